@@ -1,0 +1,41 @@
+#ifndef FIELDMARK_DAVA_MFRAMEBUFFER_H
+#define FIELDMARK_DAVA_MFRAMEBUFFER_H
+
+// The drawing surface: the device frame buffer, the virtual screen and any
+// test surface implement it. Colours are RGB565 in the low 16 bits of an
+// unsigned int, stored low byte first.
+
+inline unsigned int MakeRGB565(unsigned int aRed, unsigned int aGreen, unsigned int aBlue)
+    {
+    return ((aRed & 0xF8u) << 8) | ((aGreen & 0xFCu) << 3) | ((aBlue & 0xF8u) >> 3);
+    }
+
+class MFrameBuffer
+    {
+public:
+    virtual char* GetScreenBuffer() = 0;
+    virtual unsigned int GetWidth() = 0;
+    virtual unsigned int GetHeight() = 0;
+    virtual unsigned int GetBitsPerPixel() = 0;
+    virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) = 0;
+    virtual ~MFrameBuffer() {}
+
+    // Built only on the operations above; no coordinate checks.
+    char* GetPixelAddress(unsigned int aX, unsigned int aY)
+        {
+        return GetScreenBuffer() + GetPixelOffset(aX, aY);
+        }
+    void SetPixel(unsigned int aX, unsigned int aY, unsigned int aColour)
+        {
+        unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(GetPixelAddress(aX, aY));
+        tmpPixel[0] = static_cast<unsigned char>(aColour & 0xFFu);
+        tmpPixel[1] = static_cast<unsigned char>((aColour >> 8) & 0xFFu);
+        }
+    unsigned int GetPixel(unsigned int aX, unsigned int aY)
+        {
+        const unsigned char* tmpPixel = reinterpret_cast<const unsigned char*>(GetPixelAddress(aX, aY));
+        return static_cast<unsigned int>(tmpPixel[0]) | (static_cast<unsigned int>(tmpPixel[1]) << 8);
+        }
+    };
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef FIELDMARK_LIB_CFILE_H
+#define FIELDMARK_LIB_CFILE_H
+
+#include <stdio.h>
+
+#include "lib/TString.h"
+
+// Result codes of the library's file operations.
+const int KErrNone = 0;
+const int KErrGeneral = -1;     // open failed, end of file, path operation failed
+const int KErrShortWrite = -23; // a write wrote fewer bytes than asked
+const int KErrNoPosition = -9000;
+
+// A thin layer over a stdio stream. Paths are device paths and are resolved
+// through the device root. Close after writing flushes and fsyncs.
+class CFile
+    {
+public:
+    CFile();
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    int OpenRead(TString& aPath);
+    int OpenWrite(TString& aPath);
+    int ReadLine(char* aBuffer, int aSize);
+    int Write(const void* aData, int aLength);
+    int Tell();
+    int Size();
+    void Close();
+
+    bool IsOpen() const { return iOpen != 0; }
+    FILE* Stream() const { return iStream; }
+
+private:
+    int iOpen;
+    int iSize;
+    FILE* iStream;
+    int iWritten;
+    };
+
+// Path operations on device paths.
+int DeleteFile(TString& aPath);          // 0, or -1 (a missing file too)
+int IsReadableDirectory(TString& aPath); // 1 or 0
+
+#endif

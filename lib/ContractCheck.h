@@ -1,0 +1,32 @@
+#ifndef FIELDMARK_LIB_CONTRACTCHECK_H
+#define FIELDMARK_LIB_CONTRACTCHECK_H
+
+// Contract checks: a precondition that does not hold ends the program,
+// naming the condition as written, the source file under its folder
+// ("dava/CImage") and the function's full signature.
+//
+//   FM_CHECK(__null != aString);                 // text is the condition itself
+//   FM_CHECK_TEXT(aPtr % 4 != 0, "reinterpret_cast< int >( tmpBuffer ) % 4");
+//
+// Write conditions exactly as they must read ("__null != aFontFile",
+// "aSize > 4"): the condition is stringized as it stands.
+
+[[noreturn]] void FailContractCheck(const char* aCondition, const char* aSourceFile,
+                                    const char* aFunction);
+
+// "dava/CImage" from "/any/path/dava/CImage.cpp": the folder and the file name
+// without its extension. Writes into aOut (aSize bytes, zero-terminated).
+const char* ContractSourceName(const char* aFile, char* aOut, int aSize);
+
+#define FM_CHECK_TEXT(aCondition, aText)                                     \
+    do                                                                       \
+        {                                                                    \
+        if (!(aCondition))                                                   \
+            {                                                                \
+            FailContractCheck(aText, __FILE__, __PRETTY_FUNCTION__);         \
+            }                                                                \
+        } while (0)
+
+#define FM_CHECK(aCondition) FM_CHECK_TEXT(aCondition, #aCondition)
+
+#endif

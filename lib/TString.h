@@ -1,0 +1,113 @@
+#ifndef FIELDMARK_LIB_TSTRING_H
+#define FIELDMARK_LIB_TSTRING_H
+
+#include <stdint.h>
+
+// TString: a length-counted run of bytes with a fixed capacity, never
+// reallocated. One layout serves as a buffer (text inside the object, see
+// TStringBuffer) and as a view (text held elsewhere). Text may be wide:
+// marked by ">>" and two bytes a character (see IsWide).
+//
+// Layout: iLength, iType, then the text (buffer) or a pointer to it (view).
+//   iType bit 31: view;  bit 30: wide by declaration;  bits 0-29: capacity.
+
+#if defined(__GNUC__)
+#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument) \
+    __attribute__((format(printf, aFormatIndex, aFirstArgument)))
+#else
+#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument)
+#endif
+
+class TString
+    {
+public:
+    static const uint32_t KViewBit = 0x80000000u;
+    static const uint32_t KWideBit = 0x40000000u;
+    static const uint32_t KCapacityMask = 0x3fffffffu;
+
+    // A view over a zero-terminated C string (length = capacity = strlen).
+    explicit TString(const char* aCString);
+    // A view over aLength bytes at aText (capacity = aLength).
+    TString(const char* aText, int aLength);
+    // Copying a TString makes a view of the same text with the same length,
+    // capacity and wide bit: views are values; buffers are never copied.
+    TString(const TString& aOther);
+    TString& operator=(const TString&) = delete;
+
+    // Reading
+    char* Ptr() const;
+    bool IsWide() const;
+    int Length() const;        // characters
+    int MaxLength() const;     // characters
+    int ByteLength() const { return iLength; }
+    int Capacity() const { return static_cast<int>(iType & KCapacityMask); }
+    uint32_t Type() const { return iType; }
+    int CharAt(int aIndex) const;
+    int Compare(const TString& aOther) const;
+    int ToInt() const;
+    static int TextToInt(const char* aText);
+
+    // Changing length and content (never past the capacity)
+    void SetLength(int aLength);
+    void Copy(const char* aText, int aLength);
+    void Copy(const TString& aOther);
+    void Append(const char* aText, int aLength);
+    void Append(const TString& aOther);
+    void AppendChar(unsigned int aChar);
+    void Insert(int aIndex, const TString& aOther);
+    void ToWide();
+    char* ZeroTerminate();
+    char* ZeroTerminatedPtr();
+    // Fills the string through FormatText; the length becomes its result.
+    void Format(const char* aFormat, ...) FM_FORMAT_CHECK(2, 3);
+
+    // Views into this string's text; keep this string alive while used.
+    TString Left(int aCount) const;
+    TString Right(int aCount) const;
+
+protected:
+    // Buffer form of aCapacity bytes; the bytes follow the header (TStringBuffer).
+    explicit TString(int aCapacity, int /*aBufferTag*/);
+
+private:
+    char* InlineText() const;
+
+    int32_t iLength;
+    uint32_t iType;
+    union
+        {
+        char* iPointer;                  // view form
+        char iFirstBytes[sizeof(char*)]; // buffer form: start of the text
+        } iText;
+    };
+
+// A TString that holds its text: N bytes of capacity (N >= 1).
+template <int N>
+class TStringBuffer : public TString
+    {
+public:
+    TStringBuffer() : TString(N, 0) {}
+    TStringBuffer(const TStringBuffer&) = delete;
+    TStringBuffer& operator=(const TStringBuffer&) = delete;
+private:
+    // The text runs from the base's last word into these bytes.
+    char iRest[N > static_cast<int>(sizeof(char*)) ? N - static_cast<int>(sizeof(char*)) : 1];
+    };
+
+// Widens aLength narrow bytes of aText in place to ">>" and pairs (b, '!'),
+// keeping min(aLength, (aCapacity - 2) / 2) characters; returns the new byte
+// length. Text already starting with ">>" is left as it is.
+int WidenText(char* aText, int aLength, int aCapacity);
+
+// C-string helpers: thin wrappers over the C library.
+int TextLength(const char* aText);
+int TextCompare(const char* aLeft, const char* aRight); // bytes as unsigned
+char* TextCopy(char* aTarget, const char* aSource);
+// Like strcat; returns where the appended text begins (the old end).
+char* TextAppend(char* aTarget, const char* aSource);
+bool TextEndsWith(const char* aText, const char* aSuffix);
+void* AllocZeroed(unsigned int aSize); // null when the allocation fails
+void FreeMemory(void* aMemory);
+void SleepMicroseconds(unsigned int aMicroseconds);
+
+#endif

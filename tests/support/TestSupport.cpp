@@ -1,0 +1,105 @@
+#include "TestSupport.h"
+
+#include <errno.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*)
+    {
+    remove(aPath);
+    return 0;
+    }
+}
+
+TTempDir::TTempDir()
+    {
+    const char* tmpBase = getenv("TMPDIR");
+    std::string tmpTemplate = std::string(tmpBase != nullptr ? tmpBase : "/tmp") + "/fieldmark-test-XXXXXX";
+    char* tmpMade = mkdtemp(&tmpTemplate[0]);
+    if (tmpMade == nullptr)
+        {
+        perror("mkdtemp");
+        abort();
+        }
+    iPath = tmpMade;
+    }
+
+TTempDir::~TTempDir()
+    {
+    // Leave folders made unwritable by a test removable again.
+    chmod(iPath.c_str(), 0700);
+    nftw(iPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+std::string TTempDir::Join(const std::string& aRelative) const
+    {
+    return iPath + "/" + aRelative;
+    }
+
+TTempRoot::TTempRoot()
+    {
+    SetDeviceRoot(Path().c_str());
+    }
+
+TTempRoot::~TTempRoot()
+    {
+    SetDeviceRoot("");
+    }
+
+void TTempRoot::MakeDir(const std::string& aDevicePath) const
+    {
+    MakeDirs(Path() + aDevicePath);
+    }
+
+void TTempRoot::WriteFile(const std::string& aDevicePath, const std::string& aContent) const
+    {
+    std::string tmpFull = Path() + aDevicePath;
+    MakeDirs(tmpFull.substr(0, tmpFull.rfind('/')));
+    WriteWholeFile(tmpFull, aContent);
+    }
+
+std::string TTempRoot::ReadFile(const std::string& aDevicePath) const
+    {
+    return ReadWholeFile(Path() + aDevicePath);
+    }
+
+bool TTempRoot::Exists(const std::string& aDevicePath) const
+    {
+    struct stat tmpStat;
+    return stat((Path() + aDevicePath).c_str(), &tmpStat) == 0;
+    }
+
+void MakeDirs(const std::string& aPath)
+    {
+    for (size_t tmpAt = 1; tmpAt <= aPath.size(); ++tmpAt)
+        {
+        if (tmpAt == aPath.size() || aPath[tmpAt] == '/')
+            {
+            mkdir(aPath.substr(0, tmpAt).c_str(), 0755);
+            }
+        }
+    }
+
+std::string ReadWholeFile(const std::string& aPath)
+    {
+    std::ifstream tmpIn(aPath, std::ios::binary);
+    std::ostringstream tmpOut;
+    tmpOut << tmpIn.rdbuf();
+    return tmpOut.str();
+    }
+
+void WriteWholeFile(const std::string& aPath, const std::string& aContent)
+    {
+    std::ofstream tmpOut(aPath, std::ios::binary | std::ios::trunc);
+    tmpOut << aContent;
+    }

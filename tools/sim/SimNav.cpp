@@ -1,0 +1,10 @@
+#include <stdio.h>
+
+#include "tools/sim/SimCommands.h"
+
+// Placeholder until the 'nav' subcommand is built.
+int SimNav(int, char**)
+    {
+    fprintf(stderr, "fieldmark-sim: 'nav' is not available in this build\n");
+    return KSimExitFailure;
+    }

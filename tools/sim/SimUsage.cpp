@@ -1,0 +1,9 @@
+#include <stdio.h>
+
+#include "tools/sim/SimCommands.h"
+
+int SimUsageError(const char* aText)
+    {
+    fprintf(stderr, "fieldmark-sim: %s\n", aText);
+    return KSimExitUsage;
+    }
