@@ -1,0 +1,115 @@
+#ifndef FIELDMARK_APP_APPSTATE_H
+#define FIELDMARK_APP_APPSTATE_H
+
+#include <stdint.h>
+
+// The capture application's process-wide state: fixed-size buffers that live
+// for the whole process and survive from one capture session to the next.
+// One thread reads and writes all of it.
+
+class MFont;
+
+// Fixed paths and texts.
+extern const char KAppFolder[];      // "/mnt/sdcard/Fieldmark/"
+extern const char KCurrentMapFile[]; // "/mnt/sdcard/CurrentMap.dat"
+extern const char KVersionText[];    // "v1.06G 060420"
+extern const char KAppName[];        // "Fieldmark"
+
+// Run log: every line is formatted into gLogLine, then WriteLogLine().
+const int KLogLineSize = 256;
+extern char gLogLine[KLogLineSize];
+void WriteLogLine();
+
+// The two application colours (RGB565).
+extern unsigned int gLightColour; // (232, 244, 248)
+extern unsigned int gDarkColour;  // (48, 92, 128)
+
+struct TLayout
+    {
+    int32_t iScreenHorizontal;
+    int32_t iScreenVertical;
+    int32_t iLayoutWidth;
+    int32_t iLayoutHeight;
+    int32_t iTitleBandHeight;  // 19
+    int32_t iBottomBandHeight; // 38, or 40 when the screen is 272 high
+    int32_t iCancelWidth;      // 106, or 160 on screens wider than 320
+    bool iLandscape;
+    int32_t iButtonWidth;
+    int32_t iButtonHeight;
+    };
+extern TLayout gLayout;
+
+struct TFonts
+    {
+    MFont* iTitle;
+    MFont* iButton;
+    MFont* iStatus;
+    };
+extern TFonts gFonts;
+
+// Menu table: button n (1..6) of page p (1..7) at index p * 6 + n.
+const int KMenuEntryCount = 50;
+const int KMenuTextSize = 32;
+const int KPageCount = 8;
+struct TMenuEntry
+    {
+    int32_t iValue;
+    char iIcon[KMenuTextSize];
+    char iLabel[KMenuTextSize];
+    int32_t iNextPage; // 0 hidden, 1..9 next page, 10 choice complete
+    };
+extern TMenuEntry gMenuTable[KMenuEntryCount];
+extern char gPageTitles[KPageCount][KMenuTextSize];
+
+// Settings file values.
+struct TSettings
+    {
+    uint32_t iRotationMode; // 0..3
+    int32_t iTimerSetting;  // 0 or 1
+    bool iTimerRunning;
+    };
+extern TSettings gSettings;
+
+// The GPS fix texts.
+const int KFixTextSize = 32;
+const int KTimestampSize = 16;
+struct TGpsFix
+    {
+    char iLatitude[KFixTextSize];
+    char iLongitude[KFixTextSize];
+    char iSpeed[KFixTextSize];
+    char iHeading[KFixTextSize];
+    char iTimestamp[KTimestampSize];
+    bool iHaveFix;
+    };
+extern TGpsFix gGpsFix;
+
+// Capture session state; the choices are kept from one session to the next.
+struct TSessionState
+    {
+    int32_t iPage;
+    int32_t iSelection; // 0 none, 1..6 button, 7 Cancel
+    int32_t iCountdown;
+    bool iRedraw;
+    bool iPresent;
+    bool iInSession;
+    int32_t iTypeValue;
+    char iTypeLabel[KMenuTextSize];
+    int32_t iSpeedValue;
+    char iSpeedLabel[KMenuTextSize];
+    int32_t iDirectionValue;
+    };
+extern TSessionState gSession;
+
+// The main loop goes on while this is set.
+extern bool gRunning;
+
+// The current map folder, read once from "/mnt/sdcard/CurrentMap.dat".
+const int KMapFolderSize = 256;
+extern char gMapFolder[KMapFolderSize];
+extern bool gMapFolderKnown;
+
+// Puts every value above back to its start-up state (tests start afresh).
+void ResetAppState();
+
+#endif
