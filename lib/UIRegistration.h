@@ -11,4 +11,9 @@ void OpenUIRegistration(bool aMaster);
 int32_t GetUIOwner();
 void SetUIOwner(int32_t aPid);
 
+// Unmaps and closes the registration so the next GetUIOwner opens it again.
+// The program itself keeps it open for its whole run; tests and host tools
+// use this to start over with another device root.
+void CloseUIRegistration();
+
 #endif
