@@ -1,0 +1,16 @@
+#ifndef FIELDMARK_APP_BASE64_H
+#define FIELDMARK_APP_BASE64_H
+
+// Size of the encoder's work buffer: texts longer than
+// KBase64MaxInput characters are cut there before they are encoded.
+const int KBase64WorkSize = 128;
+const int KBase64MaxInput = 126;
+const int KBase64OutputSize = 256;
+
+// Encodes aText with the standard base64 alphabet after padding it with ';'
+// to a multiple of three characters, so no '=' is ever produced. Returns a
+// process-wide buffer of KBase64OutputSize bytes that the next call
+// overwrites. A null text encodes as "".
+char* Base64Encode(const char* aText);
+
+#endif
