@@ -1,10 +1,74 @@
 #include <stdio.h>
+#include <string.h>
 
+#include <string>
+#include <vector>
+
+#include "tools/sim/CaptureDecoder.h"
 #include "tools/sim/SimCommands.h"
 
-// Placeholder until the 'decode' subcommand is built.
-int SimDecode(int, char**)
+// fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file
+// with its capture metadata decoded, as CSV (default) or GPX 1.1. Malformed
+// records and names without metadata are reported on standard error.
+int SimDecode(int aArgc, char** aArgv)
     {
-    fprintf(stderr, "fieldmark-sim: 'decode' is not available in this build\n");
-    return KSimExitFailure;
+    const char* tmpPath = nullptr;
+    bool tmpGpx = false;
+    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+        {
+        if (strcmp(aArgv[tmpIndex], "--gpx") == 0)
+            {
+            tmpGpx = true;
+            }
+        else if (strcmp(aArgv[tmpIndex], "--csv") == 0)
+            {
+            tmpGpx = false;
+            }
+        else if (aArgv[tmpIndex][0] == '-' || tmpPath != nullptr)
+            {
+            return SimUsageError("decode: usage: fieldmark-sim decode FILE.ov2 [--csv|--gpx]");
+            }
+        else
+            {
+            tmpPath = aArgv[tmpIndex];
+            }
+        }
+    if (tmpPath == nullptr)
+        {
+        return SimUsageError("decode: missing FILE.ov2");
+        }
+    FILE* tmpFile = fopen(tmpPath, "rb");
+    if (tmpFile == nullptr)
+        {
+        fprintf(stderr, "fieldmark-sim: decode: cannot open %s\n", tmpPath);
+        return KSimExitFailure;
+        }
+    std::vector<unsigned char> tmpData;
+    unsigned char tmpChunk[65536];
+    size_t tmpRead;
+    while ((tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpFile)) > 0)
+        {
+        tmpData.insert(tmpData.end(), tmpChunk, tmpChunk + tmpRead);
+        }
+    fclose(tmpFile);
+
+    const TOv2Contents tmpContents = DecodeOv2(tmpData.data(), tmpData.size());
+    const std::string tmpText = tmpGpx ? FormatCapturesGpx(tmpContents) : FormatCapturesCsv(tmpContents);
+    fwrite(tmpText.data(), 1, tmpText.size(), stdout);
+    for (const TOv2Problem& tmpProblem : tmpContents.iProblems)
+        {
+        fprintf(stderr, "fieldmark-sim: decode: %s: offset %u: %s\n", tmpPath, tmpProblem.iOffset,
+                tmpProblem.iText.c_str());
+        }
+    for (const TOv2Poi& tmpPoi : tmpContents.iPois)
+        {
+        const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
+        if (!tmpMeta.iValid)
+            {
+            fprintf(stderr, "fieldmark-sim: decode: %s: offset %u: %s\n", tmpPath, tmpPoi.iOffset,
+                    tmpMeta.iProblem.c_str());
+            }
+        }
+    // A broken file is a failure even though what could be read was listed.
+    return tmpContents.iProblems.empty() ? KSimExitOk : KSimExitFailure;
     }
