@@ -1,0 +1,28 @@
+#ifndef FIELDMARK_APP_APPLICATION_H
+#define FIELDMARK_APP_APPLICATION_H
+
+// The capture application's frame: start-up, the polling loop and the
+// teardown. The device program and `fieldmark-sim run` both call
+// RunApplication; it returns 0 after the user chose "Exit program".
+int RunApplication();
+
+// Takes the one frame buffer, virtual screen and input reader of the
+// process (built on first use, over the device paths under the current
+// device root). The device program calls it during static initialisation;
+// RunApplication calls it again, which then changes nothing.
+void TakeDevices();
+
+// Layout values from the native screen size, before the settings file is
+// read: layout = screen, Cancel width, bottom band, font sizes.
+void ComputeScreenLayout(int aScreenHorizontal, int aScreenVertical);
+
+// Button geometry from the (possibly quarter-turned) layout.
+void ComputeButtonGeometry();
+
+// 1 when the native screen is wider than 320 (larger fonts), else 0.
+int LargeFonts();
+
+// Pixel sizes of the title, button and status fonts for the screen.
+void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);
+
+#endif

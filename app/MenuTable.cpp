@@ -1,0 +1,112 @@
+#include "app/MenuTable.h"
+
+#include <string.h>
+
+namespace
+{
+struct TMenuRow
+    {
+    int iIndex;
+    const char* iIcon;
+    const char* iLabel;
+    int iValue;
+    int iNextPage;
+    };
+
+const TMenuRow KMenuRows[] = {
+    // Page 1: camera type (1/2)
+    {7, "gatso", "Gatso", 1, 3},
+    {8, "mobile", "Mobile", 2, 3},
+    {9, "temporary", "Temporary", 3, 3},
+    {10, "specs", "Specs", 4, 3},
+    {11, "redlight", "Redlight", 5, 3},
+    {12, "nextpage", "", 0, 2},
+    // Page 2: camera type (2/2)
+    {13, "truvelo", "Truvelo", 6, 3},
+    {14, "redlight", "Monitron", 8, 3},
+    {15, "remove", "Remove", 7, 5},
+    {16, "unknown-cam", "Unknown type", 0, 3},
+    {17, "custom", "Custom POI", 0, 0},
+    {18, "nextpage", "", 0, 1},
+    // Page 3: speed (1/2)
+    {19, "30", "30 mph", 2, 5},
+    {20, "40", "40 mph", 3, 5},
+    {21, "50", "50 mph", 4, 5},
+    {22, "60", "60 mph", 5, 5},
+    {23, "unknown", "Unknown speed", 0, 5},
+    {24, "nextpage", "", 0, 4},
+    // Page 4: speed (2/2)
+    {25, "20", "20 mph", 1, 5},
+    {26, "70", "70 mph", 6, 5},
+    {27, "variable", "Variable", 7, 5},
+    {28, "", "", 0, 0},
+    {29, "", "", 0, 0},
+    {30, "nextpage", "", 0, 3},
+    // Page 5: direction
+    {31, "this-side", "This side", 0, 10},
+    {32, "other-side", "Other side", 1, 10},
+    {33, "reversible", "Reversible", 2, 10},
+    {34, "", "", 0, 0},
+    {35, "preferences", "Preferences", 0, 6},
+    {36, "prevpage", "Start over", 0, 1},
+    // Page 6: preferences
+    {37, "UseTimer", "Turn timer on", 97, 6},
+    {38, "removeall", "Clear cameras", 98, 6},
+    {39, "exit", "Exit program", 99, 6},
+    {40, "", "Version info", 0, 0},
+    {41, "", "", 0, 0},
+    {42, "prevpage", "Start over", 0, 1},
+    // Page 7: custom categories, shown once the settings file names them
+    {43, "custom", "Custom POI", 100, 0},
+    {44, "custom", "Custom POI", 101, 0},
+    {45, "custom", "Custom POI", 102, 0},
+    {46, "custom", "Custom POI", 103, 0},
+    {47, "custom", "Custom POI", 104, 0},
+    {48, "nextpage", "", 0, 1},
+};
+
+const char* const KPageTitleTexts[KPageCount] = {
+    "",
+    "Select POI type (1/2):",
+    "Select POI type (2/2):",
+    "Select speed (1/2):",
+    "Select speed (2/2):",
+    "Select camera direction:",
+    "Set preferences",
+    "Select custom POI type:",
+};
+}
+
+void SetMenuText(char* aTarget, const char* aText)
+    {
+    strncpy(aTarget, aText, KMenuTextSize - 1);
+    aTarget[KMenuTextSize - 1] = '\0';
+    }
+
+void BuildMenuTable()
+    {
+    memset(gMenuTable, 0, sizeof(gMenuTable));
+    for (const TMenuRow& tmpRow : KMenuRows)
+        {
+        TMenuEntry& tmpEntry = gMenuTable[tmpRow.iIndex];
+        tmpEntry.iValue = tmpRow.iValue;
+        SetMenuText(tmpEntry.iIcon, tmpRow.iIcon);
+        SetMenuText(tmpEntry.iLabel, tmpRow.iLabel);
+        tmpEntry.iNextPage = tmpRow.iNextPage;
+        }
+    for (int tmpPage = 0; tmpPage < KPageCount; ++tmpPage)
+        {
+        SetMenuText(gPageTitles[tmpPage], KPageTitleTexts[tmpPage]);
+        }
+    }
+
+TMenuEntry& MenuEntry(int aPage, int aButton)
+    {
+    int tmpIndex = aPage * 6 + aButton;
+    // Out-of-range pairs fall on an entry that is never filled (index 0).
+    if (tmpIndex < 0 || tmpIndex >= KMenuEntryCount)
+        {
+        tmpIndex = 0;
+        }
+    return gMenuTable[tmpIndex];
+    }

@@ -1,0 +1,32 @@
+#ifndef FIELDMARK_APP_MENUTABLE_H
+#define FIELDMARK_APP_MENUTABLE_H
+
+#include "app/AppState.h"
+
+// Table indexes with a meaning of their own.
+const int KCustomPoiIndex = 17;      // page 2, button 5: "Custom POI"
+const int KTimerIndex = 37;          // page 6, button 1: the timer toggle
+const int KFirstCustomIndex = 43;    // page 7, buttons 1 to 5
+const int KLastCustomIndex = 47;
+
+// Button values with an action of their own.
+const int KValueToggleTimer = 97;
+const int KValueClearCategory = 98;
+const int KValueExitProgram = 99;
+const int KValueFirstCustom = 100;
+
+// iNextPage values above this end the choice.
+const int KLastPage = 9;
+const int KChoiceComplete = 10;
+
+// Fills gMenuTable and gPageTitles as the menu starts out, before the
+// settings file adds its custom categories and timer label.
+void BuildMenuTable();
+
+// The entry of button aButton (1..6, or 0 for none) of page aPage (1..7).
+TMenuEntry& MenuEntry(int aPage, int aButton);
+
+// Copies aText into a 32-byte menu text, cut at 31 characters.
+void SetMenuText(char* aTarget, const char* aText);
+
+#endif

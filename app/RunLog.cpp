@@ -1,0 +1,57 @@
+#include "app/RunLog.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <time.h>
+
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+char gRunLogPath[KMapFolderSize];
+}
+
+const char* RunLogPath()
+    {
+    if (gRunLogPath[0] == '\0')
+        {
+        snprintf(gRunLogPath, sizeof(gRunLogPath), "%sFieldmark.log", KAppFolder);
+        }
+    return gRunLogPath;
+    }
+
+void ClearRunLog()
+    {
+    FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "w");
+    if (tmpFile != NULL)
+        {
+        fclose(tmpFile);
+        }
+    }
+
+int LogClock()
+    {
+    return static_cast<int>(clock());
+    }
+
+void WriteLogLine()
+    {
+    printf("%s", gLogLine);
+    fflush(stdout);
+    FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "a+");
+    if (tmpFile == NULL)
+        {
+        return;
+        }
+    fprintf(tmpFile, "%s", gLogLine);
+    fclose(tmpFile);
+    }
+
+void LogLine(const char* aFormat, ...)
+    {
+    va_list tmpArguments;
+    va_start(tmpArguments, aFormat);
+    vsnprintf(gLogLine, sizeof(gLogLine), aFormat, tmpArguments);
+    va_end(tmpArguments);
+    WriteLogLine();
+    }

@@ -1,0 +1,25 @@
+#ifndef FIELDMARK_APP_RUNLOG_H
+#define FIELDMARK_APP_RUNLOG_H
+
+#include "app/AppState.h"
+#include "lib/TString.h"
+
+// The run log: "Fieldmark.log" in the application folder. Every line goes to
+// standard output and is appended to the log, which is opened and closed for
+// each line so that nothing stays open between lines.
+
+// The run log's device path ("/mnt/sdcard/Fieldmark/Fieldmark.log").
+const char* RunLogPath();
+
+// Empties the run log (every start begins with an empty log).
+void ClearRunLog();
+
+// The processor-time stamp that starts every line ("%9d ").
+int LogClock();
+
+// Formats one line into gLogLine (cut at its 256 bytes) and writes it with
+// WriteLogLine. The format starts with "%9d " and the first argument is
+// LogClock().
+void LogLine(const char* aFormat, ...) FM_FORMAT_CHECK(1, 2);
+
+#endif

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/Application.h"
+
+namespace
+{
+struct TLayoutCase
+    {
+    int iScreenWidth;
+    int iScreenHeight;
+    bool iQuarterTurn; // what a settings file with an odd rotation digit does
+    int iLayoutWidth;
+    int iLayoutHeight;
+    bool iLandscape;
+    int iButtonWidth;
+    int iButtonHeight;
+    int iBottomBand;
+    int iCancelWidth;
+    unsigned int iTitleFont;
+    unsigned int iButtonFont;
+    unsigned int iStatusFont;
+    };
+
+const TLayoutCase KCases[] = {
+    {320, 240, false, 320, 240, true, 106, 91, 38, 106, 16, 14, 11},
+    {480, 272, false, 480, 272, true, 160, 106, 40, 160, 17, 20, 13},
+    // The size tests use the native screen, before the turn.
+    {320, 240, true, 240, 320, false, 120, 88, 38, 106, 16, 14, 11},
+    {480, 272, true, 272, 480, false, 136, 141, 40, 160, 17, 20, 13},
+};
+}
+
+TEST(ApplicationLayoutTest, GeometryFollowsTheScreen)
+    {
+    for (const TLayoutCase& tmpCase : KCases)
+        {
+        ResetAppState();
+        ComputeScreenLayout(tmpCase.iScreenWidth, tmpCase.iScreenHeight);
+        if (tmpCase.iQuarterTurn)
+            {
+            std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
+            }
+        ComputeButtonGeometry();
+        unsigned int tmpTitle = 0;
+        unsigned int tmpButton = 0;
+        unsigned int tmpStatus = 0;
+        AppFontSizes(tmpTitle, tmpButton, tmpStatus);
+        SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight
+                                        << (tmpCase.iQuarterTurn ? " turned" : ""));
+        EXPECT_EQ(tmpCase.iLayoutWidth, gLayout.iLayoutWidth);
+        EXPECT_EQ(tmpCase.iLayoutHeight, gLayout.iLayoutHeight);
+        EXPECT_EQ(tmpCase.iLandscape, gLayout.iLandscape);
+        EXPECT_EQ(tmpCase.iButtonWidth, gLayout.iButtonWidth);
+        EXPECT_EQ(tmpCase.iButtonHeight, gLayout.iButtonHeight);
+        EXPECT_EQ(tmpCase.iBottomBand, gLayout.iBottomBandHeight);
+        EXPECT_EQ(19, gLayout.iTitleBandHeight);
+        EXPECT_EQ(tmpCase.iCancelWidth, gLayout.iCancelWidth);
+        EXPECT_EQ(tmpCase.iTitleFont, tmpTitle);
+        EXPECT_EQ(tmpCase.iButtonFont, tmpButton);
+        EXPECT_EQ(tmpCase.iStatusFont, tmpStatus);
+        }
+    }

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "app/AppState.h"
+#include "app/MapFolder.h"
+#include "app/RunLog.h"
+#include "TestSupport.h"
+
+namespace
+{
+const char KLogPath[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
+
+class RunLogTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override
+        {
+        ResetAppState();
+        iRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        }
+    TTempRoot iRoot;
+    };
+}
+
+TEST_F(RunLogTest, LinesAreAppendedAndAStartEmptiesTheLog)
+    {
+    iRoot.WriteFile(KLogPath, "old run\n");
+    ClearRunLog();
+    LogLine("%9d %s\n", 7, "v1.06G 060420");
+    LogLine("%9d Menus loaded\n", 12);
+    EXPECT_EQ("        7 v1.06G 060420\n       12 Menus loaded\n", iRoot.ReadFile(KLogPath));
+    }
+
+TEST_F(RunLogTest, AnOverLongLineIsCutAtTheLineBuffer)
+    {
+    const std::string tmpLong(1000, 'm');
+    LogLine("%9d Map folder: %s\n", 1, tmpLong.c_str());
+    EXPECT_EQ(static_cast<size_t>(KLogLineSize - 1), iRoot.ReadFile(KLogPath).size());
+    }
+
+TEST_F(RunLogTest, AMissingFolderStillLetsTheLineThrough)
+    {
+    TTempRoot tmpEmpty; // no application folder: the log cannot be opened
+    testing::internal::CaptureStdout();
+    LogLine("%9d Fonts created\n", 3);
+    EXPECT_EQ("        3 Fonts created\n", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(tmpEmpty.Exists(KLogPath));
+    }
+
+namespace
+{
+struct TMapCase
+    {
+    const char* iName;
+    std::string iFile;
+    bool iKnown;
+    const char* iFolder;
+    };
+}
+
+TEST_F(RunLogTest, MapFolderComesFromTheMapFile)
+    {
+    const TMapCase KCases[] = {
+        {"folder ends at its NUL", std::string("\x01\x02\x03\x04/mnt/sdcard/UK/\0junk", 24), true, "/mnt/sdcard/UK/"},
+        {"folder runs to the end", std::string("abcd/mnt/sdcard/Benelux/"), true, "/mnt/sdcard/Benelux/"},
+        {"header only", std::string("abcd"), true, ""},
+        {"shorter than the header", std::string("ab"), false, ""},
+        {"over-long text is cut", "abcd/" + std::string(400, 'f'), true, nullptr},
+    };
+    for (const TMapCase& tmpCase : KCases)
+        {
+        ResetAppState();
+        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", tmpCase.iFile);
+        EXPECT_EQ(tmpCase.iKnown, GetMapFolder()) << tmpCase.iName;
+        EXPECT_EQ(tmpCase.iKnown, gMapFolderKnown) << tmpCase.iName;
+        if (tmpCase.iFolder != nullptr)
+            {
+            EXPECT_STREQ(tmpCase.iFolder, gMapFolder) << tmpCase.iName;
+            }
+        else
+            {
+            EXPECT_EQ(static_cast<size_t>(KMapFolderSize - 1), strlen(gMapFolder)) << tmpCase.iName;
+            }
+        }
+    }
+
+TEST_F(RunLogTest, MapFolderIsReadOnceAndRetriedWhileMissing)
+    {
+    EXPECT_FALSE(GetMapFolder());
+    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+    EXPECT_TRUE(GetMapFolder());
+    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/FR/\0", 20));
+    EXPECT_TRUE(GetMapFolder());
+    EXPECT_STREQ("/mnt/sdcard/UK/", gMapFolder);
+    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    EXPECT_NE(std::string::npos, tmpLog.find(" Map folder: /mnt/sdcard/UK/\n"));
+    }
