@@ -39,6 +39,11 @@ private:
     int iWritten;
     };
 
+// Writes the file-system form (device root + path) of the device path held
+// in aPath into aOut, zero-terminated, and returns aOut. A buffer is
+// zero-terminated in place; a view's text is copied and left untouched.
+const char* ResolvePath(TString& aPath, char* aOut, int aSize);
+
 // Path operations on device paths.
 int DeleteFile(TString& aPath);          // 0, or -1 (a missing file too)
 int IsReadableDirectory(TString& aPath); // 1 or 0

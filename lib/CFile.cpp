@@ -1,0 +1,197 @@
+#include "lib/CFile.h"
+
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lib/DeviceRoot.h"
+
+const char* ResolvePath(TString& aPath, char* aOut, int aSize)
+    {
+    if ((aPath.Type() & TString::KViewBit) == 0)
+        {
+        return ResolveDevicePath(aPath.ZeroTerminatedPtr(), aOut, aSize);
+        }
+    // A view's text belongs to someone else (often a string literal): copy it
+    // out rather than store a zero byte into it.
+    char tmpText[KMaxDevicePathSize];
+    const int tmpLength = aPath.ByteLength();
+    if (tmpLength >= static_cast<int>(sizeof(tmpText)))
+        {
+        // Too long to be a path here; never cut it into a different one.
+        if (aOut != nullptr && aSize > 0)
+            {
+            aOut[0] = 0;
+            }
+        return aOut;
+        }
+    memcpy(tmpText, aPath.Ptr(), static_cast<size_t>(tmpLength));
+    tmpText[tmpLength] = 0;
+    return ResolveDevicePath(tmpText, aOut, aSize);
+    }
+
+CFile::CFile()
+    : iOpen(0), iSize(-2), iStream(nullptr), iWritten(0)
+    {
+    }
+
+CFile::~CFile()
+    {
+    Close();
+    }
+
+int CFile::OpenRead(TString& aPath)
+    {
+    Close(); // an object holds one stream at a time
+    char tmpPath[KMaxDevicePathSize];
+    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
+    iWritten = 0;
+    iStream = fopen(tmpPath, "rb");
+    if (iStream == nullptr)
+        {
+        return KErrGeneral;
+        }
+    iSize = -1;
+    iOpen = 1;
+    return KErrNone;
+    }
+
+int CFile::OpenWrite(TString& aPath)
+    {
+    Close();
+    char tmpPath[KMaxDevicePathSize];
+    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
+    iWritten = 1;
+    iStream = fopen(tmpPath, "wb");
+    if (iStream == nullptr)
+        {
+        return KErrGeneral;
+        }
+    iSize = -2;
+    iOpen = 1;
+    return KErrNone;
+    }
+
+int CFile::ReadLine(char* aBuffer, int aSize)
+    {
+    if (iStream == nullptr || aBuffer == nullptr || aSize < 2)
+        {
+        return KErrGeneral; // no room for even one byte and the zero byte
+        }
+    int tmpCount = 0;
+    while (tmpCount < aSize - 1)
+        {
+        const int tmpByte = getc(iStream);
+        if (tmpByte == EOF)
+            {
+            break;
+            }
+        aBuffer[tmpCount++] = static_cast<char>(tmpByte);
+        if (tmpByte == '\n')
+            {
+            break;
+            }
+        }
+    if (tmpCount == 0)
+        {
+        return KErrGeneral;
+        }
+    aBuffer[tmpCount] = 0;
+    return tmpCount;
+    }
+
+int CFile::Write(const void* aData, int aLength)
+    {
+    if (aLength == 0)
+        {
+        return KErrNone;
+        }
+    if (iStream == nullptr || aData == nullptr || aLength < 0)
+        {
+        return KErrShortWrite;
+        }
+    const size_t tmpWritten = fwrite(aData, 1, static_cast<size_t>(aLength), iStream);
+    return tmpWritten == static_cast<size_t>(aLength) ? KErrNone : KErrShortWrite;
+    }
+
+int CFile::Tell()
+    {
+    if (iStream == nullptr)
+        {
+        return KErrNoPosition;
+        }
+    const long tmpPosition = ftell(iStream);
+    if (tmpPosition < 0 || tmpPosition > INT_MAX)
+        {
+        return KErrNoPosition;
+        }
+    return static_cast<int>(tmpPosition);
+    }
+
+int CFile::Size()
+    {
+    if (iSize >= 0)
+        {
+        return iSize;
+        }
+    const int tmpPosition = Tell();
+    if (tmpPosition < 0)
+        {
+        return KErrNoPosition;
+        }
+    if (fseek(iStream, 0, SEEK_END) != 0)
+        {
+        return KErrNoPosition;
+        }
+    const int tmpSize = Tell();
+    if (fseek(iStream, tmpPosition, SEEK_SET) != 0)
+        {
+        return KErrNoPosition;
+        }
+    if (tmpSize >= 0 && iSize == -1)
+        {
+        iSize = tmpSize;
+        }
+    return tmpSize;
+    }
+
+void CFile::Close()
+    {
+    if (iOpen != 1)
+        {
+        return;
+        }
+    iSize = -2;
+    iOpen = 0;
+    if (iStream == nullptr)
+        {
+        return;
+        }
+    if (iWritten == 1)
+        {
+        fflush(iStream);
+        fsync(fileno(iStream));
+        }
+    fclose(iStream);
+    iStream = nullptr;
+    }
+
+int DeleteFile(TString& aPath)
+    {
+    char tmpPath[KMaxDevicePathSize];
+    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
+    return unlink(tmpPath) == 0 ? KErrNone : KErrGeneral;
+    }
+
+int IsReadableDirectory(TString& aPath)
+    {
+    char tmpPath[KMaxDevicePathSize];
+    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
+    struct stat tmpInfo;
+    if (stat(tmpPath, &tmpInfo) != 0 || !S_ISDIR(tmpInfo.st_mode))
+        {
+        return 0;
+        }
+    return access(tmpPath, R_OK) == 0 ? 1 : 0;
+    }
