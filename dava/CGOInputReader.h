@@ -1,0 +1,45 @@
+#ifndef FIELDMARK_DAVA_CGOINPUTREADER_H
+#define FIELDMARK_DAVA_CGOINPUTREADER_H
+
+#include "dava/MInputReader.h"
+
+// Size of one record of the touch-screen and of the remote-control device.
+const int KInputRecordSize = 8;
+
+// The touch screen and the remote control, read without blocking. Touch
+// records are 8 bytes: pressure, x, y and padding, each 16 bits signed,
+// little-endian. Remote records are 8 bytes with the key code in byte 5.
+// Nothing is read while another process owns the user interface.
+class CGOInputReader : public MInputReader
+    {
+public:
+    CGOInputReader(const char* aTouchDeviceName, const char* aRemoteDeviceName);
+    virtual ~CGOInputReader();
+    CGOInputReader(const CGOInputReader&) = delete;
+    CGOInputReader& operator=(const CGOInputReader&) = delete;
+
+    // True and aEvent filled for a new record; false, aEvent unchanged, when
+    // none waits, when it only jitters around the last accepted one (same
+    // pressure, x and y each within 4) or when the screen is not ours.
+    virtual bool ReadTouch(TTouchEvent& aEvent);
+    // aKey is 0 first; true when a record was taken (aKey the mapped key,
+    // 0 for an unknown code).
+    virtual bool ReadRemote(int& aKey);
+
+    // The value delivered for a remote key code (codes 1 to 10); 0 for any
+    // other code.
+    static int MapRemoteKey(unsigned int aKeyCode);
+
+private:
+    int iTouchDevice;
+    int iRemoteDevice;
+    // The last accepted touch record, all zero at start, never reset.
+    unsigned char iLastTouch[KInputRecordSize];
+    };
+
+// The program's one input reader on "/dev/ts" and "/dev/remote", made on the
+// first call (so under a device root, after the root is set) and destroyed
+// at exit.
+CGOInputReader& GetInputReader();
+
+#endif
