@@ -1,10 +1,207 @@
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <string>
+
+#include "dava/CGOFrameBufferImpl.h"
+#include "dava/CGOInputReader.h"
+#include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
-// Placeholder until the 'tap' subcommand is built.
-int SimTap(int, char**)
+// fieldmark-sim tap --root DIR X Y
+//
+// The touch-screen driver reports calibrated screen pixels, so a tap is two
+// records at X, Y exactly as the input reader takes them: a press with
+// pressure KTapPressure, then a release with pressure 0. Both go out in one
+// write, which a FIFO delivers whole (16 bytes is far below PIPE_BUF).
+
+namespace
+{
+const int KTapPressure = 255;
+const long KMaxCoordinate = 32767;
+const char KTouchDevice[] = "/dev/ts";
+
+void PutSigned16(unsigned char* aOut, int aValue)
     {
-    fprintf(stderr, "fieldmark-sim: 'tap' is not available in this build\n");
+    const unsigned int tmpValue = static_cast<unsigned int>(aValue) & 0xFFFFu;
+    aOut[0] = static_cast<unsigned char>(tmpValue & 0xFFu);
+    aOut[1] = static_cast<unsigned char>(tmpValue >> 8);
+    }
+
+void PutTouchRecord(unsigned char* aOut, int aPressure, int aX, int aY)
+    {
+    PutSigned16(aOut, aPressure);
+    PutSigned16(aOut + 2, aX);
+    PutSigned16(aOut + 4, aY);
+    PutSigned16(aOut + 6, 0);
+    }
+
+bool ParseCoordinate(const char* aText, int& aValue)
+    {
+    if (aText == nullptr || aText[0] < '0' || aText[0] > '9')
+        {
+        return false;
+        }
+    char* tmpEnd = nullptr;
+    errno = 0;
+    const long tmpValue = strtol(aText, &tmpEnd, 10);
+    if (errno != 0 || *tmpEnd != '\0' || tmpValue > KMaxCoordinate)
+        {
+        return false;
+        }
+    aValue = static_cast<int>(tmpValue);
+    return true;
+    }
+
+int Failure(const char* aText, const char* aPath)
+    {
+    fprintf(stderr, "fieldmark-sim: tap: %s %s\n", aPath, aText);
     return KSimExitFailure;
+    }
+
+// Writes the whole of aData; false on any failure, errno kept.
+bool WriteAll(int aDevice, const unsigned char* aData, size_t aSize)
+    {
+    size_t tmpDone = 0;
+    while (tmpDone < aSize)
+        {
+        ssize_t tmpWritten = write(aDevice, aData + tmpDone, aSize - tmpDone);
+        if (tmpWritten < 0 && errno == EINTR)
+            {
+            continue;
+            }
+        if (tmpWritten <= 0)
+            {
+            return false;
+            }
+        tmpDone += static_cast<size_t>(tmpWritten);
+        }
+    return true;
+    }
+
+int WriteTap(int aX, int aY)
+    {
+    const TDevicePath tmpPath(KTouchDevice);
+    const char* tmpShown = tmpPath.Ptr();
+    struct stat tmpStat;
+    if (stat(tmpShown, &tmpStat) != 0)
+        {
+        return Failure("does not exist (lay out the root with 'fieldmark-sim init')", tmpShown);
+        }
+    // A FIFO with nobody reading it refuses a non-blocking open at once
+    // instead of waiting for a reader.
+    const int tmpFlags = S_ISREG(tmpStat.st_mode) ? (O_WRONLY | O_APPEND) : (O_WRONLY | O_NONBLOCK);
+    const int tmpDevice = open(tmpShown, tmpFlags);
+    if (tmpDevice < 0)
+        {
+        if (errno == ENXIO)
+            {
+            return Failure("has no reader (is 'fieldmark-sim run' running on this root?)", tmpShown);
+            }
+        return Failure(strerror(errno), tmpShown);
+        }
+    unsigned char tmpRecords[2 * KInputRecordSize];
+    PutTouchRecord(tmpRecords, KTapPressure, aX, aY);
+    PutTouchRecord(tmpRecords + KInputRecordSize, 0, aX, aY);
+    const bool tmpWritten = WriteAll(tmpDevice, tmpRecords, sizeof(tmpRecords));
+    const int tmpError = errno;
+    close(tmpDevice);
+    if (!tmpWritten)
+        {
+        if (tmpError == EAGAIN)
+            {
+            return Failure("is full: its reader is not taking touches", tmpShown);
+            }
+        return Failure(strerror(tmpError), tmpShown);
+        }
+    return KSimExitOk;
+    }
+
+// Keeps the device root of the caller (tests run the command in-process).
+class TRootScope
+    {
+public:
+    TRootScope() : iSaved(DeviceRoot()) {}
+    ~TRootScope() { SetDeviceRoot(iSaved.c_str()); }
+private:
+    std::string iSaved;
+    };
+}
+
+int SimTap(int aArgc, char** aArgv)
+    {
+    const char* tmpRoot = nullptr;
+    const char* tmpPositional[2] = {nullptr, nullptr};
+    int tmpPositionalCount = 0;
+    for (int tmpAt = 0; tmpAt < aArgc; ++tmpAt)
+        {
+        const char* tmpArgument = aArgv[tmpAt];
+        if (strcmp(tmpArgument, "--root") == 0)
+            {
+            if (tmpAt + 1 >= aArgc)
+                {
+                return SimUsageError("tap: --root needs a folder");
+                }
+            tmpRoot = aArgv[++tmpAt];
+            continue;
+            }
+        if (tmpArgument[0] == '-' && (tmpArgument[1] < '0' || tmpArgument[1] > '9'))
+            {
+            char tmpMessage[128];
+            snprintf(tmpMessage, sizeof(tmpMessage), "tap: unknown option '%.60s'", tmpArgument);
+            return SimUsageError(tmpMessage);
+            }
+        if (tmpPositionalCount == 2)
+            {
+            return SimUsageError("tap: too many arguments (usage: tap --root DIR X Y)");
+            }
+        tmpPositional[tmpPositionalCount++] = tmpArgument;
+        }
+    if (tmpRoot == nullptr || tmpRoot[0] == '\0')
+        {
+        return SimUsageError("tap: missing --root DIR (usage: tap --root DIR X Y)");
+        }
+    if (tmpPositionalCount != 2)
+        {
+        return SimUsageError("tap: missing X and Y (usage: tap --root DIR X Y)");
+        }
+    int tmpX = 0;
+    int tmpY = 0;
+    if (!ParseCoordinate(tmpPositional[0], tmpX) || !ParseCoordinate(tmpPositional[1], tmpY))
+        {
+        return SimUsageError("tap: X and Y must be whole numbers from 0 to 32767");
+        }
+
+    struct stat tmpStat;
+    if (stat(tmpRoot, &tmpStat) != 0 || !S_ISDIR(tmpStat.st_mode))
+        {
+        return Failure("is not a folder", tmpRoot);
+        }
+    TRootScope tmpScope;
+    if (!SetDeviceRoot(tmpRoot))
+        {
+        return Failure("is too long a path for a device root", tmpRoot);
+        }
+    // Off-screen taps are refused when the root tells the screen size.
+    unsigned int tmpXRes = 0;
+    unsigned int tmpYRes = 0;
+    unsigned int tmpBits = 0;
+    if (ReadFrameBufferGeometryFiles(tmpXRes, tmpYRes, tmpBits))
+        {
+        const unsigned int tmpWidth = tmpXRes > tmpYRes ? tmpXRes : tmpYRes;
+        const unsigned int tmpHeight = tmpXRes > tmpYRes ? tmpYRes : tmpXRes;
+        if (static_cast<unsigned int>(tmpX) >= tmpWidth || static_cast<unsigned int>(tmpY) >= tmpHeight)
+            {
+            char tmpMessage[128];
+            snprintf(tmpMessage, sizeof(tmpMessage), "tap: (%d, %d) lies off the %ux%u screen", tmpX, tmpY,
+                     tmpWidth, tmpHeight);
+            return SimUsageError(tmpMessage);
+            }
+        }
+    return WriteTap(tmpX, tmpY);
     }
