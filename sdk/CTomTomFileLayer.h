@@ -1,0 +1,62 @@
+#ifndef FIELDMARK_SDK_CTOMTOMFILELAYER_H
+#define FIELDMARK_SDK_CTOMTOMFILELAYER_H
+
+#include <stdint.h>
+
+#include "sdk/MTomTomCommunicationLayerInterface.h"
+#include "sdk/MTomTomSession.h"
+
+// The file-based link: every message is a pair of files in "/var/run/",
+//   {sender}.{receiver}.{pid}.{id}.message   the argument text and its NUL
+//   {sender}.{receiver}.{pid}.{id}.finished  "finish\n" and its NUL (8 bytes)
+// The marker is written only after the message has been written, synced and
+// closed, so a reader that sees the marker finds the message complete. A
+// reader deletes the marker first, then the message.
+//
+// This layer writes with (own name, peer name) and reads with (peer name,
+// own name); a request and its reply share pid and id.
+class CTomTomFileLayer : public MTomTomCommunicationLayerInterface
+    {
+public:
+    static constexpr int KNameSize = 256;
+    static constexpr int KPathSize = 256;
+    static constexpr int KReadSize = 1024;
+    static constexpr unsigned int KPollMicroseconds = 100000;
+
+    class CSession : public MTomTomSession
+        {
+    public:
+        explicit CSession(int32_t aId) : iId(aId) {}
+        int32_t iId;
+        };
+
+    // A new layer with an empty '|' argument list, or null when memory runs
+    // out. A process id of -1 stands for the calling process. Names are cut
+    // to 255 characters.
+    static CTomTomFileLayer* Create(const char* aOwnName, const char* aPeerName, int aProcessId);
+    virtual ~CTomTomFileLayer();
+
+    virtual void BeginRequest();
+    virtual void BeginReply(MTomTomSession* aSession);
+    virtual int AddArgument(const char* aText);
+    virtual MTomTomSession* Send();
+    virtual int HasMessage(MTomTomSession* aSession);
+    virtual void Receive(MTomTomSession* aSession);
+
+    const char* OwnName() const { return iOwnName; }
+    const char* PeerName() const { return iPeerName; }
+    uint32_t ProcessId() const { return iProcessId; }
+    int32_t LastId() const { return iLastId; }
+    MArguments* Arguments() { return iArguments; }
+
+private:
+    CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
+
+    char iOwnName[KNameSize];
+    char iPeerName[KNameSize];
+    int32_t iLastId;
+    uint32_t iProcessId;
+    uint32_t iReplyMode;
+    };
+
+#endif

@@ -1,0 +1,109 @@
+#include "tools/sim/Ov2Store.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+void PutLittle32(unsigned char* aOut, uint32_t aValue)
+    {
+    aOut[0] = static_cast<unsigned char>(aValue);
+    aOut[1] = static_cast<unsigned char>(aValue >> 8);
+    aOut[2] = static_cast<unsigned char>(aValue >> 16);
+    aOut[3] = static_cast<unsigned char>(aValue >> 24);
+    }
+
+// Writes, flushes, syncs and closes; -1 when any step fails.
+int FinishWrite(FILE* aFile, const void* aData, size_t aLength)
+    {
+    bool tmpOk = fwrite(aData, 1, aLength, aFile) == aLength;
+    tmpOk = fflush(aFile) == 0 && tmpOk;
+    tmpOk = fsync(fileno(aFile)) == 0 && tmpOk;
+    tmpOk = fclose(aFile) == 0 && tmpOk;
+    return tmpOk ? 0 : -1;
+    }
+}
+
+bool Ov2ParseCoordinate(const char* aText, int32_t* aValue)
+    {
+    if (aText == nullptr || aText[0] == '\0')
+        {
+        return false;
+        }
+    char* tmpEnd = nullptr;
+    errno = 0;
+    const double tmpValue = strtod(aText, &tmpEnd);
+    if (errno != 0 || tmpEnd == aText || *tmpEnd != '\0' || !isfinite(tmpValue))
+        {
+        return false;
+        }
+    const double tmpRounded = round(tmpValue);
+    if (tmpRounded < static_cast<double>(INT32_MIN) || tmpRounded > static_cast<double>(INT32_MAX))
+        {
+        return false;
+        }
+    *aValue = static_cast<int32_t>(tmpRounded);
+    return true;
+    }
+
+int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName)
+    {
+    const size_t tmpNameLength = strlen(aName);
+    unsigned char tmpRecord[KOv2PoiHeaderSize + 1024];
+    if (tmpNameLength + 1 > sizeof(tmpRecord) - KOv2PoiHeaderSize)
+        {
+        return -1;
+        }
+    const uint32_t tmpLength = static_cast<uint32_t>(KOv2PoiHeaderSize + tmpNameLength + 1);
+    tmpRecord[0] = 2;
+    PutLittle32(tmpRecord + 1, tmpLength);
+    PutLittle32(tmpRecord + 5, static_cast<uint32_t>(aLongitude));
+    PutLittle32(tmpRecord + 9, static_cast<uint32_t>(aLatitude));
+    memcpy(tmpRecord + KOv2PoiHeaderSize, aName, tmpNameLength + 1);
+    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "ab");
+    if (tmpFile == nullptr)
+        {
+        return -1;
+        }
+    return FinishWrite(tmpFile, tmpRecord, tmpLength);
+    }
+
+int Ov2Clear(const char* aDevicePath)
+    {
+    unsigned char tmpEmpty[KOv2EmptySize];
+    PutLittle32(tmpEmpty, 2048);
+    PutLittle32(tmpEmpty + 4, 0);
+    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "wb");
+    if (tmpFile == nullptr)
+        {
+        return -1;
+        }
+    return FinishWrite(tmpFile, tmpEmpty, sizeof(tmpEmpty));
+    }
+
+bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, int aSize)
+    {
+    if (aSize <= 0)
+        {
+        return false;
+        }
+    aOut[0] = '\0';
+    if (aCategory[0] == '\0' || strchr(aCategory, '/') != nullptr || strcmp(aCategory, ".") == 0
+        || strcmp(aCategory, "..") == 0)
+        {
+        return false;
+        }
+    const int tmpLength = snprintf(aOut, static_cast<size_t>(aSize), "%s%s.ov2", aMapFolder, aCategory);
+    if (tmpLength < 0 || tmpLength >= aSize)
+        {
+        aOut[0] = '\0';
+        return false;
+        }
+    return true;
+    }

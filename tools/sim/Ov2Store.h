@@ -1,0 +1,32 @@
+#ifndef FIELDMARK_TOOLS_OV2STORE_H
+#define FIELDMARK_TOOLS_OV2STORE_H
+
+#include <stdint.h>
+
+// The POI store of the simulated navigation application: ordinary OV2 files
+// as other POI tools read them. All numbers little-endian.
+//   empty file:  one deleted record, type 0, length 8 (00 08 00 00 00 00 00 00)
+//   simple POI:  type 2, 32-bit record length, longitude, latitude (32-bit,
+//                degrees x 100000), the name, a NUL
+// Paths are device paths, resolved through the device root.
+
+const int KOv2EmptySize = 8;
+const int KOv2PoiHeaderSize = 13;
+
+// Reads a coordinate text (degrees x 100000, decimals allowed) rounded to
+// the nearest unit, halves away from zero (-2.5 gives -3). False for text
+// that is not a number or does not fit in 32 bits.
+bool Ov2ParseCoordinate(const char* aText, int32_t* aValue);
+
+// Appends one simple POI record; creates the file when missing. 0, or -1
+// when the file cannot be written or the name is too long for a record.
+int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName);
+
+// Empties the file back to the 8-byte form (creating it when missing).
+int Ov2Clear(const char* aDevicePath);
+
+// Builds "{map folder}{category}.ov2" into aOut. False when the category is
+// not a plain file name (empty, ".", "..", or holding '/') or it does not fit.
+bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, int aSize);
+
+#endif
