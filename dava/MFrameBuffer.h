@@ -5,7 +5,7 @@
 // test surface implement it. Colours are RGB565 in the low 16 bits of an
 // unsigned int, stored low byte first.
 
-inline unsigned int MakeRGB565(unsigned int aRed, unsigned int aGreen, unsigned int aBlue)
+constexpr unsigned int MakeRGB565(unsigned int aRed, unsigned int aGreen, unsigned int aBlue)
     {
     return ((aRed & 0xF8u) << 8) | ((aGreen & 0xFCu) << 3) | ((aBlue & 0xF8u) >> 3);
     }

@@ -1,0 +1,215 @@
+#include "dava/CGOFrameBufferImpl.h"
+
+#include <fcntl.h>
+#include <linux/fb.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dava/DAVAUtil.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+const char KPrefix[] = "FB";
+const char KVirtualSizeFile[] = "/sys/class/graphics/fb0/virtual_size";
+const char KBitsPerPixelFile[] = "/sys/class/graphics/fb0/bits_per_pixel";
+// Largest resolution accepted from the geometry files, so that the mapping
+// size cannot overflow.
+const unsigned int KMaxResolution = 8192;
+
+// Reads aFormat's values from a small text file under the device root.
+int ScanDeviceFile(const char* aDevicePath, const char* aFormat, unsigned int* aFirst, unsigned int* aSecond)
+    {
+    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "r");
+    if (tmpFile == nullptr)
+        {
+        return 0;
+        }
+    int tmpRead = aSecond != nullptr ? fscanf(tmpFile, aFormat, aFirst, aSecond) : fscanf(tmpFile, aFormat, aFirst);
+    fclose(tmpFile);
+    return tmpRead;
+    }
+}
+
+bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsigned int& aBitsPerPixel)
+    {
+    unsigned int tmpX = 0;
+    unsigned int tmpY = 0;
+    unsigned int tmpBits = 0;
+    if (ScanDeviceFile(KVirtualSizeFile, "%u,%u", &tmpX, &tmpY) != 2)
+        {
+        return false;
+        }
+    if (ScanDeviceFile(KBitsPerPixelFile, "%u", &tmpBits, nullptr) != 1)
+        {
+        return false;
+        }
+    if (tmpX == 0 || tmpY == 0 || tmpX > KMaxResolution || tmpY > KMaxResolution)
+        {
+        return false;
+        }
+    if (tmpBits == 0 || tmpBits > 32 || tmpBits % 8 != 0)
+        {
+        return false;
+        }
+    aXRes = tmpX;
+    aYRes = tmpY;
+    aBitsPerPixel = tmpBits;
+    return true;
+    }
+
+CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
+    : iDevice(-1), iScreenBuffer(nullptr), iWidth(0), iHeight(0), iBitsPerPixel(0), iBytesPerPixel(0)
+    {
+    FM_CHECK(__null != aFBDeviceName);
+    iDevice = open(TDevicePath(aFBDeviceName).Ptr(), O_RDWR);
+    if (iDevice < 0)
+        {
+        PrintOSMessage(KPrefix, "Cannot open framebuffer device", aFBDeviceName, 0);
+        return;
+        }
+    PrintOSMessage(KPrefix, "The framebuffer was opened successfully", aFBDeviceName, 0);
+    unsigned int tmpXRes = 0;
+    unsigned int tmpYRes = 0;
+    if (!ReadScreenInfo(aFBDeviceName, tmpXRes, tmpYRes))
+        {
+        return;
+        }
+    if (tmpYRes < tmpXRes)
+        {
+        iWidth = tmpXRes;
+        iHeight = tmpYRes;
+        }
+    else
+        {
+        iWidth = tmpYRes;
+        iHeight = tmpXRes;
+        }
+    MapDevice(aFBDeviceName);
+    }
+
+// Fills the resolutions and the pixel depth from the device, or, for a
+// stand-in that is a regular file (where the ioctls cannot work), from the
+// geometry files.
+bool CGOFrameBufferImpl::ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes)
+    {
+    struct stat tmpStat;
+    if (fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode))
+        {
+        return ReadFallbackScreenInfo(aFBDeviceName, aXRes, aYRes);
+        }
+    struct fb_fix_screeninfo tmpFixed;
+    if (ioctl(iDevice, FBIOGET_FSCREENINFO, &tmpFixed) != 0)
+        {
+        PrintOSMessage(KPrefix, "Error reading fixed information", aFBDeviceName, 0);
+        return false;
+        }
+    struct fb_var_screeninfo tmpVariable;
+    if (ioctl(iDevice, FBIOGET_VSCREENINFO, &tmpVariable) != 0)
+        {
+        PrintOSMessage(KPrefix, "Error reading variable information", aFBDeviceName, 0);
+        return false;
+        }
+    iBitsPerPixel = tmpVariable.bits_per_pixel;
+    iBytesPerPixel = iBitsPerPixel >> 3;
+    aXRes = tmpVariable.xres;
+    aYRes = tmpVariable.yres;
+    return true;
+    }
+
+bool CGOFrameBufferImpl::ReadFallbackScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes)
+    {
+    unsigned int tmpBits = 0;
+    if (!ReadFrameBufferGeometryFiles(aXRes, aYRes, tmpBits))
+        {
+        PrintOSMessage(KPrefix, "Error reading variable information", aFBDeviceName, 0);
+        return false;
+        }
+    iBitsPerPixel = tmpBits;
+    iBytesPerPixel = iBitsPerPixel >> 3;
+    return true;
+    }
+
+void CGOFrameBufferImpl::MapDevice(const char* aFBDeviceName)
+    {
+    const size_t tmpLength = static_cast<size_t>(GetWidth()) * GetHeight() * GetBitsPerPixel() / 8;
+    // A stand-in file shorter than the screen would fault on the first access
+    // past its end; it is refused like a failed mapping.
+    struct stat tmpStat;
+    bool tmpFits = tmpLength > 0;
+    if (tmpFits && fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode))
+        {
+        tmpFits = static_cast<size_t>(tmpStat.st_size) >= tmpLength;
+        }
+    void* tmpMapping = MAP_FAILED;
+    if (tmpFits)
+        {
+        tmpMapping = mmap(nullptr, tmpLength, PROT_READ | PROT_WRITE, MAP_SHARED, iDevice, 0);
+        }
+    if (tmpMapping == MAP_FAILED)
+        {
+        PrintOSMessage(KPrefix, "Error: failed to map framebuffer device to memory", aFBDeviceName, 0);
+        return;
+        }
+    iScreenBuffer = static_cast<char*>(tmpMapping);
+    char tmpMessage[128];
+    snprintf(tmpMessage, sizeof(tmpMessage), "Device mapped to address 0x%0X successfully, parameters: %dx%d, %dbpp",
+             static_cast<unsigned int>(reinterpret_cast<uintptr_t>(iScreenBuffer)), static_cast<int>(iWidth),
+             static_cast<int>(iHeight), static_cast<int>(iBitsPerPixel));
+    PrintOSMessage(KPrefix, tmpMessage, aFBDeviceName, 0);
+    }
+
+CGOFrameBufferImpl::~CGOFrameBufferImpl()
+    {
+    if (iScreenBuffer != nullptr)
+        {
+        munmap(iScreenBuffer, static_cast<size_t>(iWidth) * iHeight * iBitsPerPixel / 8);
+        iScreenBuffer = nullptr;
+        }
+    if (iDevice >= 0)
+        {
+        close(iDevice);
+        iDevice = -1;
+        }
+    }
+
+bool CGOFrameBufferImpl::IsInitialised()
+    {
+    return iScreenBuffer != nullptr;
+    }
+
+char* CGOFrameBufferImpl::GetScreenBuffer()
+    {
+    FM_CHECK(IsInitialised());
+    return iScreenBuffer;
+    }
+
+unsigned int CGOFrameBufferImpl::GetWidth()
+    {
+    return iWidth;
+    }
+
+unsigned int CGOFrameBufferImpl::GetHeight()
+    {
+    return iHeight;
+    }
+
+unsigned int CGOFrameBufferImpl::GetBitsPerPixel()
+    {
+    return iBitsPerPixel;
+    }
+
+unsigned int CGOFrameBufferImpl::GetPixelOffset(unsigned int aX, unsigned int aY)
+    {
+    return (aX * iHeight + (iHeight - 1 - aY)) * iBytesPerPixel;
+    }
+
+CGOFrameBufferImpl& GetFrameBuffer()
+    {
+    static CGOFrameBufferImpl sFrameBuffer("/dev/fb");
+    return sFrameBuffer;
+    }

@@ -1,0 +1,62 @@
+#ifndef FIELDMARK_DAVA_CVIRTUALSCREEN_H
+#define FIELDMARK_DAVA_CVIRTUALSCREEN_H
+
+#include "dava/MVirtualScreen.h"
+
+// The off-screen surface over a device frame buffer: same geometry, same
+// column layout, pixels in ordinary memory. UpdateScreen converts to the row
+// layout of the models whose panel scans in landscape.
+class CVirtualScreen : public MVirtualScreen
+    {
+public:
+    CVirtualScreen(MFrameBuffer& aFrameBuffer);
+    virtual ~CVirtualScreen();
+
+    virtual char* GetScreenBuffer();
+    virtual unsigned int GetWidth();
+    virtual unsigned int GetHeight();
+    virtual unsigned int GetBitsPerPixel();
+    virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY);
+
+    virtual void UpdateScreen(bool aCheckOwner);
+    virtual void CopyFromScreen(bool aCheckOwner);
+    virtual char* GetDeviceBuffer();
+
+private:
+    CVirtualScreen(const CVirtualScreen&);
+    CVirtualScreen& operator=(const CVirtualScreen&);
+
+    unsigned int ScreenSize();
+
+private:
+    char* m_pVirtualScreen;
+    MFrameBuffer& m_FrameBuffer;
+    };
+
+// The program's one virtual screen over GetFrameBuffer(), made on the first
+// call and destroyed at exit before the frame buffer.
+CVirtualScreen& GetVirtualScreen();
+
+// Reads one decimal integer from "/proc/vivadiviz/<aName>".
+bool GetProcInt(const char* aName, int* aValue);
+
+// The device model from "/proc/vivadiviz/modelid", read once and cached;
+// 7 when it cannot be read.
+int GetModelId();
+
+// Forgets the cached model so the next GetModelId reads it again (tests and
+// host tools that switch device roots).
+void ForgetModelId();
+
+// Device models whose memory holds the screen row by row.
+const int KModelRows320x240 = 121;
+const int KModelRows = 144;
+const int KModelRowsWide = 400;
+const int KModelUnknown = 7;
+
+// Converts the column layout (run x holds column x,
+// from y = aHeight - 1 down to 0) into the row layout (row y from x = 0,
+// top row first), aWidth x aHeight 16-bit pixels.
+void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsigned int aHeight);
+
+#endif
