@@ -1,0 +1,338 @@
+#include "dava/CBitmappedFont.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "lib/ContractCheck.h"
+
+// ---- CBitmapData ----
+
+CBitmappedFont::CBitmapData::CBitmapData()
+    : iChar(0), iBitmapWidth(0), iBitmapHeight(0), iBitmapBytesPerLine(0), iCharWidth(0), iCharHeight(0),
+      iXOffset(0), iYOffset(0), iData(__null)
+    {
+    }
+
+CBitmappedFont::CBitmapData::~CBitmapData()
+    {
+    delete[] iData;
+    }
+
+void CBitmappedFont::CBitmapData::Empty()
+    {
+    delete[] iData;
+    iData = __null;
+    iChar = 0;
+    }
+
+void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int aBitmapWidth,
+                                              unsigned int aBitmapHeight, unsigned int aBytesPerLine,
+                                              unsigned int aCharWidth, unsigned int aCharHeight, int aXOffset,
+                                              int aYOffset, const unsigned char* aData)
+    {
+    delete[] iData;
+    iData = __null;
+    iChar = aChar;
+    iCharWidth = aCharWidth;
+    iXOffset = aXOffset;
+    iYOffset = aYOffset;
+    iBitmapWidth = aBitmapWidth;
+    iBitmapHeight = aBitmapHeight;
+    iBitmapBytesPerLine = aBytesPerLine;
+    // A height that reads as negative is taken as one row.
+    iCharHeight = static_cast<int>(aCharHeight) < 0 ? 1u : aCharHeight;
+
+    if (__null != aData)
+        {
+        FM_CHECK(iBitmapWidth);
+        FM_CHECK(iBitmapHeight);
+        FM_CHECK(iBitmapBytesPerLine);
+        const size_t tmpSize = static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
+        iData = new (std::nothrow) unsigned char[tmpSize];
+        FM_CHECK(__null != iData);
+        memcpy(iData, aData, tmpSize);
+        }
+    FM_CHECK(iCharWidth);
+    }
+
+void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const unsigned char* aData,
+                                             unsigned int aBitmapWidth, unsigned int aBitmapHeight,
+                                             unsigned int aBytesPerLine, int aXOffset, int aYOffset,
+                                             unsigned int aX, unsigned int aY, unsigned int aColour)
+    {
+    if (__null == aData || 0 == aBitmapWidth || 0 == aBitmapHeight || 0 == aBytesPerLine)
+        {
+        return;
+        }
+    const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
+    const unsigned int tmpScreenHeight = aFrameBuffer.GetHeight();
+    // Positions are taken modulo 2^32, as unsigned pixel arithmetic gives
+    // them: one left of or above the screen wraps to a large value and fails
+    // the same "< size" test as one past the far edge.
+    const unsigned int tmpLeft = aX + static_cast<unsigned int>(aXOffset);
+    const unsigned int tmpTop = aY - static_cast<unsigned int>(aYOffset);
+    unsigned int tmpColumns = aBitmapWidth;
+    if (tmpColumns / 8 >= aBytesPerLine)
+        {
+        tmpColumns = aBytesPerLine * 8;
+        }
+    char* const tmpScreen = aFrameBuffer.GetScreenBuffer();
+    const unsigned char tmpLow = static_cast<unsigned char>(aColour & 0xFFu);
+    const unsigned char tmpHigh = static_cast<unsigned char>((aColour >> 8) & 0xFFu);
+
+    for (unsigned int tmpRow = 0; tmpRow < aBitmapHeight; ++tmpRow)
+        {
+        const unsigned int tmpY = tmpTop + tmpRow;
+        if (tmpY >= tmpScreenHeight)
+            {
+            continue;
+            }
+        const unsigned char* tmpLine = aData + static_cast<size_t>(tmpRow) * aBytesPerLine;
+        for (unsigned int tmpColumn = 0; tmpColumn < tmpColumns; ++tmpColumn)
+            {
+            if (0 == (tmpLine[tmpColumn >> 3] & (0x80u >> (tmpColumn & 7u))))
+                {
+                continue;
+                }
+            const unsigned int tmpPixelX = tmpLeft + tmpColumn;
+            if (tmpPixelX >= tmpScreenWidth)
+                {
+                continue;
+                }
+            unsigned char* tmpPixel =
+                reinterpret_cast<unsigned char*>(tmpScreen + aFrameBuffer.GetPixelOffset(tmpPixelX, tmpY));
+            tmpPixel[0] = tmpLow;
+            tmpPixel[1] = tmpHigh;
+            }
+        }
+    }
+
+bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY,
+                                       unsigned int aColour)
+    {
+    if (0 == iChar || __null == iData)
+        {
+        return true;
+        }
+    DrawBitmap(aFrameBuffer, iData, iBitmapWidth, iBitmapHeight, iBitmapBytesPerLine, iXOffset, iYOffset, aX, aY,
+               aColour);
+    return true;
+    }
+
+// ---- CBitmappedFont ----
+
+namespace
+{
+// Reads a narrow string's bytes as codes 0-255 and a 32-bit string's
+// elements as they are.
+inline unsigned int CharCode(const char* aString, unsigned int aIndex)
+    {
+    return static_cast<unsigned char>(aString[aIndex]);
+    }
+
+inline unsigned int CharCode(const unsigned int* aString, unsigned int aIndex)
+    {
+    return aString[aIndex];
+    }
+
+template <typename TChar>
+unsigned int StringHeight(CBitmappedFont& aFont, const TChar* aString)
+    {
+    unsigned int tmpHeight = 0;
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex); ++tmpIndex)
+        {
+        const unsigned int tmpCharHeight = aFont.GetCharHeight(CharCode(aString, tmpIndex));
+        if (tmpCharHeight > tmpHeight)
+            {
+            tmpHeight = tmpCharHeight;
+            }
+        }
+    return tmpHeight;
+    }
+
+template <typename TChar>
+unsigned int StringWidth(CBitmappedFont& aFont, const TChar* aString)
+    {
+    unsigned int tmpWidth = 0;
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex); ++tmpIndex)
+        {
+        tmpWidth += aFont.GetCharWidth(CharCode(aString, tmpIndex));
+        }
+    return tmpWidth;
+    }
+
+template <typename TChar>
+bool RenderString(CBitmappedFont& aFont, MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
+                  unsigned int aBaseline, unsigned int aColour)
+    {
+    const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
+    unsigned int tmpPen = aX;
+    bool tmpResult = true;
+    // The test is on the pen only: the last character started may reach
+    // past the right edge (its pixels there are clipped).
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex) && tmpPen < tmpScreenWidth; ++tmpIndex)
+        {
+        const unsigned int tmpChar = CharCode(aString, tmpIndex);
+        tmpResult = aFont.RenderChar(aFrameBuffer, tmpChar, tmpPen, aBaseline, aColour) && tmpResult;
+        tmpPen += aFont.GetCharWidth(tmpChar);
+        }
+    return tmpResult;
+    }
+}
+
+CBitmappedFont::CBitmappedFont(unsigned int aDefaultWidth)
+    : iUnprintableCount(0), iUnprintableList(__null)
+    {
+    iUnprintableChar.Inititalise(0, 0, 0, 0, aDefaultWidth, 0, 0, 0, __null);
+    }
+
+CBitmappedFont::~CBitmappedFont()
+    {
+    for (unsigned int tmpIndex = 0; tmpIndex < static_cast<unsigned int>(KMaxChasheSize); ++tmpIndex)
+        {
+        DeleteChar(tmpIndex);
+        }
+    delete[] iUnprintableList;
+    iUnprintableList = __null;
+    iUnprintableCount = 0;
+    iUnprintableChar.Empty();
+    }
+
+unsigned int CBitmappedFont::GetCharHeight(unsigned int aChar)
+    {
+    return GetCharacter(aChar).iCharHeight;
+    }
+
+unsigned int CBitmappedFont::GetCharWidth(unsigned int aChar)
+    {
+    return GetCharacter(aChar).iCharWidth;
+    }
+
+unsigned int CBitmappedFont::GetStringHeight(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringHeight(*this, aString);
+    }
+
+unsigned int CBitmappedFont::GetStringHeight(unsigned int* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringHeight(*this, aString);
+    }
+
+unsigned int CBitmappedFont::GetStringWidth(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringWidth(*this, aString);
+    }
+
+unsigned int CBitmappedFont::GetStringWidth(unsigned int* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringWidth(*this, aString);
+    }
+
+bool CBitmappedFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
+                                unsigned int aColour)
+    {
+    return GetCharacter(aChar).Draw(aFrameBuffer, aX, aY, aColour);
+    }
+
+bool CBitmappedFont::Render(MFrameBuffer& aFrameBuffer, const char* aString, unsigned int aX, unsigned int aY,
+                            unsigned int aColour)
+    {
+    FM_CHECK(__null != aString);
+    return RenderString(*this, aFrameBuffer, aString, aX, aY + GetStringHeight(aString), aColour);
+    }
+
+bool CBitmappedFont::Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
+                            unsigned int aColour)
+    {
+    FM_CHECK(__null != aString);
+    return RenderString(*this, aFrameBuffer, aString, aX, aY + GetStringHeight(aString), aColour);
+    }
+
+bool CBitmappedFont::SetCharacter(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
+                                  unsigned int aBytesPerLine, unsigned int aCharWidth, unsigned int aCharHeight,
+                                  int aXOffset, int aYOffset, const unsigned char* aData)
+    {
+    const int tmpCharIndex = GetCacheIndex(aChar);
+    if (tmpCharIndex < 0)
+        {
+        return false;
+        }
+    FM_CHECK(tmpCharIndex < KMaxChasheSize);
+    iCache[tmpCharIndex].Inititalise(aChar, aBitmapWidth, aBitmapHeight, aBytesPerLine, aCharWidth, aCharHeight,
+                                     aXOffset, aYOffset, aData);
+    return true;
+    }
+
+int CBitmappedFont::GetCacheIndex(unsigned int aChar)
+    {
+    return static_cast<int>(aChar % static_cast<unsigned int>(KMaxChasheSize));
+    }
+
+bool CBitmappedFont::DeleteChar(unsigned int aIndex)
+    {
+    FM_CHECK(aIndex < KMaxChasheSize);
+    iCache[aIndex].Empty();
+    return true;
+    }
+
+CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
+    {
+    if (!IsPrintable(aChar))
+        {
+        return iUnprintableChar;
+        }
+    const int tmpCharIndex = GetCacheIndex(aChar);
+    FM_CHECK(tmpCharIndex < KMaxChasheSize);
+    if (tmpCharIndex < 0)
+        {
+        return iUnprintableChar;
+        }
+    CBitmapData& tmpEntry = iCache[tmpCharIndex];
+    if (tmpEntry.iChar == aChar)
+        {
+        NotifyCacheHit(aChar, tmpEntry);
+        return tmpEntry;
+        }
+    if (CreateCharacter(aChar, tmpEntry))
+        {
+        return tmpEntry;
+        }
+    MarkAsUnprintable(aChar);
+    return iUnprintableChar;
+    }
+
+void CBitmappedFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*aData*/)
+    {
+    }
+
+bool CBitmappedFont::IsPrintable(unsigned int aChar)
+    {
+    for (unsigned int tmpIndex = 0; tmpIndex < iUnprintableCount; ++tmpIndex)
+        {
+        if (iUnprintableList[tmpIndex] == aChar)
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+
+void CBitmappedFont::MarkAsUnprintable(unsigned int aChar)
+    {
+    FM_CHECK_TEXT(IsPrintable(aChar), "IsPrintable( aChar )");
+    unsigned int* tmpNewList = new (std::nothrow) unsigned int[iUnprintableCount + 1];
+    FM_CHECK(__null != tmpNewList);
+    for (unsigned int tmpIndex = 0; tmpIndex < iUnprintableCount; ++tmpIndex)
+        {
+        tmpNewList[tmpIndex] = iUnprintableList[tmpIndex];
+        }
+    tmpNewList[iUnprintableCount] = aChar;
+    delete[] iUnprintableList;
+    iUnprintableList = tmpNewList;
+    ++iUnprintableCount;
+    }

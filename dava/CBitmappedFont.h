@@ -1,0 +1,94 @@
+#ifndef FIELDMARK_DAVA_CBITMAPPEDFONT_H
+#define FIELDMARK_DAVA_CBITMAPPEDFONT_H
+
+#include "dava/MFont.h"
+
+// A font that draws ready one-bit glyph bitmaps from a fixed, direct-mapped
+// table. A derived class makes the glyphs on demand (CreateCharacter); a
+// character without a glyph is remembered as unprintable and drawn as blank
+// space of the default width.
+class CBitmappedFont : public MFont
+    {
+public:
+    // Entries of the glyph table; codes 0-199 never share an entry.
+    static const int KMaxChasheSize = 200;
+
+    // One glyph. The bitmap holds one bit a pixel, rows top to bottom
+    // iBitmapBytesPerLine bytes apart, most significant bit leftmost.
+    class CBitmapData
+        {
+    public:
+        CBitmapData();
+        ~CBitmapData();
+        CBitmapData(const CBitmapData&) = delete;
+        CBitmapData& operator=(const CBitmapData&) = delete;
+
+        void Inititalise(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
+                         unsigned int aBytesPerLine, unsigned int aCharWidth, unsigned int aCharHeight,
+                         int aXOffset, int aYOffset, const unsigned char* aData);
+        // Draws the glyph with the pen at (aX, aY) on the baseline.
+        bool Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
+        // Frees the bitmap and marks the entry empty.
+        void Empty();
+
+        // Sets the pixels of a one-bit bitmap whose top-left pixel lies at
+        // (aX + aXOffset, aY - aYOffset). Pixels outside the frame buffer are
+        // left out; so are bits past the row's aBytesPerLine bytes.
+        static void DrawBitmap(MFrameBuffer& aFrameBuffer, const unsigned char* aData, unsigned int aBitmapWidth,
+                               unsigned int aBitmapHeight, unsigned int aBytesPerLine, int aXOffset, int aYOffset,
+                               unsigned int aX, unsigned int aY, unsigned int aColour);
+
+        unsigned int iChar;                 // code held; 0 = empty entry
+        unsigned int iBitmapWidth;
+        unsigned int iBitmapHeight;
+        unsigned int iBitmapBytesPerLine;
+        unsigned int iCharWidth;            // pen advance; never 0
+        unsigned int iCharHeight;           // height above the baseline
+        int iXOffset;                       // pen x to the bitmap's left column
+        int iYOffset;                       // baseline up to the bitmap's top row
+        unsigned char* iData;               // owned, or null
+        };
+
+    explicit CBitmappedFont(unsigned int aDefaultWidth);
+
+    unsigned int GetCharHeight(unsigned int aChar) override;
+    unsigned int GetStringHeight(const char* aString) override;
+    unsigned int GetStringHeight(unsigned int* aString) override;
+    unsigned int GetCharWidth(unsigned int aChar) override;
+    unsigned int GetStringWidth(const char* aString) override;
+    unsigned int GetStringWidth(unsigned int* aString) override;
+    bool RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
+                    unsigned int aColour) override;
+    bool Render(MFrameBuffer& aFrameBuffer, const char* aString, unsigned int aX, unsigned int aY,
+                unsigned int aColour) override;
+    bool Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
+                unsigned int aColour) override;
+    int GetFontParameter(MFont::EFontParameters aParameter) override = 0;
+    ~CBitmappedFont() override;
+
+    // Fills the table entry of aChar; false when aChar is not cacheable.
+    virtual bool SetCharacter(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
+                              unsigned int aBytesPerLine, unsigned int aCharWidth, unsigned int aCharHeight,
+                              int aXOffset, int aYOffset, const unsigned char* aData);
+    // Table index of aChar; negative: not cacheable.
+    virtual int GetCacheIndex(unsigned int aChar);
+    virtual bool DeleteChar(unsigned int aIndex);
+    // The glyph to use for aChar, made on a miss.
+    virtual CBitmapData& GetCharacter(unsigned int aChar);
+
+    bool IsPrintable(unsigned int aChar);
+
+protected:
+    // Makes the glyph of aChar into aData; false when there is none.
+    virtual bool CreateCharacter(unsigned int aChar, CBitmapData& aData) = 0;
+    virtual void NotifyCacheHit(unsigned int aChar, CBitmapData& aData);
+
+    void MarkAsUnprintable(unsigned int aChar);
+
+    CBitmapData iCache[KMaxChasheSize];
+    CBitmapData iUnprintableChar;
+    unsigned int iUnprintableCount;
+    unsigned int* iUnprintableList;
+    };
+
+#endif

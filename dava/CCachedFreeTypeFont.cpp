@@ -1,0 +1,151 @@
+#include "dava/CCachedFreeTypeFont.h"
+
+#include <string.h>
+
+#include <new>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "dava/CFreeTypeFont.h"
+#include "lib/ContractCheck.h"
+
+namespace
+{
+// Whether a rendered one-bit bitmap has any pixel set. Some FreeType
+// releases render an empty outline (a space) as a blank 1 x 1 bitmap
+// rather than as no bitmap at all; both mean a glyph without pixels.
+bool HasPixels(const FT_Bitmap& aBitmap)
+    {
+    if (__null == aBitmap.buffer || aBitmap.pitch <= 0)
+        {
+        return false;
+        }
+    const unsigned int tmpBytes = aBitmap.width / 8;
+    const unsigned int tmpRest = aBitmap.width % 8;
+    const unsigned char tmpRestMask = static_cast<unsigned char>(0xFF00u >> tmpRest);
+    for (unsigned int tmpRow = 0; tmpRow < aBitmap.rows; ++tmpRow)
+        {
+        const unsigned char* tmpLine = aBitmap.buffer + static_cast<size_t>(tmpRow) * aBitmap.pitch;
+        for (unsigned int tmpByte = 0; tmpByte < tmpBytes; ++tmpByte)
+            {
+            if (0 != tmpLine[tmpByte])
+                {
+                return true;
+                }
+            }
+        if (0 != tmpRest && 0 != (tmpLine[tmpBytes] & tmpRestMask))
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+}
+
+CCachedFreeTypeFont::CCachedFreeTypeFont(const char* aFontFile, int aFontSize)
+    : CBitmappedFont(8), iBaseFont(__null), iFileName(__null), iFontSize(aFontSize), iCacheHits(0)
+    {
+    FM_CHECK(__null != aFontFile);
+    const size_t tmpLength = strlen(aFontFile);
+    iFileName = new (std::nothrow) char[tmpLength + 1];
+    FM_CHECK(__null != iFileName);
+    memcpy(iFileName, aFontFile, tmpLength + 1);
+    FM_CHECK(iFontSize);
+    }
+
+CCachedFreeTypeFont::~CCachedFreeTypeFont()
+    {
+    ReleaseBaseFont();
+    delete[] iFileName;
+    iFileName = __null;
+    }
+
+unsigned int CCachedFreeTypeFont::DefaultWidth(unsigned int aMAdvance)
+    {
+    const unsigned int tmpHalf = aMAdvance / 2;
+    return tmpHalf > 4 ? tmpHalf - 2 : tmpHalf;
+    }
+
+bool CCachedFreeTypeFont::InitFont()
+    {
+    if (__null != iBaseFont)
+        {
+        return true;
+        }
+    iBaseFont = new (std::nothrow) CFreeTypeFont(iFileName, iFontSize, false);
+    FM_CHECK(__null != iBaseFont);
+    if (!iBaseFont->IsInitialised())
+        {
+        ReleaseBaseFont();
+        return false;
+        }
+    // A face whose 'M' is too narrow for any blank space is not usable: the
+    // blank width would be 0.
+    const unsigned int tmpDefaultWidth = DefaultWidth(iBaseFont->GetCharWidth('M'));
+    if (0 == tmpDefaultWidth)
+        {
+        ReleaseBaseFont();
+        return false;
+        }
+    iUnprintableChar.Inititalise(0, 0, 0, 0, tmpDefaultWidth, 0, 0, 0, __null);
+    return true;
+    }
+
+bool CCachedFreeTypeFont::ReleaseBaseFont()
+    {
+    delete iBaseFont;
+    iBaseFont = __null;
+    return true;
+    }
+
+bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData)
+    {
+    aData.Empty();
+    if (!InitFont())
+        {
+        return false;
+        }
+    FM_CHECK(__null != iBaseFont);
+    FT_Face tmpFace = iBaseFont->GetFace();
+    if (FT_Load_Char(tmpFace, aChar, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) || !HasPixels(tmpFace->glyph->bitmap))
+        {
+        return false;
+        }
+    const unsigned int tmpWidth = iBaseFont->GetCharWidth(aChar);
+    const unsigned int tmpHeight = iBaseFont->GetCharHeight(aChar);
+    // The measuring calls reload the same glyph; its bitmap is read after
+    // them. A glyph without pixels or without an advance (a combining mark)
+    // is treated as having no glyph: it is drawn as blank space.
+    const FT_GlyphSlot tmpSlot = tmpFace->glyph;
+    const FT_Bitmap& tmpBitmap = tmpSlot->bitmap;
+    if (0 == tmpWidth || !HasPixels(tmpBitmap))
+        {
+        return false;
+        }
+    aData.Inititalise(aChar, tmpBitmap.width, tmpBitmap.rows, static_cast<unsigned int>(tmpBitmap.pitch), tmpWidth,
+                      tmpHeight, tmpSlot->bitmap_left, tmpSlot->bitmap_top, tmpBitmap.buffer);
+    iCacheHits = 0;
+    return true;
+    }
+
+void CCachedFreeTypeFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*aData*/)
+    {
+    if (__null == iBaseFont)
+        {
+        return;
+        }
+    if (iCacheHits++ > KMaxHitsWithFace)
+        {
+        ReleaseBaseFont();
+        }
+    }
+
+int CCachedFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)
+    {
+    if (!InitFont())
+        {
+        return 0;
+        }
+    return iBaseFont->GetFontParameter(aParameter);
+    }

@@ -1,0 +1,257 @@
+#include "dava/CFreeTypeFont.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "dava/CBitmappedFont.h"
+#include "dava/CFreeTypeManager.h"
+#include "lib/ContractCheck.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+// Every glyph is hinted for monochrome output and rendered as one bit a pixel.
+const FT_Int32 KLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+
+inline unsigned int CharCode(const char* aString, unsigned int aIndex)
+    {
+    return static_cast<unsigned char>(aString[aIndex]);
+    }
+
+inline unsigned int CharCode(const unsigned int* aString, unsigned int aIndex)
+    {
+    return aString[aIndex];
+    }
+
+// 26.6 fixed point to whole pixels, rounding toward minus infinity.
+inline int Pixels(FT_Pos aValue)
+    {
+    return static_cast<int>(aValue >> 6);
+    }
+}
+
+CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
+    : m_Library(CFreeTypeManager::Instance().GetLibraryHandle()), m_Face(__null), m_UseKerning(aUseKerning),
+      m_Initialised(false)
+    {
+    FM_CHECK(__null != m_Library);
+    FM_CHECK(__null != aFontFile);
+    FM_CHECK(aSize > 4);
+
+    const FT_Error tmpOpenError = FT_New_Face(m_Library, TDevicePath(aFontFile).Ptr(), 0, &m_Face);
+    if (tmpOpenError || __null == m_Face)
+        {
+        m_Face = __null;
+        return;
+        }
+    // A face that cannot take the size (a bitmap font without that strike)
+    // is reported like a file that does not open.
+    if (FT_Set_Char_Size(m_Face, 0, static_cast<FT_F26Dot6>(aSize) * 64, 0, 0))
+        {
+        FT_Done_Face(m_Face);
+        m_Face = __null;
+        return;
+        }
+    if (m_UseKerning)
+        {
+        m_UseKerning = FT_HAS_KERNING(m_Face);
+        }
+    m_Initialised = true;
+    }
+
+CFreeTypeFont::~CFreeTypeFont()
+    {
+    if (__null != m_Face)
+        {
+        FT_Done_Face(m_Face);
+        m_Face = __null;
+        }
+    CFreeTypeManager::Instance().ReleaseLibraryHandle();
+    }
+
+unsigned int CFreeTypeFont::GetGlyphIndex(unsigned int aChar)
+    {
+    if (!m_Initialised)
+        {
+        return 0;
+        }
+    return FT_Get_Char_Index(m_Face, aChar);
+    }
+
+int CFreeTypeFont::GetAdvance(unsigned int aPrevious, unsigned int aGlyph)
+    {
+    if (!m_Initialised)
+        {
+        return 0;
+        }
+    int tmpKern = 0;
+    if (m_UseKerning && 0 != aPrevious && 0 != aGlyph)
+        {
+        FT_Vector tmpDelta;
+        if (!FT_Get_Kerning(m_Face, aPrevious, aGlyph, FT_KERNING_DEFAULT, &tmpDelta))
+            {
+            tmpKern = Pixels(tmpDelta.x);
+            }
+        }
+    if (!FT_Load_Glyph(m_Face, aGlyph, KLoadFlags))
+        {
+        return tmpKern + Pixels(m_Face->glyph->advance.x);
+        }
+    // A glyph that does not load advances by the size's largest advance,
+    // which FreeType keeps already scaled to 26.6 pixels.
+    return tmpKern + Pixels(m_Face->size->metrics.max_advance);
+    }
+
+unsigned int CFreeTypeFont::GetCharWidth(unsigned int aChar)
+    {
+    return static_cast<unsigned int>(GetAdvance(0, GetGlyphIndex(aChar)));
+    }
+
+unsigned int CFreeTypeFont::GetCharHeight(unsigned int aChar)
+    {
+    if (!m_Initialised)
+        {
+        return 0;
+        }
+    const FT_GlyphSlot tmpSlot = m_Face->glyph;
+    if (FT_Load_Glyph(m_Face, FT_Get_Char_Index(m_Face, aChar), KLoadFlags))
+        {
+        return tmpSlot->bitmap.rows;
+        }
+    // The part above the baseline for a glyph that reaches below it, else
+    // the whole bitmap (a glyph on or above the baseline).
+    const int tmpTop = tmpSlot->bitmap_top;
+    const unsigned int tmpRows = tmpSlot->bitmap.rows;
+    if (tmpTop >= 0 && static_cast<unsigned int>(tmpTop) < tmpRows)
+        {
+        return static_cast<unsigned int>(tmpTop);
+        }
+    return tmpRows;
+    }
+
+template <typename TChar>
+unsigned int CFreeTypeFont::StringHeight(const TChar* aString)
+    {
+    unsigned int tmpHeight = 0;
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex); ++tmpIndex)
+        {
+        const unsigned int tmpCharHeight = GetCharHeight(CharCode(aString, tmpIndex));
+        if (tmpCharHeight > tmpHeight)
+            {
+            tmpHeight = tmpCharHeight;
+            }
+        }
+    return tmpHeight;
+    }
+
+template <typename TChar>
+unsigned int CFreeTypeFont::StringWidth(const TChar* aString)
+    {
+    unsigned int tmpWidth = 0;
+    unsigned int tmpPrevious = 0;
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex); ++tmpIndex)
+        {
+        const unsigned int tmpGlyph = GetGlyphIndex(CharCode(aString, tmpIndex));
+        tmpWidth += static_cast<unsigned int>(GetAdvance(tmpPrevious, tmpGlyph));
+        tmpPrevious = tmpGlyph;
+        }
+    return tmpWidth;
+    }
+
+template <typename TChar>
+bool CFreeTypeFont::RenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
+                                 unsigned int aY, unsigned int aColour)
+    {
+    const unsigned int tmpBaseline = aY + StringHeight(aString);
+    const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
+    unsigned int tmpPen = aX;
+    unsigned int tmpPrevious = 0;
+    bool tmpResult = true;
+    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex) && tmpPen < tmpScreenWidth; ++tmpIndex)
+        {
+        const unsigned int tmpChar = CharCode(aString, tmpIndex);
+        tmpResult = RenderChar(aFrameBuffer, tmpChar, tmpPen, tmpBaseline, aColour) && tmpResult;
+        const unsigned int tmpGlyph = GetGlyphIndex(tmpChar);
+        tmpPen += static_cast<unsigned int>(GetAdvance(tmpPrevious, tmpGlyph));
+        tmpPrevious = tmpGlyph;
+        }
+    return tmpResult;
+    }
+
+unsigned int CFreeTypeFont::GetStringHeight(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringHeight(aString);
+    }
+
+unsigned int CFreeTypeFont::GetStringHeight(unsigned int* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringHeight(aString);
+    }
+
+unsigned int CFreeTypeFont::GetStringWidth(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringWidth(aString);
+    }
+
+unsigned int CFreeTypeFont::GetStringWidth(unsigned int* aString)
+    {
+    FM_CHECK(__null != aString);
+    return StringWidth(aString);
+    }
+
+bool CFreeTypeFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
+                               unsigned int aColour)
+    {
+    if (!m_Initialised || FT_Load_Char(m_Face, aChar, KLoadFlags))
+        {
+        return false;
+        }
+    const FT_GlyphSlot tmpSlot = m_Face->glyph;
+    const FT_Bitmap& tmpBitmap = tmpSlot->bitmap;
+    // Monochrome rendering gives rows top to bottom (a positive pitch);
+    // anything else has no pixels to draw here.
+    if (__null == tmpBitmap.buffer || tmpBitmap.pitch <= 0)
+        {
+        return true;
+        }
+    CBitmappedFont::CBitmapData::DrawBitmap(aFrameBuffer, tmpBitmap.buffer, tmpBitmap.width, tmpBitmap.rows,
+                                            static_cast<unsigned int>(tmpBitmap.pitch), tmpSlot->bitmap_left,
+                                            tmpSlot->bitmap_top, aX, aY, aColour);
+    return true;
+    }
+
+bool CFreeTypeFont::Render(MFrameBuffer& aFrameBuffer, const char* aString, unsigned int aX, unsigned int aY,
+                           unsigned int aColour)
+    {
+    FM_CHECK(__null != aString);
+    return RenderString(aFrameBuffer, aString, aX, aY, aColour);
+    }
+
+bool CFreeTypeFont::Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
+                           unsigned int aColour)
+    {
+    FM_CHECK(__null != aString);
+    return RenderString(aFrameBuffer, aString, aX, aY, aColour);
+    }
+
+int CFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)
+    {
+    FM_CHECK(IsInitialised());
+    const FT_Size_Metrics& tmpMetrics = m_Face->size->metrics;
+    switch (aParameter)
+        {
+        case EFontHeight:
+            return Pixels(FT_MulFix(m_Face->height, tmpMetrics.y_scale));
+        case EFontMaxCharWidth:
+            return Pixels(FT_MulFix(m_Face->max_advance_width, tmpMetrics.x_scale));
+        case EFontAscender:
+            return Pixels(FT_MulFix(m_Face->ascender, tmpMetrics.y_scale));
+        case EFontDescender:
+            return Pixels(FT_MulFix(m_Face->descender, tmpMetrics.y_scale));
+        }
+    FM_CHECK(false);
+    return 0;
+    }

@@ -1,0 +1,58 @@
+#ifndef FIELDMARK_DAVA_CFREETYPEFONT_H
+#define FIELDMARK_DAVA_CFREETYPEFONT_H
+
+#include "dava/MFont.h"
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
+// One opened and sized FreeType face. Every measurement and every drawn
+// glyph goes to FreeType again; the application uses CCachedFreeTypeFont.
+class CFreeTypeFont : public MFont
+    {
+public:
+    // aFontFile is a device path; aSize the em size in pixels (5 or more).
+    // A file that does not open, or a face that cannot take the size, leaves
+    // the font not initialised.
+    CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning);
+    ~CFreeTypeFont() override;
+
+    bool IsInitialised() const { return m_Initialised; }
+    // The face, null when the file did not open or could not be sized.
+    FT_FaceRec_* GetFace() const { return m_Face; }
+
+    unsigned int GetCharHeight(unsigned int aChar) override;
+    unsigned int GetStringHeight(const char* aString) override;
+    unsigned int GetStringHeight(unsigned int* aString) override;
+    unsigned int GetCharWidth(unsigned int aChar) override;
+    unsigned int GetStringWidth(const char* aString) override;
+    unsigned int GetStringWidth(unsigned int* aString) override;
+    bool RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
+                    unsigned int aColour) override;
+    bool Render(MFrameBuffer& aFrameBuffer, const char* aString, unsigned int aX, unsigned int aY,
+                unsigned int aColour) override;
+    bool Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
+                unsigned int aColour) override;
+    int GetFontParameter(MFont::EFontParameters aParameter) override;
+
+    // Pen advance in pixels from glyph aPrevious to glyph aGlyph (glyph
+    // indices, 0 for none), kerning included when it is used.
+    int GetAdvance(unsigned int aPrevious, unsigned int aGlyph);
+    unsigned int GetGlyphIndex(unsigned int aChar);
+
+private:
+    CFreeTypeFont(const CFreeTypeFont&) = delete;
+    CFreeTypeFont& operator=(const CFreeTypeFont&) = delete;
+
+    template <typename TChar> unsigned int StringHeight(const TChar* aString);
+    template <typename TChar> unsigned int StringWidth(const TChar* aString);
+    template <typename TChar> bool RenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
+                                                unsigned int aY, unsigned int aColour);
+
+    FT_LibraryRec_* const& m_Library;
+    FT_FaceRec_* m_Face;
+    bool m_UseKerning;
+    bool m_Initialised;
+    };
+
+#endif

@@ -1,0 +1,26 @@
+#include "dava/MFont.h"
+
+#include <new>
+
+#include "dava/CCachedFreeTypeFont.h"
+#include "dava/CFreeTypeFont.h"
+#include "lib/ContractCheck.h"
+
+MFont* MFont::CreateTrueTypeFont(const char* aFontFile, unsigned int aSize)
+    {
+    // The probe only shows that the file opens and takes the size; it is
+    // dropped again, so no face stays open after this returns.
+    CFreeTypeFont* tmpTestFont = new (std::nothrow) CFreeTypeFont(aFontFile, static_cast<int>(aSize), true);
+    FM_CHECK(__null != tmpTestFont);
+    MFont* tmpResult = __null;
+    // A face too narrow for the blank width (an 'M' under 2 pixels) is
+    // refused here rather than failing later on every character.
+    if (tmpTestFont->IsInitialised() && 0 != CCachedFreeTypeFont::DefaultWidth(tmpTestFont->GetCharWidth('M')))
+        {
+        CCachedFreeTypeFont* tmpFont = new (std::nothrow) CCachedFreeTypeFont(aFontFile, static_cast<int>(aSize));
+        FM_CHECK(__null != tmpFont);
+        tmpResult = tmpFont;
+        }
+    delete tmpTestFont;
+    return tmpResult;
+    }
