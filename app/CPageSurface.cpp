@@ -1,0 +1,48 @@
+#include "app/CPageSurface.h"
+
+#include <new>
+#include <string.h>
+
+CPageSurface::CPageSurface(unsigned int aWidth, unsigned int aHeight)
+    : iWidth(aWidth), iHeight(aHeight), iPixels(0)
+    {
+    const unsigned int tmpCells = (aWidth * aHeight + 1) / 2;
+    iPixels = new (std::nothrow) unsigned int[tmpCells == 0 ? 1 : tmpCells];
+    if (iPixels == 0)
+        {
+        iWidth = 0;
+        iHeight = 0;
+        return;
+        }
+    memset(iPixels, 0, (tmpCells == 0 ? 1 : tmpCells) * sizeof(unsigned int));
+    }
+
+CPageSurface::~CPageSurface()
+    {
+    delete[] iPixels;
+    }
+
+char* CPageSurface::GetScreenBuffer()
+    {
+    return reinterpret_cast<char*>(iPixels);
+    }
+
+unsigned int CPageSurface::GetWidth()
+    {
+    return iWidth;
+    }
+
+unsigned int CPageSurface::GetHeight()
+    {
+    return iHeight;
+    }
+
+unsigned int CPageSurface::GetBitsPerPixel()
+    {
+    return 16;
+    }
+
+unsigned int CPageSurface::GetPixelOffset(unsigned int aX, unsigned int aY)
+    {
+    return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+    }

@@ -1,0 +1,383 @@
+#include "app/MenuPages.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "app/AppState.h"
+#include "app/CPageSurface.h"
+#include "app/MapFolder.h"
+#include "app/MenuTable.h"
+#include "app/Settings.h"
+#include "dava/CDesktop.h"
+#include "dava/CVirtualScreen.h"
+#include "dava/MFont.h"
+#include "dava/MImage.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+const int KIconWidth = 78;
+const int KCustomIconSize = 22;
+const int KPathSize = 512;
+
+CPageSurface* gTurnedPage = 0;
+
+int Max0(int aValue)
+    {
+    return aValue < 0 ? 0 : aValue;
+    }
+
+// Draws the BMP at aPath (a device path) at (aX, aY); white is transparent
+// when aWhiteKey is set. Returns the image for the caller to finish with, or
+// null when there is none or it was not drawn.
+MImage* LoadImage(const char* aPath, bool aWhiteKey)
+    {
+    const int tmpFile = open(TDevicePath(aPath).Ptr(), O_RDONLY);
+    if (aWhiteKey)
+        {
+        return MImage::CreateBMPImage(tmpFile, 255, 255, 255);
+        }
+    return MImage::CreateBMPImage(tmpFile, -1, -1, -1);
+    }
+
+void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
+    {
+    MImage* tmpImage = LoadImage(aPath, true);
+    if (tmpImage == 0)
+        {
+        return;
+        }
+    tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
+    delete tmpImage;
+    }
+
+void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
+    {
+    if (aFont == 0)
+        {
+        return;
+        }
+    aFont->Render(aScreen, aText, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)), aColour);
+    }
+
+int TextWidth(MFont* aFont, const char* aText)
+    {
+    return aFont == 0 ? 0 : static_cast<int>(aFont->GetStringWidth(aText));
+    }
+
+int TextHeight(MFont* aFont, const char* aText)
+    {
+    return aFont == 0 ? 0 : static_cast<int>(aFont->GetStringHeight(aText));
+    }
+
+bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeight)
+    {
+    return aX >= 0 && aY >= 0 && aX + aWidth <= static_cast<int>(aScreen.GetWidth()) &&
+           aY + aHeight <= static_cast<int>(aScreen.GetHeight());
+    }
+
+// The custom category's own 22 x 22 icon from the map folder, doubled in
+// place to 44 x 44.
+void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int aY)
+    {
+    // The name becomes a file name in the map folder; a name that could
+    // reach outside that folder gets no icon of its own.
+    if (!IsSafeCategoryFileName(aEntry.iLabel) || !GetMapFolder())
+        {
+        return;
+        }
+    char tmpPath[KPathSize];
+    const int tmpLength = snprintf(tmpPath, sizeof(tmpPath), "%s%s.bmp", gMapFolder, aEntry.iLabel);
+    if (tmpLength < 0 || tmpLength >= KPathSize)
+        {
+        return;
+        }
+    MImage* tmpImage = LoadImage(tmpPath, false);
+    if (tmpImage == 0)
+        {
+        return;
+        }
+    const bool tmpDrawn = tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)),
+                                           static_cast<unsigned int>(Max0(aY)));
+    delete tmpImage;
+    const int tmpDoubled = 2 * KCustomIconSize;
+    if (!tmpDrawn || !InsideSurface(aScreen, aX, aY, tmpDoubled, tmpDoubled))
+        {
+        return;
+        }
+    // From the far corner backwards: every source pixel is read before it
+    // is overwritten.
+    for (int tmpI = tmpDoubled - 1; tmpI >= 0; --tmpI)
+        {
+        for (int tmpJ = tmpDoubled - 1; tmpJ >= 0; --tmpJ)
+            {
+            aScreen.SetPixel(aX + tmpI, aY + tmpJ, aScreen.GetPixel(aX + tmpI / 2, aY + tmpJ / 2));
+            }
+        }
+    }
+
+void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
+              unsigned int aRounding)
+    {
+    // Keep every rectangle on the surface.
+    const int tmpRight = static_cast<int>(aScreen.GetWidth()) - 1;
+    const int tmpBottom = static_cast<int>(aScreen.GetHeight()) - 1;
+    aXFrom = Max0(aXFrom);
+    aYFrom = Max0(aYFrom);
+    aXTo = aXTo > tmpRight ? tmpRight : aXTo;
+    aYTo = aYTo > tmpBottom ? tmpBottom : aYTo;
+    if (aXFrom > aXTo || aYFrom > aYTo)
+        {
+        return;
+        }
+    CDesktop::FillRect(aScreen, static_cast<unsigned int>(aXFrom), static_cast<unsigned int>(aYFrom),
+                       static_cast<unsigned int>(aXTo), static_cast<unsigned int>(aYTo), aColour, aRounding);
+    }
+}
+
+void ButtonPosition(int aButton, int& aX, int& aY)
+    {
+    const int tmpTop = gLayout.iTitleBandHeight + 1;
+    if (gLayout.iLandscape)
+        {
+        aX = ((aButton - 1) % 3) * gLayout.iButtonWidth + 1;
+        aY = ((aButton - 1) / 3) * gLayout.iButtonHeight + tmpTop;
+        }
+    else
+        {
+        aX = ((aButton - 1) % 2) * (gLayout.iButtonWidth - 1) + 1;
+        aY = ((aButton - 1) / 2) * (gLayout.iButtonHeight - 1) + tmpTop;
+        }
+    if (aButton > 3)
+        {
+        aY = aY - 1;
+        }
+    }
+
+void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
+    {
+    if (aButton < 1 || aButton > 6)
+        {
+        return;
+        }
+    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
+    const int tmpWidth = gLayout.iButtonWidth;
+    int tmpX = 0;
+    int tmpY = 0;
+    ButtonPosition(aButton, tmpX, tmpY);
+    FillRect(aScreen, tmpX, tmpY, tmpX + tmpWidth - 1, tmpY + gLayout.iButtonHeight - 1,
+             aHighlighted ? KMidBlue : gLightColour, 4);
+
+    const int tmpIconX = tmpX + (tmpWidth - KIconWidth) / 2;
+    char tmpPath[KPathSize];
+    snprintf(tmpPath, sizeof(tmpPath), "%sicons/%s.bmp", KAppFolder, tmpEntry.iIcon);
+    DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
+
+    if (tmpEntry.iValue > 99)
+        {
+        DrawCustomIcon(aScreen, tmpEntry, tmpIconX + 11, tmpY + 7);
+        }
+    if (tmpEntry.iValue == KValueToggleTimer && gSettings.iTimerSetting == 1)
+        {
+        snprintf(tmpPath, sizeof(tmpPath), "%sicons/cross.bmp", KAppFolder);
+        DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
+        }
+    const int tmpTextWidth = TextWidth(gFonts.iButton, tmpEntry.iLabel);
+    DrawText(aScreen, gFonts.iButton, tmpEntry.iLabel, tmpX + (tmpWidth - tmpTextWidth) / 2, tmpY + 60,
+             aHighlighted ? KWhite : KBlack);
+    }
+
+void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
+    {
+    const int tmpW = gLayout.iLayoutWidth;
+    const int tmpH = gLayout.iLayoutHeight;
+    const int tmpC = gLayout.iCancelWidth;
+    const int tmpB = gLayout.iBottomBandHeight;
+    FillRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : gDarkColour, 4);
+    const char* tmpText = "Cancel";
+    const int tmpTextWidth = TextWidth(gFonts.iButton, tmpText);
+    const int tmpTextHeight = TextHeight(gFonts.iButton, tmpText);
+    DrawText(aScreen, gFonts.iButton, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
+             KWhite);
+    }
+
+void DrawPage(MFrameBuffer& aScreen)
+    {
+    const int tmpW = gLayout.iLayoutWidth;
+    const int tmpH = gLayout.iLayoutHeight;
+    const int tmpB = gLayout.iBottomBandHeight;
+    char tmpPath[KPathSize];
+    snprintf(tmpPath, sizeof(tmpPath), "%sicons/bglandscape%d.bmp", KAppFolder, tmpW);
+    MImage* tmpBackground = LoadImage(tmpPath, true);
+    if (tmpBackground != 0)
+        {
+        tmpBackground->Render(aScreen, 0, 0);
+        delete tmpBackground;
+        }
+    else
+        {
+        FillRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
+        }
+    const int tmpPage = gSession.iPage >= 0 && gSession.iPage < KPageCount ? gSession.iPage : 0;
+    DrawText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
+    FillRect(aScreen, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1, gLightColour, 0);
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        if (MenuEntry(gSession.iPage, tmpButton).iNextPage != 0)
+            {
+            DrawButton(aScreen, tmpButton, false);
+            }
+        }
+    DrawText(aScreen, gFonts.iStatus, KVersionText, 4, tmpH - 12, KWhite);
+    char tmpLine[128];
+    if (gSettings.iTimerSetting == 1)
+        {
+        if (gSettings.iTimerRunning)
+            {
+            snprintf(tmpLine, sizeof(tmpLine), "Saving in %d s   ",
+                     static_cast<int>(static_cast<unsigned int>(gSession.iCountdown) / 40u));
+            }
+        else
+            {
+            snprintf(tmpLine, sizeof(tmpLine), "                       ");
+            }
+        DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 24, KWhite);
+        }
+    snprintf(tmpLine, sizeof(tmpLine), "%s %s                       ", gSession.iTypeLabel, gSession.iSpeedLabel);
+    DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 36, KWhite);
+    DrawCancelButton(aScreen, false);
+    }
+
+MFrameBuffer& PageSurface()
+    {
+    MFrameBuffer& tmpScreen = GetVirtualScreen();
+    if (gSettings.iRotationMode == 0)
+        {
+        return tmpScreen;
+        }
+    const unsigned int tmpWidth = static_cast<unsigned int>(gLayout.iLayoutWidth);
+    const unsigned int tmpHeight = static_cast<unsigned int>(gLayout.iLayoutHeight);
+    if (gTurnedPage == 0 || gTurnedPage->GetWidth() != tmpWidth || gTurnedPage->GetHeight() != tmpHeight)
+        {
+        delete gTurnedPage;
+        gTurnedPage = new CPageSurface(tmpWidth, tmpHeight);
+        }
+    if (!gTurnedPage->IsReady())
+        {
+        return tmpScreen;
+        }
+    return *gTurnedPage;
+    }
+
+void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
+    {
+    const int tmpW = gLayout.iLayoutWidth;
+    const int tmpH = gLayout.iLayoutHeight;
+    switch (aRotationMode)
+        {
+        case 1:
+            aLayoutX = tmpW - 1 - aY;
+            aLayoutY = aX;
+            break;
+        case 2:
+            aLayoutX = tmpW - 1 - aX;
+            aLayoutY = tmpH - 1 - aY;
+            break;
+        case 3:
+            aLayoutX = aY;
+            aLayoutY = tmpH - 1 - aX;
+            break;
+        default:
+            aLayoutX = aX;
+            aLayoutY = aY;
+            break;
+        }
+    }
+
+void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
+    {
+    const int tmpPageWidth = static_cast<int>(aPage.GetWidth());
+    const int tmpPageHeight = static_cast<int>(aPage.GetHeight());
+    const int tmpScreenWidth = static_cast<int>(aScreen.GetWidth());
+    const int tmpScreenHeight = static_cast<int>(aScreen.GetHeight());
+    for (int tmpX = 0; tmpX < tmpScreenWidth; ++tmpX)
+        {
+        for (int tmpY = 0; tmpY < tmpScreenHeight; ++tmpY)
+            {
+            int tmpPageX = 0;
+            int tmpPageY = 0;
+            ScreenToLayout(aRotationMode, tmpX, tmpY, tmpPageX, tmpPageY);
+            if (tmpPageX < 0 || tmpPageY < 0 || tmpPageX >= tmpPageWidth || tmpPageY >= tmpPageHeight)
+                {
+                continue;
+                }
+            aScreen.SetPixel(tmpX, tmpY, aPage.GetPixel(tmpPageX, tmpPageY));
+            }
+        }
+    }
+
+void PresentPage(uint32_t aRotationMode)
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    MFrameBuffer& tmpPage = PageSurface();
+    if (aRotationMode != 0 && &tmpPage != &tmpScreen)
+        {
+        TurnPage(aRotationMode, tmpPage, tmpScreen);
+        }
+    tmpScreen.UpdateScreen(true);
+    }
+
+int HitTest(int aX, int aY)
+    {
+    const int tmpW = gLayout.iLayoutWidth;
+    const int tmpH = gLayout.iLayoutHeight;
+    const int tmpB = gLayout.iBottomBandHeight;
+    const int tmpBW = gLayout.iButtonWidth;
+    const int tmpBH = gLayout.iButtonHeight;
+    const int tmpTitle = gLayout.iTitleBandHeight;
+    int tmpX = 0;
+    int tmpY = 0;
+    ScreenToLayout(gSettings.iRotationMode, aX, aY, tmpX, tmpY);
+    if (tmpX > tmpW - gLayout.iCancelWidth - 3 && tmpY > tmpH - tmpB + 3)
+        {
+        return KCancelButton;
+        }
+    if (tmpY < tmpTitle || tmpY > tmpH - tmpB)
+        {
+        return 0;
+        }
+    int tmpButton = 1;
+    if (gLayout.iLandscape)
+        {
+        if (tmpX > tmpBW)
+            {
+            tmpButton += 1;
+            }
+        if (tmpX > 2 * tmpBW)
+            {
+            tmpButton += 1;
+            }
+        if (tmpY > tmpTitle + tmpBH + 1)
+            {
+            tmpButton += 3;
+            }
+        }
+    else
+        {
+        if (tmpX > tmpBW)
+            {
+            tmpButton += 1;
+            }
+        if (tmpY > tmpTitle + tmpBH + 1)
+            {
+            tmpButton += 2;
+            }
+        if (tmpY > tmpTitle + 2 * tmpBH + 1)
+            {
+            tmpButton += 2;
+            }
+        }
+    return tmpButton;
+    }

@@ -1,0 +1,45 @@
+#ifndef FIELDMARK_APP_MENUPAGES_H
+#define FIELDMARK_APP_MENUPAGES_H
+
+#include <stdint.h>
+
+class MFrameBuffer;
+
+// The menu pages of the capture session: drawing (into the page surface),
+// showing the page in the rotation mode of the settings file, and turning a
+// touch point into a button number.
+
+// Top left corner of button aButton (1..6) of the current layout; the button
+// covers button width x button height pixels from there.
+void ButtonPosition(int aButton, int& aX, int& aY);
+
+// Draws the current page completely.
+void DrawPage(MFrameBuffer& aScreen);
+// Draws button aButton (1..6) of the current page.
+void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted);
+void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted);
+
+// The surface the pages are drawn on: the virtual screen in rotation mode 0;
+// in the other modes a surface of the layout's size, which PresentPage shows
+// turned, so that the picture and HitTest agree in every mode.
+MFrameBuffer& PageSurface();
+
+// Shows the page surface on the display (through the virtual screen, while
+// this process owns the user interface).
+void PresentPage(uint32_t aRotationMode);
+
+// Copies aPage into aScreen so that screen pixel (x, y) shows the page pixel
+// that HitTest's turn gives for (x, y); pixels that fall outside either
+// surface are left alone.
+void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen);
+
+// Layout coordinates of the screen point (aX, aY) in the rotation mode.
+void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
+
+// 0 no button, 1..6 a button of the page, 7 Cancel; (aX, aY) in screen
+// coordinates as the input reader gives them.
+int HitTest(int aX, int aY);
+
+const int KCancelButton = 7;
+
+#endif

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/Application.h"
+#include "app/CPageSurface.h"
+#include "app/MenuPages.h"
+#include "app/MenuTable.h"
+#include "dava/CDesktop.h"
+#include "AppTestSupport.h"
+#include "TMemoryFrameBuffer.h"
+
+namespace
+{
+const uint32_t KRgbRed = 0xFF0000;
+const uint32_t KRgbGreen = 0x00FF00;
+
+void StartLayout(int aWidth, int aHeight, uint32_t aRotationMode)
+    {
+    ResetAppState();
+    BuildMenuTable();
+    ComputeScreenLayout(aWidth, aHeight);
+    gSettings.iRotationMode = aRotationMode;
+    if ((aRotationMode & 1) != 0)
+        {
+        std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
+        }
+    ComputeButtonGeometry();
+    }
+
+class MenuPagesTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override
+        {
+        // Images take the device's depth: the first test's frame buffer
+        // serves the whole program.
+        WriteFrameBuffer(iRoot, 320, 240);
+        iRoot.MakeDir("/mnt/sdcard/Fieldmark/icons");
+        }
+    TTempRoot iRoot; // an application folder without icons or font
+    };
+}
+
+TEST_F(MenuPagesTest, HitTestFindsTheButtons)
+    {
+    StartLayout(320, 240, 0);
+    const struct
+        {
+        int iX;
+        int iY;
+        int iButton;
+        } KCases[] = {
+        {300, 230, 7}, {10, 10, 0}, {50, 50, 1},  {107, 50, 2}, {213, 50, 3},
+        {50, 112, 4},  {300, 150, 6}, {10, 205, 0}, {106, 50, 1}, {160, 202, 5},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY)) << tmpCase.iX << "," << tmpCase.iY;
+        }
+    }
+
+TEST_F(MenuPagesTest, ButtonsSitOnTheGrid)
+    {
+    const struct
+        {
+        int iWidth;
+        int iHeight;
+        uint32_t iRotation;
+        int iButton;
+        int iX;
+        int iY;
+        } KCases[] = {
+        {320, 240, 0, 1, 1, 20},   {320, 240, 0, 3, 213, 20},  {320, 240, 0, 4, 1, 110},
+        {320, 240, 0, 6, 213, 110}, {320, 240, 1, 2, 120, 20}, {320, 240, 1, 3, 1, 107},
+        {320, 240, 3, 5, 1, 193},  {480, 272, 0, 5, 161, 125},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        StartLayout(tmpCase.iWidth, tmpCase.iHeight, tmpCase.iRotation);
+        int tmpX = 0;
+        int tmpY = 0;
+        ButtonPosition(tmpCase.iButton, tmpX, tmpY);
+        EXPECT_EQ(tmpCase.iX, tmpX) << "button " << tmpCase.iButton;
+        EXPECT_EQ(tmpCase.iY, tmpY) << "button " << tmpCase.iButton;
+        }
+    }
+
+TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
+    {
+    const struct
+        {
+        int iWidth;
+        int iHeight;
+        int iCancelLeft;
+        int iCancelTop;
+        int iCancelRight;
+        int iCancelBottom;
+        int iBandBottom;
+        } KCases[] = {
+        {320, 240, 211, 207, 317, 237, 201},
+        {480, 272, 317, 237, 477, 269, 231},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
+        StartLayout(tmpCase.iWidth, tmpCase.iHeight, 0);
+        CPageSurface tmpScreen(tmpCase.iWidth, tmpCase.iHeight);
+        DrawPage(tmpScreen);
+        // Title band on the plain background, then the light button band.
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(0, tmpCase.iBandBottom));
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, tmpCase.iBandBottom + 1));
+        // The Cancel button in the dark colour, exactly its rectangle.
+        const int tmpX = tmpCase.iCancelLeft + 4; // clear of the rounded corners
+        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelTop));
+        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelBottom));
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iCancelTop - 1));
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iCancelBottom + 1));
+        const int tmpY = (tmpCase.iCancelTop + tmpCase.iCancelBottom) / 2;
+        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpCase.iCancelLeft, tmpY));
+        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpCase.iCancelRight, tmpY));
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelLeft - 1, tmpY));
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelRight + 1, tmpY));
+        DrawCancelButton(tmpScreen, true);
+        EXPECT_EQ(KBlack, tmpScreen.GetPixel(tmpX, tmpY));
+        }
+    }
+
+TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
+    {
+    StartLayout(320, 240, 0);
+    CPageSurface tmpScreen(320, 240);
+    DrawPage(tmpScreen);
+    const struct
+        {
+        int iButton;
+        int iLeft;
+        int iTop;
+        int iRight;
+        int iBottom;
+        } KCases[] = {
+        {1, 1, 20, 106, 110},
+        {6, 213, 110, 318, 200},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        DrawButton(tmpScreen, tmpCase.iButton, true);
+        const int tmpX = tmpCase.iLeft + 4;
+        const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iBottom)) << tmpCase.iButton;
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iTop - 1)) << tmpCase.iButton;
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iBottom + 1)) << tmpCase.iButton;
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iLeft, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
+        DrawButton(tmpScreen, tmpCase.iButton, false);
+        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
+        }
+    }
+
+TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
+    {
+    // Every icon of page 4, the empty names of its hidden buttons included,
+    // is a red picture: a hidden button that were drawn would show red.
+    const std::string tmpRed = MakeBmp(78, 52, [](int, int) { return KRgbRed; });
+    for (const char* tmpIcon : {"20", "70", "variable", "nextpage", ""})
+        {
+        iRoot.WriteFile(std::string("/mnt/sdcard/Fieldmark/icons/") + tmpIcon + ".bmp", tmpRed);
+        }
+    StartLayout(320, 240, 0);
+    gSession.iPage = 4;
+    CPageSurface tmpScreen(320, 240);
+    DrawPage(tmpScreen);
+    const unsigned int tmpRed565 = MakeRGB565(255, 0, 0);
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        int tmpX = 0;
+        int tmpY = 0;
+        ButtonPosition(tmpButton, tmpX, tmpY);
+        const bool tmpActive = tmpButton <= 3 || tmpButton == 6;
+        // Middle of the icon, which sits centred 6 rows below the button top.
+        const unsigned int tmpPixel = tmpScreen.GetPixel(tmpX + 53, tmpY + 30);
+        EXPECT_EQ(tmpActive ? tmpRed565 : gLightColour, tmpPixel) << "button " << tmpButton;
+        }
+    }
+
+TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
+    {
+    // Left half red, right half green: a doubled icon has its edge at 22.
+    const std::string tmpIcon = MakeBmp(22, 22, [](int aX, int) { return aX < 11 ? KRgbRed : KRgbGreen; });
+    iRoot.WriteFile("/mnt/sdcard/UK/Speedtraps.bmp", tmpIcon);
+    iRoot.WriteFile("/mnt/sdcard/Evil.bmp", tmpIcon);
+    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+    const unsigned int tmpRed = MakeRGB565(255, 0, 0);
+    const unsigned int tmpGreen = MakeRGB565(0, 255, 0);
+    const struct
+        {
+        const char* iName;
+        bool iShown;
+        } KCases[] = {
+        {"Speedtraps", true},
+        {"../Evil", false}, // would name a file outside the map folder
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        StartLayout(320, 240, 0);
+        gSession.iPage = 7;
+        strcpy(gMenuTable[43].iLabel, tmpCase.iName);
+        gMenuTable[43].iNextPage = 10;
+        CPageSurface tmpScreen(320, 240);
+        DrawPage(tmpScreen);
+        // Button 1 at (1, 20): icon column 15, custom icon at (26, 27).
+        const int tmpX = 26;
+        const int tmpY = 27;
+        if (tmpCase.iShown)
+            {
+            EXPECT_EQ(tmpRed, tmpScreen.GetPixel(tmpX, tmpY));
+            EXPECT_EQ(tmpRed, tmpScreen.GetPixel(tmpX + 21, tmpY + 43));
+            EXPECT_EQ(tmpGreen, tmpScreen.GetPixel(tmpX + 22, tmpY));
+            EXPECT_EQ(tmpGreen, tmpScreen.GetPixel(tmpX + 43, tmpY + 43));
+            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 44, tmpY + 20));
+            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 20, tmpY + 44));
+            }
+        else
+            {
+            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iName;
+            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 30, tmpY + 10)) << tmpCase.iName;
+            }
+        }
+    }
+
+TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
+    {
+    for (uint32_t tmpMode = 0; tmpMode < 4; ++tmpMode)
+        {
+        for (int tmpButton : {1, 2, 5})
+            {
+            SCOPED_TRACE(testing::Message() << "mode " << tmpMode << " button " << tmpButton);
+            StartLayout(320, 240, tmpMode);
+            const int tmpW = gLayout.iLayoutWidth;
+            const int tmpH = gLayout.iLayoutHeight;
+            CPageSurface tmpPage(tmpW, tmpH);
+            DrawPage(tmpPage);
+            DrawButton(tmpPage, tmpButton, true);
+            TMemoryFrameBuffer tmpScreen(320, 240);
+            TurnPage(tmpMode, tmpPage, tmpScreen);
+            EXPECT_TRUE(tmpScreen.GuardIntact());
+            // The screen point that shows the middle of the button.
+            int tmpX = 0;
+            int tmpY = 0;
+            ButtonPosition(tmpButton, tmpX, tmpY);
+            const int tmpLayoutX = tmpX + gLayout.iButtonWidth / 2;
+            const int tmpLayoutY = tmpY + gLayout.iButtonHeight / 2;
+            int tmpScreenX = tmpLayoutX;
+            int tmpScreenY = tmpLayoutY;
+            if (tmpMode == 1)
+                {
+                tmpScreenX = tmpLayoutY;
+                tmpScreenY = tmpW - 1 - tmpLayoutX;
+                }
+            else if (tmpMode == 2)
+                {
+                tmpScreenX = tmpW - 1 - tmpLayoutX;
+                tmpScreenY = tmpH - 1 - tmpLayoutY;
+                }
+            else if (tmpMode == 3)
+                {
+                tmpScreenX = tmpH - 1 - tmpLayoutY;
+                tmpScreenY = tmpLayoutX;
+                }
+            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY));
+            EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpScreenX, tmpScreenY));
+            // The light band covers the rest of the screen's button area.
+            EXPECT_EQ(gLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
+            }
+        }
+    }
+
+TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
+    {
+    StartLayout(320, 240, 2);
+    EXPECT_EQ(KCancelButton, HitTest(0, 0));
+    EXPECT_EQ(0, HitTest(300, 230));
+    CPageSurface tmpPage(320, 240);
+    DrawPage(tmpPage);
+    TMemoryFrameBuffer tmpScreen(320, 240);
+    TurnPage(2, tmpPage, tmpScreen);
+    EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(50, 15));
+    EXPECT_EQ(gDarkColour, tmpPage.GetPixel(319 - 50, 239 - 15));
+    }
