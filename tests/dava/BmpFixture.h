@@ -1,0 +1,195 @@
+#ifndef FIELDMARK_TESTS_DAVA_BMPFIXTURE_H
+#define FIELDMARK_TESTS_DAVA_BMPFIXTURE_H
+
+// Small BMP files made in the tests, a column-ordered drawing surface like
+// the device's, and the 16-bit device frame buffer that images are made for.
+
+#include <fcntl.h>
+#include <stdint.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "dava/CGOFrameBufferImpl.h"
+#include "dava/MFrameBuffer.h"
+#include "lib/DeviceRoot.h"
+
+struct TRgb
+    {
+    int iRed;
+    int iGreen;
+    int iBlue;
+    };
+
+inline void PutLittle16(std::string& aOut, size_t aAt, uint32_t aValue)
+    {
+    aOut[aAt] = static_cast<char>(aValue & 0xFF);
+    aOut[aAt + 1] = static_cast<char>((aValue >> 8) & 0xFF);
+    }
+
+inline void PutLittle32(std::string& aOut, size_t aAt, uint32_t aValue)
+    {
+    PutLittle16(aOut, aAt, aValue & 0xFFFF);
+    PutLittle16(aOut, aAt + 2, aValue >> 16);
+    }
+
+// The 54-byte header; the data offset defaults to the end of the palette.
+inline std::string BmpHeader(int32_t aWidth, int32_t aHeight, unsigned int aBitsPerPixel, uint32_t aDataOffset,
+                             uint32_t aInfoSize = 40)
+    {
+    std::string tmpHeader(54, '\0');
+    tmpHeader[0] = 'B';
+    tmpHeader[1] = 'M';
+    PutLittle32(tmpHeader, 10, aDataOffset);
+    PutLittle32(tmpHeader, 14, aInfoSize);
+    PutLittle32(tmpHeader, 18, static_cast<uint32_t>(aWidth));
+    PutLittle32(tmpHeader, 22, static_cast<uint32_t>(aHeight));
+    PutLittle16(tmpHeader, 26, 1);
+    PutLittle16(tmpHeader, 28, aBitsPerPixel);
+    return tmpHeader;
+    }
+
+inline unsigned int BmpStride(unsigned int aWidth, unsigned int aBitsPerPixel)
+    {
+    return ((aWidth * aBitsPerPixel + 31) / 32) * 4;
+    }
+
+// A whole BMP: aPixel(x, y) gives the stored value of each pixel (y = 0 the
+// top row): an index for 4 and 8 bits, a 16-bit word for 16, 0xRRGGBB for 24.
+// Unused nibbles and row padding hold 0xA/0xAA so a skewed read shows.
+inline std::string MakeBmp(unsigned int aWidth, unsigned int aHeight, unsigned int aBitsPerPixel,
+                           const std::vector<TRgb>& aPalette, const std::function<uint32_t(unsigned, unsigned)>& aPixel)
+    {
+    std::string tmpPalette;
+    for (const TRgb& tmpEntry : aPalette)
+        {
+        tmpPalette += static_cast<char>(tmpEntry.iBlue);
+        tmpPalette += static_cast<char>(tmpEntry.iGreen);
+        tmpPalette += static_cast<char>(tmpEntry.iRed);
+        tmpPalette += '\0';
+        }
+    std::string tmpFile = BmpHeader(static_cast<int32_t>(aWidth), static_cast<int32_t>(aHeight), aBitsPerPixel,
+                                    static_cast<uint32_t>(54 + tmpPalette.size())) + tmpPalette;
+    const unsigned int tmpStride = BmpStride(aWidth, aBitsPerPixel);
+    for (unsigned int tmpStored = 0; tmpStored < aHeight; ++tmpStored)
+        {
+        const unsigned int tmpY = aHeight - 1 - tmpStored;
+        std::string tmpRow(tmpStride, static_cast<char>(0xAA));
+        for (unsigned int tmpX = 0; tmpX < aWidth; ++tmpX)
+            {
+            const uint32_t tmpValue = aPixel(tmpX, tmpY);
+            switch (aBitsPerPixel)
+                {
+                case 24:
+                    tmpRow[tmpX * 3] = static_cast<char>(tmpValue & 0xFF);
+                    tmpRow[tmpX * 3 + 1] = static_cast<char>((tmpValue >> 8) & 0xFF);
+                    tmpRow[tmpX * 3 + 2] = static_cast<char>((tmpValue >> 16) & 0xFF);
+                    break;
+                case 16:
+                    PutLittle16(tmpRow, tmpX * 2, tmpValue);
+                    break;
+                case 8:
+                    tmpRow[tmpX] = static_cast<char>(tmpValue);
+                    break;
+                case 4:
+                    {
+                    unsigned char& tmpByte = reinterpret_cast<unsigned char&>(tmpRow[tmpX / 2]);
+                    if (tmpX % 2 == 0)
+                        {
+                        tmpByte = static_cast<unsigned char>((tmpValue << 4) | 0x0A);
+                        }
+                    else
+                        {
+                        tmpByte = static_cast<unsigned char>((tmpByte & 0xF0) | (tmpValue & 0x0F));
+                        }
+                    break;
+                    }
+                default:
+                    break;
+                }
+            }
+        tmpFile += tmpRow;
+        }
+    PutLittle32(tmpFile, 2, static_cast<uint32_t>(tmpFile.size()));
+    return tmpFile;
+    }
+
+// Writes aBytes to a fresh file in aDir and opens it for reading.
+inline int OpenBytes(const TTempDir& aDir, const std::string& aBytes)
+    {
+    static int sCounter = 0;
+    const std::string tmpPath = aDir.Join("image" + std::to_string(++sCounter) + ".bmp");
+    WriteWholeFile(tmpPath, aBytes);
+    return open(tmpPath.c_str(), O_RDONLY);
+    }
+
+inline bool IsClosed(int aFile)
+    {
+    return fcntl(aFile, F_GETFD) == -1;
+    }
+
+// A surface in the device's order: column after column, each from the bottom
+// row up to the top row, followed by guard bytes that must stay zero.
+class TColumnFrameBuffer : public MFrameBuffer
+    {
+public:
+    TColumnFrameBuffer(unsigned int aWidth, unsigned int aHeight)
+        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2 + KGuard, 0)
+        {
+        }
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return iWidth; }
+    unsigned int GetHeight() override { return iHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+        }
+    void Fill(unsigned int aColour)
+        {
+        for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+            for (unsigned int tmpY = 0; tmpY < iHeight; ++tmpY)
+                SetPixel(tmpX, tmpY, aColour);
+        }
+    bool GuardIntact() const
+        {
+        for (size_t tmpAt = iWidth * iHeight * 2; tmpAt < iPixels.size(); ++tmpAt)
+            if (iPixels[tmpAt] != 0)
+                return false;
+        return true;
+        }
+    std::vector<char> Snapshot() const { return iPixels; }
+private:
+    static const unsigned int KGuard = 16;
+    unsigned int iWidth;
+    unsigned int iHeight;
+    std::vector<char> iPixels;
+    };
+
+// Images take their depth from the device frame buffer: makes it, once, on
+// a 320 x 240 stand-in in a temporary root of its own, then clears the root.
+inline void EnsureDeviceFrameBuffer()
+    {
+    static TTempDir sRoot;
+    static bool sMade = false;
+    if (sMade)
+        {
+        return;
+        }
+    sMade = true;
+    MakeDirs(sRoot.Join("dev"));
+    MakeDirs(sRoot.Join("sys/class/graphics/fb0"));
+    WriteWholeFile(sRoot.Join("dev/fb"), std::string(320 * 240 * 2, '\0'));
+    WriteWholeFile(sRoot.Join("sys/class/graphics/fb0/virtual_size"), "320,240\n");
+    WriteWholeFile(sRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
+    const std::string tmpSaved = DeviceRoot();
+    SetDeviceRoot(sRoot.Path().c_str());
+    GetFrameBuffer();
+    SetDeviceRoot(tmpSaved.c_str());
+    }
+
+#endif
