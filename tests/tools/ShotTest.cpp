@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#if defined(FIELDMARK_HAVE_PNG)
+#include <png.h>
+#endif
+
+#include "TestSupport.h"
+#include "lib/DeviceRoot.h"
+#include "tools/sim/SimCommands.h"
+
+namespace
+{
+int RunShot(std::vector<std::string> aArguments)
+    {
+    std::vector<char*> tmpArgv;
+    for (std::string& tmpArgument : aArguments)
+        {
+        tmpArgv.push_back(&tmpArgument[0]);
+        }
+    tmpArgv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    const int tmpCode = SimShot(static_cast<int>(aArguments.size()), tmpArgv.data());
+    const std::string tmpErrors = testing::internal::GetCapturedStderr();
+    if (tmpCode != 0)
+        {
+        // Every failure names its problem on one line.
+        EXPECT_EQ(0u, tmpErrors.find("fieldmark-sim: shot: ")) << tmpErrors;
+        EXPECT_EQ(tmpErrors.size() - 1, tmpErrors.find('\n')) << tmpErrors;
+        }
+    return tmpCode;
+    }
+
+struct TMark
+    {
+    unsigned int iX;
+    unsigned int iY;
+    unsigned int iPixel;
+    unsigned char iRgb[3];
+    };
+
+// A stand-in of aWidth x aHeight holding the marks at their screen positions
+// in the memory layout of aRows (row by row) or the column layout.
+void MakeScreen(const TTempDir& aRoot, unsigned int aWidth, unsigned int aHeight, bool aRows, const char* aModel,
+                const std::vector<TMark>& aMarks)
+    {
+    std::string tmpMemory(static_cast<size_t>(aWidth) * aHeight * 2, '\0');
+    for (const TMark& tmpMark : aMarks)
+        {
+        const size_t tmpIndex = aRows ? static_cast<size_t>(tmpMark.iY) * aWidth + tmpMark.iX
+                                      : static_cast<size_t>(tmpMark.iX) * aHeight + (aHeight - 1 - tmpMark.iY);
+        tmpMemory[2 * tmpIndex] = static_cast<char>(tmpMark.iPixel & 0xFF);
+        tmpMemory[2 * tmpIndex + 1] = static_cast<char>(tmpMark.iPixel >> 8);
+        }
+    MakeDirs(aRoot.Join("dev"));
+    WriteWholeFile(aRoot.Join("dev/fb"), tmpMemory);
+    MakeDirs(aRoot.Join("sys/class/graphics/fb0"));
+    WriteWholeFile(aRoot.Join("sys/class/graphics/fb0/virtual_size"),
+                   std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
+    WriteWholeFile(aRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
+    if (aModel != nullptr)
+        {
+        MakeDirs(aRoot.Join("proc/vivadiviz"));
+        WriteWholeFile(aRoot.Join("proc/vivadiviz/modelid"), aModel);
+        }
+    }
+
+#if defined(FIELDMARK_HAVE_PNG)
+bool ReadPng(const std::string& aPath, unsigned int& aWidth, unsigned int& aHeight, std::vector<unsigned char>& aRgb)
+    {
+    png_image tmpImage;
+    memset(&tmpImage, 0, sizeof(tmpImage));
+    tmpImage.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&tmpImage, aPath.c_str()))
+        {
+        return false;
+        }
+    tmpImage.format = PNG_FORMAT_RGB;
+    aRgb.resize(PNG_IMAGE_SIZE(tmpImage));
+    if (!png_image_finish_read(&tmpImage, nullptr, aRgb.data(), 0, nullptr))
+        {
+        return false;
+        }
+    aWidth = tmpImage.width;
+    aHeight = tmpImage.height;
+    return true;
+    }
+
+TEST(Shot, UprightImageForEveryLayout)
+    {
+    const struct
+        {
+        const char* iModel;  // null: no modelid file
+        unsigned int iWidth;
+        unsigned int iHeight;
+        bool iRows;
+        } KCases[] = {
+        {nullptr, 320, 240, false}, {"7\n", 480, 272, false}, {"121\n", 320, 240, true},
+        {"144\n", 480, 272, true},  {"400\n", 320, 240, true}, {"junk\n", 6, 4, false},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        const unsigned int tmpW = tmpCase.iWidth;
+        const unsigned int tmpH = tmpCase.iHeight;
+        const std::vector<TMark> tmpMarks = {
+            {0, 0, 0xF800, {255, 0, 0}},
+            {tmpW - 1, 0, 0x07E0, {0, 255, 0}},
+            {0, tmpH - 1, 0x001F, {0, 0, 255}},
+            {tmpW - 1, tmpH - 1, 0xFFFF, {255, 255, 255}},
+            {1, 2, 0x8410, {132, 130, 132}},
+            {2, 1, 0x0821, {8, 4, 8}},
+        };
+        TTempDir tmpRoot;
+        MakeScreen(tmpRoot, tmpW, tmpH, tmpCase.iRows, tmpCase.iModel, tmpMarks);
+        const std::string tmpName = std::string(tmpCase.iModel != nullptr ? tmpCase.iModel : "none") + " " +
+                                    std::to_string(tmpW) + "x" + std::to_string(tmpH);
+        const std::string tmpPng = tmpRoot.Join("shot.png");
+        ASSERT_EQ(0, RunShot({"--root", tmpRoot.Path(), tmpPng})) << tmpName;
+        unsigned int tmpPngWidth = 0;
+        unsigned int tmpPngHeight = 0;
+        std::vector<unsigned char> tmpRgb;
+        ASSERT_TRUE(ReadPng(tmpPng, tmpPngWidth, tmpPngHeight, tmpRgb)) << tmpName;
+        ASSERT_EQ(tmpW, tmpPngWidth) << tmpName;
+        ASSERT_EQ(tmpH, tmpPngHeight) << tmpName;
+        std::vector<unsigned char> tmpExpected(static_cast<size_t>(tmpW) * tmpH * 3, 0);
+        for (const TMark& tmpMark : tmpMarks)
+            {
+            memcpy(&tmpExpected[(static_cast<size_t>(tmpMark.iY) * tmpW + tmpMark.iX) * 3], tmpMark.iRgb, 3);
+            }
+        for (size_t tmpAt = 0; tmpAt < tmpExpected.size(); ++tmpAt)
+            {
+            ASSERT_EQ(tmpExpected[tmpAt], tmpRgb[tmpAt])
+                << tmpName << " pixel " << (tmpAt / 3) % tmpW << "," << (tmpAt / 3) / tmpW;
+            }
+        }
+    EXPECT_STREQ("", DeviceRoot());
+    }
+#endif
+
+TEST(Shot, BadUsage)
+    {
+    TTempDir tmpRoot;
+    const std::vector<std::vector<std::string>> KCases = {
+        {},
+        {"--root"},
+        {"--root", tmpRoot.Path()},
+        {"out.png"},
+        {"--root", tmpRoot.Path(), "a.png", "b.png"},
+        {"--root", tmpRoot.Path(), "--size", "a.png"},
+        {"--root", "", "a.png"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        EXPECT_EQ(2, RunShot(tmpCase)) << tmpCase.size() << " arguments";
+        }
+    }
+
+TEST(Shot, FailuresWriteNothing)
+    {
+    const struct
+        {
+        const char* iName;
+        const char* iVirtualSize;  // null: no stand-in at all
+        size_t iBytes;
+        const char* iOut;          // relative to the root
+        } KCases[] = {
+        {"no stand-in", nullptr, 0, "shot.png"},
+        {"short frame buffer", "320,240\n", 320 * 240 * 2 - 2, "shot.png"},
+        {"malformed geometry", "320 240\n", 320 * 240 * 2, "shot.png"},
+        {"output folder missing", "6,4\n", 6 * 4 * 2, "missing/shot.png"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        TTempDir tmpRoot;
+        if (tmpCase.iVirtualSize != nullptr)
+            {
+            MakeDirs(tmpRoot.Join("dev"));
+            WriteWholeFile(tmpRoot.Join("dev/fb"), std::string(tmpCase.iBytes, '\0'));
+            MakeDirs(tmpRoot.Join("sys/class/graphics/fb0"));
+            WriteWholeFile(tmpRoot.Join("sys/class/graphics/fb0/virtual_size"), tmpCase.iVirtualSize);
+            WriteWholeFile(tmpRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
+            }
+        const std::string tmpPng = tmpRoot.Join(tmpCase.iOut);
+        EXPECT_EQ(1, RunShot({"--root", tmpRoot.Path(), tmpPng})) << tmpCase.iName;
+        EXPECT_EQ("", ReadWholeFile(tmpPng)) << tmpCase.iName;
+        }
+    TTempDir tmpElsewhere;
+    EXPECT_EQ(1, RunShot({"--root", tmpElsewhere.Join("nothing-here"), tmpElsewhere.Join("shot.png")}));
+    }
+}
