@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "lib/CFile.h"
+#include "lib/CFileScanner.h"
+#include "lib/TString.h"
+
+namespace
+{
+struct TListed
+    {
+    std::string iPath;
+    std::string iName;
+    int iIsDirectory;
+    bool operator<(const TListed& aOther) const { return iPath < aOther.iPath; }
+    bool operator==(const TListed& aOther) const
+        {
+        return iPath == aOther.iPath && iName == aOther.iName && iIsDirectory == aOther.iIsDirectory;
+        }
+    };
+
+std::ostream& operator<<(std::ostream& aOut, const TListed& aListed)
+    {
+    return aOut << aListed.iPath << " (" << aListed.iName << ", " << aListed.iIsDirectory << ")";
+    }
+
+// The whole listing, sorted (readdir order is the file system's).
+std::vector<TListed> ListAll(const char* aPath, uint32_t aFlags)
+    {
+    CFileScanner tmpScanner{TString(aPath), aFlags};
+    std::vector<TListed> tmpListed;
+    for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+        {
+        TString tmpName = tmpEntry->iPath->Right(tmpEntry->iNameLength);
+        tmpListed.push_back({std::string(tmpEntry->iPath->Ptr(), tmpEntry->iPath->ByteLength()),
+                             std::string(tmpName.Ptr(), tmpName.ByteLength()), tmpEntry->iIsDirectory});
+        if (tmpListed.size() > 100)
+            {
+            break; // a runaway listing fails below instead of hanging
+            }
+        }
+    std::sort(tmpListed.begin(), tmpListed.end());
+    return tmpListed;
+    }
+
+void MakeFlatFixture(const TTempRoot& aRoot)
+    {
+    aRoot.WriteFile("/var/run/a", "1");
+    aRoot.WriteFile("/var/run/b", "2");
+    aRoot.MakeDir("/var/run/c");
+    aRoot.WriteFile("/var/run/c/inner", "3");
+    }
+
+TEST(CFileScanner, FlatListingsTable)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    const TListed KA = {"/var/run/a", "a", 0};
+    const TListed KB = {"/var/run/b", "b", 0};
+    const TListed KC = {"/var/run/c/", "c/", 1};
+    const struct
+        {
+        const char* iPath;
+        uint32_t iFlags;
+        std::vector<TListed> iExpected;
+        } KCases[] = {
+            {"/var/run/", CFileScanner::KFilesOnly, {KA, KB}},
+            {"/var/run/", CFileScanner::KDirectoriesOnly, {KC}},
+            {"/var/run/", 0, {KA, KB, KC}},
+            {"/var/run", CFileScanner::KFilesOnly, {KA, KB}}, // the '/' is added
+            {"/var/missing/", 0, {}},
+            {"/var/run/a/", 0, {}},                           // not a directory
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        EXPECT_EQ(tmpCase.iExpected, ListAll(tmpCase.iPath, tmpCase.iFlags))
+            << tmpCase.iPath << " flags " << std::hex << tmpCase.iFlags;
+        }
+    }
+
+TEST(CFileScanner, MissingDirectoryGivesNullFromFirst)
+    {
+    TTempRoot tmpRoot;
+    CFileScanner tmpScanner(TString("/var/run/"), CFileScanner::KFilesOnly);
+    EXPECT_EQ(nullptr, tmpScanner.First());
+    EXPECT_EQ(nullptr, tmpScanner.Next());
+    }
+
+TEST(CFileScanner, EntryPathsAreDevicePathsThatCanBeDeleted)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    CFileScanner tmpScanner(TString("/var/run/"), CFileScanner::KFilesOnly);
+    int tmpDeleted = 0;
+    for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+        {
+        EXPECT_EQ(0, tmpEntry->iIsDirectory);
+        EXPECT_EQ(KErrNone, DeleteFile(*tmpEntry->iPath));
+        ++tmpDeleted;
+        }
+    EXPECT_EQ(2, tmpDeleted);
+    EXPECT_FALSE(tmpRoot.Exists("/var/run/a"));
+    EXPECT_FALSE(tmpRoot.Exists("/var/run/b"));
+    EXPECT_TRUE(tmpRoot.Exists("/var/run/c/inner"));
+    }
+
+TEST(CFileScanner, DescendVisitsSubDirectories)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    tmpRoot.WriteFile("/var/run/c/d/deep", "4");
+    const std::vector<TListed> KFiles = {
+        {"/var/run/a", "a", 0}, {"/var/run/b", "b", 0},
+        {"/var/run/c/d/deep", "deep", 0}, {"/var/run/c/inner", "inner", 0},
+    };
+    EXPECT_EQ(KFiles, ListAll("/var/run/", CFileScanner::KDescend | CFileScanner::KFilesOnly));
+    const std::vector<TListed> KDirectories = {{"/var/run/c/", "c/", 1}, {"/var/run/c/d/", "d/", 1}};
+    EXPECT_EQ(KDirectories, ListAll("/var/run/", CFileScanner::KDescend | CFileScanner::KDirectoriesOnly));
+    }
+
+TEST(CFileScanner, RootListsTheVolumesUnderMnt)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", "x");
+    tmpRoot.WriteFile("/mnt/flash/settings", "y");
+    tmpRoot.WriteFile("/mnt/initrd/boot", "z");  // never a volume
+    tmpRoot.WriteFile("/mnt/loose", "w");        // a file, not a volume
+    const std::vector<TListed> KVolumes = {{"/mnt/flash/", "flash/", 1}, {"/mnt/sdcard/", "sdcard/", 1}};
+    EXPECT_EQ(KVolumes, ListAll("<ROOT>", CFileScanner::KDirectoriesOnly));
+    const std::vector<TListed> KFiles = {
+        {"/mnt/flash/settings", "settings", 0}, {"/mnt/sdcard/CurrentMap.dat", "CurrentMap.dat", 0},
+    };
+    EXPECT_EQ(KFiles, ListAll("<ROOT>", CFileScanner::KFilesOnly));
+
+    CFileScanner tmpScanner(TString("<ROOT>"), CFileScanner::KDirectoriesOnly);
+    EXPECT_EQ(CFileScanner::KDirectoriesOnly | CFileScanner::KRoot | CFileScanner::KRootVolumes,
+              tmpScanner.Flags());
+    CFileScanner tmpPlain(TString("<ROOT>/"), 0); // only the exact text is the pseudo path
+    EXPECT_EQ(0u, tmpPlain.Flags() & CFileScanner::KRoot);
+    }
+
+TEST(CFileScanner, DanglingLinkDoesNotEndTheListing)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    ASSERT_EQ(0, symlink((tmpRoot.Path() + "/nowhere").c_str(), (tmpRoot.Path() + "/var/run/0link").c_str()));
+    ASSERT_EQ(0, symlink((tmpRoot.Path() + "/nowhere").c_str(), (tmpRoot.Path() + "/var/run/zlink").c_str()));
+    const std::vector<TListed> KFiles = {{"/var/run/a", "a", 0}, {"/var/run/b", "b", 0}};
+    EXPECT_EQ(KFiles, ListAll("/var/run/", CFileScanner::KFilesOnly));
+    }
+
+TEST(CFileScanner, OverlongPathsAreSkippedNotCut)
+    {
+    TTempRoot tmpRoot;
+    // A directory path of 250 characters: a short name still fits, a long
+    // one would have to be cut (and might then name another file).
+    const std::string KDirectory = "/var/run/" + std::string(240, 'd') + "/";
+    ASSERT_EQ(250u, KDirectory.size());
+    tmpRoot.WriteFile(KDirectory + "abc", "1");
+    tmpRoot.WriteFile(KDirectory + "abcde", "2");
+    tmpRoot.WriteFile(KDirectory + "abcdefghij", "3");
+    const std::vector<TListed> KFiles = {
+        {KDirectory + "abc", "abc", 0}, {KDirectory + "abcde", "abcde", 0},  // 255 characters
+    };
+    EXPECT_EQ(KFiles, ListAll(KDirectory.c_str(), CFileScanner::KFilesOnly));
+    // A directory path that does not fit lists nothing, not the directory
+    // its first 255 characters happen to name.
+    const std::string KTooLong = "/var/run/" + std::string(300, 'e') + "/";
+    tmpRoot.WriteFile(KTooLong.substr(0, 255) + "/other", "4");
+    EXPECT_TRUE(ListAll(KTooLong.c_str(), 0).empty());
+    }
+}
