@@ -1,0 +1,186 @@
+// Text drawing costs, as ratios measured within this one run:
+//   - a 30-character string drawn from the warm glyph cache against the
+//     same string drawn straight from FreeType (goal: cache >= 20x cheaper);
+//   - the cold first draw (font made, face opened, every glyph made);
+//   - the hit rate of the direct-mapped glyph cache over the menu texts.
+// Usage: bench_font [font file]   (default: DejaVuSans from fonts-dejavu-core)
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <vector>
+
+#include "dava/CCachedFreeTypeFont.h"
+#include "dava/CFreeTypeFont.h"
+#include "dava/MFont.h"
+
+namespace
+{
+// A 320 x 240 drawing surface in ordinary memory, row after row.
+class TBenchFrameBuffer : public MFrameBuffer
+    {
+public:
+    TBenchFrameBuffer() : iPixels(320 * 240 * 2, 0) {}
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return 320; }
+    unsigned int GetHeight() override { return 240; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override { return (aY * 320 + aX) * 2; }
+private:
+    std::vector<char> iPixels;
+    };
+
+// Counts glyph lookups and the glyphs that had to be made.
+class TCountingFont : public CCachedFreeTypeFont
+    {
+public:
+    TCountingFont(const char* aFontFile, int aSize) : CCachedFreeTypeFont(aFontFile, aSize) {}
+    CBitmapData& GetCharacter(unsigned int aChar) override
+        {
+        ++iLookups;
+        return CCachedFreeTypeFont::GetCharacter(aChar);
+        }
+    unsigned long iLookups = 0;
+    unsigned long iMade = 0;
+protected:
+    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override
+        {
+        ++iMade;
+        return CCachedFreeTypeFont::CreateCharacter(aChar, aData);
+        }
+    };
+
+double NowSeconds()
+    {
+    timespec tmpNow;
+    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
+    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) * 1e-9;
+    }
+
+// Best time of one draw over aRounds rounds of aDraws draws each.
+double TimeDraw(MFont& aFont, MFrameBuffer& aFrame, const char* aText, int aRounds, int aDraws)
+    {
+    double tmpBest = 1e30;
+    for (int tmpRound = 0; tmpRound < aRounds; ++tmpRound)
+        {
+        const double tmpStart = NowSeconds();
+        for (int tmpDraw = 0; tmpDraw < aDraws; ++tmpDraw)
+            {
+            aFont.Render(aFrame, aText, 4, 100, 0xFFFFu);
+            }
+        const double tmpEach = (NowSeconds() - tmpStart) / aDraws;
+        tmpBest = tmpEach < tmpBest ? tmpEach : tmpBest;
+        }
+    return tmpBest;
+    }
+
+// The texts of the menu pages, by the font that draws them (320 x 240).
+const char* const KTitleTexts[] = {
+    "Loading Fieldmark ...", "Select POI type (1/2):", "Select POI type (2/2):", "Select speed (1/2):",
+    "Select speed (2/2):", "Select camera direction:", "Set preferences", "Select custom POI type:",
+    "Delete POI Category", "Are you sure you want to delete", "'Roadwatchcameras'?", "NO", "YES"};
+const char* const KButtonTexts[] = {
+    "Gatso", "Mobile", "Temporary", "Specs", "Redlight", "Truvelo", "Monitron", "Remove", "Unknown type",
+    "Custom POI", "30 mph", "40 mph", "50 mph", "60 mph", "Unknown speed", "20 mph", "70 mph", "Variable",
+    "This side", "Other side", "Reversible", "Preferences", "Start over", "Turn timer on", "Turn timer off",
+    "Clear cameras", "Exit program", "Version info", "Cancel"};
+const char* const KStatusTexts[] = {
+    "v1.06G 060420", "Saving in 5 s   ", "Saving in 4 s   ", "                       ",
+    "Unknown type and speed                        ", "Gatso 30 mph                       ",
+    "Mobile 50 mph                       ", "Remove                        "};
+
+struct TFontTexts
+    {
+    const char* iName;
+    int iSize;
+    const char* const* iTexts;
+    unsigned int iCount;
+    };
+
+void ReportHitRate(const char* aFontFile)
+    {
+    const TFontTexts KFonts[] = {
+        {"title", 16, KTitleTexts, sizeof(KTitleTexts) / sizeof(KTitleTexts[0])},
+        {"button", 14, KButtonTexts, sizeof(KButtonTexts) / sizeof(KButtonTexts[0])},
+        {"status", 11, KStatusTexts, sizeof(KStatusTexts) / sizeof(KStatusTexts[0])}};
+    TBenchFrameBuffer tmpFrame;
+    unsigned long tmpAllLookups = 0;
+    unsigned long tmpAllMade = 0;
+    printf("glyph cache over the menu texts (every text drawn once, as Render measures and draws it):\n");
+    for (const TFontTexts& tmpFonts : KFonts)
+        {
+        TCountingFont tmpFont(aFontFile, tmpFonts.iSize);
+        for (unsigned int tmpIndex = 0; tmpIndex < tmpFonts.iCount; ++tmpIndex)
+            {
+            // The pages centre labels: one width, then the draw.
+            tmpFont.GetStringWidth(tmpFonts.iTexts[tmpIndex]);
+            tmpFont.Render(tmpFrame, tmpFonts.iTexts[tmpIndex], 4, 100, 0xFFFFu);
+            }
+        const unsigned long tmpFirstLookups = tmpFont.iLookups;
+        const unsigned long tmpFirstMade = tmpFont.iMade;
+        for (unsigned int tmpIndex = 0; tmpIndex < tmpFonts.iCount; ++tmpIndex)
+            {
+            tmpFont.GetStringWidth(tmpFonts.iTexts[tmpIndex]);
+            tmpFont.Render(tmpFrame, tmpFonts.iTexts[tmpIndex], 4, 100, 0xFFFFu);
+            }
+        printf("  %-6s font %2d px: %5lu lookups, %3lu glyphs made, first pass hit rate %.1f %%, "
+               "next pass %.1f %%\n",
+               tmpFonts.iName, tmpFonts.iSize, tmpFirstLookups, tmpFirstMade,
+               100.0 * static_cast<double>(tmpFirstLookups - tmpFirstMade) / static_cast<double>(tmpFirstLookups),
+               100.0 * static_cast<double>((tmpFont.iLookups - tmpFirstLookups) - (tmpFont.iMade - tmpFirstMade)) /
+                   static_cast<double>(tmpFont.iLookups - tmpFirstLookups));
+        tmpAllLookups += tmpFirstLookups;
+        tmpAllMade += tmpFirstMade;
+        }
+    printf("  all fonts, first pass: hit rate %.1f %% (%lu of %lu lookups made a glyph)\n",
+           100.0 * static_cast<double>(tmpAllLookups - tmpAllMade) / static_cast<double>(tmpAllLookups), tmpAllMade,
+           tmpAllLookups);
+    }
+}
+
+int main(int aArgc, char** aArgv)
+    {
+    const char* tmpFontFile = aArgc > 1 ? aArgv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* const KText = "Select camera direction: 30mph";
+    const int KSize = 14;
+    printf("font %s, %d px, text \"%s\" (%u characters)\n", tmpFontFile, KSize, KText,
+           static_cast<unsigned int>(strlen(KText)));
+
+    TBenchFrameBuffer tmpFrame;
+
+    // Cold: a new font from the factory and its first draw.
+    double tmpCold = 1e30;
+    for (int tmpRound = 0; tmpRound < 20; ++tmpRound)
+        {
+        const double tmpStart = NowSeconds();
+        MFont* tmpFont = MFont::CreateTrueTypeFont(tmpFontFile, KSize);
+        if (tmpFont == nullptr)
+            {
+            fprintf(stderr, "bench_font: cannot open %s\n", tmpFontFile);
+            return 1;
+            }
+        tmpFont->Render(tmpFrame, KText, 4, 100, 0xFFFFu);
+        const double tmpEach = NowSeconds() - tmpStart;
+        tmpCold = tmpEach < tmpCold ? tmpEach : tmpCold;
+        delete tmpFont;
+        }
+
+    MFont* tmpCached = MFont::CreateTrueTypeFont(tmpFontFile, KSize);
+    tmpCached->Render(tmpFrame, KText, 4, 100, 0xFFFFu);
+    CFreeTypeFont tmpDirect(tmpFontFile, KSize, false);
+
+    const double tmpWarm = TimeDraw(*tmpCached, tmpFrame, KText, 7, 4000);
+    const double tmpFreeType = TimeDraw(tmpDirect, tmpFrame, KText, 7, 200);
+    delete tmpCached;
+
+    printf("warm cache draw      %8.2f us\n", tmpWarm * 1e6);
+    printf("direct FreeType draw %8.2f us\n", tmpFreeType * 1e6);
+    printf("cold first draw      %8.2f us (font made, face opened, glyphs made)\n", tmpCold * 1e6);
+    printf("direct / warm cache  %8.1fx  (goal >= 20x: %s)\n", tmpFreeType / tmpWarm,
+           tmpFreeType / tmpWarm >= 20.0 ? "met" : "NOT met");
+    printf("cold / warm cache    %8.1fx\n", tmpCold / tmpWarm);
+    printf("cold / direct        %8.1fx\n", tmpCold / tmpFreeType);
+    ReportHitRate(tmpFontFile);
+    return 0;
+    }
