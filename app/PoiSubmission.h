@@ -1,0 +1,51 @@
+#ifndef FIELDMARK_APP_POISUBMISSION_H
+#define FIELDMARK_APP_POISUBMISSION_H
+
+#include <stdint.h>
+
+class MTomTomCommunicationLayerInterface;
+
+// The POI category of the camera captures and its file names in the map
+// folder ("%s%s.ov2", "%s%s.bmp").
+extern const char KCategoryName[];  // "Roadwatchcameras"
+extern const char KPayloadVersion[]; // "01"
+
+// Size of every text of a submission (command lines, name, metadata ...).
+const int KPoiTextSize = 256;
+const int KPlaceBSize = 16;
+const int KDeviceIdSize = 32;
+
+// The texts of the last submission, kept process-wide.
+struct TPoiTexts
+    {
+    char iPlaceA[KPoiTextSize];
+    char iPlaceB[KPlaceBSize];
+    char iPlaceC[KPoiTextSize];
+    char iDeviceId[KDeviceIdSize];
+    char iMetadata[KPoiTextSize];
+    char iPoiName[KPoiTextSize];
+    char iConfirmation[KPoiTextSize];
+    char iAddCategory[KPoiTextSize];
+    };
+extern TPoiTexts gPoiTexts;
+
+// The end of a session that ended with a choice (the screen already handed
+// back): makes sure that the category file and icon exist in the map folder
+// (a freshly copied icon reloads the map instead of adding the POI), asks for
+// the place and the device id, and adds the POI of the final entry (page x 6
+// + selection): a standard camera POI, or a custom category's POI. Returns
+// the status of the last request sent.
+int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
+
+// The full-screen "Delete POI Category" dialog, drawn unturned on the
+// virtual screen; waits for a lifted pen and returns true for YES (the right
+// half of the screen). Sets the session's redraw flag.
+bool ConfirmDeleteAll();
+
+// The "Clear cameras" button: asks with ConfirmDeleteAll; on YES hands the
+// screen back, deletes every POI of the category, reports the outcome and
+// ends the touch loop (selection 7, in-session flag cleared). Returns the
+// status of the last request sent, 0 when the user answered NO.
+int32_t ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
+
+#endif
