@@ -66,6 +66,11 @@ int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude,
     PutLittle32(tmpRecord + 5, static_cast<uint32_t>(aLongitude));
     PutLittle32(tmpRecord + 9, static_cast<uint32_t>(aLatitude));
     memcpy(tmpRecord + KOv2PoiHeaderSize, aName, tmpNameLength + 1);
+    // A new file starts in the same 8-byte form the application creates.
+    if (access(TDevicePath(aDevicePath).Ptr(), F_OK) != 0 && Ov2Clear(aDevicePath) != 0)
+        {
+        return -1;
+        }
     FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "ab");
     if (tmpFile == nullptr)
         {

@@ -18,8 +18,9 @@ const int KOv2PoiHeaderSize = 13;
 // that is not a number or does not fit in 32 bits.
 bool Ov2ParseCoordinate(const char* aText, int32_t* aValue);
 
-// Appends one simple POI record; creates the file when missing. 0, or -1
-// when the file cannot be written or the name is too long for a record.
+// Appends one simple POI record; a missing file is first created in the
+// 8-byte form. 0, or -1 when the file cannot be written or the name is too
+// long for a record.
 int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName);
 
 // Empties the file back to the 8-byte form (creating it when missing).
