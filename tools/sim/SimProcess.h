@@ -1,0 +1,29 @@
+#ifndef FIELDMARK_TOOLS_SIMPROCESS_H
+#define FIELDMARK_TOOLS_SIMPROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Child processes of the host tool: another fieldmark-sim subcommand run as a
+// process of its own, and its orderly end.
+
+// Starts this very program (/proc/self/exe) with aArguments (without
+// argv[0]). aOutput, when not empty, receives the child's standard output and
+// error (appended). Returns the child's pid, or -1 with errno set.
+pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& aOutput);
+
+// Waits up to aMilliseconds for aPid to end by itself; then SIGTERM, then
+// after another second SIGKILL. Returns the exit status (as waitpid gives
+// it), or -1.
+int StopChild(pid_t aPid, int aMilliseconds);
+
+// True while aPid (a child) is still running; reaps it when it has ended and
+// stores its waitpid status in aStatus.
+bool ChildRunning(pid_t aPid, int* aStatus);
+
+// Milliseconds of a monotonic clock.
+long long MonotonicMilliseconds();
+
+#endif
