@@ -1,5 +1,6 @@
 #include "dava/CImage.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -138,8 +139,27 @@ void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsig
         memcpy(tmpTarget, tmpSource, static_cast<size_t>(tmpCount) * tmpBytesPerPixel);
         return;
         }
+    // Four pixels at a time: lanes equal to the key take the screen's own
+    // value back, the others the image's, without a branch per pixel.
+    const uint64_t tmpKeys = static_cast<uint64_t>(static_cast<unsigned short>(iTransparentColour)) *
+                             0x0001000100010001ull;
+    const uint64_t tmpLow15 = 0x7FFF7FFF7FFF7FFFull;
+    const uint64_t tmpTop = 0x8000800080008000ull;
+    unsigned int tmpAt = 0;
+    for (; tmpAt + 4 <= tmpCount; tmpAt += 4, tmpTarget += 8)
+        {
+        uint64_t tmpImage;
+        uint64_t tmpScreen;
+        memcpy(&tmpImage, tmpSource + tmpAt, 8);
+        memcpy(&tmpScreen, tmpTarget, 8);
+        const uint64_t tmpDiffer = tmpImage ^ tmpKeys;
+        const uint64_t tmpNonZero = ((tmpDiffer & tmpLow15) + tmpLow15) | tmpDiffer;
+        const uint64_t tmpKeyLanes = ((~tmpNonZero & tmpTop) >> 15) * 0xFFFFu;
+        const uint64_t tmpResult = (tmpImage & ~tmpKeyLanes) | (tmpScreen & tmpKeyLanes);
+        memcpy(tmpTarget, &tmpResult, 8);
+        }
     const unsigned short tmpKey = static_cast<unsigned short>(iTransparentColour);
-    for (unsigned int tmpAt = 0; tmpAt < tmpCount; ++tmpAt, tmpTarget += 2)
+    for (; tmpAt < tmpCount; ++tmpAt, tmpTarget += 2)
         {
         if (tmpSource[tmpAt] != tmpKey)
             {

@@ -1,0 +1,210 @@
+// Drawing a 78 x 50 icon, with and without the colour key, against a memcpy
+// of the icon's bytes. Prints ratios measured in this one run.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dava/CGOFrameBufferImpl.h"
+#include "dava/MFrameBuffer.h"
+#include "dava/MImage.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+const unsigned int KIconWidth = 78;
+const unsigned int KIconHeight = 50;
+const unsigned int KScreenWidth = 320;
+const unsigned int KScreenHeight = 240;
+const int KRounds = 7;
+const int KRepeats = 4000;
+
+// A surface in the device's column order.
+class TColumnSurface : public MFrameBuffer
+    {
+public:
+    TColumnSurface() : iPixels(KScreenWidth * KScreenHeight * 2, 0) {}
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return KScreenWidth; }
+    unsigned int GetHeight() override { return KScreenHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        return (aX * KScreenHeight + (KScreenHeight - 1 - aY)) * 2;
+        }
+private:
+    std::vector<char> iPixels;
+    };
+
+void Put32(std::string& aOut, size_t aAt, unsigned int aValue)
+    {
+    for (int tmpByte = 0; tmpByte < 4; ++tmpByte)
+        {
+        aOut[aAt + tmpByte] = static_cast<char>((aValue >> (8 * tmpByte)) & 0xFF);
+        }
+    }
+
+// A 24-bit icon: a coloured disc on white, about 40 % of it white.
+std::string IconFile()
+    {
+    const unsigned int tmpStride = ((KIconWidth * 24 + 31) / 32) * 4;
+    std::string tmpFile(54 + tmpStride * KIconHeight, '\0');
+    tmpFile[0] = 'B';
+    tmpFile[1] = 'M';
+    Put32(tmpFile, 10, 54);
+    Put32(tmpFile, 14, 40);
+    Put32(tmpFile, 18, KIconWidth);
+    Put32(tmpFile, 22, KIconHeight);
+    tmpFile[28] = 24;
+    for (unsigned int tmpY = 0; tmpY < KIconHeight; ++tmpY)
+        {
+        for (unsigned int tmpX = 0; tmpX < KIconWidth; ++tmpX)
+            {
+            const int tmpDx = static_cast<int>(tmpX) - 39;
+            const int tmpDy = static_cast<int>(tmpY) - 25;
+            const bool tmpInside = tmpDx * tmpDx + tmpDy * tmpDy * 3 < 1400;
+            char* tmpPixel = &tmpFile[54 + tmpY * tmpStride + tmpX * 3];
+            tmpPixel[0] = static_cast<char>(tmpInside ? tmpX * 3 : 255);
+            tmpPixel[1] = static_cast<char>(tmpInside ? tmpY * 5 : 255);
+            tmpPixel[2] = static_cast<char>(tmpInside ? 200 : 255);
+            }
+        }
+    return tmpFile;
+    }
+
+double Now()
+    {
+    struct timespec tmpTime;
+    clock_gettime(CLOCK_MONOTONIC, &tmpTime);
+    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
+    }
+
+MImage* MakeIcon(const std::string& aFolder, int aRed, int aGreen, int aBlue)
+    {
+    const std::string tmpPath = aFolder + "/icon.bmp";
+    FILE* tmpOut = fopen(tmpPath.c_str(), "wb");
+    const std::string tmpBytes = IconFile();
+    fwrite(tmpBytes.data(), 1, tmpBytes.size(), tmpOut);
+    fclose(tmpOut);
+    return MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), aRed, aGreen, aBlue);
+    }
+
+// Images take their depth from the device: a 320 x 240 stand-in root.
+bool MakeDeviceRoot(std::string& aFolder)
+    {
+    char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
+    if (mkdtemp(tmpTemplate) == nullptr)
+        {
+        return false;
+        }
+    aFolder = tmpTemplate;
+    mkdir((aFolder + "/dev").c_str(), 0755);
+    mkdir((aFolder + "/sys").c_str(), 0755);
+    mkdir((aFolder + "/sys/class").c_str(), 0755);
+    mkdir((aFolder + "/sys/class/graphics").c_str(), 0755);
+    mkdir((aFolder + "/sys/class/graphics/fb0").c_str(), 0755);
+    const std::string tmpFrame(KScreenWidth * KScreenHeight * 2, '\0');
+    const std::pair<std::string, std::string> tmpFiles[] = {
+        {"/dev/fb", tmpFrame},
+        {"/sys/class/graphics/fb0/virtual_size", "320,240\n"},
+        {"/sys/class/graphics/fb0/bits_per_pixel", "16\n"},
+    };
+    for (const auto& tmpFile : tmpFiles)
+        {
+        FILE* tmpOut = fopen((aFolder + tmpFile.first).c_str(), "wb");
+        if (tmpOut == nullptr)
+            {
+            return false;
+            }
+        fwrite(tmpFile.second.data(), 1, tmpFile.second.size(), tmpOut);
+        fclose(tmpOut);
+        }
+    SetDeviceRoot(aFolder.c_str());
+    return GetFrameBuffer().GetBitsPerPixel() == 16;
+    }
+
+volatile unsigned int gSink = 0;
+}
+
+int main()
+    {
+    std::string tmpFolder;
+    if (!MakeDeviceRoot(tmpFolder))
+        {
+        fprintf(stderr, "bench_image: cannot make a device root\n");
+        return 1;
+        }
+    MImage* tmpOpaque = MakeIcon(tmpFolder, -1, -1, -1);
+    MImage* tmpKeyed = MakeIcon(tmpFolder, 255, 255, 255);
+    if (tmpOpaque == nullptr || tmpKeyed == nullptr)
+        {
+        fprintf(stderr, "bench_image: icon not decoded\n");
+        return 1;
+        }
+    TColumnSurface tmpScreen;
+    const size_t tmpBytes = KIconWidth * KIconHeight * 2;
+    std::vector<char> tmpSource(tmpBytes, 1);
+    std::vector<char> tmpTarget(tmpBytes, 0);
+
+    // Best of several rounds of each, interleaved, so that a noisy moment
+    // of the machine hits all three alike.
+    double tmpBestCopy = 1e9;
+    double tmpBestOpaque = 1e9;
+    double tmpBestKeyed = 1e9;
+    for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
+        {
+        double tmpStart = Now();
+        for (int tmpAt = 0; tmpAt < KRepeats; ++tmpAt)
+            {
+            tmpSource[tmpAt % tmpBytes] = static_cast<char>(tmpAt);
+            memcpy(tmpTarget.data(), tmpSource.data(), tmpBytes);
+            gSink += static_cast<unsigned char>(tmpTarget[tmpAt % tmpBytes]);
+            }
+        tmpBestCopy = std::min(tmpBestCopy, Now() - tmpStart);
+
+        tmpStart = Now();
+        for (int tmpAt = 0; tmpAt < KRepeats; ++tmpAt)
+            {
+            tmpOpaque->Render(tmpScreen, 100 + tmpAt % 8, 90);
+            }
+        tmpBestOpaque = std::min(tmpBestOpaque, Now() - tmpStart);
+
+        tmpStart = Now();
+        for (int tmpAt = 0; tmpAt < KRepeats; ++tmpAt)
+            {
+            tmpKeyed->Render(tmpScreen, 100 + tmpAt % 8, 90);
+            }
+        tmpBestKeyed = std::min(tmpBestKeyed, Now() - tmpStart);
+        }
+    gSink += static_cast<unsigned char>(tmpScreen.GetScreenBuffer()[12345]);
+
+    printf("78 x 50 icon, %d renders per round, best of %d rounds\n", KRepeats, KRounds);
+    printf("memcpy of %zu bytes:        %8.3f us\n", tmpBytes, tmpBestCopy / KRepeats * 1e6);
+    printf("Render without colour key:  %8.3f us  ratio %.2f x memcpy\n", tmpBestOpaque / KRepeats * 1e6,
+           tmpBestOpaque / tmpBestCopy);
+    printf("Render with colour key:     %8.3f us  ratio %.2f x memcpy\n", tmpBestKeyed / KRepeats * 1e6,
+           tmpBestKeyed / tmpBestCopy);
+
+    delete tmpOpaque;
+    delete tmpKeyed;
+    const char* tmpRemove[] = {"/icon.bmp", "/dev/fb", "/sys/class/graphics/fb0/virtual_size",
+                               "/sys/class/graphics/fb0/bits_per_pixel"};
+    for (const char* tmpName : tmpRemove)
+        {
+        unlink((tmpFolder + tmpName).c_str());
+        }
+    const char* tmpFolders[] = {"/sys/class/graphics/fb0", "/sys/class/graphics", "/sys/class", "/sys", "/dev", ""};
+    for (const char* tmpName : tmpFolders)
+        {
+        rmdir((tmpFolder + tmpName).c_str());
+        }
+    return 0;
+    }
