@@ -1,10 +1,366 @@
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <errno.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "lib/DeviceRoot.h"
+#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/NavPeer.h"
+#include "tools/sim/ShotImage.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/SimDevices.h"
+#include "tools/sim/SimProcess.h"
 
-// Placeholder until the 'demo' subcommand is built.
-int SimDemo(int, char**)
+// fieldmark-sim demo [--out DIR]
+//
+// The whole story on a fresh temporary root: lays out the root, starts the
+// application (fieldmark-sim run) and the simulated navigation application
+// (fieldmark-sim nav --serve) as processes of their own, sends "Dropmark",
+// taps through the pages, writes a PNG of every page shown, and reads the
+// category file back with each POI's metadata decoded.
+//
+// Three sessions: the first capture on a fresh map folder only creates the
+// category and reloads the map; the second stores the POI; the third leaves
+// through the preferences page with "Exit program".
+
+namespace
+{
+const int KScreenWidth = 320;
+const int KPageTimeoutMs = 8000;
+const int KSettleMs = 250;
+
+struct TDemo
     {
-    fprintf(stderr, "fieldmark-sim: 'demo' is not available in this build\n");
-    return KSimExitFailure;
+    std::string iRoot;
+    std::string iShots;
+    pid_t iApp = -1;
+    pid_t iNav = -1;
+    int iShotCount = 0;
+    std::vector<unsigned char> iLastFrame;
+    };
+
+std::string ReadHostFile(const std::string& aPath)
+    {
+    std::string tmpText;
+    FILE* tmpFile = fopen(aPath.c_str(), "rb");
+    if (tmpFile == nullptr)
+        {
+        return tmpText;
+        }
+    char tmpChunk[4096];
+    size_t tmpRead;
+    while ((tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpFile)) > 0)
+        {
+        tmpText.append(tmpChunk, tmpRead);
+        }
+    fclose(tmpFile);
+    return tmpText;
+    }
+
+std::vector<unsigned char> ReadFrame()
+    {
+    const std::string tmpFrame = ReadHostFile(TDevicePath("/dev/fb").Ptr());
+    return std::vector<unsigned char>(tmpFrame.begin(), tmpFrame.end());
+    }
+
+bool WaitFor(const char* aDevicePath, const char* aText, int aTimeoutMs)
+    {
+    const long long tmpEnd = MonotonicMilliseconds() + aTimeoutMs;
+    while (MonotonicMilliseconds() < tmpEnd)
+        {
+        if (ReadHostFile(TDevicePath(aDevicePath).Ptr()).find(aText) != std::string::npos)
+            {
+            return true;
+            }
+        usleep(20000);
+        }
+    return false;
+    }
+
+// Waits until the frame differs from the last one shown and then stays the
+// same for a while: the application has drawn and presented a page.
+bool WaitForNewPage(TDemo& aDemo)
+    {
+    const long long tmpEnd = MonotonicMilliseconds() + KPageTimeoutMs;
+    std::vector<unsigned char> tmpSeen = aDemo.iLastFrame;
+    long long tmpStableSince = -1;
+    while (MonotonicMilliseconds() < tmpEnd)
+        {
+        std::vector<unsigned char> tmpFrame = ReadFrame();
+        if (tmpFrame != tmpSeen)
+            {
+            tmpSeen.swap(tmpFrame);
+            tmpStableSince = MonotonicMilliseconds();
+            }
+        else if (tmpStableSince >= 0 && tmpSeen != aDemo.iLastFrame &&
+                 MonotonicMilliseconds() - tmpStableSince >= KSettleMs)
+            {
+            aDemo.iLastFrame.swap(tmpSeen);
+            return true;
+            }
+        usleep(20000);
+        }
+    return false;
+    }
+
+bool Shot(TDemo& aDemo, const char* aWhat)
+    {
+    if (!WaitForNewPage(aDemo))
+        {
+        fprintf(stderr, "fieldmark-sim: demo: the application showed no new page for %s\n", aWhat);
+        return false;
+        }
+    char tmpName[64];
+    snprintf(tmpName, sizeof(tmpName), "%02d-%s.png", ++aDemo.iShotCount, aWhat);
+    const std::string tmpPath = aDemo.iShots + "/" + tmpName;
+    char tmpError[256];
+    if (!WriteScreenShot(tmpPath.c_str(), tmpError, sizeof(tmpError)))
+        {
+        fprintf(stderr, "fieldmark-sim: demo: %s\n", tmpError);
+        return false;
+        }
+    printf("demo:   page shown, saved %s\n", tmpPath.c_str());
+    return true;
+    }
+
+// Taps button 1..6 of the 320 x 240 landscape layout, or 7 for Cancel.
+bool TapButton(int aButton, const char* aLabel)
+    {
+    const int tmpButtonWidth = 106;
+    const int tmpButtonHeight = 91;
+    int tmpX = ((aButton - 1) % 3) * tmpButtonWidth + tmpButtonWidth / 2;
+    int tmpY = 20 + ((aButton - 1) / 3) * tmpButtonHeight + tmpButtonHeight / 2;
+    if (aButton == 7)
+        {
+        tmpX = KScreenWidth - 50;
+        tmpY = 225;
+        }
+    printf("demo: tap \"%s\" at (%d, %d)\n", aLabel, tmpX, tmpY);
+    const TSimTouch tmpTap[2] = {{255, tmpX, tmpY}, {0, tmpX, tmpY}};
+    if (WriteTouchRecords(tmpTap, 2) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: the touch screen took no tap\n");
+        return false;
+        }
+    return true;
+    }
+
+bool Dropmark(TDemo& aDemo)
+    {
+    printf("demo: the navigation application hands over the screen and sends \"Dropmark\"\n");
+    if (WriteUIOwnerWord(static_cast<int32_t>(aDemo.iApp)) != 0 ||
+        SendDropmark("nav", "Fieldmark", static_cast<uint32_t>(getpid())) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: cannot send \"Dropmark\"\n");
+        return false;
+        }
+    return true;
+    }
+
+bool WaitForFlash(const char* aText)
+    {
+    if (!WaitFor(KNavFlashLog, aText, KPageTimeoutMs))
+        {
+        fprintf(stderr, "fieldmark-sim: demo: the navigation application never showed \"%s\"\n", aText);
+        return false;
+        }
+    printf("demo:   the navigation application shows \"%s\"\n", aText);
+    return true;
+    }
+
+struct TStep
+    {
+    int iButton;      // 0: no tap, just the page shown after "Dropmark"
+    const char* iLabel;
+    const char* iShotName; // page expected after the tap; null when the session ends
+    };
+
+bool RunSession(TDemo& aDemo, const TStep* aSteps, int aCount)
+    {
+    if (!Dropmark(aDemo) || !Shot(aDemo, "page1-type"))
+        {
+        return false;
+        }
+    for (int tmpIndex = 0; tmpIndex < aCount; ++tmpIndex)
+        {
+        if (!TapButton(aSteps[tmpIndex].iButton, aSteps[tmpIndex].iLabel))
+            {
+            return false;
+            }
+        if (aSteps[tmpIndex].iShotName != nullptr && !Shot(aDemo, aSteps[tmpIndex].iShotName))
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+
+std::string MapFolder()
+    {
+    std::string tmpFolder;
+    ReadNavMapFolder(tmpFolder);
+    return tmpFolder;
+    }
+
+void PrintCategoryFile()
+    {
+    const std::string tmpDevicePath = MapFolder() + "Roadwatchcameras.ov2";
+    const std::string tmpBytes = ReadHostFile(TDevicePath(tmpDevicePath.c_str()).Ptr());
+    printf("\ndemo: the category file %s (%zu bytes) read back:\n", tmpDevicePath.c_str(), tmpBytes.size());
+    const TOv2Contents tmpContents =
+        DecodeOv2(reinterpret_cast<const unsigned char*>(tmpBytes.data()), tmpBytes.size());
+    for (const TOv2Poi& tmpPoi : tmpContents.iPois)
+        {
+        printf("  POI at latitude %.5f, longitude %.5f\n", tmpPoi.iLatitude / 100000.0, tmpPoi.iLongitude / 100000.0);
+        printf("    name:         %s\n", tmpPoi.iName.c_str());
+        const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
+        if (!tmpMeta.iValid)
+            {
+            printf("    (%s)\n", tmpMeta.iProblem.c_str());
+            continue;
+            }
+        printf("    camera type:  %s\n", CameraTypeName(tmpMeta.iType));
+        printf("    speed limit:  %s\n", SpeedLimitName(tmpMeta.iSpeedCode));
+        printf("    direction:    %s\n", DirectionName(tmpMeta.iDirection));
+        printf("    car speed:    %s km/h\n", tmpMeta.iSpeed.c_str());
+        printf("    heading:      %s degrees\n", tmpMeta.iHeading.c_str());
+        printf("    device id:    %s\n", tmpMeta.iDeviceId.c_str());
+        printf("    GPS time:     %s %s UTC\n", tmpMeta.iDate.c_str(), tmpMeta.iTime.c_str());
+        }
+    for (const TOv2Problem& tmpProblem : tmpContents.iProblems)
+        {
+        printf("  problem at offset %u: %s\n", tmpProblem.iOffset, tmpProblem.iText.c_str());
+        }
+    }
+
+int InitRoot(const TDemo& aDemo)
+    {
+    std::vector<std::string> tmpArguments = {"--root", aDemo.iRoot, "--size", "320x240"};
+    std::vector<char*> tmpArgv;
+    for (std::string& tmpArgument : tmpArguments)
+        {
+        tmpArgv.push_back(&tmpArgument[0]);
+        }
+    tmpArgv.push_back(nullptr);
+    return SimInit(static_cast<int>(tmpArguments.size()), tmpArgv.data());
+    }
+
+bool Story(TDemo& aDemo)
+    {
+    printf("demo: starting the simulated navigation application and Fieldmark\n");
+    const std::string tmpLog = aDemo.iRoot + "/sim";
+    mkdir(tmpLog.c_str(), 0755);
+    aDemo.iNav = StartSelf({"nav", "--root", aDemo.iRoot, "--serve"}, tmpLog + "/nav.out");
+    aDemo.iApp = StartSelf({"run", "--root", aDemo.iRoot}, tmpLog + "/fieldmark.out");
+    if (aDemo.iNav < 0 || aDemo.iApp < 0 ||
+        !WaitFor("/mnt/sdcard/Fieldmark/Fieldmark.log", "Menus loaded", KPageTimeoutMs))
+        {
+        fprintf(stderr, "fieldmark-sim: demo: the application did not start (see %s/fieldmark.out)\n", tmpLog.c_str());
+        return false;
+        }
+    usleep(300000);
+    aDemo.iLastFrame = ReadFrame();
+
+    printf("\ndemo: session 1, the first capture on a fresh map folder\n");
+    const TStep KFirst[] = {{1, "Gatso", "page3-speed"}, {1, "30 mph", "page5-direction"}, {1, "This side", nullptr}};
+    if (!RunSession(aDemo, KFirst, 3) || !WaitForFlash("Reloading map... "))
+        {
+        return false;
+        }
+    printf("demo:   the category file and its icon now exist; the map was reloaded, so capture again\n");
+
+    printf("\ndemo: session 2, the capture that stores the POI\n");
+    const TStep KSecond[] = {{2, "Mobile", "page3-speed"}, {6, "next page", "page4-speed"},
+                             {2, "70 mph", "page5-direction"}, {2, "Other side", nullptr}};
+    if (!RunSession(aDemo, KSecond, 4) || !WaitForFlash("'Mobile 70 mph' saved "))
+        {
+        return false;
+        }
+
+    printf("\ndemo: session 3, leaving through the preferences\n");
+    const TStep KThird[] = {{1, "Gatso", "page3-speed"}, {1, "30 mph", "page5-direction"},
+                            {5, "Preferences", "page6-preferences"}, {3, "Exit program", nullptr}};
+    if (!RunSession(aDemo, KThird, 4) || !WaitForFlash("Fieldmark terminated. "))
+        {
+        return false;
+        }
+    int tmpStatus = -1;
+    tmpStatus = StopChild(aDemo.iApp, 5000);
+    aDemo.iApp = -1;
+    printf("demo: Fieldmark ended with exit status %d\n", WIFEXITED(tmpStatus) ? WEXITSTATUS(tmpStatus) : -1);
+    return true;
+    }
+
+void StopAll(TDemo& aDemo)
+    {
+    if (aDemo.iApp > 0)
+        {
+        kill(aDemo.iApp, SIGTERM);
+        StopChild(aDemo.iApp, 1000);
+        }
+    if (aDemo.iNav > 0)
+        {
+        StopChild(StartSelf({"nav", "--root", aDemo.iRoot, "--stop"}, ""), 3000);
+        StopChild(aDemo.iNav, 2000);
+        }
+    }
+}
+
+int SimDemo(int aArgc, char** aArgv)
+    {
+    TDemo tmpDemo;
+    std::string tmpOut;
+    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+        {
+        if (strcmp(aArgv[tmpIndex], "--out") == 0 && tmpIndex + 1 < aArgc)
+            {
+            tmpOut = aArgv[++tmpIndex];
+            }
+        else
+            {
+            return SimUsageError("demo: usage: fieldmark-sim demo [--out DIR]");
+            }
+        }
+    const char* tmpBase = getenv("TMPDIR");
+    std::string tmpTemplate = std::string(tmpBase != nullptr && tmpBase[0] != '\0' ? tmpBase : "/tmp") +
+                              "/fieldmark-demo-XXXXXX";
+    if (mkdtemp(&tmpTemplate[0]) == nullptr)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: cannot make a temporary folder\n");
+        return KSimExitFailure;
+        }
+    tmpDemo.iRoot = tmpTemplate;
+    tmpDemo.iShots = tmpOut.empty() ? tmpDemo.iRoot + "/shots" : tmpOut;
+    if (mkdir(tmpDemo.iShots.c_str(), 0755) != 0 && errno != EEXIST)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: cannot make %s\n", tmpDemo.iShots.c_str());
+        return KSimExitFailure;
+        }
+    printf("demo: laying out a device root in %s (320 x 240)\n", tmpDemo.iRoot.c_str());
+    printf("demo: screenshots go to %s\n", tmpDemo.iShots.c_str());
+    if (InitRoot(tmpDemo) != KSimExitOk || !SetDeviceRoot(tmpDemo.iRoot.c_str()) || WriteGpsSentence(true) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: cannot lay out the device root\n");
+        return KSimExitFailure;
+        }
+    printf("demo: the GPS reports %s", KSimRmcWithFix);
+
+    const bool tmpDone = Story(tmpDemo);
+    StopAll(tmpDemo);
+    if (!tmpDone)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: failed; the root with its logs stays in %s\n", tmpDemo.iRoot.c_str());
+        return KSimExitFailure;
+        }
+    printf("\ndemo: messages the navigation application showed:\n%s", ReadHostFile(TDevicePath(KNavFlashLog).Ptr()).c_str());
+    PrintCategoryFile();
+    printf("\ndemo: done; %d screenshots in %s\n", tmpDemo.iShotCount, tmpDemo.iShots.c_str());
+    return KSimExitOk;
     }
