@@ -156,6 +156,35 @@ TEST_F(ImageRenderTest, ColourKeyLeavesMatchingPixelsUndrawn)
         }
     }
 
+TEST_F(ImageRenderTest, ColourKeyHoldsInEveryRowOfTallColumns)
+    {
+    // Key-coloured pixels scattered over columns of 11 rows, so that every
+    // position within a run of pixels meets both kinds.
+    auto tmpPixel = [](unsigned aX, unsigned aY) -> uint32_t {
+        switch ((aX * 7 + aY * 5) % 4)
+            {
+            case 0: return 0xFFFFFF;
+            case 1: return 0xFAFDFB;
+            default: return ((aX * 40) << 16) | ((aY * 20) << 8) | 30;
+            }
+    };
+    std::unique_ptr<MImage> tmpImage = Make(MakeBmp(3, 11, 24, {}, tmpPixel), 255, 255, 255);
+    ASSERT_NE(nullptr, tmpImage);
+    TColumnFrameBuffer tmpScreen(4, 12);
+    tmpScreen.Fill(KBackground);
+    ASSERT_TRUE(tmpImage->Render(tmpScreen, 1, 1));
+    for (unsigned int tmpY = 0; tmpY < 11; ++tmpY)
+        for (unsigned int tmpX = 0; tmpX < 3; ++tmpX)
+            {
+            const uint32_t tmpRgb = tmpPixel(tmpX, tmpY);
+            const unsigned int tmpColour = MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF);
+            EXPECT_EQ(tmpColour == 0xFFFF ? KBackground : tmpColour, tmpScreen.GetPixel(tmpX + 1, tmpY + 1))
+                << tmpX << ", " << tmpY;
+            }
+    EXPECT_EQ(KBackground, tmpScreen.GetPixel(0, 0));
+    EXPECT_TRUE(tmpScreen.GuardIntact());
+    }
+
 TEST_F(ImageRenderTest, RenderDrawsOnlyImagesThatFitWhole)
     {
     std::unique_ptr<MImage> tmpScreenSized = MakeGradient(8, 6);
