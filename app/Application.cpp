@@ -1,11 +1,92 @@
 #include "app/Application.h"
 
+#include <stdio.h>
+
 #include "app/AppState.h"
+#include "app/CExampleHandler.h"
+#include "app/MenuTable.h"
+#include "app/RunLog.h"
+#include "app/Settings.h"
+#include "dava/CGOFrameBufferImpl.h"
+#include "dava/CGOInputReader.h"
+#include "dava/CVirtualScreen.h"
+#include "dava/MFont.h"
+#include "lib/TString.h"
+#include "sdk/SdkCommands.h"
 
 namespace
 {
+const unsigned int KPollMicroseconds = 100000;
+
 int gLarge = 0;
+
+// The SDK's request lines go into the run log like every other line.
+void LogSdkLine(const char* aLine)
+    {
+    snprintf(gLogLine, sizeof(gLogLine), "%s", aLine);
+    WriteLogLine();
+    }
+
+void CreateFonts()
+    {
+    char tmpFontPath[KMapFolderSize];
+    snprintf(tmpFontPath, sizeof(tmpFontPath), "%sKestrel.ttf", KAppFolder);
+    unsigned int tmpTitle = 0;
+    unsigned int tmpButton = 0;
+    unsigned int tmpStatus = 0;
+    AppFontSizes(tmpTitle, tmpButton, tmpStatus);
+    gFonts.iTitle = MFont::CreateTrueTypeFont(tmpFontPath, tmpTitle);
+    gFonts.iButton = MFont::CreateTrueTypeFont(tmpFontPath, tmpButton);
+    gFonts.iStatus = MFont::CreateTrueTypeFont(tmpFontPath, tmpStatus);
+    }
+
+void DeleteFonts()
+    {
+    delete gFonts.iTitle;
+    delete gFonts.iButton;
+    delete gFonts.iStatus;
+    gFonts.iTitle = 0;
+    gFonts.iButton = 0;
+    gFonts.iStatus = 0;
+    }
 }
+
+void TakeDevices()
+    {
+    GetVirtualScreen();
+    GetFrameBuffer();
+    GetInputReader();
+    }
+
+int RunApplication()
+    {
+    TakeDevices();
+    SetSdkLogWriter(&LogSdkLine);
+    ClearRunLog();
+    LogLine("%9d %s\n", LogClock(), KVersionText);
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    const int tmpHorizontal = static_cast<int>(tmpScreen.GetWidth());
+    const int tmpVertical = static_cast<int>(tmpScreen.GetHeight());
+    LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
+    ComputeScreenLayout(tmpHorizontal, tmpVertical);
+    CExampleHandler* tmpHandler = new CExampleHandler;
+    CreateFonts();
+    LogLine("%9d Fonts created\n", LogClock());
+    BuildMenuTable();
+    LogLine("%9d Menus loaded\n", LogClock());
+    ReadSettingsFile();
+    ComputeButtonGeometry();
+    while (gRunning)
+        {
+        PollCommands(KAppName, tmpHandler);
+        SleepMicroseconds(KPollMicroseconds);
+        }
+    DeleteFonts();
+    LogLine("%9d Exiting\n", LogClock());
+    delete tmpHandler;
+    SetSdkLogWriter(0);
+    return 0;
+    }
 
 int LargeFonts()
     {

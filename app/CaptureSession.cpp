@@ -1,0 +1,277 @@
+#include "app/CaptureSession.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app/AppState.h"
+#include "app/GpsFix.h"
+#include "app/MenuPages.h"
+#include "app/MenuTable.h"
+#include "app/PoiSubmission.h"
+#include "app/RunLog.h"
+#include "app/Settings.h"
+#include "dava/CDesktop.h"
+#include "dava/CGOInputReader.h"
+#include "dava/CVirtualScreen.h"
+#include "dava/MFont.h"
+#include "dava/MImage.h"
+#include "lib/DeviceRoot.h"
+#include "lib/TString.h"
+#include "lib/UIRegistration.h"
+#include "sdk/SdkCommands.h"
+
+#include <fcntl.h>
+
+namespace
+{
+const int KCommandSize = 256;
+
+// The touch record the session reads into; kept from one session to the next.
+TTouchEvent gTouchEvent;
+
+int32_t FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
+    {
+    char tmpCommand[KCommandSize];
+    snprintf(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|%s|3000", aText);
+    return SendCommand(tmpCommand, aLayer);
+    }
+
+bool IsShownButton(int aButton)
+    {
+    return aButton >= 1 && aButton <= 6 && MenuEntry(gSession.iPage, aButton).iNextPage != 0;
+    }
+
+// Pen down: the highlight follows the pen.
+void FollowPen(int aButton)
+    {
+    if (aButton == gSession.iSelection)
+        {
+        return;
+        }
+    MFrameBuffer& tmpPage = PageSurface();
+    if (aButton == KCancelButton)
+        {
+        if (IsShownButton(gSession.iSelection))
+            {
+            DrawButton(tmpPage, gSession.iSelection, false);
+            }
+        DrawCancelButton(tmpPage, true);
+        }
+    else
+        {
+        if (gSession.iSelection == KCancelButton)
+            {
+            DrawCancelButton(tmpPage, false);
+            }
+        else if (IsShownButton(gSession.iSelection))
+            {
+            DrawButton(tmpPage, gSession.iSelection, false);
+            }
+        if (IsShownButton(aButton))
+            {
+            DrawButton(tmpPage, aButton, true);
+            }
+        }
+    gSession.iSelection = aButton;
+    gSession.iPresent = true;
+    }
+
+void RecordChoice(const TMenuEntry& aEntry)
+    {
+    switch (gSession.iPage)
+        {
+        case 1:
+        case 2:
+            gSession.iTypeValue = aEntry.iValue;
+            SetMenuText(gSession.iTypeLabel, aEntry.iLabel);
+            break;
+        case 3:
+        case 4:
+            gSession.iSpeedValue = aEntry.iValue;
+            SetMenuText(gSession.iSpeedLabel, aEntry.iLabel);
+            break;
+        case 5:
+            gSession.iDirectionValue = aEntry.iValue;
+            break;
+        default:
+            break;
+        }
+    }
+
+void ToggleTimer(TMenuEntry& aEntry)
+    {
+    gSettings.iTimerSetting = (gSettings.iTimerSetting + 1) & 1;
+    SetMenuText(aEntry.iLabel, gSettings.iTimerSetting == 1 ? "Turn timer off" : "Turn timer on");
+    RewriteSettingsFile();
+    }
+
+// Pen lifted on aButton: the button is taken.
+bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus)
+    {
+    gSession.iSelection = aButton;
+    if (aButton == 0)
+        {
+        return false;
+        }
+    if (aButton == KCancelButton)
+        {
+        gSession.iInSession = false;
+        return false;
+        }
+    TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
+    if (tmpEntry.iNextPage == 0)
+        {
+        return false;
+        }
+    RecordChoice(tmpEntry);
+    if (tmpEntry.iValue == KValueToggleTimer)
+        {
+        ToggleTimer(tmpEntry);
+        }
+    if (tmpEntry.iValue == KValueClearCategory)
+        {
+        aStatus = ClearCategory(aLayer);
+        return false;
+        }
+    if (tmpEntry.iValue == KValueExitProgram)
+        {
+        gRunning = false;
+        aStatus = FlashMessage(aLayer, "Fieldmark terminated. ");
+        return true;
+        }
+    if (tmpEntry.iNextPage > KLastPage)
+        {
+        gSession.iInSession = false;
+        return false;
+        }
+    gSession.iPage = tmpEntry.iNextPage;
+    gSession.iSelection = 0;
+    gSession.iRedraw = true;
+    return false;
+    }
+
+void CountDown()
+    {
+    if (!gSettings.iTimerRunning)
+        {
+        return;
+        }
+    gSession.iCountdown = gSession.iCountdown - 1;
+    if (gSession.iCountdown % KCountdownRedraw == 0)
+        {
+        gSession.iRedraw = true;
+        }
+    if (gSession.iCountdown <= 0)
+        {
+        gSession.iSelection = 0;
+        gSession.iInSession = false;
+        }
+    }
+}
+
+void HandScreenBack()
+    {
+    if (GetUIOwner() != 0)
+        {
+        SetUIOwner(0);
+        }
+    }
+
+void DrawLoadingScreen()
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    char tmpPath[512];
+    snprintf(tmpPath, sizeof(tmpPath), "%sicons/bglandscape%d.bmp", KAppFolder, gLayout.iLayoutWidth);
+    const int tmpFile = open(TDevicePath(tmpPath).Ptr(), O_RDONLY);
+    MImage* tmpBackground = MImage::CreateBMPImage(tmpFile, 255, 255, 255);
+    bool tmpDrawn = false;
+    if (tmpBackground != 0)
+        {
+        tmpDrawn = tmpBackground->Render(tmpScreen, 0, 0);
+        delete tmpBackground;
+        }
+    if (!tmpDrawn)
+        {
+        // A quarter-turned layout does not fit the unturned screen: fill
+        // the screen itself then.
+        int tmpWidth = gLayout.iLayoutWidth;
+        int tmpHeight = gLayout.iLayoutHeight;
+        if (tmpWidth > static_cast<int>(tmpScreen.GetWidth()) || tmpHeight > static_cast<int>(tmpScreen.GetHeight()))
+            {
+            tmpWidth = static_cast<int>(tmpScreen.GetWidth());
+            tmpHeight = static_cast<int>(tmpScreen.GetHeight());
+            }
+        if (tmpWidth > 0 && tmpHeight > 0)
+            {
+            CDesktop::FillRect(tmpScreen, 0, 0, static_cast<unsigned int>(tmpWidth - 1),
+                               static_cast<unsigned int>(tmpHeight - 1), KMidBlue, 4);
+            }
+        }
+    if (gFonts.iTitle != 0)
+        {
+        gFonts.iTitle->Render(tmpScreen, "Loading Fieldmark ...", 50, 114, KBlack);
+        }
+    tmpScreen.UpdateScreen(true);
+    }
+
+bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus)
+    {
+    // Any touch stops the automatic save for the rest of the run.
+    gSettings.iTimerRunning = false;
+    const int tmpButton = HitTest(aEvent.iX, aEvent.iY);
+    if (aEvent.iPressure != 0)
+        {
+        FollowPen(tmpButton);
+        return false;
+        }
+    return TakeButton(tmpButton, aLayer, aStatus);
+    }
+
+int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
+    {
+    DrawLoadingScreen();
+    gGpsFix.iHaveFix = false;
+    LogLine("%9d Getting RMC data\n", LogClock());
+    ReadGpsFix();
+    LogLine("%9d Have RMC data\n", LogClock());
+    gSession.iPage = 1;
+    gSession.iSelection = 0;
+    gSession.iCountdown = KCountdownPasses;
+    gSession.iRedraw = true;
+    if (!gGpsFix.iHaveFix)
+        {
+        HandScreenBack();
+        return FlashMessage(aLayer, "No valid GPS signal! ");
+        }
+    LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude,
+            gGpsFix.iSpeed, gGpsFix.iHeading);
+    gSession.iInSession = true;
+    int32_t tmpStatus = 0;
+    CGOInputReader& tmpInput = GetInputReader();
+    while (gSession.iInSession)
+        {
+        if (gSession.iRedraw)
+            {
+            DrawPage(PageSurface());
+            gSession.iRedraw = false;
+            gSession.iPresent = true;
+            }
+        if (gSession.iPresent)
+            {
+            PresentPage(gSettings.iRotationMode);
+            gSession.iPresent = false;
+            }
+        if (tmpInput.ReadTouch(gTouchEvent) && HandleTouch(gTouchEvent, aLayer, tmpStatus))
+            {
+            return tmpStatus;
+            }
+        CountDown();
+        SleepMicroseconds(KPassMicroseconds);
+        }
+    HandScreenBack();
+    if (gSession.iSelection == KCancelButton)
+        {
+        return tmpStatus;
+        }
+    return SubmitPoi(aLayer);
+    }

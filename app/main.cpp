@@ -1,0 +1,16 @@
+#include "app/Application.h"
+
+namespace
+{
+// The frame buffer, the virtual screen and the input reader exist before
+// main runs and are destroyed after it returns.
+struct TStaticDevices
+    {
+    TStaticDevices() { TakeDevices(); }
+    } gStaticDevices;
+}
+
+int main()
+    {
+    return RunApplication();
+    }

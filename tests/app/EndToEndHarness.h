@@ -1,0 +1,381 @@
+#ifndef FIELDMARK_TESTS_APP_ENDTOENDHARNESS_H
+#define FIELDMARK_TESTS_APP_ENDTOENDHARNESS_H
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "tools/sim/SimCommands.h"
+
+// Runs the real application in a child process on a temporary device root:
+// a frame-buffer file, a touch FIFO, a GPS file, "uipidshm" naming the child,
+// and a peer thread in the test that answers every request the way the
+// navigation application does and keeps the request lines in order.
+class TEndToEnd
+    {
+public:
+    static constexpr const char* KRmcExample =
+        "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+
+    TEndToEnd(int aWidth = 320, int aHeight = 240) : iWidth(aWidth), iHeight(aHeight)
+        {
+        WriteFrameBuffer(iRoot, aWidth, aHeight);
+        iRoot.WriteFile("/proc/vivadiviz/modelid", "7\n");
+        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir("/mnt/sdcard/Fieldmark/icons");
+        iRoot.MakeDir("/mnt/sdcard/UK");
+        const std::string tmpFont = ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        if (!tmpFont.empty())
+            {
+            iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpFont);
+            }
+        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+        // A map folder that already has its category: captures add POIs.
+        iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8));
+        iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.bmp", "BM");
+        iRoot.WriteFile("/dev/gpspipe", std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n") +
+                                            KRmcExample);
+        mkfifo(iRoot.Join("dev/ts").c_str(), 0600);
+        iTouch = open(iRoot.Join("dev/ts").c_str(), O_RDWR | O_NONBLOCK);
+        iReplies["GetUniqueDeviceIdV01"] = "0|GO-1234|";
+        iReplies["GetLocationInfoExV01"] = "0|x|y|z|Main Street|12|w|Bristol (Avon)|";
+        }
+
+    ~TEndToEnd()
+        {
+        Stop();
+        if (iTouch >= 0)
+            {
+            close(iTouch);
+            }
+        }
+
+    // Starts the application: fieldmark-sim run --root ROOT, in a forked
+    // child (or the built tool itself when aExecTool is set), with its
+    // standard output in ROOT/stdout.txt.
+    void Start(bool aExecTool = false)
+        {
+        fflush(stdout);
+        iChild = fork();
+        if (iChild == 0)
+            {
+            const int tmpOut = open(iRoot.Join("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(tmpOut, 1);
+            std::string tmpRoot = iRoot.Path();
+            if (aExecTool)
+                {
+                const std::string tmpTool = std::string(FIELDMARK_BINARY_DIR) + "/tools/fieldmark-sim";
+                execl(tmpTool.c_str(), tmpTool.c_str(), "run", "--root", tmpRoot.c_str(), (char*)nullptr);
+                _exit(127);
+                }
+            char tmpRun[] = "--root";
+            char* tmpArgs[] = {tmpRun, &tmpRoot[0], nullptr};
+            const int tmpCode = SimRun(2, tmpArgs);
+            fflush(stdout);
+            _exit(tmpCode);
+            }
+        SetOwner(iChild);
+        iPeerRunning = true;
+        iPeer = std::thread([this] { PeerLoop(); });
+        }
+
+    // Ends the child if it still runs and returns its exit code (-1 when it
+    // had to be killed).
+    int Stop()
+        {
+        int tmpCode = -1;
+        if (iChild > 0)
+            {
+            if (!WaitForExit(0, tmpCode))
+                {
+                kill(iChild, SIGKILL);
+                int tmpStatus = 0;
+                waitpid(iChild, &tmpStatus, 0);
+                tmpCode = -1;
+                }
+            iChild = -1;
+            }
+        if (iPeer.joinable())
+            {
+            iPeerRunning = false;
+            iPeer.join();
+            }
+        return tmpCode;
+        }
+
+    // Waits up to aSeconds for the child to end by itself.
+    bool WaitForExit(double aSeconds, int& aCode)
+        {
+        const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(aSeconds * 1000));
+        for (;;)
+            {
+            int tmpStatus = 0;
+            const pid_t tmpDone = waitpid(iChild, &tmpStatus, WNOHANG);
+            if (tmpDone == iChild)
+                {
+                aCode = WIFEXITED(tmpStatus) ? WEXITSTATUS(tmpStatus) : -1;
+                iChild = -1;
+                return true;
+                }
+            if (std::chrono::steady_clock::now() >= tmpEnd)
+                {
+                return false;
+                }
+            usleep(10000);
+            }
+        }
+
+    // Polls aCondition every 10 ms for up to aSeconds.
+    static bool WaitFor(const std::function<bool()>& aCondition, double aSeconds = 10)
+        {
+        const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(aSeconds * 1000));
+        while (!aCondition())
+            {
+            if (std::chrono::steady_clock::now() >= tmpEnd)
+                {
+                return false;
+                }
+            usleep(10000);
+            }
+        return true;
+        }
+
+    // The navigation application sends "Dropmark".
+    void SendDropmark()
+        {
+        ++iDropmarkId;
+        const std::string tmpBase = iRoot.Join("var/run/nav.Fieldmark.812." + std::to_string(iDropmarkId));
+        WriteWholeFile(tmpBase + ".message", std::string("Dropmark|\0", 10));
+        WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
+        }
+
+    pid_t Child() const { return iChild; }
+
+    // Hands the screen to the application and sends "Dropmark", as the
+    // navigation application does.
+    void StartNextSession()
+        {
+        SetOwner(iChild);
+        SendDropmark();
+        }
+
+    void SetOwner(int32_t aPid)
+        {
+        iRoot.WriteFile("/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&aPid), 4));
+        }
+
+    int32_t Owner() const
+        {
+        const std::string tmpWord = iRoot.ReadFile("/var/run/uipidshm");
+        int32_t tmpPid = -1;
+        if (tmpWord.size() == 4)
+            {
+            memcpy(&tmpPid, tmpWord.data(), 4);
+            }
+        return tmpPid;
+        }
+
+    // One touch record: pressure, x, y, padding.
+    void Touch(int aPressure, int aX, int aY)
+        {
+        const int16_t tmpRecord[4] = {static_cast<int16_t>(aPressure), static_cast<int16_t>(aX),
+                                      static_cast<int16_t>(aY), 0};
+        if (write(iTouch, tmpRecord, sizeof(tmpRecord)) != static_cast<ssize_t>(sizeof(tmpRecord)))
+            {
+            ADD_FAILURE() << "touch record not written";
+            }
+        }
+
+    // A press and a release at (aX, aY); the loop reads one record a pass.
+    void Tap(int aX, int aY)
+        {
+        Touch(100, aX, aY);
+        Touch(0, aX, aY);
+        }
+
+    // The device pixel (aX, aY) as the display shows it (column layout).
+    unsigned int Pixel(int aX, int aY) const
+        {
+        const int tmpFile = open(iRoot.Join("dev/fb").c_str(), O_RDONLY);
+        unsigned char tmpBytes[2] = {0, 0};
+        const off_t tmpOffset = (static_cast<off_t>(aX) * iHeight + (iHeight - 1 - aY)) * 2;
+        if (tmpFile < 0 || pread(tmpFile, tmpBytes, 2, tmpOffset) != 2)
+            {
+            ADD_FAILURE() << "frame buffer not readable";
+            }
+        if (tmpFile >= 0)
+            {
+            close(tmpFile);
+            }
+        return tmpBytes[0] | (tmpBytes[1] << 8);
+        }
+
+    bool WaitForPixel(int aX, int aY, unsigned int aColour, double aSeconds = 10)
+        {
+        return WaitFor([&] { return Pixel(aX, aY) == aColour; }, aSeconds);
+        }
+
+    std::vector<std::string> Requests()
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        return iRequests;
+        }
+
+    // Waits until a request line equal to aLine (or starting with it, when
+    // aPrefix) has arrived.
+    bool WaitForRequest(const std::string& aLine, bool aPrefix = false, double aSeconds = 10)
+        {
+        return WaitFor([&] {
+            for (const std::string& tmpLine : Requests())
+                {
+                if (aPrefix ? tmpLine.compare(0, aLine.size(), aLine) == 0 : tmpLine == aLine)
+                    {
+                    return true;
+                    }
+                }
+            return false;
+        }, aSeconds);
+        }
+
+    void ClearRequests()
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        iRequests.clear();
+        }
+
+    void SetReply(const std::string& aCommand, const std::string& aReply)
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        iReplies[aCommand] = aReply;
+        }
+
+    std::string Log() const { return iRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log"); }
+
+    TTempRoot iRoot;
+    const int iWidth;
+    const int iHeight;
+
+private:
+    void PeerLoop()
+        {
+        const std::string tmpFolder = iRoot.Join("var/run");
+        while (iPeerRunning)
+            {
+            DIR* tmpDir = opendir(tmpFolder.c_str());
+            std::vector<std::string> tmpMarkers;
+            while (tmpDir != nullptr)
+                {
+                const dirent* tmpEntry = readdir(tmpDir);
+                if (tmpEntry == nullptr)
+                    {
+                    break;
+                    }
+                const std::string tmpName = tmpEntry->d_name;
+                const std::string tmpSuffix = ".finished";
+                if (tmpName.compare(0, 10, "Fieldmark.") == 0 && tmpName.size() > tmpSuffix.size() &&
+                    tmpName.compare(tmpName.size() - tmpSuffix.size(), tmpSuffix.size(), tmpSuffix) == 0)
+                    {
+                    tmpMarkers.push_back(tmpName);
+                    }
+                }
+            if (tmpDir != nullptr)
+                {
+                closedir(tmpDir);
+                }
+            for (const std::string& tmpMarker : tmpMarkers)
+                {
+                Answer(tmpFolder, tmpMarker);
+                }
+            usleep(5000);
+            }
+        }
+
+    // Fieldmark.{peer}.{pid}.{id}.finished: read, delete, reply with the
+    // names swapped.
+    void Answer(const std::string& aFolder, const std::string& aMarker)
+        {
+        const std::string tmpStem = aMarker.substr(0, aMarker.size() - 9);
+        const size_t tmpPeerEnd = tmpStem.find('.', 10);
+        if (tmpPeerEnd == std::string::npos)
+            {
+            return;
+            }
+        const std::string tmpPeer = tmpStem.substr(10, tmpPeerEnd - 10);
+        const std::string tmpNumbers = tmpStem.substr(tmpPeerEnd);
+        std::string tmpText = ReadWholeFile(aFolder + "/" + tmpStem + ".message");
+        tmpText = tmpText.substr(0, tmpText.find('\0'));
+        if (!tmpText.empty() && tmpText.back() == '|')
+            {
+            tmpText.pop_back();
+            }
+        unlink((aFolder + "/" + aMarker).c_str());
+        unlink((aFolder + "/" + tmpStem + ".message").c_str());
+        std::string tmpReply = "0|";
+        {
+            std::lock_guard<std::mutex> tmpLock(iMutex);
+            iRequests.push_back(tmpText);
+            const std::string tmpCommand = tmpText.substr(0, tmpText.find('|'));
+            const auto tmpFound = iReplies.find(tmpCommand);
+            if (tmpFound != iReplies.end())
+                {
+                tmpReply = tmpFound->second;
+                }
+        }
+        const std::string tmpReplyBase = aFolder + "/" + tmpPeer + ".Fieldmark" + tmpNumbers;
+        WriteWholeFile(tmpReplyBase + ".message", tmpReply + std::string(1, '\0'));
+        WriteWholeFile(tmpReplyBase + ".finished", std::string("finish\n\0", 8));
+        }
+
+    int iTouch = -1;
+    pid_t iChild = -1;
+    int iDropmarkId = 0;
+    std::thread iPeer;
+    std::atomic<bool> iPeerRunning{false};
+    std::mutex iMutex;
+    std::vector<std::string> iRequests;
+    std::map<std::string, std::string> iReplies;
+    };
+
+// Standard base64 decoding (no padding needed for the capture metadata).
+inline std::string DecodeBase64(const std::string& aText)
+    {
+    static const std::string KAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string tmpOut;
+    uint32_t tmpBits = 0;
+    int tmpCount = 0;
+    for (char tmpChar : aText)
+        {
+        const size_t tmpValue = KAlphabet.find(tmpChar);
+        if (tmpValue == std::string::npos)
+            {
+            break;
+            }
+        tmpBits = (tmpBits << 6) | static_cast<uint32_t>(tmpValue);
+        tmpCount += 6;
+        if (tmpCount >= 8)
+            {
+            tmpCount -= 8;
+            tmpOut.push_back(static_cast<char>((tmpBits >> tmpCount) & 0xFF));
+            }
+        }
+    return tmpOut;
+    }
+
+#endif
