@@ -73,16 +73,16 @@ public:
     // Table index of aChar; negative: not cacheable.
     virtual int GetCacheIndex(unsigned int aChar);
     virtual bool DeleteChar(unsigned int aIndex);
+    // Makes the glyph of aChar into aData; false when there is none.
+    virtual bool CreateCharacter(unsigned int aChar, CBitmapData& aData) = 0;
     // The glyph to use for aChar, made on a miss.
     virtual CBitmapData& GetCharacter(unsigned int aChar);
+    // Called on every table hit.
+    virtual void NotifyCacheHit(unsigned int aChar, CBitmapData& aData);
 
     bool IsPrintable(unsigned int aChar);
 
 protected:
-    // Makes the glyph of aChar into aData; false when there is none.
-    virtual bool CreateCharacter(unsigned int aChar, CBitmapData& aData) = 0;
-    virtual void NotifyCacheHit(unsigned int aChar, CBitmapData& aData);
-
     void MarkAsUnprintable(unsigned int aChar);
 
     CBitmapData iCache[KMaxChasheSize];

@@ -20,6 +20,8 @@ public:
     ~CCachedFreeTypeFont() override;
 
     int GetFontParameter(MFont::EFontParameters aParameter) override;
+    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override;
+    void NotifyCacheHit(unsigned int aChar, CBitmapData& aData) override;
 
     // Width of blank space for characters without a glyph, from the advance
     // of 'M': half of it, and 2 less when that half is above 4. 0 means the
@@ -27,9 +29,6 @@ public:
     static unsigned int DefaultWidth(unsigned int aMAdvance);
 
 protected:
-    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override;
-    void NotifyCacheHit(unsigned int aChar, CBitmapData& aData) override;
-
     // Opens and sizes the face unless it is open; false when it cannot.
     bool InitFont();
     bool ReleaseBaseFont();
