@@ -45,11 +45,26 @@ void StorePixel(char* aAddress, uint16_t aColour)
     aAddress[1] = static_cast<char>(aColour >> 8);
     }
 
-// Fills aCount aligned 32-bit cells from aFirst upwards with aWord.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+#define FIELDMARK_VECTOR_FILL 1
+// Four pixel pairs in one vector register.
+typedef uint32_t TPairs4 __attribute__((vector_size(16)));
+#endif
+
+// Fills aCount aligned 32-bit cells from aFirst upwards with aWord. Where the
+// processor has vector registers, runs of four cells go out as one store.
 void StorePairs(char* aFirst, uint32_t aWord, unsigned int aCount)
     {
     TPixelPair* tmpCell = static_cast<TPixelPair*>(__builtin_assume_aligned(aFirst, 4));
-    for (unsigned int tmpIndex = 0; tmpIndex < aCount; ++tmpIndex)
+    unsigned int tmpIndex = 0;
+#if defined(FIELDMARK_VECTOR_FILL)
+    const TPairs4 tmpWords = {aWord, aWord, aWord, aWord};
+    for (; tmpIndex + 4 <= aCount; tmpIndex += 4)
+        {
+        memcpy(tmpCell + tmpIndex, &tmpWords, sizeof(tmpWords));
+        }
+#endif
+    for (; tmpIndex < aCount; ++tmpIndex)
         {
         tmpCell[tmpIndex] = aWord;
         }

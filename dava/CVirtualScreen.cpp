@@ -23,27 +23,118 @@ int gModelId = -1;
 const unsigned int KTile = 16;
 }
 
+namespace
+{
+// Converts the tile of columns [aX0, aXEnd) and rows [aY0, aYEnd) pixel by pixel.
+void ConvertTile(const TPixel16* aColumns, TPixel16* aRows, unsigned int aWidth, unsigned int aHeight,
+                 unsigned int aX0, unsigned int aXEnd, unsigned int aY0, unsigned int aYEnd)
+    {
+    for (unsigned int tmpX = aX0; tmpX < aXEnd; ++tmpX)
+        {
+        // Column x runs from y = height - 1 down to y = 0.
+        const TPixel16* tmpColumn = aColumns + static_cast<size_t>(tmpX) * aHeight + (aHeight - 1);
+        TPixel16* tmpOut = aRows + static_cast<size_t>(aY0) * aWidth + tmpX;
+        for (unsigned int tmpY = aY0; tmpY < aYEnd; ++tmpY)
+            {
+            *tmpOut = tmpColumn[-static_cast<ptrdiff_t>(tmpY)];
+            tmpOut += aWidth;
+            }
+        }
+    }
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector) && (defined(__SSE2__) || defined(__ARM_NEON))
+#define FIELDMARK_VECTOR_TRANSPOSE 1
+#endif
+#endif
+
+#if defined(FIELDMARK_VECTOR_TRANSPOSE)
+// Eight 16-bit pixels in one vector register.
+typedef uint16_t TPixels8 __attribute__((vector_size(16)));
+
+inline TPixels8 Load8(const TPixel16* aFrom)
+    {
+    TPixels8 tmpPixels;
+    memcpy(&tmpPixels, aFrom, sizeof(tmpPixels));
+    return tmpPixels;
+    }
+
+inline void Store8(TPixel16* aTo, TPixels8 aPixels)
+    {
+    memcpy(aTo, &aPixels, sizeof(aPixels));
+    }
+
+// Converts the 8 x 8 tile whose top-left pixel is (aX0, aY0): each column
+// run is loaded as one vector (from y = aY0 + 7 down to aY0), the 8 x 8 block
+// is transposed in registers and each row is stored as one vector.
+inline void ConvertTile8(const TPixel16* aColumns, TPixel16* aRows, unsigned int aWidth, unsigned int aHeight,
+                         unsigned int aX0, unsigned int aY0)
+    {
+    const TPixel16* tmpFrom = aColumns + static_cast<size_t>(aX0) * aHeight + (aHeight - 8 - aY0);
+    const TPixels8 tmpR0 = Load8(tmpFrom);
+    const TPixels8 tmpR1 = Load8(tmpFrom + aHeight);
+    const TPixels8 tmpR2 = Load8(tmpFrom + 2 * static_cast<size_t>(aHeight));
+    const TPixels8 tmpR3 = Load8(tmpFrom + 3 * static_cast<size_t>(aHeight));
+    const TPixels8 tmpR4 = Load8(tmpFrom + 4 * static_cast<size_t>(aHeight));
+    const TPixels8 tmpR5 = Load8(tmpFrom + 5 * static_cast<size_t>(aHeight));
+    const TPixels8 tmpR6 = Load8(tmpFrom + 6 * static_cast<size_t>(aHeight));
+    const TPixels8 tmpR7 = Load8(tmpFrom + 7 * static_cast<size_t>(aHeight));
+    // Interleave 16-bit, then 32-bit, then 64-bit units.
+    const TPixels8 tmpA0 = __builtin_shufflevector(tmpR0, tmpR1, 0, 8, 1, 9, 2, 10, 3, 11);
+    const TPixels8 tmpA1 = __builtin_shufflevector(tmpR0, tmpR1, 4, 12, 5, 13, 6, 14, 7, 15);
+    const TPixels8 tmpA2 = __builtin_shufflevector(tmpR2, tmpR3, 0, 8, 1, 9, 2, 10, 3, 11);
+    const TPixels8 tmpA3 = __builtin_shufflevector(tmpR2, tmpR3, 4, 12, 5, 13, 6, 14, 7, 15);
+    const TPixels8 tmpA4 = __builtin_shufflevector(tmpR4, tmpR5, 0, 8, 1, 9, 2, 10, 3, 11);
+    const TPixels8 tmpA5 = __builtin_shufflevector(tmpR4, tmpR5, 4, 12, 5, 13, 6, 14, 7, 15);
+    const TPixels8 tmpA6 = __builtin_shufflevector(tmpR6, tmpR7, 0, 8, 1, 9, 2, 10, 3, 11);
+    const TPixels8 tmpA7 = __builtin_shufflevector(tmpR6, tmpR7, 4, 12, 5, 13, 6, 14, 7, 15);
+    const TPixels8 tmpB0 = __builtin_shufflevector(tmpA0, tmpA2, 0, 1, 8, 9, 2, 3, 10, 11);
+    const TPixels8 tmpB1 = __builtin_shufflevector(tmpA0, tmpA2, 4, 5, 12, 13, 6, 7, 14, 15);
+    const TPixels8 tmpB2 = __builtin_shufflevector(tmpA1, tmpA3, 0, 1, 8, 9, 2, 3, 10, 11);
+    const TPixels8 tmpB3 = __builtin_shufflevector(tmpA1, tmpA3, 4, 5, 12, 13, 6, 7, 14, 15);
+    const TPixels8 tmpB4 = __builtin_shufflevector(tmpA4, tmpA6, 0, 1, 8, 9, 2, 3, 10, 11);
+    const TPixels8 tmpB5 = __builtin_shufflevector(tmpA4, tmpA6, 4, 5, 12, 13, 6, 7, 14, 15);
+    const TPixels8 tmpB6 = __builtin_shufflevector(tmpA5, tmpA7, 0, 1, 8, 9, 2, 3, 10, 11);
+    const TPixels8 tmpB7 = __builtin_shufflevector(tmpA5, tmpA7, 4, 5, 12, 13, 6, 7, 14, 15);
+    // Vector k now holds element k of every column: row aY0 + 7 - k.
+    TPixel16* tmpTo = aRows + static_cast<size_t>(aY0 + 7) * aWidth + aX0;
+    Store8(tmpTo, __builtin_shufflevector(tmpB0, tmpB4, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store8(tmpTo - aWidth, __builtin_shufflevector(tmpB0, tmpB4, 4, 5, 6, 7, 12, 13, 14, 15));
+    Store8(tmpTo - 2 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB1, tmpB5, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store8(tmpTo - 3 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB1, tmpB5, 4, 5, 6, 7, 12, 13, 14, 15));
+    Store8(tmpTo - 4 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB2, tmpB6, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store8(tmpTo - 5 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB2, tmpB6, 4, 5, 6, 7, 12, 13, 14, 15));
+    Store8(tmpTo - 6 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB3, tmpB7, 0, 1, 2, 3, 8, 9, 10, 11));
+    Store8(tmpTo - 7 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB3, tmpB7, 4, 5, 6, 7, 12, 13, 14, 15));
+    }
+#endif
+}
+
 void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsigned int aHeight)
     {
     const TPixel16* tmpColumns = reinterpret_cast<const TPixel16*>(aColumns);
     TPixel16* tmpRows = reinterpret_cast<TPixel16*>(aRows);
-    for (unsigned int tmpY0 = 0; tmpY0 < aHeight; tmpY0 += KTile)
+    unsigned int tmpFullHeight = 0;
+#if defined(FIELDMARK_VECTOR_TRANSPOSE)
+    // Whole 8 x 8 tiles in registers; the rest of the rows and columns below.
+    tmpFullHeight = aHeight - aHeight % 8;
+    const unsigned int tmpFullWidth = aWidth - aWidth % 8;
+    for (unsigned int tmpY0 = 0; tmpY0 < tmpFullHeight; tmpY0 += 8)
+        {
+        for (unsigned int tmpX0 = 0; tmpX0 < tmpFullWidth; tmpX0 += 8)
+            {
+            ConvertTile8(tmpColumns, tmpRows, aWidth, aHeight, tmpX0, tmpY0);
+            }
+        ConvertTile(tmpColumns, tmpRows, aWidth, aHeight, tmpFullWidth, aWidth, tmpY0, tmpY0 + 8);
+        }
+#endif
+    for (unsigned int tmpY0 = tmpFullHeight; tmpY0 < aHeight; tmpY0 += KTile)
         {
         const unsigned int tmpYEnd = tmpY0 + KTile < aHeight ? tmpY0 + KTile : aHeight;
         for (unsigned int tmpX0 = 0; tmpX0 < aWidth; tmpX0 += KTile)
             {
             const unsigned int tmpXEnd = tmpX0 + KTile < aWidth ? tmpX0 + KTile : aWidth;
-            for (unsigned int tmpX = tmpX0; tmpX < tmpXEnd; ++tmpX)
-                {
-                // Column x runs from y = height - 1 down to y = 0.
-                const TPixel16* tmpColumn = tmpColumns + static_cast<size_t>(tmpX) * aHeight + (aHeight - 1);
-                TPixel16* tmpOut = tmpRows + static_cast<size_t>(tmpY0) * aWidth + tmpX;
-                for (unsigned int tmpY = tmpY0; tmpY < tmpYEnd; ++tmpY)
-                    {
-                    *tmpOut = tmpColumn[-static_cast<ptrdiff_t>(tmpY)];
-                    tmpOut += aWidth;
-                    }
-                }
+            ConvertTile(tmpColumns, tmpRows, aWidth, aHeight, tmpX0, tmpXEnd, tmpY0, tmpYEnd);
             }
         }
     }

@@ -96,7 +96,7 @@ TEST_F(VirtualScreen, CopyKindPerModel)
         bool iRows;
         } KCases[] = {
         {"121\n", 320, 240, true}, {"144\n", 480, 272, true}, {"400\n", 320, 240, true}, {"144", 6, 4, true},
-        {"400\n", 5, 3, true},     {"7\n", 320, 240, false},  {"42\n", 480, 272, false}, {nullptr, 320, 240, false},
+        {"400\n", 5, 3, true},     {"144\n", 19, 13, true},  {"7\n", 320, 240, false},  {"42\n", 480, 272, false}, {nullptr, 320, 240, false},
         {"abc\n", 6, 4, false},
         // A 121 that reports another geometry keeps to its own buffers.
         {"121\n", 480, 272, true}, {"121\n", 8, 6, true},

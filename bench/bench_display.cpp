@@ -1,0 +1,172 @@
+// Display costs as ratios measured in one run: UpdateScreen's copies against
+// a memcpy of the same frame and a full-screen FillRect against a memset.
+// Each figure is the best of several rounds, measured alternately with its
+// baseline, so a noisy machine affects both sides alike.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dava/CDesktop.h"
+#include "dava/CVirtualScreen.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+// An in-memory device with the column layout.
+class TBenchDevice : public MFrameBuffer
+    {
+public:
+    TBenchDevice(unsigned int aWidth, unsigned int aHeight)
+        : iWidth(aWidth), iHeight(aHeight), iMemory(static_cast<char*>(aligned_alloc(64, Size())))
+        {
+        memset(iMemory, 0, Size());
+        }
+    ~TBenchDevice() { free(iMemory); }
+    char* GetScreenBuffer() override { return iMemory; }
+    unsigned int GetWidth() override { return iWidth; }
+    unsigned int GetHeight() override { return iHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+        }
+    size_t Size() const { return static_cast<size_t>(iWidth) * iHeight * 2; }
+private:
+    unsigned int iWidth;
+    unsigned int iHeight;
+    char* iMemory;
+    };
+
+void Clobber(void* aPointer)
+    {
+    asm volatile("" : : "r"(aPointer) : "memory");
+    }
+
+double Now()
+    {
+    struct timespec tmpTime;
+    clock_gettime(CLOCK_MONOTONIC, &tmpTime);
+    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
+    }
+
+// Best time per call of aStep over the rounds.
+template <typename TStep> double BestOf(TStep aStep, int aCalls)
+    {
+    const double tmpStart = Now();
+    for (int tmpCall = 0; tmpCall < aCalls; ++tmpCall)
+        {
+        aStep();
+        }
+    return (Now() - tmpStart) / aCalls;
+    }
+
+template <typename TStep, typename TBase> double Ratio(TStep aStep, TBase aBase)
+    {
+    const int KRounds = 15;
+    const int KCalls = 200;
+    double tmpBestStep = 1e9;
+    double tmpBestBase = 1e9;
+    for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
+        {
+        const double tmpStep = BestOf(aStep, KCalls);
+        const double tmpBase = BestOf(aBase, KCalls);
+        tmpBestStep = tmpStep < tmpBestStep ? tmpStep : tmpBestStep;
+        tmpBestBase = tmpBase < tmpBestBase ? tmpBase : tmpBestBase;
+        }
+    return tmpBestStep / tmpBestBase;
+    }
+
+void WriteModel(const std::string& aRoot, const char* aModel)
+    {
+    FILE* tmpFile = fopen((aRoot + "/proc/vivadiviz/modelid").c_str(), "w");
+    if (tmpFile != nullptr)
+        {
+        fputs(aModel, tmpFile);
+        fclose(tmpFile);
+        }
+    ForgetModelId();
+    }
+
+void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHeight)
+    {
+    TBenchDevice tmpDevice(aWidth, aHeight);
+    CVirtualScreen tmpScreen(tmpDevice);
+    CDesktop::FillRect(tmpScreen, 0, 0, aWidth - 1, aHeight - 1, KMidBlue, 4);
+    char* tmpFrom = tmpScreen.GetScreenBuffer();
+    char* tmpTo = tmpDevice.GetScreenBuffer();
+    const size_t tmpSize = tmpDevice.Size();
+    auto tmpMemcpy = [&] {
+        memcpy(tmpTo, tmpFrom, tmpSize);
+        Clobber(tmpTo);
+    };
+    auto tmpUpdate = [&] {
+        tmpScreen.UpdateScreen(false);
+        Clobber(tmpTo);
+    };
+    printf("%ux%u screen (%zu bytes a frame)\n", aWidth, aHeight, tmpSize);
+    const struct
+        {
+        const char* iModel;
+        const char* iName;
+        double iGoal;
+        } KCopies[] = {
+        {"7\n", "plain copy (model 7)", 1.2},
+        {"121\n", "converting copy (model 121)", 4.0},
+        {"144\n", "converting copy (model 144/400)", 4.0},
+    };
+    for (const auto& tmpCopy : KCopies)
+        {
+        WriteModel(aRoot, tmpCopy.iModel);
+        tmpScreen.UpdateScreen(false);
+        const double tmpRatio = Ratio(tmpUpdate, tmpMemcpy);
+        printf("  UpdateScreen %-32s %5.2fx memcpy   (goal within %.1fx)\n", tmpCopy.iName, tmpRatio, tmpCopy.iGoal);
+        }
+    for (unsigned int tmpRounding : {0u, 4u})
+        {
+        unsigned int tmpColour = 0;
+        auto tmpFill = [&] {
+            CDesktop::FillRect(tmpScreen, 0, 0, aWidth - 1, aHeight - 1, tmpColour, tmpRounding);
+            tmpColour = (tmpColour + 0x0841u) & 0xFFFFu;
+            Clobber(tmpFrom);
+        };
+        int tmpByte = 0;
+        auto tmpMemset = [&] {
+            memset(tmpFrom, tmpByte, tmpSize);
+            tmpByte = (tmpByte + 1) & 0xFF;
+            Clobber(tmpFrom);
+        };
+        const double tmpRatio = Ratio(tmpFill, tmpMemset);
+        printf("  FillRect full screen, rounding %u          %5.2fx memset   (goal within 3.0x)\n", tmpRounding,
+               tmpRatio);
+        }
+    }
+}
+
+int main()
+    {
+    char tmpRoot[] = "/tmp/fieldmark-bench-XXXXXX";
+    if (mkdtemp(tmpRoot) == nullptr)
+        {
+        perror("mkdtemp");
+        return 1;
+        }
+    const std::string tmpRootPath = tmpRoot;
+    mkdir((tmpRootPath + "/proc").c_str(), 0755);
+    mkdir((tmpRootPath + "/proc/vivadiviz").c_str(), 0755);
+    SetDeviceRoot(tmpRoot);
+    BenchScreen(tmpRootPath, 320, 240);
+    BenchScreen(tmpRootPath, 480, 272);
+    SetDeviceRoot("");
+    unlink((tmpRootPath + "/proc/vivadiviz/modelid").c_str());
+    rmdir((tmpRootPath + "/proc/vivadiviz").c_str());
+    rmdir((tmpRootPath + "/proc").c_str());
+    rmdir(tmpRoot);
+    return 0;
+    }
