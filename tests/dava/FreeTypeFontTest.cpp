@@ -180,6 +180,13 @@ TEST(FreeTypeFontDeathTest, SizeFourIsAContractFailure)
                  "Assertion \"aSize > 4\" failed: file \"dava/CFreeTypeFont\", function "
                  "\"CFreeTypeFont::CFreeTypeFont\\(const char\\*, int, bool\\)\"");
     EXPECT_DEATH(MFont::CreateTrueTypeFont(nullptr, 14), "\"__null != aFontFile\"");
+    EXPECT_DEATH(CCachedFreeTypeFont(nullptr, 14),
+                 "\"__null != aFontFile\".*CCachedFreeTypeFont::CCachedFreeTypeFont\\(const char\\*, int\\)");
+    CFreeTypeFont tmpFont(KDejaVu, 14, false);
+    const char* tmpNull = nullptr;
+    EXPECT_DEATH(tmpFont.GetStringWidth(tmpNull),
+                 "\"__null != aString\" failed: file \"dava/CFreeTypeFont\", function \"virtual unsigned int "
+                 "CFreeTypeFont::GetStringWidth\\(const char\\*\\)\"");
     EXPECT_DEATH(CCachedFreeTypeFont(KDejaVu, 0),
                  "\"iFontSize\".*CCachedFreeTypeFont::CCachedFreeTypeFont\\(const char\\*, int\\)");
     }
