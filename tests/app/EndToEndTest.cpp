@@ -344,3 +344,19 @@ TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
     usleep(300000);
     EXPECT_TRUE(tmpApp.Requests().empty());
     }
+
+TEST_F(EndToEndTest, OtherCommandsAreReadAndDropped)
+    {
+    iApp.Start();
+    const std::string tmpBase = iApp.iRoot.Join("var/run/nav.Fieldmark.812.9");
+    WriteWholeFile(tmpBase + ".message", std::string("dropmark|\0", 10)); // the name is exact
+    WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
+    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists("/var/run/nav.Fieldmark.812.9.finished"); }));
+    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists("/var/run/nav.Fieldmark.812.9.message"); }));
+    usleep(300000);
+    EXPECT_TRUE(iApp.Requests().empty());
+    EXPECT_EQ(KBlack565, iApp.Pixel(10, 10)); // no loading screen
+    // The program still answers the real command.
+    iApp.SendDropmark();
+    EXPECT_TRUE(iApp.WaitForPixel(KBandProbe.iX, KBandProbe.iY, KLight)) << iApp.Log();
+    }

@@ -41,5 +41,15 @@ int SimRun(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: run: device root '%.60s...' is too long\n", tmpRoot);
         return KSimExitFailure;
         }
+    // Without a frame buffer the display code would stop the program at its
+    // first picture; say so plainly instead.
+    struct stat tmpFrameBuffer;
+    if (stat(TDevicePath("/dev/fb").Ptr(), &tmpFrameBuffer) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim: run: no frame buffer at %s/dev/fb (lay out the root with 'fieldmark-sim init')\n",
+                tmpRoot);
+        SetDeviceRoot("");
+        return KSimExitFailure;
+        }
     return RunApplication() == 0 ? KSimExitOk : KSimExitFailure;
     }

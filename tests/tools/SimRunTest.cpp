@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "tools/sim/SimCommands.h"
+
+// The arguments of fieldmark-sim run; every case here ends before the
+// application starts.
+TEST(SimRunTest, BadArgumentsAreRefusedWithOneLine)
+    {
+    TTempDir tmpEmptyRoot; // a folder without a device tree
+    const struct
+        {
+        std::vector<std::string> iArguments;
+        int iExit;
+        const char* iMessage;
+        } KCases[] = {
+        {{}, KSimExitUsage, "missing --root"},
+        {{"--root"}, KSimExitUsage, "--root needs a folder"},
+        {{"--root", "/tmp", "--fast"}, KSimExitUsage, "unknown argument '--fast'"},
+        {{"--root", "/no/such/folder"}, KSimExitFailure, "is not a folder"},
+        {{"--root", tmpEmptyRoot.Path()}, KSimExitFailure, "no frame buffer"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        std::vector<std::string> tmpCopies = tmpCase.iArguments;
+        std::vector<char*> tmpArgv;
+        for (std::string& tmpArgument : tmpCopies)
+            {
+            tmpArgv.push_back(&tmpArgument[0]);
+            }
+        tmpArgv.push_back(nullptr);
+        testing::internal::CaptureStderr();
+        const int tmpExit = SimRun(static_cast<int>(tmpCopies.size()), tmpArgv.data());
+        const std::string tmpError = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tmpCase.iExit, tmpExit) << tmpCase.iMessage;
+        EXPECT_NE(std::string::npos, tmpError.find(tmpCase.iMessage)) << tmpError;
+        EXPECT_EQ(1, std::count(tmpError.begin(), tmpError.end(), '\n')) << tmpError;
+        }
+    }
