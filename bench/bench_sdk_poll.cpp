@@ -1,0 +1,193 @@
+// Cost of one PollCommands over a message folder holding 0, 20 and 200
+// unrelated files, and of one SendCommand round trip against a peer that
+// answers at once. Prints figures relative to each other, measured in one run.
+//
+//   bench_sdk_poll [POLLS]            (default 2000 polls per folder size)
+//   bench_sdk_poll POLLS --size N     only POLLS polls over N unrelated files,
+//                                     for strace -c or callgrind per size
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "lib/DeviceRoot.h"
+#include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
+
+namespace
+{
+class TNoHandler : public MCommandHandlerInterface
+    {
+public:
+    int32_t HandleCommand(MTomTomCommunicationLayerInterface*, MTomTomSession*) override
+        {
+        ++iCalls;
+        return 0;
+        }
+    int iCalls = 0;
+    };
+
+double Now()
+    {
+    timespec tmpNow;
+    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
+    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
+    }
+
+void Touch(const std::string& aPath)
+    {
+    FILE* tmpFile = fopen(aPath.c_str(), "wb");
+    if (tmpFile != nullptr)
+        {
+        fputs("x", tmpFile);
+        fclose(tmpFile);
+        }
+    }
+
+// Fills the folder up to aCount unrelated files: other programs' messages,
+// markers for other names, and the registration word.
+void FillFolder(const std::string& aRun, int aFrom, int aCount)
+    {
+    for (int tmpIndex = aFrom; tmpIndex < aCount; ++tmpIndex)
+        {
+        switch (tmpIndex % 4)
+            {
+        case 0: Touch(aRun + "nav.Other." + std::to_string(tmpIndex) + ".1.finished"); break;
+        case 1: Touch(aRun + "nav.Other." + std::to_string(tmpIndex) + ".1.message"); break;
+        case 2: Touch(aRun + "daemon" + std::to_string(tmpIndex) + ".pid"); break;
+        default: Touch(aRun + "Fieldmark.nav." + std::to_string(tmpIndex) + ".finished"); break;
+            }
+        }
+    }
+
+__attribute__((noinline)) void PollOnce(TNoHandler& aHandler)
+    {
+    PollCommands("Fieldmark", &aHandler);
+    }
+
+double TimePolls(int aPolls, TNoHandler& aHandler)
+    {
+    const double tmpStart = Now();
+    for (int tmpPoll = 0; tmpPoll < aPolls; ++tmpPoll)
+        {
+        PollOnce(aHandler);
+        }
+    return (Now() - tmpStart) / aPolls;
+    }
+
+// A peer in its own process that answers each request as soon as it sees it.
+pid_t StartEagerPeer(const std::string& aRun)
+    {
+    const pid_t tmpPid = fork();
+    if (tmpPid != 0)
+        {
+        return tmpPid;
+        }
+    for (unsigned tmpId = 1;; ++tmpId)
+        {
+        const std::string tmpRequest = aRun + "Fieldmark.nav.7." + std::to_string(tmpId);
+        const std::string tmpReply = aRun + "nav.Fieldmark.7." + std::to_string(tmpId);
+        while (access((tmpRequest + ".finished").c_str(), F_OK) != 0)
+            {
+            usleep(200);
+            }
+        unlink((tmpRequest + ".finished").c_str());
+        unlink((tmpRequest + ".message").c_str());
+        FILE* tmpFile = fopen((tmpReply + ".message").c_str(), "wb");
+        fwrite("0|1|2|", 1, 7, tmpFile);
+        fclose(tmpFile);
+        tmpFile = fopen((tmpReply + ".finished").c_str(), "wb");
+        fwrite("finish\n", 1, 8, tmpFile);
+        fclose(tmpFile);
+        }
+    }
+
+void SilentLog(const char*)
+    {
+    }
+}
+
+int main(int aArgc, char** aArgv)
+    {
+    const int tmpPolls = aArgc > 1 ? atoi(aArgv[1]) : 2000;
+    if (tmpPolls <= 0)
+        {
+        fprintf(stderr, "usage: bench_sdk_poll [POLLS]\n");
+        return 2;
+        }
+    const int tmpOnlySize = aArgc > 3 && strcmp(aArgv[2], "--size") == 0 ? atoi(aArgv[3]) : -1;
+    char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
+    if (mkdtemp(tmpTemplate) == nullptr || !SetDeviceRoot(tmpTemplate))
+        {
+        perror("mkdtemp");
+        return 1;
+        }
+    const std::string tmpRoot = tmpTemplate;
+    mkdir((tmpRoot + "/var").c_str(), 0755);
+    mkdir((tmpRoot + "/var/run").c_str(), 0755);
+    const std::string tmpRun = tmpRoot + "/var/run/";
+
+    TNoHandler tmpHandler;
+    char tmpCommand[64];
+    if (tmpOnlySize >= 0)
+        {
+        FillFolder(tmpRun, 0, tmpOnlySize);
+        const double tmpOnly = TimePolls(tmpPolls, tmpHandler);
+        printf("PollCommands over %d unrelated files: %.2f us per poll\n", tmpOnlySize, tmpOnly * 1e6);
+        snprintf(tmpCommand, sizeof(tmpCommand), "rm -rf %s", tmpRoot.c_str());
+        return system(tmpCommand) == 0 ? 0 : 1;
+        }
+    const int KSizes[] = {0, 20, 200};
+    double tmpPerPoll[3] = {0, 0, 0};
+    int tmpFilled = 0;
+    for (int tmpStep = 0; tmpStep < 3; ++tmpStep)
+        {
+        FillFolder(tmpRun, tmpFilled, KSizes[tmpStep]);
+        tmpFilled = KSizes[tmpStep];
+        TimePolls(tmpPolls / 10 + 1, tmpHandler); // warm the caches
+        tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpHandler);
+        }
+    printf("PollCommands, %d polls per folder size (handler calls: %d)\n", tmpPolls, tmpHandler.iCalls);
+    for (int tmpStep = 0; tmpStep < 3; ++tmpStep)
+        {
+        printf("  %3d unrelated files: %8.2f us per poll, %6.2f x the empty folder\n", KSizes[tmpStep],
+               tmpPerPoll[tmpStep] * 1e6, tmpPerPoll[tmpStep] / tmpPerPoll[0]);
+        }
+    printf("  growth: %.3f us per additional file (20 -> 200)\n",
+           (tmpPerPoll[2] - tmpPerPoll[1]) * 1e6 / (KSizes[2] - KSizes[1]));
+
+    // Round trips against an eager peer, in an otherwise empty folder.
+    snprintf(tmpCommand, sizeof(tmpCommand), "rm -f %s*", tmpRun.c_str());
+    if (system(tmpCommand) != 0)
+        {
+        fprintf(stderr, "cannot empty %s\n", tmpRun.c_str());
+        }
+    SetSdkLogWriter(&SilentLog);
+    const pid_t tmpPeer = StartEagerPeer(tmpRun);
+    CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 7);
+    const int KTrips = 10;
+    int tmpFailures = 0;
+    const double tmpStart = Now();
+    for (int tmpTrip = 0; tmpTrip < KTrips; ++tmpTrip)
+        {
+        tmpFailures += SendCommand("GetSDKVersionInfoV01", tmpLayer) != 0 ? 1 : 0;
+        }
+    const double tmpPerTrip = (Now() - tmpStart) / KTrips;
+    delete tmpLayer;
+    kill(tmpPeer, SIGKILL);
+    waitpid(tmpPeer, nullptr, 0);
+    const double tmpInterval = CTomTomFileLayer::KPollMicroseconds / 1e6;
+    printf("SendCommand round trip, %d trips (failures: %d)\n", KTrips, tmpFailures);
+    printf("  %.2f ms per trip = %.3f x the 100 ms reply poll interval, %.0f x one poll of the empty folder\n",
+           tmpPerTrip * 1e3, tmpPerTrip / tmpInterval, tmpPerTrip / tmpPerPoll[0]);
+
+    snprintf(tmpCommand, sizeof(tmpCommand), "rm -rf %s", tmpRoot.c_str());
+    return system(tmpCommand) == 0 ? 0 : 1;
+    }
