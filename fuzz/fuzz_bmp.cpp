@@ -1,0 +1,137 @@
+// libFuzzer target: any bytes as a BMP file through CreateBMPImage, and the
+// image (if any) drawn whole and in part on a column-ordered and on a
+// row-ordered surface. Sanitizers report any read or write out of bounds.
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dava/CGOFrameBufferImpl.h"
+#include "dava/MFrameBuffer.h"
+#include "dava/MImage.h"
+#include "lib/DeviceRoot.h"
+#include "tests/support/TMemoryFrameBuffer.h"
+
+namespace
+{
+class TColumnSurface : public MFrameBuffer
+    {
+public:
+    TColumnSurface(unsigned int aWidth, unsigned int aHeight)
+        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2, 0)
+        {
+        }
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return iWidth; }
+    unsigned int GetHeight() override { return iHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+        }
+private:
+    unsigned int iWidth;
+    unsigned int iHeight;
+    std::vector<char> iPixels;
+    };
+
+void WriteFile(const std::string& aPath, const std::string& aContent)
+    {
+    FILE* tmpOut = fopen(aPath.c_str(), "wb");
+    if (tmpOut == nullptr)
+        {
+        abort();
+        }
+    fwrite(aContent.data(), 1, aContent.size(), tmpOut);
+    fclose(tmpOut);
+    }
+
+// Images take their depth from the device frame buffer: a 320 x 240
+// stand-in in a temporary root.
+void MakeDeviceFrameBuffer()
+    {
+    char tmpTemplate[] = "/tmp/fieldmark-fuzz-XXXXXX";
+    if (mkdtemp(tmpTemplate) == nullptr)
+        {
+        abort();
+        }
+    const std::string tmpRoot = tmpTemplate;
+    const char* tmpFolders[] = {"/dev", "/sys", "/sys/class", "/sys/class/graphics", "/sys/class/graphics/fb0"};
+    for (const char* tmpFolder : tmpFolders)
+        {
+        mkdir((tmpRoot + tmpFolder).c_str(), 0755);
+        }
+    WriteFile(tmpRoot + "/dev/fb", std::string(320 * 240 * 2, '\0'));
+    WriteFile(tmpRoot + "/sys/class/graphics/fb0/virtual_size", "320,240\n");
+    WriteFile(tmpRoot + "/sys/class/graphics/fb0/bits_per_pixel", "16\n");
+    SetDeviceRoot(tmpRoot.c_str());
+    if (GetFrameBuffer().GetBitsPerPixel() != 16)
+        {
+        abort();
+        }
+    SetDeviceRoot("");
+    }
+
+void Draw(MImage& aImage, MFrameBuffer& aSurface)
+    {
+    aImage.Render(aSurface, 0, 0);
+    aImage.Render(aSurface, 1, 2);
+    if (aImage.GetWidth() != 0 && aImage.GetHeight() != 0)
+        {
+        aImage.RenderPartial(aSurface, 0, 0, 1, 1, aImage.GetWidth(), 2);
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+    {
+    MakeDeviceFrameBuffer();
+    return 0;
+    }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+    {
+    const int tmpFile = memfd_create("fuzz_bmp", 0);
+    if (tmpFile < 0)
+        {
+        return 0;
+        }
+    size_t tmpDone = 0;
+    while (tmpDone < aSize)
+        {
+        const ssize_t tmpWritten = write(tmpFile, aData + tmpDone, aSize - tmpDone);
+        if (tmpWritten <= 0)
+            {
+            close(tmpFile);
+            return 0;
+            }
+        tmpDone += static_cast<size_t>(tmpWritten);
+        }
+    const int tmpKey = aSize % 2 == 0 ? 255 : -1;
+    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpKey, 255, 255);
+    // The decoder closes the file in every case; a second close must fail.
+    if (close(tmpFile) == 0)
+        {
+        abort();
+        }
+    if (tmpImage != nullptr)
+        {
+        TColumnSurface tmpColumns(96, 64);
+        TMemoryFrameBuffer tmpRows(96, 64);
+        Draw(*tmpImage, tmpColumns);
+        Draw(*tmpImage, tmpRows);
+        if (!tmpRows.GuardIntact())
+            {
+            abort();
+            }
+        delete tmpImage;
+        }
+    return 0;
+    }
