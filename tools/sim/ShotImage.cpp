@@ -47,7 +47,8 @@ bool IsRowModel(int aModel)
 // Reads exactly aSize bytes from the start of the stand-in.
 bool ReadFrameBufferMemory(std::vector<char>& aMemory, size_t aSize, char* aError, int aErrorSize)
     {
-    const char* tmpPath = TDevicePath(KFrameBufferFile).Ptr();
+    const TDevicePath tmpDevicePath(KFrameBufferFile);
+    const char* tmpPath = tmpDevicePath.Ptr();
     FILE* tmpFile = fopen(tmpPath, "rb");
     if (tmpFile == nullptr)
         {
