@@ -58,7 +58,12 @@ void TakeDevices()
     GetInputReader();
     }
 
-int RunApplication()
+namespace
+{
+CExampleHandler* gHandler = 0;
+}
+
+void StartApplication()
     {
     TakeDevices();
     SetSdkLogWriter(&LogSdkLine);
@@ -69,25 +74,40 @@ int RunApplication()
     const int tmpVertical = static_cast<int>(tmpScreen.GetHeight());
     LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
     ComputeScreenLayout(tmpHorizontal, tmpVertical);
-    CExampleHandler* tmpHandler = new CExampleHandler;
+    gHandler = new CExampleHandler;
     CreateFonts();
     LogLine("%9d Fonts created\n", LogClock());
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());
     ReadSettingsFile();
     ComputeButtonGeometry();
-    while (gRunning)
-        {
-        PollCommands(KAppName, tmpHandler);
-        SleepMicroseconds(KPollMicroseconds);
-        }
-    DeleteFonts();
-    LogLine("%9d Exiting\n", LogClock());
-    delete tmpHandler;
-    SetSdkLogWriter(0);
-    return 0;
     }
 
+void RunPollingLoop()
+    {
+    while (gRunning)
+        {
+        PollCommands(KAppName, gHandler);
+        SleepMicroseconds(KPollMicroseconds);
+        }
+    }
+
+void StopApplication()
+    {
+    DeleteFonts();
+    LogLine("%9d Exiting\n", LogClock());
+    delete gHandler;
+    gHandler = 0;
+    SetSdkLogWriter(0);
+    }
+
+int RunApplication()
+    {
+    StartApplication();
+    RunPollingLoop();
+    StopApplication();
+    return 0;
+    }
 int LargeFonts()
     {
     return gLarge;

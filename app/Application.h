@@ -6,6 +6,13 @@
 // RunApplication; it returns 0 after the user chose "Exit program".
 int RunApplication();
 
+// Its three stages: start-up (log, screen size, handler, fonts, menu table,
+// settings, button geometry), the polling loop while the running flag is
+// set, and the teardown.
+void StartApplication();
+void RunPollingLoop();
+void StopApplication();
+
 // Takes the one frame buffer, virtual screen and input reader of the
 // process (built on first use, over the device paths under the current
 // device root). The device program calls it during static initialisation;

@@ -1,0 +1,272 @@
+// bench_app: the capture application's costs, each as a ratio measured in
+// one run.
+//
+//  1. One full DrawPage plus PresentPage of page 1 (icons and background read
+//     from a root that sits in the page cache) against a memcpy of the frame,
+//     at 320 x 240 and 480 x 272.
+//  2. The processor time of the idle polling loop with an empty message
+//     folder, measured over 5 s and scaled to a minute.
+//  3. The resident memory of the idle program.
+//
+// Every measurement runs in a child process of its own, so that each gets a
+// fresh frame buffer of its size. The icons come from the application folder
+// that the build draws (../appfolder/Fieldmark beside the bench folder).
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Application.h"
+#include "app/MenuPages.h"
+#include "dava/CVirtualScreen.h"
+#include "lib/DeviceRoot.h"
+
+namespace
+{
+double Now(clockid_t aClock)
+    {
+    timespec tmpTime;
+    clock_gettime(aClock, &tmpTime);
+    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
+    }
+
+std::string AppFolderSource()
+    {
+    char tmpExe[PATH_MAX];
+    const ssize_t tmpLength = readlink("/proc/self/exe", tmpExe, sizeof(tmpExe) - 1);
+    if (tmpLength <= 0)
+        {
+        return "";
+        }
+    tmpExe[tmpLength] = '\0';
+    std::string tmpPath(tmpExe);
+    tmpPath = tmpPath.substr(0, tmpPath.rfind('/')); // bench/
+    tmpPath = tmpPath.substr(0, tmpPath.rfind('/')); // build folder
+    return tmpPath + "/appfolder/Fieldmark";
+    }
+
+void WriteFile(const std::string& aPath, const std::string& aContent)
+    {
+    FILE* tmpFile = fopen(aPath.c_str(), "wb");
+    if (tmpFile == nullptr)
+        {
+        return;
+        }
+    fwrite(aContent.data(), 1, aContent.size(), tmpFile);
+    fclose(tmpFile);
+    }
+
+std::string ReadFile(const std::string& aPath)
+    {
+    std::string tmpContent;
+    FILE* tmpFile = fopen(aPath.c_str(), "rb");
+    if (tmpFile == nullptr)
+        {
+        return tmpContent;
+        }
+    char tmpBuffer[65536];
+    size_t tmpRead = 0;
+    while ((tmpRead = fread(tmpBuffer, 1, sizeof(tmpBuffer), tmpFile)) > 0)
+        {
+        tmpContent.append(tmpBuffer, tmpRead);
+        }
+    fclose(tmpFile);
+    return tmpContent;
+    }
+
+void CopyFolder(const std::string& aFrom, const std::string& aTo)
+    {
+    mkdir(aTo.c_str(), 0755);
+    DIR* tmpDir = opendir(aFrom.c_str());
+    if (tmpDir == nullptr)
+        {
+        return;
+        }
+    while (const dirent* tmpEntry = readdir(tmpDir))
+        {
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName == "." || tmpName == "..")
+            {
+            continue;
+            }
+        struct stat tmpStat;
+        const std::string tmpFrom = aFrom + "/" + tmpName;
+        if (stat(tmpFrom.c_str(), &tmpStat) != 0)
+            {
+            continue;
+            }
+        if (S_ISDIR(tmpStat.st_mode))
+            {
+            CopyFolder(tmpFrom, aTo + "/" + tmpName);
+            }
+        else
+            {
+            WriteFile(aTo + "/" + tmpName, ReadFile(tmpFrom));
+            }
+        }
+    closedir(tmpDir);
+    }
+
+// A ready device root of aWidth x aHeight whose screen this process owns.
+std::string MakeRoot(int aWidth, int aHeight, bool& aHaveIcons)
+    {
+    char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
+    const std::string tmpRoot = mkdtemp(tmpTemplate);
+    for (const char* tmpFolder : {"/dev", "/var", "/var/run", "/proc", "/proc/vivadiviz", "/sys", "/sys/class",
+                                  "/sys/class/graphics", "/sys/class/graphics/fb0", "/mnt", "/mnt/sdcard"})
+        {
+        mkdir((tmpRoot + tmpFolder).c_str(), 0755);
+        }
+    WriteFile(tmpRoot + "/dev/fb", std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
+    WriteFile(tmpRoot + "/sys/class/graphics/fb0/virtual_size",
+              std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
+    WriteFile(tmpRoot + "/sys/class/graphics/fb0/bits_per_pixel", "16\n");
+    WriteFile(tmpRoot + "/proc/vivadiviz/modelid", "7\n");
+    const int32_t tmpPid = getpid();
+    WriteFile(tmpRoot + "/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&tmpPid), 4));
+    const std::string tmpSource = AppFolderSource();
+    struct stat tmpStat;
+    aHaveIcons = stat((tmpSource + "/icons").c_str(), &tmpStat) == 0;
+    CopyFolder(tmpSource, tmpRoot + "/mnt/sdcard/Fieldmark");
+    mkdir((tmpRoot + "/mnt/sdcard/Fieldmark").c_str(), 0755);
+    return tmpRoot;
+    }
+
+void RemoveRoot(const std::string& aRoot)
+    {
+    const std::string tmpCommand = "rm -rf '" + aRoot + "'";
+    if (system(tmpCommand.c_str()) != 0)
+        {
+        fprintf(stderr, "bench_app: could not remove %s\n", aRoot.c_str());
+        }
+    }
+
+void BenchDrawPage(FILE* aReport, int aWidth, int aHeight)
+    {
+    bool tmpHaveIcons = false;
+    const std::string tmpRoot = MakeRoot(aWidth, aHeight, tmpHaveIcons);
+    SetDeviceRoot(tmpRoot.c_str());
+    StartApplication();
+    gSession.iPage = 1;
+    MFrameBuffer& tmpScreen = GetVirtualScreen();
+    const size_t tmpFrame = static_cast<size_t>(aWidth) * aHeight * 2;
+    std::vector<char> tmpFrom(tmpFrame, 1);
+    std::vector<char> tmpTo(tmpFrame, 0);
+
+    // Warm the page cache and the glyph caches.
+    for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
+        {
+        DrawPage(tmpScreen);
+        PresentPage(0);
+        }
+    const int KPages = 200;
+    double tmpStart = Now(CLOCK_MONOTONIC);
+    for (int tmpRound = 0; tmpRound < KPages; ++tmpRound)
+        {
+        DrawPage(tmpScreen);
+        PresentPage(0);
+        }
+    const double tmpPage = (Now(CLOCK_MONOTONIC) - tmpStart) / KPages;
+    const int KCopies = 20000;
+    tmpStart = Now(CLOCK_MONOTONIC);
+    for (int tmpRound = 0; tmpRound < KCopies; ++tmpRound)
+        {
+        tmpFrom[tmpRound % tmpFrame] = static_cast<char>(tmpRound);
+        memcpy(tmpTo.data(), tmpFrom.data(), tmpFrame);
+        __asm__ __volatile__("" : : "r"(tmpTo.data()) : "memory");
+        }
+    const double tmpCopy = (Now(CLOCK_MONOTONIC) - tmpStart) / KCopies;
+    fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.0f\n", aWidth, aHeight,
+           tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy);
+    StopApplication();
+    RemoveRoot(tmpRoot);
+    }
+
+long ResidentKilobytes(const char* aField)
+    {
+    FILE* tmpStatus = fopen("/proc/self/status", "r");
+    if (tmpStatus == nullptr)
+        {
+        return -1;
+        }
+    char tmpLine[256];
+    long tmpValue = -1;
+    const size_t tmpFieldLength = strlen(aField);
+    while (fgets(tmpLine, sizeof(tmpLine), tmpStatus) != nullptr)
+        {
+        if (strncmp(tmpLine, aField, tmpFieldLength) == 0)
+            {
+            tmpValue = strtol(tmpLine + tmpFieldLength, nullptr, 10);
+            }
+        }
+    fclose(tmpStatus);
+    return tmpValue;
+    }
+
+void BenchIdleLoop(FILE* aReport)
+    {
+    bool tmpHaveIcons = false;
+    const std::string tmpRoot = MakeRoot(320, 240, tmpHaveIcons);
+    SetDeviceRoot(tmpRoot.c_str());
+    StartApplication();
+    const double KSeconds = 5.0;
+    // The loop runs on this thread as in the program; a timer thread ends it.
+    std::thread tmpTimer([KSeconds] {
+        usleep(static_cast<useconds_t>(KSeconds * 1e6));
+        gRunning = false;
+    });
+    const double tmpCpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
+    const double tmpWallStart = Now(CLOCK_MONOTONIC);
+    RunPollingLoop();
+    const double tmpCpu = Now(CLOCK_PROCESS_CPUTIME_ID) - tmpCpuStart;
+    const double tmpWall = Now(CLOCK_MONOTONIC) - tmpWallStart;
+    tmpTimer.join();
+    fprintf(aReport, "idle polling loop: %.1f ms CPU per minute (%.3f%% of one core over %.1f s)\n", tmpCpu / tmpWall * 60e3,
+           100.0 * tmpCpu / tmpWall, tmpWall);
+    fprintf(aReport, "idle program resident memory: %ld kB (peak %ld kB)\n", ResidentKilobytes("VmRSS:"),
+           ResidentKilobytes("VmHWM:"));
+    StopApplication();
+    RemoveRoot(tmpRoot);
+    }
+
+template <typename TBody>
+void InChild(TBody aBody)
+    {
+    fflush(stdout);
+    const pid_t tmpChild = fork();
+    if (tmpChild == 0)
+        {
+        // The run log also goes to standard output: keep it out of the
+        // figures.
+        const int tmpNull = open("/dev/null", O_WRONLY);
+        const int tmpOut = dup(1);
+        dup2(tmpNull, 1);
+        FILE* tmpReport = fdopen(tmpOut, "w");
+        aBody(tmpReport);
+        fclose(tmpReport);
+        _exit(0);
+        }
+    int tmpStatus = 0;
+    waitpid(tmpChild, &tmpStatus, 0);
+    }
+}
+
+int main()
+    {
+    InChild([](FILE* aReport) { BenchDrawPage(aReport, 320, 240); });
+    InChild([](FILE* aReport) { BenchDrawPage(aReport, 480, 272); });
+    InChild([](FILE* aReport) { BenchIdleLoop(aReport); });
+    return 0;
+    }
