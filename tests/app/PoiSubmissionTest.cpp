@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/AppState.h"
+#include "app/Base64.h"
+#include "app/GpsFix.h"
+#include "app/MenuTable.h"
+#include "app/PoiSubmission.h"
+#include "app/Settings.h"
+#include "dava/CDesktop.h"
+#include "dava/CVirtualScreen.h"
+#include "lib/UIRegistration.h"
+#include "sdk/CTomTomFileLayer.h"
+
+namespace
+{
+const char KExample[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A";
+const char KMapFolder[] = "/mnt/sdcard/Map/";
+const std::string KEmptyOv2("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
+const std::string KExampleName = "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!";
+
+// The navigation application's side of the message files: answers every
+// request of "Fieldmark" to "nav" and keeps the request lines in order.
+class TTestPeer
+    {
+public:
+    explicit TTestPeer(const std::string& aRunFolder) : iRunFolder(aRunFolder), iStop(false)
+        {
+        iThread = std::thread([this]() { Loop(); });
+        }
+    ~TTestPeer()
+        {
+        iStop = true;
+        iThread.join();
+        }
+    // Replies to a command named aCommand (field 0); others get "0|".
+    void SetReply(const std::string& aCommand, const std::string& aReply)
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        iReplies[aCommand] = aReply;
+        }
+    std::vector<std::string> Requests()
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        return iRequests;
+        }
+
+private:
+    void Loop()
+        {
+        const std::string tmpPrefix = "Fieldmark.nav.";
+        const std::string tmpSuffix = ".finished";
+        while (!iStop)
+            {
+            DIR* tmpDir = opendir(iRunFolder.c_str());
+            std::vector<std::string> tmpMarkers;
+            for (dirent* tmpEntry = tmpDir != nullptr ? readdir(tmpDir) : nullptr; tmpEntry != nullptr;
+                 tmpEntry = readdir(tmpDir))
+                {
+                const std::string tmpName = tmpEntry->d_name;
+                if (tmpName.compare(0, tmpPrefix.size(), tmpPrefix) == 0 && tmpName.size() > tmpSuffix.size()
+                    && tmpName.compare(tmpName.size() - tmpSuffix.size(), tmpSuffix.size(), tmpSuffix) == 0)
+                    {
+                    tmpMarkers.push_back(tmpName.substr(0, tmpName.size() - tmpSuffix.size()));
+                    }
+                }
+            if (tmpDir != nullptr)
+                {
+                closedir(tmpDir);
+                }
+            for (const std::string& tmpStem : tmpMarkers)
+                {
+                Answer(tmpStem, tmpStem.substr(tmpPrefix.size()));
+                }
+            usleep(2000);
+            }
+        }
+    void Answer(const std::string& aStem, const std::string& aNumbers)
+        {
+        const std::string tmpMessage = ReadWholeFile(iRunFolder + aStem + ".message");
+        unlink((iRunFolder + aStem + ".finished").c_str());
+        unlink((iRunFolder + aStem + ".message").c_str());
+        std::string tmpLine = tmpMessage.substr(0, tmpMessage.find('\0'));
+        if (!tmpLine.empty() && tmpLine.back() == '|')
+            {
+            tmpLine.pop_back();
+            }
+        std::string tmpReply = "0|";
+            {
+            std::lock_guard<std::mutex> tmpLock(iMutex);
+            iRequests.push_back(tmpLine);
+            const auto tmpFound = iReplies.find(tmpLine.substr(0, tmpLine.find('|')));
+            if (tmpFound != iReplies.end())
+                {
+                tmpReply = tmpFound->second;
+                }
+            }
+        const std::string tmpReplyStem = iRunFolder + "nav.Fieldmark." + aNumbers;
+        WriteWholeFile(tmpReplyStem + ".message", tmpReply + std::string(1, '\0'));
+        WriteWholeFile(tmpReplyStem + ".finished", std::string("finish\n\0", 8));
+        }
+
+    std::string iRunFolder;
+    std::atomic<bool> iStop;
+    std::mutex iMutex;
+    std::map<std::string, std::string> iReplies;
+    std::vector<std::string> iRequests;
+    std::thread iThread;
+    };
+
+// One device root for the whole program: the virtual screen and the input
+// reader are made once, on their first use.
+TTempRoot* gRoot = nullptr;
+int gTouchWriter = -1;
+
+class PoiSubmissionTest : public ::testing::Test
+    {
+protected:
+    static void SetUpTestSuite()
+        {
+        gRoot = new TTempRoot();
+        gRoot->WriteFile("/dev/fb", std::string(320 * 240 * 2, '\0'));
+        gRoot->WriteFile("/sys/class/graphics/fb0/virtual_size", "320,240\n");
+        gRoot->WriteFile("/sys/class/graphics/fb0/bits_per_pixel", "16\n");
+        gRoot->WriteFile("/proc/vivadiviz/modelid", "7\n");
+        gRoot->MakeDir("/var/run");
+        mkfifo(gRoot->Join("dev/ts").c_str(), 0600);
+        gTouchWriter = open(gRoot->Join("dev/ts").c_str(), O_RDWR | O_NONBLOCK);
+        }
+    static void TearDownTestSuite()
+        {
+        close(gTouchWriter);
+        delete gRoot;
+        gRoot = nullptr;
+        }
+
+    void SetUp() override
+        {
+        ResetAppState();
+        BuildMenuTable();
+        gLayout.iScreenHorizontal = gLayout.iLayoutWidth = 320;
+        gLayout.iScreenVertical = gLayout.iLayoutHeight = 240;
+        ApplyRmcFix(ParseRmcSentence(KExample));
+        std::string tmpRemove = "rm -rf " + gRoot->Join("mnt");
+        ASSERT_EQ(0, system(tmpRemove.c_str()));
+        gRoot->WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", "BM category icon");
+        gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
+        gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.ov2", KEmptyOv2);
+        gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.bmp", "BM");
+        iPeer.reset(new TTestPeer(gRoot->Join("var/run/")));
+        iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+        }
+    void TearDown() override
+        {
+        iPeer.reset();
+        ResetAppState();
+        }
+
+    void ChooseGatso30ThisSide()
+        {
+        gSession.iTypeValue = 1;
+        SetMenuText(gSession.iTypeLabel, "Gatso");
+        gSession.iSpeedValue = 2;
+        SetMenuText(gSession.iSpeedLabel, "30 mph");
+        gSession.iDirectionValue = 0;
+        gSession.iPage = 5;
+        gSession.iSelection = 1;
+        }
+    // The registration opens on its first use; then the screen is ours.
+    void OwnScreen()
+        {
+        GetUIOwner();
+        SetUIOwner(getpid());
+        }
+    void Touch(int aPressure, int aX, int aY)
+        {
+        const int16_t tmpRecord[4] = {static_cast<int16_t>(aPressure), static_cast<int16_t>(aX),
+                                      static_cast<int16_t>(aY), 0};
+        ASSERT_EQ(8, write(gTouchWriter, tmpRecord, sizeof(tmpRecord)));
+        }
+
+    std::unique_ptr<TTestPeer> iPeer;
+    std::unique_ptr<CTomTomFileLayer> iLayer;
+    };
+
+TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
+    {
+    iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
+    ChooseGatso30ThisSide();
+    EXPECT_EQ(0, SubmitPoi(iLayer.get()));
+    const std::vector<std::string> tmpExpected = {
+        "GetSDKVersionInfoV01",
+        "GetApplicationVersionV01",
+        "GetLocationInfoExV01|1151667|4811730",
+        "GetUniqueDeviceIdV01",
+        "MakeUserPoiVisibleV01|Roadwatchcameras|0",
+        "AddPoiV01|Roadwatchcameras|1151667|4811730|" + KExampleName + "|Roadwatchcameras",
+        "FlashMessageV01|'Gatso 30 mph' saved |3000",
+        "MakeUserPoiVisibleV01|Roadwatchcameras|1",
+    };
+    EXPECT_EQ(tmpExpected, iPeer->Requests());
+    EXPECT_STREQ("42;0084.4;unknown;G;20940323 123519;1;2;0", gPoiTexts.iMetadata);
+    EXPECT_EQ(KEmptyOv2, gRoot->ReadFile(std::string(KMapFolder) + "Roadwatchcameras.ov2"));
+    }
+
+TEST_F(PoiSubmissionTest, DeviceIdAndPlaceComeFromTheReplies)
+    {
+    iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO-1234|");
+    iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon) (UK)|");
+    ChooseGatso30ThisSide();
+    SubmitPoi(iLayer.get());
+    EXPECT_STREQ("GO-1234", gPoiTexts.iDeviceId);
+    EXPECT_STREQ("Main Street", gPoiTexts.iPlaceA);
+    EXPECT_STREQ("12", gPoiTexts.iPlaceB);
+    EXPECT_STREQ("Bristol", gPoiTexts.iPlaceC);
+    const std::string tmpName =
+        std::string("Gatso 30 mph !01") + Base64Encode("42;0084.4;GO-1234;G;20940323 123519;1;2;0") + "!";
+    EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + tmpName + "|Roadwatchcameras", iPeer->Requests().at(5));
+    }
+
+TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
+    {
+    iPeer->SetReply("AddPoiV01", "-5|");
+    iPeer->SetReply("MakeUserPoiVisibleV01", "3|");
+    ChooseGatso30ThisSide();
+    EXPECT_EQ(3, SubmitPoi(iLayer.get()));
+    const std::vector<std::string> tmpRequests = iPeer->Requests();
+    ASSERT_EQ(8u, tmpRequests.size());
+    EXPECT_EQ("FlashMessageV01|Failed to add POI! |3000", tmpRequests[6]);
+    EXPECT_EQ("MakeUserPoiVisibleV01|Roadwatchcameras|1", tmpRequests[7]);
+    }
+
+TEST_F(PoiSubmissionTest, TimerSaveWithoutChoicesIsAStandardCapture)
+    {
+    gSession.iPage = 1;
+    gSession.iSelection = 0;
+    SubmitPoi(iLayer.get());
+    const std::vector<std::string> tmpRequests = iPeer->Requests();
+    ASSERT_EQ(8u, tmpRequests.size());
+    EXPECT_EQ("GetUniqueDeviceIdV01", tmpRequests[3]);
+    EXPECT_EQ(0u, tmpRequests[5].find("AddPoiV01|Roadwatchcameras|1151667|4811730|Unknown type and speed  !01"));
+    EXPECT_EQ("FlashMessageV01|'Unknown type and speed ' saved |3000", tmpRequests[6]);
+    }
+
+TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
+    {
+    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+    ChooseGatso30ThisSide();
+    iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
+    iPeer->SetReply("SwitchMapV01", "4|");
+    EXPECT_EQ(4, SubmitPoi(iLayer.get()));
+    EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Map/"}),
+              iPeer->Requests());
+    EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
+    EXPECT_EQ("BM category icon", gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
+    const std::string tmpLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    EXPECT_NE(std::string::npos, tmpLog.find(" Created empty OV2 file\n"));
+    EXPECT_NE(std::string::npos, tmpLog.find(" Copying icon /mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp to "
+                                             "/mnt/sdcard/Map/Roadwatchcameras.bmp\n"));
+    EXPECT_NE(std::string::npos, tmpLog.find(" Icon copied, restarting\n"));
+    // The next capture adds the POI.
+    SubmitPoi(iLayer.get());
+    const std::vector<std::string> tmpRequests = iPeer->Requests();
+    ASSERT_EQ(10u, tmpRequests.size());
+    EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + KExampleName + "|Roadwatchcameras", tmpRequests[7]);
+    }
+
+TEST_F(PoiSubmissionTest, MissingIconOrMapFolderStillAddsThePoi)
+    {
+    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+    unlink(gRoot->Join("mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp").c_str());
+    ChooseGatso30ThisSide();
+    SubmitPoi(iLayer.get());
+    EXPECT_EQ(8u, iPeer->Requests().size());
+    EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
+
+    gMapFolderKnown = false;
+    unlink(gRoot->Join("mnt/sdcard/CurrentMap.dat").c_str());
+    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+    SubmitPoi(iLayer.get());
+    EXPECT_EQ(16u, iPeer->Requests().size());
+    EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
+    }
+
+TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
+    {
+    const std::string tmpSettings = "0\r\n0\r\nSpeed|trap\r\nHazard\r\n";
+    TSettingsFile tmpFile = ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
+                                          static_cast<int>(tmpSettings.size()));
+    ApplySettings(tmpFile);
+    iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon)|");
+    gSession.iPage = 7;
+    gSession.iSelection = 1;
+    SubmitPoi(iLayer.get());
+    const std::vector<std::string> tmpExpected = {
+        "GetSDKVersionInfoV01",
+        "GetApplicationVersionV01",
+        "GetLocationInfoExV01|1151667|4811730",
+        "MakeUserPoiVisibleV01|Roadwatchcameras|0",
+        "AddPoiV01|Speed/trap|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras",
+        "FlashMessageV01|'Speed/trap' saved |3000",
+        "MakeUserPoiVisibleV01|Roadwatchcameras|1",
+    };
+    EXPECT_EQ(tmpExpected, iPeer->Requests());
+    }
+
+TEST_F(PoiSubmissionTest, PlaceNumberThatIsNotANumberGivesZero)
+    {
+    ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>("0\r\n0\r\nHazard\n"), 13));
+    iPeer->SetReply("GetLocationInfoExV01", "0|||||  -7b|||");
+    gSession.iPage = 7;
+    gSession.iSelection = 1;
+    SubmitPoi(iLayer.get());
+    EXPECT_EQ("AddPoiV01|Hazard|1151667|4811730|-7 , |Roadwatchcameras", iPeer->Requests().at(4));
+    iPeer->SetReply("GetLocationInfoExV01", "0||||A|north||C|");
+    SubmitPoi(iLayer.get());
+    EXPECT_EQ("AddPoiV01|Hazard|1151667|4811730|0 A, C|Roadwatchcameras", iPeer->Requests().at(11));
+    }
+
+TEST_F(PoiSubmissionTest, OverlongRepliesAndTextsAreCutAtTheirBuffers)
+    {
+    const std::string tmpField(63, 'f');
+    std::string tmpReply = "0|";
+    for (int tmpIndex = 1; tmpIndex < 10; ++tmpIndex)
+        {
+        tmpReply += tmpField + "|";
+        }
+    iPeer->SetReply("GetLocationInfoExV01", tmpReply);
+    iPeer->SetReply("GetUniqueDeviceIdV01", tmpReply);
+    gGpsFix = TGpsFix();
+    memset(gGpsFix.iSpeed, '9', sizeof(gGpsFix.iSpeed) - 1);
+    memset(gGpsFix.iHeading, '8', sizeof(gGpsFix.iHeading) - 1);
+    memset(gGpsFix.iLatitude, '7', sizeof(gGpsFix.iLatitude) - 1);
+    memset(gGpsFix.iLongitude, '6', sizeof(gGpsFix.iLongitude) - 1);
+    strcpy(gGpsFix.iTimestamp, "20940323 123519");
+    memset(gSession.iTypeLabel, 't', sizeof(gSession.iTypeLabel) - 1);
+    memset(gSession.iSpeedLabel, 's', sizeof(gSession.iSpeedLabel) - 1);
+    SubmitPoi(iLayer.get());
+    EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), gPoiTexts.iDeviceId);
+    EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), gPoiTexts.iPlaceB);
+    for (const std::string& tmpRequest : iPeer->Requests())
+        {
+        EXPECT_LT(tmpRequest.size(), static_cast<size_t>(KPoiTextSize)) << tmpRequest;
+        }
+    // The metadata is cut at the encoder's work buffer, the name at its own.
+    EXPECT_LT(strlen(gPoiTexts.iPoiName), static_cast<size_t>(KPoiTextSize));
+    }
+
+TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
+    {
+    gSession.iRedraw = false;
+    gSession.iInSession = true;
+    OwnScreen();
+    Touch(1, 60, 200);
+    Touch(0, 60, 200);
+    EXPECT_EQ(0, ClearCategory(iLayer.get()));
+    EXPECT_TRUE(gSession.iRedraw);
+    EXPECT_TRUE(gSession.iInSession);
+    EXPECT_TRUE(iPeer->Requests().empty());
+    EXPECT_EQ(getpid(), GetUIOwner());
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    EXPECT_EQ(MakeRGB565(102, 0, 0), tmpScreen.GetPixel(160, 150));
+    EXPECT_EQ(KRed, tmpScreen.GetPixel(30, 180));
+    EXPECT_EQ(KRed, tmpScreen.GetPixel(290, 215));
+    }
+
+TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
+    {
+    struct
+        {
+        const char* iReply;
+        const char* iMessage;
+        } KCases[] = {
+        {"0|", "FlashMessageV01|'Roadwatchcameras' deleted...|3000"},
+        {"-2|", "FlashMessageV01|Failed to delete 'Roadwatchcameras' ...|3000"},
+    };
+    int tmpX = 250;
+    for (const auto& tmpCase : KCases)
+        {
+        iPeer.reset(new TTestPeer(gRoot->Join("var/run/")));
+        iPeer->SetReply("DeleteAllPoiV01", tmpCase.iReply);
+        gSession.iInSession = true;
+        gSession.iSelection = 2;
+        OwnScreen();
+        Touch(0, tmpX, 200);
+        tmpX += 10;
+        ClearCategory(iLayer.get());
+        EXPECT_EQ((std::vector<std::string>{"DeleteAllPoiV01|Roadwatchcameras", tmpCase.iMessage}),
+                  iPeer->Requests());
+        EXPECT_EQ(7, gSession.iSelection);
+        EXPECT_FALSE(gSession.iInSession);
+        EXPECT_EQ(0, GetUIOwner());
+        }
+    }
+
+TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersByTheScreenItWasShownOn)
+    {
+    // Layout 240 x 320 on the 320 x 240 screen: the dialog still covers the
+    // screen unturned, and a tap on NO (x 16 to 142) is a NO.
+    gSettings.iRotationMode = 1;
+    gLayout.iLayoutWidth = 240;
+    gLayout.iLayoutHeight = 320;
+    OwnScreen();
+    Touch(0, 135, 190);
+    EXPECT_FALSE(ConfirmDeleteAll());
+    EXPECT_EQ(MakeRGB565(102, 0, 0), GetVirtualScreen().GetPixel(300, 150));
+    }
+}
