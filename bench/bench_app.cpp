@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -144,13 +145,15 @@ std::string MakeRoot(int aWidth, int aHeight, bool& aHaveIcons)
     return tmpRoot;
     }
 
+int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*)
+    {
+    remove(aPath);
+    return 0;
+    }
+
 void RemoveRoot(const std::string& aRoot)
     {
-    const std::string tmpCommand = "rm -rf '" + aRoot + "'";
-    if (system(tmpCommand.c_str()) != 0)
-        {
-        fprintf(stderr, "bench_app: could not remove %s\n", aRoot.c_str());
-        }
+    nftw(aRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
 void BenchDrawPage(FILE* aReport, int aWidth, int aHeight)

@@ -260,9 +260,20 @@ TEST_F(EndToEndTest, ExitProgramEndsTheTool)
     EXPECT_EQ(0, tmpCode);
     EXPECT_EQ(std::vector<std::string>{"FlashMessageV01|Fieldmark terminated. |3000"}, iApp.Requests());
     EXPECT_NE(0, iApp.Owner()); // the screen is not handed back
+    // The run log from the start-up lines to the last one.
     const std::string tmpLog = iApp.Log();
+    size_t tmpAt = 0;
+    for (const char* tmpLine : {" v1.06G 060420\n", " Vertical 240  Horizontal 320\n", " Fonts created\n",
+                                " Menus loaded\n", " Getting RMC data\n", " Send Command FlashMessageV01|"})
+        {
+        const size_t tmpFound = tmpLog.find(tmpLine, tmpAt);
+        ASSERT_NE(std::string::npos, tmpFound) << tmpLine << " in\n" << tmpLog;
+        tmpAt = tmpFound;
+        }
     ASSERT_GT(tmpLog.size(), 10u);
     EXPECT_EQ(" Exiting\n", tmpLog.substr(tmpLog.size() - 9));
+    EXPECT_EQ(' ', tmpLog[9]); // "%9d " stamps
+    EXPECT_EQ(std::string::npos, tmpLog.find(" Vertical", tmpAt)); // one start only
     // Its standard output is the application's.
     const std::string tmpOut = iApp.iRoot.ReadFile("/stdout.txt");
     EXPECT_NE(std::string::npos, tmpOut.find(" v1.06G 060420\n"));
