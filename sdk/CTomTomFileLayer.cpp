@@ -111,9 +111,11 @@ MTomTomSession* CTomTomFileLayer::Send()
         return nullptr;
         }
     const char* tmpText = iArguments->Buffer();
-    const int tmpWritten = tmpFile.Write(tmpText, static_cast<int>(strlen(tmpText)) + 1);
+    // Flushed here so that a full or failing medium shows before the marker.
+    const bool tmpComplete = tmpFile.Write(tmpText, static_cast<int>(strlen(tmpText)) + 1) == KErrNone
+                             && fflush(tmpFile.Stream()) == 0 && ferror(tmpFile.Stream()) == 0;
     tmpFile.Close();
-    if (tmpWritten != KErrNone)
+    if (!tmpComplete)
         {
         // A short message must never get a marker: the peer would act on a
         // cut command. Take it away again and report the failure.

@@ -1,4 +1,5 @@
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -144,6 +145,18 @@ TEST_F(CTomTomFileLayerTest, MissingMessageFolderMakesSendFail)
     tmpLayer->AddArgument("GetUniqueDeviceIdV01");
     EXPECT_EQ(nullptr, tmpLayer->Send());
     EXPECT_EQ(1, tmpLayer->LastId());
+    }
+
+TEST_F(CTomTomFileLayerTest, MessageThatCannotBeWrittenWholeGetsNoMarker)
+    {
+    const std::string tmpMessage = iRoot.Path() + KRun + "Fieldmark.nav.77.1.message";
+    ASSERT_EQ(0, symlink("/dev/full", tmpMessage.c_str()));
+    iLayer->BeginRequest();
+    iLayer->AddArgument("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras");
+    EXPECT_EQ(nullptr, iLayer->Send());
+    EXPECT_FALSE(iRoot.Exists(KRun + "Fieldmark.nav.77.1.finished"));
+    struct stat tmpStat;
+    EXPECT_NE(0, lstat(tmpMessage.c_str(), &tmpStat));
     }
 
 TEST_F(CTomTomFileLayerTest, NamesThatCannotFormAPathAreRefusedInsteadOfCut)
