@@ -1,6 +1,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,6 +44,7 @@ struct TDemo
     pid_t iApp = -1;
     pid_t iNav = -1;
     int iShotCount = 0;
+    int iCommands = 0;
     std::vector<unsigned char> iLastFrame;
     };
 
@@ -152,11 +154,46 @@ bool TapButton(int aButton, const char* aLabel)
     return true;
     }
 
+// True once the message folder holds nothing but the registration word: the
+// application has read every reply and is back in its polling loop.
+bool WaitForQuietMessageFolder(int aTimeoutMs)
+    {
+    const long long tmpEnd = MonotonicMilliseconds() + aTimeoutMs;
+    while (MonotonicMilliseconds() < tmpEnd)
+        {
+        bool tmpQuiet = true;
+        DIR* tmpFolder = opendir(TDevicePath("/var/run").Ptr());
+        if (tmpFolder == nullptr)
+            {
+            return false;
+            }
+        while (struct dirent* tmpEntry = readdir(tmpFolder))
+            {
+            if (tmpEntry->d_name[0] != '.' && strcmp(tmpEntry->d_name, "uipidshm") != 0)
+                {
+                tmpQuiet = false;
+                }
+            }
+        closedir(tmpFolder);
+        if (tmpQuiet)
+            {
+            usleep(200000);
+            return true;
+            }
+        usleep(20000);
+        }
+    return false;
+    }
+
 bool Dropmark(TDemo& aDemo)
     {
     printf("demo: the navigation application hands over the screen and sends \"Dropmark\"\n");
-    if (WriteUIOwnerWord(static_cast<int32_t>(aDemo.iApp)) != 0 ||
-        SendDropmark("nav", "Fieldmark", static_cast<uint32_t>(getpid())) != 0)
+    // Each command gets a pid part of its own, so that the application's
+    // requests in that session (same pid, ids from 1) never share a name
+    // with a later command.
+    ++aDemo.iCommands;
+    if (!WaitForQuietMessageFolder(KPageTimeoutMs) || WriteUIOwnerWord(static_cast<int32_t>(aDemo.iApp)) != 0 ||
+        SendDropmark("nav", "Fieldmark", static_cast<uint32_t>(getpid()) * 16u + static_cast<uint32_t>(aDemo.iCommands)) != 0)
         {
         fprintf(stderr, "fieldmark-sim: demo: cannot send \"Dropmark\"\n");
         return false;
