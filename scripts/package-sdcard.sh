@@ -15,7 +15,7 @@ out=${1:-out/sdcard}
 bash scripts/device-build.sh --no-tests
 bash scripts/deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target fieldmark-assets
+cmake --build build -j "$(nproc)" --target fieldmark-appfolder
 
 appfolder=build/appfolder/Fieldmark
 if [ ! -d "$appfolder/icons" ]; then
