@@ -237,6 +237,14 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         aCommandLine = "";
         }
     WriteSdkLog("%9d Send Command %s\n", ClockStamp(), aCommandLine);
+    if (aLayer == nullptr)
+        {
+        for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
+            {
+            ReplyFields[tmpIndex][0] = '\0';
+            }
+        return KSendFailed;
+        }
     aLayer->BeginRequest();
     MTomTomSession* tmpSession = nullptr;
     if (aLayer->AddArgument(aCommandLine) >= 0)
