@@ -42,7 +42,7 @@ public:
     int ByteLength() const { return iLength; }
     int Capacity() const { return static_cast<int>(iType & KCapacityMask); }
     uint32_t Type() const { return iType; }
-    int CharAt(int aIndex) const;
+    int CharAt(int aIndex) const;  // 0 outside the string
     int Compare(const TString& aOther) const;
     int ToInt() const;
     static int TextToInt(const char* aText);
@@ -54,9 +54,9 @@ public:
     void Append(const char* aText, int aLength);
     void Append(const TString& aOther);
     void AppendChar(unsigned int aChar);
-    void Insert(int aIndex, const TString& aOther);
-    void ToWide();
-    char* ZeroTerminate();
+    void Insert(int aIndex, const TString& aOther); // an index outside 0..Length() inserts nothing
+    void ToWide();                 // needs a capacity of 2 or more; else nothing changes
+    char* ZeroTerminate();         // capacity 0: stores nothing, returns ""
     char* ZeroTerminatedPtr();
     // Fills the string through FormatText; the length becomes its result.
     void Format(const char* aFormat, ...) FM_FORMAT_CHECK(2, 3);
