@@ -228,6 +228,13 @@ TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
         }
     tmpRecord += tmpName + std::string(1, '\0');
     EXPECT_EQ(std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + tmpRecord, iRoot.ReadFile(KCategoryFile));
+    if (HaveGpsBabel())
+        {
+        bool tmpRan = false;
+        const std::vector<std::string> tmpPois = ReadWithGpsBabel(iRoot.Path() + KCategoryFile, &tmpRan);
+        EXPECT_TRUE(tmpRan);
+        EXPECT_EQ(std::vector<std::string>{"48.117300,-11.516680,\"Gatso 30 mph !01NDI7!\""}, tmpPois);
+        }
     EXPECT_EQ(0, Send("DeleteAllPoiV01|Roadwatchcameras"));
     EXPECT_EQ(std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8), iRoot.ReadFile(KCategoryFile));
     EXPECT_EQ(0, RunSim({"nav", "--root", iRoot.Path(), "--stop"}));
