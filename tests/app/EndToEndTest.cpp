@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,8 @@ TEST_F(EndToEndTest, FirstCaptureOnAFreshMapFolderReloadsTheMap)
 TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
     {
     // Mode 1 turns the 240 x 320 layout a quarter: its button 1 (1, 20) to
-    // (120, 107) shows at screen x 20..107, y 119..238. Mode 2 turns the page
+    // (120, 107) shows at screen x 20..107, y 119..238; mode 3 turns it the
+    // other way. Mode 2 turns the page
     // half round: Cancel shows at the top left.
     const struct
         {
@@ -330,6 +332,7 @@ TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
         unsigned int iPressed;
         } KCases[] = {
         {"1\r\n0\r\n", {64, 178}, KMidBlue565},
+        {"3\r\n0\r\n", {255, 61}, KMidBlue565}, // the other quarter: x 212..299, y 1..120
         {"2\r\n0\r\n", {10, 10}, KBlack565},
     };
     for (const auto& tmpCase : KCases)
@@ -370,4 +373,34 @@ TEST_F(EndToEndTest, OtherCommandsAreReadAndDropped)
     // The program still answers the real command.
     iApp.SendDropmark();
     EXPECT_TRUE(iApp.WaitForPixel(KBandProbe.iX, KBandProbe.iY, KLight)) << iApp.Log();
+    }
+
+TEST_F(EndToEndTest, ShippedApplicationFolderDrawsEveryPicture)
+    {
+    // The application folder the build draws: icons, backgrounds, font.
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    if (ReadWholeFile(tmpShipped + "/icons/gatso.bmp").empty())
+        {
+        GTEST_SKIP() << "no application folder in " << tmpShipped;
+        }
+    std::filesystem::copy(tmpShipped, iApp.iRoot.Join("mnt/sdcard/Fieldmark"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n1\r\nSpeedtraps\r\n");
+    const uint32_t tmpRgb = 0x3366CC;
+    iApp.iRoot.WriteFile("/mnt/sdcard/UK/Speedtraps.bmp", MakeBmp(22, 22, [tmpRgb](int, int) { return tmpRgb; }));
+    StartSession();
+    // Type, speed, the preferences with the timer's cross, back to page 1,
+    // page 2, the custom categories.
+    for (int tmpButton : {1, 1, 5, 6, 6, 5})
+        {
+        Tap(tmpButton);
+        }
+    // Button 1 of page 7 shows the category's own icon doubled: (26, 27) to (69, 70).
+    const unsigned int tmpIcon = MakeRGB565(0x33, 0x66, 0xCC);
+    ASSERT_TRUE(iApp.WaitForPixel(26, 27, tmpIcon)) << iApp.Log();
+    EXPECT_EQ(tmpIcon, iApp.Pixel(69, 70));
+    EXPECT_NE(tmpIcon, iApp.Pixel(71, 72));
+    Tap(1);
+    ASSERT_TRUE(iApp.WaitForRequest("AddPoiV01|Speedtraps|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras"))
+        << iApp.Log();
     }
