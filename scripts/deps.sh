@@ -10,7 +10,7 @@ KPackages=(
   libgtest-dev libgmock-dev
   libfreetype-dev libpng-dev libsdl2-dev
   fonts-dejavu-core gpsbabel
-  xvfb xauth
+  xvfb xauth xdotool imagemagick
 )
 KPackages+=("$@")
 

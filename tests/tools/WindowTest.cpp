@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+// The simulator window under a virtual X server: it shows the frame buffer
+// scaled up, turns a mouse click into touch records, and takes its keys.
+
+namespace
+{
+const std::string KSim = std::string(FIELDMARK_BINARY_DIR) + "/tools/fieldmark-sim";
+const unsigned int KWidth = 320;
+const unsigned int KHeight = 240;
+const int KScale = 2;
+
+bool HaveTool(const char* aName)
+    {
+    return system((std::string("command -v ") + aName + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+pid_t Spawn(const std::vector<std::string>& aArguments, const std::string& aDisplay)
+    {
+    std::vector<char*> tmpArgv;
+    for (const std::string& tmpArgument : aArguments)
+        {
+        tmpArgv.push_back(const_cast<char*>(tmpArgument.c_str()));
+        }
+    tmpArgv.push_back(nullptr);
+    setenv("DISPLAY", aDisplay.c_str(), 1);
+    pid_t tmpPid = -1;
+    if (posix_spawnp(&tmpPid, tmpArgv[0], nullptr, nullptr, tmpArgv.data(), environ) != 0)
+        {
+        return -1;
+        }
+    return tmpPid;
+    }
+
+int WaitExit(pid_t aPid, int aSeconds)
+    {
+    for (int tmpTry = 0; tmpTry < aSeconds * 20; ++tmpTry)
+        {
+        int tmpStatus = 0;
+        if (waitpid(aPid, &tmpStatus, WNOHANG) == aPid)
+            {
+            return WIFEXITED(tmpStatus) ? WEXITSTATUS(tmpStatus) : 128;
+            }
+        usleep(50000);
+        }
+    kill(aPid, SIGKILL);
+    waitpid(aPid, nullptr, 0);
+    return -1;
+    }
+
+struct TRgbImage
+    {
+    unsigned int iWidth = 0;
+    unsigned int iHeight = 0;
+    std::vector<unsigned char> iRgb;
+    const unsigned char* At(unsigned int aX, unsigned int aY) const { return &iRgb[(aY * iWidth + aX) * 3]; }
+    };
+
+bool ReadPng(const std::string& aPath, TRgbImage& aImage)
+    {
+    png_image tmpPng;
+    memset(&tmpPng, 0, sizeof(tmpPng));
+    tmpPng.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&tmpPng, aPath.c_str()))
+        {
+        return false;
+        }
+    tmpPng.format = PNG_FORMAT_RGB;
+    aImage.iWidth = tmpPng.width;
+    aImage.iHeight = tmpPng.height;
+    aImage.iRgb.resize(PNG_IMAGE_SIZE(tmpPng));
+    return png_image_finish_read(&tmpPng, nullptr, aImage.iRgb.data(), 0, nullptr) != 0;
+    }
+
+// Red on the left half of the screen, blue on the right, in the device's
+// column layout.
+void PaintFrameBuffer(const std::string& aPath)
+    {
+    std::string tmpFrame(KWidth * KHeight * 2, '\0');
+    for (unsigned int tmpX = 0; tmpX < KWidth; ++tmpX)
+        {
+        for (unsigned int tmpY = 0; tmpY < KHeight; ++tmpY)
+            {
+            const unsigned int tmpColour = tmpX < KWidth / 2 ? 0xF800u : 0x001Fu;
+            const size_t tmpOffset = (tmpX * KHeight + (KHeight - 1 - tmpY)) * 2;
+            tmpFrame[tmpOffset] = static_cast<char>(tmpColour & 0xFF);
+            tmpFrame[tmpOffset + 1] = static_cast<char>(tmpColour >> 8);
+            }
+        }
+    WriteWholeFile(aPath, tmpFrame);
+    }
+
+bool IsRed(const unsigned char* aRgb) { return aRgb[0] > 200 && aRgb[1] < 50 && aRgb[2] < 50; }
+bool IsBlue(const unsigned char* aRgb) { return aRgb[0] < 50 && aRgb[1] < 50 && aRgb[2] > 200; }
+
+TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
+    {
+    for (const char* tmpTool : {"Xvfb", "import", "xdotool"})
+        {
+        if (!HaveTool(tmpTool))
+            {
+            GTEST_SKIP() << tmpTool << " is missing (Debian packages xvfb, imagemagick, xdotool)";
+            }
+        }
+    TTempDir tmpDir;
+    const std::string tmpRoot = tmpDir.Join("root");
+    ASSERT_EQ(0, system((KSim + " init --root " + tmpRoot + " --size 320x240 >/dev/null").c_str()));
+    PaintFrameBuffer(tmpRoot + "/dev/fb");
+    // A regular file stands in for the touch screen, so the records stay readable.
+    unlink((tmpRoot + "/dev/ts").c_str());
+    WriteWholeFile(tmpRoot + "/dev/ts", "");
+
+    const std::string tmpDisplay = ":" + std::to_string(50 + getpid() % 400);
+    const pid_t tmpServer = Spawn({"Xvfb", tmpDisplay, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, tmpDisplay);
+    ASSERT_GT(tmpServer, 0);
+    const std::string tmpSocket = "/tmp/.X11-unix/X" + tmpDisplay.substr(1);
+    struct stat tmpStat;
+    for (int tmpTry = 0; tmpTry < 100 && stat(tmpSocket.c_str(), &tmpStat) != 0; ++tmpTry)
+        {
+        usleep(50000);
+        }
+    const pid_t tmpWindow = Spawn({KSim, "window", "--root", tmpRoot, "--app-pid", "1", "--scale", "2",
+                                   "--quit-after", "60"}, tmpDisplay);
+    ASSERT_GT(tmpWindow, 0);
+    const std::string tmpEnv = "DISPLAY=" + tmpDisplay + " ";
+    const int tmpFound = system((tmpEnv + "timeout 20 xdotool search --sync --name Fieldmark >/dev/null").c_str());
+    usleep(500000);
+
+    // A real screenshot of the X screen.
+    const std::string tmpShot = tmpDir.Join("x.png");
+    const int tmpGrabbed = system((tmpEnv + "import -window root " + tmpShot).c_str());
+    TRgbImage tmpImage;
+    const bool tmpRead = tmpFound == 0 && tmpGrabbed == 0 && ReadPng(tmpShot, tmpImage);
+    unsigned int tmpRed = 0, tmpBlue = 0, tmpLeft = tmpImage.iWidth, tmpTop = tmpImage.iHeight;
+    for (unsigned int tmpY = 0; tmpY < tmpImage.iHeight; ++tmpY)
+        {
+        for (unsigned int tmpX = 0; tmpX < tmpImage.iWidth; ++tmpX)
+            {
+            if (IsRed(tmpImage.At(tmpX, tmpY)))
+                {
+                ++tmpRed;
+                tmpLeft = std::min(tmpLeft, tmpX);
+                tmpTop = std::min(tmpTop, tmpY);
+                }
+            tmpBlue += IsBlue(tmpImage.At(tmpX, tmpY)) ? 1 : 0;
+            }
+        }
+
+    // Click at screen point (100, 50): window point (200, 100).
+    const std::string tmpClick = tmpEnv + "xdotool mousemove --sync " + std::to_string(tmpLeft + 200) + " " +
+                                 std::to_string(tmpTop + 100) + " click 1";
+    const int tmpClicked = tmpRead ? system(tmpClick.c_str()) : -1;
+    usleep(500000);
+    const int tmpKeyed = system((tmpEnv + "xdotool key g").c_str());
+    usleep(500000);
+    const std::string tmpGps = ReadWholeFile(tmpRoot + "/dev/gpspipe");
+    system((tmpEnv + "xdotool key q").c_str());
+    const int tmpExit = WaitExit(tmpWindow, 10);
+    kill(tmpServer, SIGTERM);
+    WaitExit(tmpServer, 5);
+
+    ASSERT_TRUE(tmpRead) << "no window or no screenshot";
+    const unsigned int KHalf = KWidth / 2 * KHeight * KScale * KScale;
+    EXPECT_EQ(KHalf, tmpRed);
+    EXPECT_EQ(KHalf, tmpBlue);
+    ASSERT_EQ(0, tmpClicked);
+    const std::string tmpTouches = ReadWholeFile(tmpRoot + "/dev/ts");
+    ASSERT_GE(tmpTouches.size(), 16u);
+    ASSERT_EQ(0u, tmpTouches.size() % 8);
+    const std::string tmpPress("\xff\x00\x64\x00\x32\x00\x00\x00", 8);
+    const std::string tmpRelease("\x00\x00\x64\x00\x32\x00\x00\x00", 8);
+    EXPECT_EQ(tmpPress, tmpTouches.substr(0, 8));
+    EXPECT_EQ(tmpRelease, tmpTouches.substr(tmpTouches.size() - 8));
+    EXPECT_EQ(0, tmpKeyed);
+    EXPECT_NE(std::string::npos, tmpGps.find(",V,")) << tmpGps;
+    EXPECT_EQ(0, tmpExit);
+    }
+}
