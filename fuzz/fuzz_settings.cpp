@@ -1,0 +1,46 @@
+// Settings-file reader: any bytes must parse and apply without reading or
+// writing past a buffer, and leave every menu text terminated.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/AppState.h"
+#include "app/MenuTable.h"
+#include "app/Settings.h"
+
+namespace
+{
+void Require(bool aCondition)
+    {
+    if (!aCondition)
+        {
+        abort();
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+    {
+    ResetAppState();
+    BuildMenuTable();
+    gLayout.iScreenHorizontal = gLayout.iLayoutWidth = 320;
+    gLayout.iScreenVertical = gLayout.iLayoutHeight = 240;
+    const int tmpSize = aSize > static_cast<size_t>(KSettingsMaxRead) ? KSettingsMaxRead : static_cast<int>(aSize);
+    const TSettingsFile tmpSettings = ParseSettings(aData, tmpSize);
+    Require(tmpSettings.iRotationMode <= 3);
+    Require(tmpSettings.iCustomCount >= 0 && tmpSettings.iCustomCount <= KMaxCustomCategories);
+    for (int tmpSlot = 0; tmpSlot < tmpSettings.iCustomCount; ++tmpSlot)
+        {
+        Require(memchr(tmpSettings.iCustomNames[tmpSlot], '\0', KCustomNameSize) != nullptr);
+        }
+    ApplySettings(tmpSettings);
+    for (const TMenuEntry& tmpEntry : gMenuTable)
+        {
+        Require(memchr(tmpEntry.iLabel, '\0', KMenuTextSize) != nullptr);
+        Require(memchr(tmpEntry.iIcon, '\0', KMenuTextSize) != nullptr);
+        }
+    Require(gLayout.iLayoutWidth * gLayout.iLayoutHeight == 320 * 240);
+    return 0;
+    }
