@@ -126,6 +126,30 @@ void PrintScaled(double aValue, char* aOut, int aSize)
     {
     snprintf(aOut, aSize, "%.0f", aValue * 100000.0);
     }
+// Reads up to the next line feed (kept) or until aSize - 1 bytes are in
+// aBuffer, like fgets, but counts the bytes so that a NUL inside a line
+// cannot hide where the line ends. Returns the bytes read, 0 at the end.
+int ReadPiece(FILE* aStream, char* aBuffer, int aSize, bool& aEndsLine)
+    {
+    int tmpLength = 0;
+    aEndsLine = false;
+    while (tmpLength < aSize - 1)
+        {
+        const int tmpChar = getc(aStream);
+        if (tmpChar == EOF)
+            {
+            break;
+            }
+        aBuffer[tmpLength++] = static_cast<char>(tmpChar);
+        if (tmpChar == '\n')
+            {
+            aEndsLine = true;
+            break;
+            }
+        }
+    aBuffer[tmpLength] = '\0';
+    return tmpLength;
+    }
 }
 
 TRmcFix ParseRmcSentence(const char* aLine)
@@ -222,16 +246,15 @@ bool ReadGpsFix()
     char tmpLine[KLineSize];
     bool tmpAtLineStart = true;
     bool tmpFound = false;
-    while (fgets(tmpLine, sizeof(tmpLine), tmpStream) != nullptr)
+    bool tmpEndsLine = false;
+    while (ReadPiece(tmpStream, tmpLine, sizeof(tmpLine), tmpEndsLine) > 0)
         {
-        const bool tmpStartsLine = tmpAtLineStart;
-        const size_t tmpLength = strlen(tmpLine);
-        tmpAtLineStart = tmpLength > 0 && tmpLine[tmpLength - 1] == '\n';
-        if (tmpStartsLine && strncmp(tmpLine, "$GPRMC", 6) == 0)
+        if (tmpAtLineStart && strncmp(tmpLine, "$GPRMC", 6) == 0)
             {
             tmpFound = true;
             break;
             }
+        tmpAtLineStart = tmpEndsLine;
         }
     fclose(tmpStream);
     if (!tmpFound)

@@ -184,6 +184,13 @@ TEST_F(ReadGpsFixTest, LongLinesAreReadInPiecesAndNeverMistakenForASentence)
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
 
+TEST_F(ReadGpsFixTest, NulByteInsideALineDoesNotHideTheNextSentence)
+    {
+    iRoot.WriteFile("/dev/gpspipe", std::string("$GPGSV,1\0garbage\r\n", 18) + KExample);
+    EXPECT_TRUE(ReadNewSession());
+    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    }
+
 TEST_F(ReadGpsFixTest, OverlongSentenceIsReadFromItsFirstPiece)
     {
     std::string tmpLine = std::string(KExample, strlen(KExample) - 2) + std::string(400, ',') + "\r\n";
