@@ -15,7 +15,7 @@ bash scripts/deps.sh clang libclang-rt-14-dev
 
 build_dir=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DFIELDMARK_FUZZ=ON \
-  -DFIELDMARK_TESTS=OFF -DFIELDMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DFIELDMARK_TESTS=OFF -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
