@@ -135,8 +135,21 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
         {
         usleep(50000);
         }
+    // SDL's X11 and D-Bus libraries keep allocations until exit; the leak
+    // check of a sanitizer build would count them against the window.
+    const char* tmpAsan = getenv("ASAN_OPTIONS");
+    const std::string tmpSaved = tmpAsan != nullptr ? tmpAsan : "";
+    setenv("ASAN_OPTIONS", (tmpSaved + (tmpSaved.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     const pid_t tmpWindow = Spawn({KSim, "window", "--root", tmpRoot, "--app-pid", "1", "--scale", "2",
                                    "--quit-after", "60"}, tmpDisplay);
+    if (tmpAsan != nullptr)
+        {
+        setenv("ASAN_OPTIONS", tmpSaved.c_str(), 1);
+        }
+    else
+        {
+        unsetenv("ASAN_OPTIONS");
+        }
     ASSERT_GT(tmpWindow, 0);
     const std::string tmpEnv = "DISPLAY=" + tmpDisplay + " ";
     const int tmpFound = system((tmpEnv + "timeout 20 xdotool search --sync --name Fieldmark >/dev/null").c_str());
