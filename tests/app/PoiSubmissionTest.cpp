@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <sys/stat.h>
@@ -60,31 +59,23 @@ public:
         }
 
 private:
+    // Looks for the markers of the next request ids by name: the layer of a
+    // test numbers its requests 1, 2, 3 ... (a test may go on with a layer
+    // that an earlier peer answered).
     void Loop()
         {
-        const std::string tmpPrefix = "Fieldmark.nav.";
-        const std::string tmpSuffix = ".finished";
+        uint32_t tmpNextId = 1;
         while (!iStop)
             {
-            DIR* tmpDir = opendir(iRunFolder.c_str());
-            std::vector<std::string> tmpMarkers;
-            for (dirent* tmpEntry = tmpDir != nullptr ? readdir(tmpDir) : nullptr; tmpEntry != nullptr;
-                 tmpEntry = readdir(tmpDir))
+            for (uint32_t tmpId = tmpNextId; tmpId < tmpNextId + 64; ++tmpId)
                 {
-                const std::string tmpName = tmpEntry->d_name;
-                if (tmpName.compare(0, tmpPrefix.size(), tmpPrefix) == 0 && tmpName.size() > tmpSuffix.size()
-                    && tmpName.compare(tmpName.size() - tmpSuffix.size(), tmpSuffix.size(), tmpSuffix) == 0)
+                const std::string tmpNumbers = "77." + std::to_string(tmpId);
+                if (access((iRunFolder + "Fieldmark.nav." + tmpNumbers + ".finished").c_str(), F_OK) == 0)
                     {
-                    tmpMarkers.push_back(tmpName.substr(0, tmpName.size() - tmpSuffix.size()));
+                    Answer("Fieldmark.nav." + tmpNumbers, tmpNumbers);
+                    tmpNextId = tmpId + 1;
+                    break;
                     }
-                }
-            if (tmpDir != nullptr)
-                {
-                closedir(tmpDir);
-                }
-            for (const std::string& tmpStem : tmpMarkers)
-                {
-                Answer(tmpStem, tmpStem.substr(tmpPrefix.size()));
                 }
             usleep(2000);
             }
