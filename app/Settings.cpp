@@ -112,8 +112,7 @@ void ReadSettingsFile()
         }
     const int tmpSize = static_cast<int>(fread(gSettingsBytes, 1, sizeof(gSettingsBytes), tmpFile));
     LogLine("%9d ini file loaded\n", LogClock());
-    static TSettingsFile tmpSettings;
-    tmpSettings = ParseSettings(gSettingsBytes, tmpSize);
+    const TSettingsFile tmpSettings = ParseSettings(gSettingsBytes, tmpSize);
     ApplySettings(tmpSettings);
     if (tmpSettings.iHasCustom)
         {
