@@ -23,3 +23,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# 64-bit file offsets and inode numbers: a 32-bit readdir() on a file system
+# with 64-bit directory cookies (a host disk under qemu-arm, large cards)
+# fails with EOVERFLOW otherwise.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")

@@ -44,8 +44,10 @@ cmake -S . -B "$build_dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
   -DFIELDMARK_SYSROOT="$sysroot" \
   -DFREETYPE_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libfreetype.a" \
+  -DPNG_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libpng16.a" \
+  -DZLIB_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libz.a" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DFIELDMARK_HOST_TOOLS=OFF -DFIELDMARK_BENCH=OFF \
+  -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON \
   -DFIELDMARK_TESTS=$tests -DFIELDMARK_GTEST_FROM_SOURCE=ON >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 if [ -f "$build_dir/app/fieldmark" ]; then

@@ -249,6 +249,9 @@ TEST_F(EndToEndTest, ClearCamerasAsksFirst)
 
 TEST_F(EndToEndTest, ExitProgramEndsTheTool)
     {
+#if defined(FIELDMARK_UNDER_EMULATOR)
+    GTEST_SKIP() << "runs the built fieldmark-sim as a program of its own, which the emulator cannot exec";
+#endif
     iApp.Start(true); // the built fieldmark-sim itself
     iApp.SendDropmark();
     ASSERT_TRUE(iApp.WaitForPixel(KBandProbe.iX, KBandProbe.iY, KLight)) << iApp.Log();
