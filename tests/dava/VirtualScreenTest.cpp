@@ -57,14 +57,6 @@ protected:
             iRoot.WriteFile("/proc/vivadiviz/modelid", aText);
             }
         }
-    template <typename TStep> std::string Printed(TStep aStep)
-        {
-        fflush(stdout);
-        testing::internal::CaptureStdout();
-        aStep();
-        fflush(stdout);
-        return testing::internal::GetCapturedStdout();
-        }
     TTempRoot iRoot;
     };
 
@@ -112,7 +104,7 @@ TEST_F(VirtualScreen, CopyKindPerModel)
         TColumnFrameBuffer tmpDevice(tmpCase.iWidth, tmpCase.iHeight);
         CVirtualScreen tmpScreen(tmpDevice);
         DrawPattern(tmpScreen);
-        Printed([&] { tmpScreen.UpdateScreen(false); });
+        PrintedBy([&] { tmpScreen.UpdateScreen(false); });
         const std::string tmpName = std::string(tmpCase.iModel != nullptr ? tmpCase.iModel : "none") + " " +
                                     std::to_string(tmpCase.iWidth) + "x" + std::to_string(tmpCase.iHeight);
         if (tmpCase.iRows)
@@ -167,7 +159,7 @@ TEST_F(VirtualScreen, ModelFileMessages)
         TColumnFrameBuffer tmpDevice(4, 2);
         CVirtualScreen tmpScreen(tmpDevice);
         // Printed once, at the first update; the model is cached after that.
-        EXPECT_EQ(tmpCase.iMessage, Printed([&] {
+        EXPECT_EQ(tmpCase.iMessage, PrintedBy([&] {
                       tmpScreen.UpdateScreen(false);
                       tmpScreen.UpdateScreen(false);
                   }));
@@ -183,7 +175,7 @@ TEST_F(VirtualScreen, GetProcIntReadsOneInteger)
     EXPECT_EQ(-42, tmpValue);
     // A name too long for the path buffer is cut, never overrun.
     const std::string tmpLong(300, 'n');
-    std::string tmpPrinted = Printed([&] { EXPECT_FALSE(GetProcInt(tmpLong.c_str(), &tmpValue)); });
+    std::string tmpPrinted = PrintedBy([&] { EXPECT_FALSE(GetProcInt(tmpLong.c_str(), &tmpValue)); });
     EXPECT_EQ(std::string("GetProcInt: Unable to open /proc/vivadiviz/") + std::string(127 - 16, 'n') +
                   ": No such file or directory\n",
               tmpPrinted);
@@ -198,11 +190,11 @@ TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
     DrawPattern(tmpScreen);
     const std::string tmpBlank(tmpDevice.Size(), '\0');
     // Not owner: the device is untouched and the model is not even read.
-    EXPECT_EQ("Opening in SLAVE mode\n", Printed([&] { tmpScreen.UpdateScreen(true); }));
+    EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpScreen.UpdateScreen(true); }));
     EXPECT_EQ(0, memcmp(tmpBlank.data(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
     // Without the check the copy is made.
     EXPECT_EQ("GetProcInt: Unable to open /proc/vivadiviz/modelid: No such file or directory\n",
-              Printed([&] { tmpScreen.UpdateScreen(false); }));
+              PrintedBy([&] { tmpScreen.UpdateScreen(false); }));
     EXPECT_EQ(0, memcmp(tmpScreen.GetScreenBuffer(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
 
     // Handed to this process: checked updates reach the device.
@@ -220,7 +212,7 @@ TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
     TColumnFrameBuffer tmpDevice(6, 4);
     DrawPattern(tmpDevice);
     CVirtualScreen tmpScreen(tmpDevice);
-    EXPECT_EQ("Opening in SLAVE mode\n", Printed([&] { tmpScreen.CopyFromScreen(true); }));
+    EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpScreen.CopyFromScreen(true); }));
     const std::string tmpBlank(tmpDevice.Size(), '\0');
     EXPECT_EQ(0, memcmp(tmpBlank.data(), tmpScreen.GetScreenBuffer(), tmpDevice.Size()));
     tmpScreen.CopyFromScreen(false);

@@ -34,28 +34,19 @@ protected:
         iRoot.MakeDir("/var/run");
         }
     void TearDown() override { CloseUIRegistration(); }
-    // Stdout printed while aStep runs.
-    template <typename TStep> std::string Printed(TStep aStep)
-        {
-        fflush(stdout);
-        testing::internal::CaptureStdout();
-        aStep();
-        fflush(stdout);
-        return testing::internal::GetCapturedStdout();
-        }
     TTempRoot iRoot;
     };
 
 TEST_F(UIRegistration, MasterModeCreatesAnEmptyRegistration)
     {
     int32_t tmpOwner = -1;
-    EXPECT_EQ("Opening in MASTER mode\n", Printed([&] { tmpOwner = GetUIOwner(); }));
+    EXPECT_EQ("Opening in MASTER mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(0, tmpOwner);
     EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
     EXPECT_FALSE(IsUIOwner(true));
     EXPECT_TRUE(IsUIOwner(false));
     // Once open, it is never opened again.
-    EXPECT_EQ("", Printed([&] { tmpOwner = GetUIOwner(); }));
+    EXPECT_EQ("", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     }
 
 TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
@@ -63,7 +54,7 @@ TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
     const pid_t tmpParent = getppid();
     iRoot.WriteFile("/var/run/uipidshm", Word(tmpParent));
     int32_t tmpOwner = 0;
-    EXPECT_EQ("Opening in SLAVE mode\n", Printed([&] { tmpOwner = GetUIOwner(); }));
+    EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(tmpParent, tmpOwner);
     EXPECT_FALSE(IsUIOwner(true));
 
@@ -82,7 +73,7 @@ TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
     int tmpStatus = -1;
     ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
     ASSERT_EQ(0, tmpStatus);
-    EXPECT_EQ("", Printed([&] { tmpOwner = GetUIOwner(); }));
+    EXPECT_EQ("", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(tmpSelf, tmpOwner);
     EXPECT_TRUE(IsUIOwner(true));
 
@@ -102,7 +93,7 @@ TEST_F(UIRegistration, ShortFileIsPaddedInsteadOfFaulting)
     {
     iRoot.WriteFile("/var/run/uipidshm", std::string("\x05\x01", 2));
     int32_t tmpOwner = 0;
-    EXPECT_EQ("Opening in SLAVE mode\n", Printed([&] { tmpOwner = GetUIOwner(); }));
+    EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(0x0105, tmpOwner);
     EXPECT_EQ(std::string("\x05\x01\x00\x00", 4), iRoot.ReadFile("/var/run/uipidshm"));
     }
@@ -110,7 +101,7 @@ TEST_F(UIRegistration, ShortFileIsPaddedInsteadOfFaulting)
 TEST_F(UIRegistration, MasterModeRequestedExplicitly)
     {
     iRoot.WriteFile("/var/run/uipidshm", Word(getppid()));
-    EXPECT_EQ("Opening in MASTER mode\n", Printed([] { OpenUIRegistration(true); }));
+    EXPECT_EQ("Opening in MASTER mode\n", PrintedBy([] { OpenUIRegistration(true); }));
     EXPECT_EQ(0, GetUIOwner());
     EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
     }

@@ -1,7 +1,11 @@
 #ifndef FIELDMARK_TESTS_TESTSUPPORT_H
 #define FIELDMARK_TESTS_TESTSUPPORT_H
 
+#include <stdio.h>
+
 #include <string>
+
+#include <gtest/gtest.h>
 
 // A fresh temporary folder, removed with everything in it on destruction.
 class TTempDir
@@ -38,5 +42,16 @@ public:
 void MakeDirs(const std::string& aPath);
 std::string ReadWholeFile(const std::string& aPath);
 void WriteWholeFile(const std::string& aPath, const std::string& aContent);
+
+// What aStep prints on standard output.
+template <typename TStep>
+std::string PrintedBy(TStep aStep)
+    {
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    aStep();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+    }
 
 #endif
