@@ -16,6 +16,8 @@
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
+#include "lib/CDurableFile.h"
+#include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
 
@@ -77,7 +79,22 @@ bool FileExists(const char* aDevicePath)
     return true;
     }
 
+// True when the map folder names a place on the card: an empty or relative
+// text would put the category files beside the program's working folder.
+bool IsAbsoluteMapFolder()
+    {
+    if (gMapFolder[0] == '/')
+        {
+        return true;
+        }
+    LogLine("%9d Map folder '%s' is not an absolute path, category file and icon skipped\n", LogClock(),
+            gMapFolder);
+    return false;
+    }
+
 // The category's POI file: an empty OV2 file of one deleted record, 8 bytes.
+// It is written whole under a temporary name and renamed into place, since a
+// file once present is never written again.
 void EnsureCategoryFile()
     {
     char tmpPath[KPathSize];
@@ -86,19 +103,9 @@ void EnsureCategoryFile()
         {
         return;
         }
-    FILE* tmpFile = fopen(TDevicePath(tmpPath).Ptr(), "wb");
-    if (tmpFile == nullptr)
-        {
-        LogLine("%9d Cannot create %s\n", LogClock(), tmpPath);
-        return;
-        }
     const unsigned char KEmptyOv2[8] = {0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    const bool tmpWritten = fwrite(KEmptyOv2, 1, sizeof(KEmptyOv2), tmpFile) == sizeof(KEmptyOv2);
-    const bool tmpFlushed = fflush(tmpFile) == 0;
-    if (fclose(tmpFile) != 0 || !tmpWritten || !tmpFlushed)
+    if (WriteFileDurably(tmpPath, KEmptyOv2, sizeof(KEmptyOv2)) != KErrNone)
         {
-        // A cut file would be taken for the category's file from now on.
-        unlink(TDevicePath(tmpPath).Ptr());
         LogLine("%9d Cannot create %s\n", LogClock(), tmpPath);
         return;
         }
@@ -106,7 +113,8 @@ void EnsureCategoryFile()
     }
 
 // Copies the category icon from the application folder into the map folder
-// when it is not there yet. True when it was copied just now.
+// when it is not there yet, whole or not at all. True when it was copied
+// just now.
 bool CopyCategoryIcon()
     {
     char tmpTarget[KPathSize];
@@ -123,28 +131,26 @@ bool CopyCategoryIcon()
         {
         return false;
         }
-    FILE* tmpOut = fopen(TDevicePath(tmpTarget).Ptr(), "wb");
-    if (tmpOut == nullptr)
-        {
-        fclose(tmpIn);
-        LogLine("%9d Cannot create %s\n", LogClock(), tmpTarget);
-        return false;
-        }
-    bool tmpOk = true;
+    CDurableFile tmpOut;
+    int tmpResult = tmpOut.Open(tmpTarget);
     char tmpChunk[KCopyChunk];
     size_t tmpRead = 0;
-    while (tmpOk && (tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpIn)) > 0)
+    while (tmpResult == KErrNone && (tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpIn)) > 0)
         {
-        tmpOk = fwrite(tmpChunk, 1, tmpRead, tmpOut) == tmpRead;
+        tmpResult = tmpOut.Write(tmpChunk, tmpRead);
         }
-    tmpOk = tmpOk && ferror(tmpIn) == 0;
-    fclose(tmpIn);
-    tmpOk = fflush(tmpOut) == 0 && tmpOk;
-    tmpOk = fclose(tmpOut) == 0 && tmpOk;
-    if (!tmpOk)
+    if (tmpResult == KErrNone && ferror(tmpIn) != 0)
         {
-        // A cut icon would never be copied again: leave none.
-        unlink(TDevicePath(tmpTarget).Ptr());
+        tmpResult = KErrGeneral;
+        }
+    fclose(tmpIn);
+    if (tmpResult == KErrNone)
+        {
+        tmpResult = tmpOut.Commit();
+        }
+    if (tmpResult != KErrNone)
+        {
+        tmpOut.Abort();
         LogLine("%9d Cannot create %s\n", LogClock(), tmpTarget);
         return false;
         }
@@ -200,7 +206,7 @@ void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, u
 
 int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
     {
-    if (GetMapFolder())
+    if (GetMapFolder() && IsAbsoluteMapFolder())
         {
         EnsureCategoryFile();
         if (CopyCategoryIcon())

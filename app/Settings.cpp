@@ -5,6 +5,8 @@
 
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
+#include "lib/CDurableFile.h"
+#include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -133,19 +135,20 @@ bool RewriteSettingsFile()
     {
     char tmpPath[KMapFolderSize];
     SettingsPath(tmpPath, sizeof(tmpPath));
-    const TDevicePath tmpResolved(tmpPath);
-    FILE* tmpFile = fopen(tmpResolved.Ptr(), "r+");
-    if (tmpFile == nullptr)
-        {
-        tmpFile = fopen(tmpResolved.Ptr(), "w");
-        }
-    if (tmpFile == nullptr)
-        {
-        LogLine("%9d Cannot write ini file\n", LogClock());
-        return false;
-        }
     const char tmpBytes[4] = {static_cast<char>('0' + (gSettings.iRotationMode & 3u)), '\r', '\n',
         static_cast<char>('0' + (gSettings.iTimerSetting & 1))};
+    FILE* tmpFile = fopen(TDevicePath(tmpPath).Ptr(), "r+");
+    if (tmpFile == nullptr)
+        {
+        // No file yet: it is made whole under a temporary name and renamed,
+        // so a full or pulled card cannot leave a cut settings file.
+        if (WriteFileDurably(tmpPath, tmpBytes, sizeof(tmpBytes)) != KErrNone)
+            {
+            LogLine("%9d Cannot write ini file\n", LogClock());
+            return false;
+            }
+        return true;
+        }
     fseek(tmpFile, 0, SEEK_SET);
     const size_t tmpWritten = fwrite(tmpBytes, 1, sizeof(tmpBytes), tmpFile);
     const int tmpClosed = fclose(tmpFile);

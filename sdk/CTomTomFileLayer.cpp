@@ -155,6 +155,7 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
 
 void CTomTomFileLayer::Receive(MTomTomSession* aSession)
     {
+    iReplyFileRead = true;
     if (aSession == nullptr)
         {
         iArguments->Reset();
@@ -174,7 +175,8 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         }
     TString* tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
     CFile tmpFile;
-    if (tmpPath != nullptr && tmpFile.OpenRead(*tmpPath) == KErrNone)
+    iReplyFileRead = tmpPath != nullptr && tmpFile.OpenRead(*tmpPath) == KErrNone;
+    if (iReplyFileRead)
         {
         const int tmpNeeded = tmpFile.Size() + 1;
         int tmpReadSize = KReadSize;

@@ -11,7 +11,10 @@
 class MTomTomCommunicationLayerInterface
     {
 public:
-    explicit MTomTomCommunicationLayerInterface(MArguments* aArguments) : iArguments(aArguments) {}
+    explicit MTomTomCommunicationLayerInterface(MArguments* aArguments)
+        : iArguments(aArguments), iReplyFileRead(true)
+        {
+        }
     virtual ~MTomTomCommunicationLayerInterface() { delete iArguments; }
     MTomTomCommunicationLayerInterface(const MTomTomCommunicationLayerInterface&) = delete;
     MTomTomCommunicationLayerInterface& operator=(const MTomTomCommunicationLayerInterface&) = delete;
@@ -31,9 +34,13 @@ public:
 
     int ArgumentCount() { return iArguments->Count(); }
     const char* Argument(int32_t aIndex) { return iArguments->Get(aIndex); }
+    // False when the last Receive found the peer's marker but could not read
+    // its message (gone or unreadable): an empty list that is no answer.
+    bool ReplyFileRead() const { return iReplyFileRead; }
 
 protected:
     MArguments* iArguments;
+    bool iReplyFileRead;
     };
 
 #endif

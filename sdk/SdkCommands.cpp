@@ -267,7 +267,9 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         WriteSdkLog("%9d %d\t:%s\n", ClockStamp(), tmpIndex, tmpField);
         snprintf(ReplyFields[tmpIndex], KReplyFieldSize, "%s", tmpField);
         }
-    if (!tmpSent)
+    // A marker whose message vanished before it was read is no answer: the
+    // request may or may not have been carried out.
+    if (!tmpSent || !aLayer->ReplyFileRead())
         {
         return KSendFailed;
         }

@@ -29,8 +29,9 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler);
 // Sends one command line ("GetSDKVersionInfoV01", or a whole '|'-separated
 // line) through aLayer, waits for the reply and fills ReplyFields. Returns
 // the reply's status (field 0 read like strtol with base 0, kept within 32
-// bits), or KSendFailed when the request could not be written: a caller must
-// never take an unsent request for a success.
+// bits), or KSendFailed when the request could not be written or the reply's
+// message was gone when its marker was seen: a caller must never take an
+// unsent or unanswered request for a success.
 int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer);
 
 // The run-log writer for SendCommand's lines. Each line arrives complete,

@@ -1,0 +1,169 @@
+#include "lib/CDurableFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "lib/CFile.h"
+
+namespace
+{
+const char KTemporarySuffix[] = ".part";
+
+// Syncs the folder that holds aResolvedPath, so that the rename itself
+// survives a power cut. A folder that cannot be synced leaves the file in
+// place: its bytes are already on the card.
+void SyncFolderOf(const char* aResolvedPath)
+    {
+    char tmpFolder[KMaxDevicePathSize];
+    const char* tmpSlash = strrchr(aResolvedPath, '/');
+    if (tmpSlash == nullptr)
+        {
+        snprintf(tmpFolder, sizeof(tmpFolder), ".");
+        }
+    else if (tmpSlash == aResolvedPath)
+        {
+        snprintf(tmpFolder, sizeof(tmpFolder), "/");
+        }
+    else
+        {
+        snprintf(tmpFolder, sizeof(tmpFolder), "%.*s", static_cast<int>(tmpSlash - aResolvedPath), aResolvedPath);
+        }
+    const int tmpDescriptor = open(tmpFolder, O_RDONLY | O_DIRECTORY);
+    if (tmpDescriptor < 0)
+        {
+        return;
+        }
+    fsync(tmpDescriptor);
+    close(tmpDescriptor);
+    }
+}
+
+CDurableFile::CDurableFile() : iDescriptor(-1), iResult(KErrNone)
+    {
+    iTarget[0] = '\0';
+    iTemporary[0] = '\0';
+    }
+
+CDurableFile::~CDurableFile()
+    {
+    Abort();
+    }
+
+int CDurableFile::Open(const char* aDevicePath)
+    {
+    Abort();
+    iResult = KErrGeneral;
+    if (aDevicePath == nullptr || aDevicePath[0] == '\0')
+        {
+        return iResult;
+        }
+    ResolveDevicePath(aDevicePath, iTarget, sizeof(iTarget));
+    const int tmpLength = snprintf(iTemporary, sizeof(iTemporary), "%s%s", iTarget, KTemporarySuffix);
+    if (iTarget[0] == '\0' || tmpLength < 0 || tmpLength >= static_cast<int>(sizeof(iTemporary)))
+        {
+        iTemporary[0] = '\0';
+        return iResult;
+        }
+    iDescriptor = open(iTemporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (iDescriptor < 0)
+        {
+        iTemporary[0] = '\0';
+        return iResult;
+        }
+    iResult = KErrNone;
+    return iResult;
+    }
+
+int CDurableFile::Write(const void* aData, size_t aLength)
+    {
+    if (iDescriptor < 0)
+        {
+        return KErrGeneral;
+        }
+    if (iResult != KErrNone)
+        {
+        return iResult;
+        }
+    const char* tmpData = static_cast<const char*>(aData);
+    while (aLength > 0)
+        {
+        const ssize_t tmpWritten = write(iDescriptor, tmpData, aLength);
+        if (tmpWritten < 0 && errno == EINTR)
+            {
+            continue;
+            }
+        if (tmpWritten <= 0)
+            {
+            iResult = KErrShortWrite;
+            return iResult;
+            }
+        tmpData += tmpWritten;
+        aLength -= static_cast<size_t>(tmpWritten);
+        }
+    return KErrNone;
+    }
+
+int CDurableFile::Commit()
+    {
+    if (iDescriptor < 0)
+        {
+        return KErrGeneral;
+        }
+    int tmpResult = iResult;
+    if (tmpResult == KErrNone && fsync(iDescriptor) != 0)
+        {
+        tmpResult = KErrGeneral;
+        }
+    const int tmpClosed = close(iDescriptor);
+    iDescriptor = -1;
+    if (tmpResult == KErrNone && tmpClosed != 0)
+        {
+        tmpResult = KErrGeneral;
+        }
+    if (tmpResult == KErrNone && rename(iTemporary, iTarget) != 0)
+        {
+        tmpResult = KErrGeneral;
+        }
+    if (tmpResult != KErrNone)
+        {
+        unlink(iTemporary);
+        iTemporary[0] = '\0';
+        iResult = tmpResult;
+        return tmpResult;
+        }
+    iTemporary[0] = '\0';
+    SyncFolderOf(iTarget);
+    return KErrNone;
+    }
+
+void CDurableFile::Abort()
+    {
+    if (iDescriptor >= 0)
+        {
+        close(iDescriptor);
+        iDescriptor = -1;
+        }
+    if (iTemporary[0] != '\0')
+        {
+        unlink(iTemporary);
+        iTemporary[0] = '\0';
+        }
+    }
+
+int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength)
+    {
+    CDurableFile tmpFile;
+    int tmpResult = tmpFile.Open(aDevicePath);
+    if (tmpResult == KErrNone)
+        {
+        tmpResult = tmpFile.Write(aData, aLength);
+        }
+    if (tmpResult == KErrNone)
+        {
+        tmpResult = tmpFile.Commit();
+        }
+    return tmpResult;
+    }

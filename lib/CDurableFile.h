@@ -1,0 +1,48 @@
+#ifndef FIELDMARK_LIB_CDURABLEFILE_H
+#define FIELDMARK_LIB_CDURABLEFILE_H
+
+#include <stddef.h>
+
+#include "lib/DeviceRoot.h"
+
+// A file that appears under its name whole or not at all: the bytes go to
+// "<name>.part" in the same folder, which is flushed and synced and then
+// renamed into place (and the folder synced). A failure at any step removes
+// the temporary file, so neither it nor a cut target is left behind; a cut
+// file would otherwise be taken for a good one for ever. Paths are device
+// paths, resolved through the device root.
+//
+// Results follow the library's codes: 0, -1 (open, sync, close or rename
+// failed) and -23 (a write wrote fewer bytes than asked).
+class CDurableFile
+    {
+public:
+    CDurableFile();
+    // Removes the temporary file when Commit was not reached.
+    ~CDurableFile();
+    CDurableFile(const CDurableFile&) = delete;
+    CDurableFile& operator=(const CDurableFile&) = delete;
+
+    // Starts the temporary file for aDevicePath, replacing a stale one that
+    // an interrupted earlier run may have left.
+    int Open(const char* aDevicePath);
+    // Appends aLength bytes; after a failure every later call fails too.
+    int Write(const void* aData, size_t aLength);
+    // Syncs, closes and renames into place. On failure nothing is left.
+    int Commit();
+    // Drops the temporary file.
+    void Abort();
+
+    bool IsOpen() const { return iDescriptor >= 0; }
+
+private:
+    int iDescriptor;
+    int iResult;
+    char iTarget[KMaxDevicePathSize];    // resolved target path
+    char iTemporary[KMaxDevicePathSize]; // resolved temporary path
+    };
+
+// The whole of aData as the file aDevicePath, through CDurableFile.
+int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength);
+
+#endif
