@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/AppState.h"
+#include "app/GpsFix.h"
+#include "app/MenuTable.h"
+#include "app/PoiSubmission.h"
+#include "app/Settings.h"
+#include "lib/CDurableFile.h"
+#include "lib/CFile.h"
+#include "sdk/CTomTomFileLayer.h"
+
+// Faults of the card and of the link while a POI is submitted: a full card,
+// a map folder that is missing, read-only or not an absolute path, and a
+// reply that vanishes. Nothing cut may be left on the card, and a failure is
+// never reported as a success.
+namespace
+{
+const char KExample[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A";
+const std::string KEmptyOv2("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
+const char KOv2[] = "/mnt/sdcard/Map/Roadwatchcameras.ov2";
+const char KBmp[] = "/mnt/sdcard/Map/Roadwatchcameras.bmp";
+const char KIni[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
+
+// The navigation application's side: answers every request of the layer
+// "Fieldmark" -> "nav" (pid 77) with "0|" and keeps the request lines. For a
+// command named in SetVanishing it writes the marker but no message, as if
+// the message had gone between the two.
+class TPeer
+    {
+public:
+    explicit TPeer(const std::string& aRunFolder) : iRunFolder(aRunFolder), iStop(false)
+        {
+        iThread = std::thread([this]() { Loop(); });
+        }
+    ~TPeer()
+        {
+        iStop = true;
+        iThread.join();
+        }
+    void SetVanishing(const std::string& aCommand)
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        iVanishing.insert(aCommand);
+        }
+    std::vector<std::string> Requests()
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        return iRequests;
+        }
+    bool Sent(const std::string& aLine)
+        {
+        for (const std::string& tmpLine : Requests())
+            {
+            if (tmpLine == aLine)
+                {
+                return true;
+                }
+            }
+        return false;
+        }
+
+private:
+    void Loop()
+        {
+        uint32_t tmpNextId = 1;
+        while (!iStop)
+            {
+            for (uint32_t tmpId = tmpNextId; tmpId < tmpNextId + 64; ++tmpId)
+                {
+                const std::string tmpStem = "Fieldmark.nav.77." + std::to_string(tmpId);
+                if (access((iRunFolder + tmpStem + ".finished").c_str(), F_OK) == 0)
+                    {
+                    Answer(tmpStem, "nav.Fieldmark.77." + std::to_string(tmpId));
+                    tmpNextId = tmpId + 1;
+                    break;
+                    }
+                }
+            usleep(1000);
+            }
+        }
+    void Answer(const std::string& aStem, const std::string& aReplyStem)
+        {
+        std::string tmpLine = ReadWholeFile(iRunFolder + aStem + ".message");
+        unlink((iRunFolder + aStem + ".finished").c_str());
+        unlink((iRunFolder + aStem + ".message").c_str());
+        tmpLine = tmpLine.substr(0, tmpLine.find('\0'));
+        if (!tmpLine.empty() && tmpLine.back() == '|')
+            {
+            tmpLine.pop_back();
+            }
+        bool tmpVanish = false;
+            {
+            std::lock_guard<std::mutex> tmpLock(iMutex);
+            iRequests.push_back(tmpLine);
+            tmpVanish = iVanishing.count(tmpLine.substr(0, tmpLine.find('|'))) != 0;
+            }
+        if (!tmpVanish)
+            {
+            WriteWholeFile(iRunFolder + aReplyStem + ".message", std::string("0|\0", 3));
+            }
+        WriteWholeFile(iRunFolder + aReplyStem + ".finished", std::string("finish\n\0", 8));
+        }
+
+    std::string iRunFolder;
+    std::atomic<bool> iStop;
+    std::mutex iMutex;
+    std::set<std::string> iVanishing;
+    std::vector<std::string> iRequests;
+    std::thread iThread;
+    };
+
+// A tmpfs mounted for one test and taken away again at its end, also when
+// the test fails half-way.
+class TTmpfsMount
+    {
+public:
+    TTmpfsMount(const std::string& aPath, const char* aOptions) : iPath(aPath)
+        {
+        iMounted = geteuid() == 0 && mount("tmpfs", aPath.c_str(), "tmpfs", 0, aOptions) == 0;
+        }
+    ~TTmpfsMount()
+        {
+        if (iMounted)
+            {
+            umount2(iPath.c_str(), MNT_DETACH);
+            }
+        }
+    bool Mounted() const { return iMounted; }
+    bool MakeReadOnly()
+        {
+        return iMounted && mount(nullptr, iPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        }
+
+private:
+    std::string iPath;
+    bool iMounted;
+    };
+
+// Names in a folder, "." and ".." left out.
+std::vector<std::string> FolderNames(const std::string& aFolder)
+    {
+    std::vector<std::string> tmpNames;
+    DIR* tmpDir = opendir(aFolder.c_str());
+    while (tmpDir != nullptr)
+        {
+        const dirent* tmpEntry = readdir(tmpDir);
+        if (tmpEntry == nullptr)
+            {
+            break;
+            }
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName != "." && tmpName != "..")
+            {
+            tmpNames.push_back(tmpName);
+            }
+        }
+    if (tmpDir != nullptr)
+        {
+        closedir(tmpDir);
+        }
+    return tmpNames;
+    }
+
+// Writes until the file system refuses another byte.
+void FillUp(const std::string& aPath)
+    {
+    const int tmpFile = open(aPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(tmpFile, 0);
+    const std::string tmpChunk(4096, 'f');
+    while (write(tmpFile, tmpChunk.data(), tmpChunk.size()) > 0)
+        {
+        }
+    while (write(tmpFile, "f", 1) > 0)
+        {
+        }
+    close(tmpFile);
+    }
+
+class FaultCardTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override
+        {
+        ResetAppState();
+        ApplyRmcFix(ParseRmcSentence(KExample));
+        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir("/mnt/sdcard");
+        iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
+        ChooseGatso30ThisSide();
+        }
+    void TearDown() override { ResetAppState(); }
+
+    void ChooseGatso30ThisSide()
+        {
+        BuildMenuTable();
+        gSession.iTypeValue = 1;
+        SetMenuText(gSession.iTypeLabel, "Gatso");
+        gSession.iSpeedValue = 2;
+        SetMenuText(gSession.iSpeedLabel, "30 mph");
+        gSession.iPage = 5;
+        gSession.iSelection = 1;
+        }
+
+    // The application folder with its category icon, and a map file naming
+    // aMapFolder (written as it stands, behind the 4 uninterpreted bytes).
+    void LayOutCard(const std::string& aMapFolder)
+        {
+        iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", iIcon);
+        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + aMapFolder);
+        }
+    void StartPeer()
+        {
+        iPeer.reset();
+        iPeer.reset(new TPeer(iRoot.Join("var/run/")));
+        iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+        }
+    // Submits with the run log captured from standard output (the log file
+    // itself may be on a card that is full).
+    int32_t Submit(std::string& aOutput)
+        {
+        testing::internal::CaptureStdout();
+        const int32_t tmpStatus = SubmitPoi(iLayer.get());
+        aOutput = testing::internal::GetCapturedStdout();
+        return tmpStatus;
+        }
+
+    TTempRoot iRoot;
+    std::string iIcon;
+    std::unique_ptr<TPeer> iPeer;
+    std::unique_ptr<CTomTomFileLayer> iLayer;
+    };
+
+TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
+    {
+    if (geteuid() != 0)
+        {
+        GTEST_SKIP() << "needs root to mount a small tmpfs as the card";
+        }
+    TTmpfsMount tmpCard(iRoot.Join("mnt/sdcard"), "size=64k");
+    if (!tmpCard.Mounted())
+        {
+        GTEST_SKIP() << "a tmpfs could not be mounted as the card";
+        }
+    LayOutCard("/mnt/sdcard/Map/\0");
+    iRoot.MakeDir("/mnt/sdcard/Map");
+    ASSERT_NO_FATAL_FAILURE(FillUp(iRoot.Join("mnt/sdcard/filler")));
+    StartPeer();
+
+    std::string tmpOutput;
+    Submit(tmpOutput);
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.Join("mnt/sdcard/Map")));
+    EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.ov2\n")) << tmpOutput;
+    EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.bmp\n")) << tmpOutput;
+    // The icon could not be copied, so the POI goes out as usual.
+    EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    // A settings file made on the full card is not left cut either.
+    gSettings.iTimerSetting = 1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RewriteSettingsFile());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(" Cannot write ini file\n"));
+    EXPECT_FALSE(iRoot.Exists(KIni));
+    EXPECT_FALSE(iRoot.Exists(std::string(KIni) + ".part"));
+
+    // With room again the next capture makes both files whole.
+    unlink(iRoot.Join("mnt/sdcard/filler").c_str());
+    Submit(tmpOutput);
+    EXPECT_EQ(KEmptyOv2, iRoot.ReadFile(KOv2));
+    EXPECT_EQ(iIcon, iRoot.ReadFile(KBmp));
+    EXPECT_EQ(2u, FolderNames(iRoot.Join("mnt/sdcard/Map")).size());
+    EXPECT_TRUE(iPeer->Sent("SwitchMapV01|/mnt/sdcard/Map/"));
+    EXPECT_TRUE(RewriteSettingsFile());
+    EXPECT_EQ("0\r\n1", iRoot.ReadFile(KIni));
+    }
+
+TEST_F(FaultCardTest, MapFolderThatIsNotAbsoluteCreatesNothingBesideTheProgram)
+    {
+    const struct
+        {
+        const char* iName;
+        std::string iFolder; // after the 4 header bytes
+        } KCases[] = {
+        {"map file of exactly 4 bytes", ""},
+        {"relative folder", std::string("Maps/UK/\0", 9)},
+    };
+    StartPeer();
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        gMapFolderKnown = false;
+        LayOutCard(tmpCase.iFolder);
+        TTempDir tmpWorking;
+        char tmpOld[4096];
+        ASSERT_NE(nullptr, getcwd(tmpOld, sizeof(tmpOld)));
+        ASSERT_EQ(0, chdir(tmpWorking.Path().c_str()));
+        std::string tmpOutput;
+        const int32_t tmpStatus = Submit(tmpOutput);
+        ASSERT_EQ(0, chdir(tmpOld));
+        EXPECT_EQ(0, tmpStatus);
+        EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpWorking.Path()));
+        EXPECT_NE(std::string::npos, tmpOutput.find(" is not an absolute path, category file and icon skipped\n"))
+            << tmpOutput;
+        EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+        EXPECT_FALSE(iPeer->Sent("FlashMessageV01|Reloading map... |3000"));
+        }
+    }
+
+TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
+    {
+    const std::string tmpPoiFile = KEmptyOv2 + std::string("\x02\x11\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00POI\0", 17);
+    for (const bool tmpReadOnly : {false, true})
+        {
+        SCOPED_TRACE(tmpReadOnly ? "read-only map folder" : "missing map folder");
+        gMapFolderKnown = false;
+        LayOutCard("/mnt/sdcard/Map/\0");
+        std::unique_ptr<TTmpfsMount> tmpMount;
+        if (tmpReadOnly)
+            {
+            // A folder that holds its POIs but no icon; it cannot be written.
+            iRoot.MakeDir("/mnt/sdcard/Map");
+            if (geteuid() == 0)
+                {
+                tmpMount.reset(new TTmpfsMount(iRoot.Join("mnt/sdcard/Map"), "size=64k"));
+                ASSERT_TRUE(tmpMount->Mounted());
+                }
+            iRoot.WriteFile(KOv2, tmpPoiFile);
+            if (tmpMount)
+                {
+                ASSERT_TRUE(tmpMount->MakeReadOnly());
+                }
+            else
+                {
+                ASSERT_EQ(0, chmod(iRoot.Join("mnt/sdcard/Map").c_str(), 0555));
+                }
+            }
+        StartPeer();
+        std::string tmpOutput;
+        EXPECT_EQ(0, Submit(tmpOutput));
+        EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+        EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.bmp\n"))
+            << tmpOutput;
+        if (tmpReadOnly)
+            {
+            EXPECT_EQ(tmpPoiFile, iRoot.ReadFile(KOv2));
+            EXPECT_EQ(std::vector<std::string>{"Roadwatchcameras.ov2"}, FolderNames(iRoot.Join("mnt/sdcard/Map")));
+            }
+        else
+            {
+            EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.ov2\n"));
+            EXPECT_FALSE(iRoot.Exists("/mnt/sdcard/Map"));
+            }
+        tmpMount.reset();
+        chmod(iRoot.Join("mnt/sdcard/Map").c_str(), 0755);
+        }
+    }
+
+TEST_F(FaultCardTest, VanishedReplyIsAFailureNotASuccess)
+    {
+    LayOutCard("/mnt/sdcard/Map/\0");
+    iRoot.WriteFile(KOv2, KEmptyOv2);
+    iRoot.WriteFile(KBmp, "BM");
+    StartPeer();
+    iPeer->SetVanishing("AddPoiV01");
+    iPeer->SetVanishing("MakeUserPoiVisibleV01");
+    std::string tmpOutput;
+    EXPECT_EQ(-1, Submit(tmpOutput));
+    EXPECT_TRUE(iPeer->Sent("FlashMessageV01|Failed to add POI! |3000"));
+    EXPECT_FALSE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    // Every marker and message of the exchange has been taken away.
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.Join("var/run")));
+    }
+
+TEST(FaultDurableFileTest, WholeFileOrNothing)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir("/card");
+    const std::string tmpLong = "/card/" + std::string(KMaxDevicePathSize, 'n');
+    const struct
+        {
+        const char* iName;
+        std::string iPath;
+        std::string iStale; // an earlier run's temporary file, or ""
+        int iResult;
+        } KCases[] = {
+        {"fresh file", "/card/a.ov2", "", KErrNone},
+        {"stale temporary file replaced", "/card/b.ov2", "cut", KErrNone},
+        {"folder missing", "/gone/c.ov2", "", KErrGeneral},
+        {"path too long", tmpLong, "", KErrGeneral},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        if (!tmpCase.iStale.empty())
+            {
+            tmpRoot.WriteFile(tmpCase.iPath + ".part", tmpCase.iStale);
+            }
+        EXPECT_EQ(tmpCase.iResult, WriteFileDurably(tmpCase.iPath.c_str(), KEmptyOv2.data(), KEmptyOv2.size()));
+        EXPECT_EQ(tmpCase.iResult == KErrNone ? KEmptyOv2 : "", tmpRoot.ReadFile(tmpCase.iPath));
+        EXPECT_FALSE(tmpRoot.Exists(tmpCase.iPath + ".part"));
+        }
+    // Given up before the commit: neither file is left.
+        {
+        CDurableFile tmpFile;
+        ASSERT_EQ(KErrNone, tmpFile.Open("/card/d.bmp"));
+        ASSERT_EQ(KErrNone, tmpFile.Write("BM", 2));
+        EXPECT_TRUE(tmpRoot.Exists("/card/d.bmp.part"));
+        EXPECT_FALSE(tmpRoot.Exists("/card/d.bmp")); // the name appears only when whole
+        }
+    EXPECT_FALSE(tmpRoot.Exists("/card/d.bmp.part"));
+    EXPECT_FALSE(tmpRoot.Exists("/card/d.bmp"));
+    std::vector<std::string> tmpLeft = FolderNames(tmpRoot.Join("card"));
+    std::sort(tmpLeft.begin(), tmpLeft.end());
+    EXPECT_EQ(std::vector<std::string>({"a.ov2", "b.ov2"}), tmpLeft);
+    }
+}

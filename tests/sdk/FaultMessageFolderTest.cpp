@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
+
+// The message folder when it cannot be written, and replies or commands
+// whose message is gone by the time their marker is seen.
+namespace
+{
+const std::string KMarkerBytes("finish\n\0", 8);
+
+class TRecordingHandler : public MCommandHandlerInterface
+    {
+public:
+    int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
+        {
+        iCommands.push_back(aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "<empty>");
+        return 0;
+        }
+    std::vector<std::string> iCommands;
+    };
+
+std::vector<std::string> FolderNames(const std::string& aFolder)
+    {
+    std::vector<std::string> tmpNames;
+    DIR* tmpDir = opendir(aFolder.c_str());
+    for (const dirent* tmpEntry = tmpDir != nullptr ? readdir(tmpDir) : nullptr; tmpEntry != nullptr;
+         tmpEntry = readdir(tmpDir))
+        {
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName != "." && tmpName != "..")
+            {
+            tmpNames.push_back(tmpName);
+            }
+        }
+    if (tmpDir != nullptr)
+        {
+        closedir(tmpDir);
+        }
+    return tmpNames;
+    }
+
+bool AllReplyFieldsEmpty()
+    {
+    for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
+        {
+        if (ReplyFields[tmpIndex][0] != '\0')
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+}
+
+TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
+    {
+    enum EKind
+        {
+        EReadOnlyMount, // root: a read-only tmpfs over the folder
+        ENoWriteBits,   // not root: chmod 0555 (root ignores the bits)
+        ERegularFile,
+        EDanglingLink
+        };
+    const bool tmpRoot = geteuid() == 0;
+    const struct
+        {
+        const char* iName;
+        EKind iKind;
+        } KCases[] = {
+        {tmpRoot ? "read-only mount" : "folder without write permission", tmpRoot ? EReadOnlyMount : ENoWriteBits},
+        {"a regular file in its place", ERegularFile},
+        {"a dangling symbolic link in its place", EDanglingLink},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpDevice;
+        const std::string tmpRun = tmpDevice.Join("var/run");
+        tmpDevice.MakeDir("/var");
+        bool tmpMounted = false;
+        switch (tmpCase.iKind)
+            {
+            case EReadOnlyMount:
+                tmpDevice.MakeDir("/var/run");
+                tmpMounted = mount("tmpfs", tmpRun.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+                if (!tmpMounted)
+                    {
+                    ADD_FAILURE() << "read-only tmpfs could not be mounted";
+                    continue;
+                    }
+                break;
+            case ENoWriteBits:
+                tmpDevice.MakeDir("/var/run");
+                chmod(tmpRun.c_str(), 0555);
+                break;
+            case ERegularFile:
+                tmpDevice.WriteFile("/var/run", "not a folder");
+                break;
+            case EDanglingLink:
+                ASSERT_EQ(0, symlink(tmpDevice.Join("gone").c_str(), tmpRun.c_str()));
+                break;
+            }
+        std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+        snprintf(ReplyFields[0], KReplyFieldSize, "stale");
+        const auto tmpStart = std::chrono::steady_clock::now();
+        EXPECT_EQ(KSendFailed, SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
+        EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2)); // no wait for a reply
+        EXPECT_TRUE(AllReplyFieldsEmpty());
+        TRecordingHandler tmpHandler;
+        PollCommands("Fieldmark", &tmpHandler);
+        EXPECT_TRUE(tmpHandler.iCommands.empty());
+        if (tmpCase.iKind == EReadOnlyMount || tmpCase.iKind == ENoWriteBits)
+            {
+            EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpRun));
+            }
+        if (tmpMounted)
+            {
+            umount2(tmpRun.c_str(), MNT_DETACH);
+            }
+        chmod(tmpRun.c_str(), 0755);
+        }
+    }
+
+TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
+    {
+    const struct
+        {
+        const char* iName;
+        bool iMessage; // the reply's message file is there
+        std::string iContent;
+        int32_t iStatus;
+        } KCases[] = {
+        {"message gone before it was read", false, "", KSendFailed},
+        {"empty message", true, "", 0},
+        {"status 3", true, std::string("3|late|\0", 8), 3},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpDevice;
+        tmpDevice.MakeDir("/var/run");
+        // The reply is in place before the request goes out, so the wait ends
+        // at its first look.
+        if (tmpCase.iMessage)
+            {
+            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.message", tmpCase.iContent);
+            }
+        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.finished", KMarkerBytes);
+        std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+        EXPECT_EQ(tmpCase.iStatus, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.77.1.finished"));
+        EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.77.1.message"));
+        // The next request of the same layer is judged by its own reply.
+        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.2.message", std::string("0|\0", 3));
+        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.2.finished", KMarkerBytes);
+        EXPECT_EQ(0, SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
+        }
+    }
+
+TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
+    {
+    TTempRoot tmpDevice;
+    tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
+    TRecordingHandler tmpHandler;
+    PollCommands("Fieldmark", &tmpHandler);
+    PollCommands("Fieldmark", &tmpHandler);
+    EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpDevice.Join("var/run")));
+    }
