@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "EndToEndHarness.h"
+
+// The whole program on a device root where one of its devices is missing.
+namespace
+{
+bool Has(const std::vector<std::string>& aLines, const std::string& aLine)
+    {
+    for (const std::string& tmpLine : aLines)
+        {
+        if (tmpLine.compare(0, aLine.size(), aLine) == 0)
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+}
+
+TEST(FaultDevicesTest, NoTouchDeviceStillSavesByTimerAndKeepsRunning)
+    {
+    TEndToEnd tmpApp;
+    unlink(tmpApp.iRoot.Join("dev/ts").c_str());
+    tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n1\r\n"); // timer on
+    tmpApp.Start();
+    tmpApp.SendDropmark();
+    ASSERT_TRUE(tmpApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1", false, 15)) << tmpApp.Log();
+    EXPECT_TRUE(Has(tmpApp.Requests(), "AddPoiV01|Roadwatchcameras|1151667|4811730|Unknown type and speed  !01"));
+    int tmpCode = 0;
+    EXPECT_FALSE(tmpApp.WaitForExit(0.3, tmpCode)) << "ended with " << tmpCode;
+    }
+
+TEST(FaultDevicesTest, NoGpsDeviceReportsEachCaptureAndKeepsRunning)
+    {
+    TEndToEnd tmpApp;
+    unlink(tmpApp.iRoot.Join("dev/gpspipe").c_str());
+    tmpApp.Start();
+    for (int tmpSession = 1; tmpSession <= 2; ++tmpSession)
+        {
+        tmpApp.StartNextSession();
+        ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Requests().size() == static_cast<size_t>(tmpSession); }))
+            << tmpApp.Log();
+        }
+    EXPECT_EQ(std::vector<std::string>(2, "FlashMessageV01|No valid GPS signal! |3000"), tmpApp.Requests());
+    int tmpCode = 0;
+    EXPECT_FALSE(tmpApp.WaitForExit(0.3, tmpCode)) << "ended with " << tmpCode;
+    }
+
+TEST(FaultDevicesTest, UnusableRegistrationFileEndsTheProgramWithItsMessage)
+    {
+    const struct
+        {
+        const char* iName;
+        bool iFolder; // "uipidshm" is a folder; else a link into a missing folder
+        } KCases[] = {
+        {"a folder named uipidshm", true},
+        {"uipidshm in a folder that does not exist", false},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TEndToEnd tmpApp;
+        const std::string tmpWord = tmpApp.iRoot.Join("var/run/uipidshm");
+        if (tmpCase.iFolder)
+            {
+            tmpApp.iRoot.MakeDir("/var/run/uipidshm");
+            }
+        else
+            {
+            ASSERT_EQ(0, symlink(tmpApp.iRoot.Join("gone/uipidshm").c_str(), tmpWord.c_str()));
+            }
+        tmpApp.Start();
+        tmpApp.SendDropmark();
+        int tmpCode = -1;
+        ASSERT_TRUE(tmpApp.WaitForExit(10, tmpCode)) << tmpApp.Log();
+        EXPECT_EQ(1, tmpCode);
+        EXPECT_NE(std::string::npos, tmpApp.iRoot.ReadFile("/stdout.txt").find("Error: cannot open uipid file.\n"));
+        EXPECT_EQ(std::vector<std::string>{}, tmpApp.Requests());
+        }
+    }
+
+TEST(FaultDevicesDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir("/var/run");
+    tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    std::string tmpPath = tmpRoot.Path();
+    char tmpOption[] = "--root";
+    char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
+    EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1), "no frame buffer at .*/dev/fb");
+    }
