@@ -352,6 +352,8 @@ void StopAll(TDemo& aDemo)
 
 int SimDemo(int aArgc, char** aArgv)
     {
+    // Progress and errors in the order they happen, also through a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     TDemo tmpDemo;
     std::string tmpOut;
     for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)

@@ -18,9 +18,9 @@ const TSimCommand KCommands[] = {
     {"nav", SimNav, "nav --root DIR ... (see fieldmark-sim nav --help)"},
     {"tap", SimTap, "tap --root DIR X Y"},
     {"shot", SimShot, "shot --root DIR OUT.png"},
-    {"demo", SimDemo, "demo"},
-    {"decode", SimDecode, "decode FILE.ov2 [--gpx]"},
-    {"window", SimWindow, "window --root DIR"},
+    {"demo", SimDemo, "demo [--out DIR]"},
+    {"decode", SimDecode, "decode FILE.ov2 [--csv|--gpx]"},
+    {"window", SimWindow, "window --root DIR [--scale N] [--app-pid PID] [--quit-after SECONDS]"},
 };
 
 void PrintUsage(FILE* aStream)
