@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "lib/CFile.h"
@@ -11,6 +13,32 @@
 namespace
 {
 const char KTemporarySuffix[] = ".part";
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+// Renames aFrom to aTo unless aTo already exists. Where the kernel cannot
+// refuse an existing target itself, the target is looked for just before.
+bool RenameWithoutReplacing(const char* aFrom, const char* aTo)
+    {
+#ifdef SYS_renameat2
+    if (syscall(SYS_renameat2, AT_FDCWD, aFrom, AT_FDCWD, aTo, RENAME_NOREPLACE) == 0)
+        {
+        return true;
+        }
+    if (errno != ENOSYS && errno != EINVAL)
+        {
+        return false;
+        }
+#endif
+    struct stat tmpInfo;
+    if (lstat(aTo, &tmpInfo) == 0)
+        {
+        return false;
+        }
+    return rename(aFrom, aTo) == 0;
+    }
 
 // Syncs the folder that holds aResolvedPath, so that the rename itself
 // survives a power cut. A folder that cannot be synced leaves the file in
@@ -123,7 +151,7 @@ int CDurableFile::Commit()
         {
         tmpResult = KErrGeneral;
         }
-    if (tmpResult == KErrNone && rename(iTemporary, iTarget) != 0)
+    if (tmpResult == KErrNone && !RenameWithoutReplacing(iTemporary, iTarget))
         {
         tmpResult = KErrGeneral;
         }

@@ -12,6 +12,10 @@
 // file would otherwise be taken for a good one for ever. Paths are device
 // paths, resolved through the device root.
 //
+// It only ever creates: a file already under the name is never replaced
+// (Commit then fails and leaves it as it was), so a file that exists but
+// could not be opened for reading is not lost.
+//
 // Results follow the library's codes: 0, -1 (open, sync, close or rename
 // failed) and -23 (a write wrote fewer bytes than asked).
 class CDurableFile
@@ -28,7 +32,8 @@ public:
     int Open(const char* aDevicePath);
     // Appends aLength bytes; after a failure every later call fails too.
     int Write(const void* aData, size_t aLength);
-    // Syncs, closes and renames into place. On failure nothing is left.
+    // Syncs, closes and renames into place, unless a file of the name has
+    // appeared meanwhile. On failure nothing of this writer is left.
     int Commit();
     // Drops the temporary file.
     void Abort();

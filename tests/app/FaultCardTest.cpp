@@ -397,12 +397,14 @@ TEST(FaultDurableFileTest, WholeFileOrNothing)
         const char* iName;
         std::string iPath;
         std::string iStale; // an earlier run's temporary file, or ""
+        std::string iPresent; // a file already under the name, or ""
         int iResult;
         } KCases[] = {
-        {"fresh file", "/card/a.ov2", "", KErrNone},
-        {"stale temporary file replaced", "/card/b.ov2", "cut", KErrNone},
-        {"folder missing", "/gone/c.ov2", "", KErrGeneral},
-        {"path too long", tmpLong, "", KErrGeneral},
+        {"fresh file", "/card/a.ov2", "", "", KErrNone},
+        {"stale temporary file replaced", "/card/b.ov2", "cut", "", KErrNone},
+        {"file already there is kept", "/card/e.ov2", "", "POIs", KErrGeneral},
+        {"folder missing", "/gone/c.ov2", "", "", KErrGeneral},
+        {"path too long", tmpLong, "", "", KErrGeneral},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -411,8 +413,12 @@ TEST(FaultDurableFileTest, WholeFileOrNothing)
             {
             tmpRoot.WriteFile(tmpCase.iPath + ".part", tmpCase.iStale);
             }
+        if (!tmpCase.iPresent.empty())
+            {
+            tmpRoot.WriteFile(tmpCase.iPath, tmpCase.iPresent);
+            }
         EXPECT_EQ(tmpCase.iResult, WriteFileDurably(tmpCase.iPath.c_str(), KEmptyOv2.data(), KEmptyOv2.size()));
-        EXPECT_EQ(tmpCase.iResult == KErrNone ? KEmptyOv2 : "", tmpRoot.ReadFile(tmpCase.iPath));
+        EXPECT_EQ(tmpCase.iResult == KErrNone ? KEmptyOv2 : tmpCase.iPresent, tmpRoot.ReadFile(tmpCase.iPath));
         EXPECT_FALSE(tmpRoot.Exists(tmpCase.iPath + ".part"));
         }
     // Given up before the commit: neither file is left.
@@ -427,6 +433,6 @@ TEST(FaultDurableFileTest, WholeFileOrNothing)
     EXPECT_FALSE(tmpRoot.Exists("/card/d.bmp"));
     std::vector<std::string> tmpLeft = FolderNames(tmpRoot.Join("card"));
     std::sort(tmpLeft.begin(), tmpLeft.end());
-    EXPECT_EQ(std::vector<std::string>({"a.ov2", "b.ov2"}), tmpLeft);
+    EXPECT_EQ(std::vector<std::string>({"a.ov2", "b.ov2", "e.ov2"}), tmpLeft);
     }
 }
