@@ -6,81 +6,18 @@
 //
 //   bench_poll_load [POLLS]     (default 50 polls per folder size)
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "lib/DeviceRoot.h"
-#include "sdk/SdkCommands.h"
+#include "bench/PollBench.h"
 
 namespace
 {
+using namespace PollBench;
+
 const double KLoopPeriod = 0.1; // seconds between two polls of the main loop
-
-class TCountingHandler : public MCommandHandlerInterface
-    {
-public:
-    int32_t HandleCommand(MTomTomCommunicationLayerInterface*, MTomTomSession*) override
-        {
-        ++iCalls;
-        return 0;
-        }
-    int iCalls = 0;
-    };
-
-double Now()
-    {
-    timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
-    }
-
-void WriteFile(const std::string& aPath, const void* aData, size_t aLength)
-    {
-    const int tmpFile = open(aPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (tmpFile >= 0)
-        {
-        if (write(tmpFile, aData, aLength) != static_cast<ssize_t>(aLength))
-            {
-            fprintf(stderr, "short write to %s\n", aPath.c_str());
-            }
-        close(tmpFile);
-        }
-    }
-
-// Other programs' exchanges, markers this program leaves alone, other files.
-void FillFolder(const std::string& aRun, int aFrom, int aTo)
-    {
-    static const char* const KForms[] = {"nav.Other.%d.1.finished", "nav.Other.%d.1.message",
-                                         "Fieldmark.nav.%d.finished", "daemon%d.pid"};
-    for (int tmpIndex = aFrom; tmpIndex < aTo; ++tmpIndex)
-        {
-        char tmpName[64];
-        snprintf(tmpName, sizeof(tmpName), KForms[tmpIndex % 4], tmpIndex);
-        WriteFile(aRun + tmpName, "x", 1);
-        }
-    }
-
-double TimePolls(int aPolls, TCountingHandler& aHandler)
-    {
-    const double tmpStart = Now();
-    for (int tmpPoll = 0; tmpPoll < aPolls; ++tmpPoll)
-        {
-        PollCommands("Fieldmark", &aHandler);
-        }
-    return (Now() - tmpStart) / aPolls;
-    }
-
-int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*)
-    {
-    return remove(aPath);
-    }
 }
 
 int main(int aArgc, char** aArgv)
@@ -91,16 +28,8 @@ int main(int aArgc, char** aArgv)
         fprintf(stderr, "usage: bench_poll_load [POLLS]\n");
         return 2;
         }
-    char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
-    if (mkdtemp(tmpTemplate) == nullptr || !SetDeviceRoot(tmpTemplate))
-        {
-        perror("mkdtemp");
-        return 1;
-        }
-    const std::string tmpRoot = tmpTemplate;
-    mkdir((tmpRoot + "/var").c_str(), 0755);
-    mkdir((tmpRoot + "/var/run").c_str(), 0755);
-    const std::string tmpRun = tmpRoot + "/var/run/";
+    TBenchRoot tmpRoot;
+    const std::string tmpRun = tmpRoot.Run();
 
     TCountingHandler tmpHandler;
     const int KSizes[] = {0, 1000, 10000};
@@ -140,7 +69,5 @@ int main(int aArgc, char** aArgv)
     printf("  a poll that finds and hands on a Dropmark among 10,000: %.1f us, %.2f x a poll without one, "
            "%.3f of the loop period\n",
            tmpHandling * 1e6, tmpHandling / tmpPerPoll[2], tmpHandling / KLoopPeriod);
-
-    SetDeviceRoot("");
-    return nftw(tmpRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0 ? 0 : 1;
+    return 0;
     }

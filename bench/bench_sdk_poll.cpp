@@ -17,70 +17,12 @@
 
 #include <string>
 
-#include "lib/DeviceRoot.h"
+#include "bench/PollBench.h"
 #include "sdk/CTomTomFileLayer.h"
-#include "sdk/SdkCommands.h"
 
 namespace
 {
-class TNoHandler : public MCommandHandlerInterface
-    {
-public:
-    int32_t HandleCommand(MTomTomCommunicationLayerInterface*, MTomTomSession*) override
-        {
-        ++iCalls;
-        return 0;
-        }
-    int iCalls = 0;
-    };
-
-double Now()
-    {
-    timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
-    }
-
-void Touch(const std::string& aPath)
-    {
-    FILE* tmpFile = fopen(aPath.c_str(), "wb");
-    if (tmpFile != nullptr)
-        {
-        fputs("x", tmpFile);
-        fclose(tmpFile);
-        }
-    }
-
-// Fills the folder up to aCount unrelated files: other programs' messages,
-// markers for other names, and the registration word.
-void FillFolder(const std::string& aRun, int aFrom, int aCount)
-    {
-    for (int tmpIndex = aFrom; tmpIndex < aCount; ++tmpIndex)
-        {
-        switch (tmpIndex % 4)
-            {
-        case 0: Touch(aRun + "nav.Other." + std::to_string(tmpIndex) + ".1.finished"); break;
-        case 1: Touch(aRun + "nav.Other." + std::to_string(tmpIndex) + ".1.message"); break;
-        case 2: Touch(aRun + "daemon" + std::to_string(tmpIndex) + ".pid"); break;
-        default: Touch(aRun + "Fieldmark.nav." + std::to_string(tmpIndex) + ".finished"); break;
-            }
-        }
-    }
-
-__attribute__((noinline)) void PollOnce(TNoHandler& aHandler)
-    {
-    PollCommands("Fieldmark", &aHandler);
-    }
-
-double TimePolls(int aPolls, TNoHandler& aHandler)
-    {
-    const double tmpStart = Now();
-    for (int tmpPoll = 0; tmpPoll < aPolls; ++tmpPoll)
-        {
-        PollOnce(aHandler);
-        }
-    return (Now() - tmpStart) / aPolls;
-    }
+using namespace PollBench;
 
 // A peer in its own process that answers each request as soon as it sees it.
 pid_t StartEagerPeer(const std::string& aRun)
@@ -123,26 +65,16 @@ int main(int aArgc, char** aArgv)
         return 2;
         }
     const int tmpOnlySize = aArgc > 3 && strcmp(aArgv[2], "--size") == 0 ? atoi(aArgv[3]) : -1;
-    char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
-    if (mkdtemp(tmpTemplate) == nullptr || !SetDeviceRoot(tmpTemplate))
-        {
-        perror("mkdtemp");
-        return 1;
-        }
-    const std::string tmpRoot = tmpTemplate;
-    mkdir((tmpRoot + "/var").c_str(), 0755);
-    mkdir((tmpRoot + "/var/run").c_str(), 0755);
-    const std::string tmpRun = tmpRoot + "/var/run/";
+    TBenchRoot tmpRoot;
+    const std::string tmpRun = tmpRoot.Run();
 
-    TNoHandler tmpHandler;
-    char tmpCommand[64];
+    TCountingHandler tmpHandler;
     if (tmpOnlySize >= 0)
         {
         FillFolder(tmpRun, 0, tmpOnlySize);
         const double tmpOnly = TimePolls(tmpPolls, tmpHandler);
         printf("PollCommands over %d unrelated files: %.2f us per poll\n", tmpOnlySize, tmpOnly * 1e6);
-        snprintf(tmpCommand, sizeof(tmpCommand), "rm -rf %s", tmpRoot.c_str());
-        return system(tmpCommand) == 0 ? 0 : 1;
+        return 0;
         }
     const int KSizes[] = {0, 20, 200};
     double tmpPerPoll[3] = {0, 0, 0};
@@ -164,11 +96,7 @@ int main(int aArgc, char** aArgv)
            (tmpPerPoll[2] - tmpPerPoll[1]) * 1e6 / (KSizes[2] - KSizes[1]));
 
     // Round trips against an eager peer, in an otherwise empty folder.
-    snprintf(tmpCommand, sizeof(tmpCommand), "rm -f %s*", tmpRun.c_str());
-    if (system(tmpCommand) != 0)
-        {
-        fprintf(stderr, "cannot empty %s\n", tmpRun.c_str());
-        }
+    tmpRoot.EmptyRun();
     SetSdkLogWriter(&SilentLog);
     const pid_t tmpPeer = StartEagerPeer(tmpRun);
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 7);
@@ -187,7 +115,5 @@ int main(int aArgc, char** aArgv)
     printf("SendCommand round trip, %d trips (failures: %d)\n", KTrips, tmpFailures);
     printf("  %.2f ms per trip = %.3f x the 100 ms reply poll interval, %.0f x one poll of the empty folder\n",
            tmpPerTrip * 1e3, tmpPerTrip / tmpInterval, tmpPerTrip / tmpPerPoll[0]);
-
-    snprintf(tmpCommand, sizeof(tmpCommand), "rm -rf %s", tmpRoot.c_str());
-    return system(tmpCommand) == 0 ? 0 : 1;
+    return 0;
     }

@@ -1,0 +1,120 @@
+#ifndef FIELDMARK_BENCH_POLLBENCH_H
+#define FIELDMARK_BENCH_POLLBENCH_H
+
+// Shared by the polling benchmarks: a message folder in a temporary device
+// root, filled with files that are not addressed to the program, and polls
+// timed over it.
+
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+
+#include "lib/DeviceRoot.h"
+#include "sdk/SdkCommands.h"
+
+namespace PollBench
+{
+class TCountingHandler : public MCommandHandlerInterface
+    {
+public:
+    int32_t HandleCommand(MTomTomCommunicationLayerInterface*, MTomTomSession*) override
+        {
+        ++iCalls;
+        return 0;
+        }
+    int iCalls = 0;
+    };
+
+inline double Now()
+    {
+    timespec tmpNow;
+    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
+    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
+    }
+
+inline void WriteFile(const std::string& aPath, const char* aData, size_t aLength)
+    {
+    FILE* tmpFile = fopen(aPath.c_str(), "wb");
+    if (tmpFile == nullptr || fwrite(aData, 1, aLength, tmpFile) != aLength)
+        {
+        fprintf(stderr, "cannot write %s\n", aPath.c_str());
+        }
+    if (tmpFile != nullptr)
+        {
+        fclose(tmpFile);
+        }
+    }
+
+// Files aFrom to aTo - 1: other programs' messages and markers, markers
+// this program leaves alone, and other files.
+inline void FillFolder(const std::string& aRun, int aFrom, int aTo)
+    {
+    static const char* const KForms[] = {"nav.Other.%d.1.finished", "nav.Other.%d.1.message", "daemon%d.pid",
+                                         "Fieldmark.nav.%d.finished"};
+    for (int tmpIndex = aFrom; tmpIndex < aTo; ++tmpIndex)
+        {
+        char tmpName[64];
+        snprintf(tmpName, sizeof(tmpName), KForms[tmpIndex % 4], tmpIndex);
+        WriteFile(aRun + tmpName, "x", 1);
+        }
+    }
+
+__attribute__((noinline)) inline void PollOnce(TCountingHandler& aHandler)
+    {
+    PollCommands("Fieldmark", &aHandler);
+    }
+
+// Seconds per poll over aPolls polls.
+inline double TimePolls(int aPolls, TCountingHandler& aHandler)
+    {
+    const double tmpStart = Now();
+    for (int tmpPoll = 0; tmpPoll < aPolls; ++tmpPoll)
+        {
+        PollOnce(aHandler);
+        }
+    return (Now() - tmpStart) / aPolls;
+    }
+
+// A temporary device root with "/var/run/", set as the process's root.
+class TBenchRoot
+    {
+public:
+    TBenchRoot()
+        {
+        char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
+        if (mkdtemp(tmpTemplate) == nullptr || !SetDeviceRoot(tmpTemplate))
+            {
+            perror("mkdtemp");
+            exit(1);
+            }
+        iRoot = tmpTemplate;
+        mkdir((iRoot + "/var").c_str(), 0755);
+        mkdir((iRoot + "/var/run").c_str(), 0755);
+        }
+    ~TBenchRoot()
+        {
+        SetDeviceRoot("");
+        nftw(iRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    // The message folder as a host path, ending in '/'.
+    std::string Run() const { return iRoot + "/var/run/"; }
+    // Removes every file of the message folder.
+    void EmptyRun() const
+        {
+        nftw(Run().c_str(), RemoveFile, 16, FTW_DEPTH | FTW_PHYS);
+        }
+private:
+    static int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*) { return remove(aPath); }
+    static int RemoveFile(const char* aPath, const struct stat*, int aType, struct FTW*)
+        {
+        return aType == FTW_F ? remove(aPath) : 0;
+        }
+    std::string iRoot;
+    };
+}
+
+#endif
