@@ -8,15 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "TestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/GpsFix.h"
@@ -38,94 +34,6 @@ const std::string KEmptyOv2("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
 const char KOv2[] = "/mnt/sdcard/Map/Roadwatchcameras.ov2";
 const char KBmp[] = "/mnt/sdcard/Map/Roadwatchcameras.bmp";
 const char KIni[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
-
-// The navigation application's side: answers every request of the layer
-// "Fieldmark" -> "nav" (pid 77) with "0|" and keeps the request lines. For a
-// command named in SetVanishing it writes the marker but no message, as if
-// the message had gone between the two.
-class TPeer
-    {
-public:
-    explicit TPeer(const std::string& aRunFolder) : iRunFolder(aRunFolder), iStop(false)
-        {
-        iThread = std::thread([this]() { Loop(); });
-        }
-    ~TPeer()
-        {
-        iStop = true;
-        iThread.join();
-        }
-    void SetVanishing(const std::string& aCommand)
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        iVanishing.insert(aCommand);
-        }
-    std::vector<std::string> Requests()
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        return iRequests;
-        }
-    bool Sent(const std::string& aLine)
-        {
-        for (const std::string& tmpLine : Requests())
-            {
-            if (tmpLine == aLine)
-                {
-                return true;
-                }
-            }
-        return false;
-        }
-
-private:
-    void Loop()
-        {
-        uint32_t tmpNextId = 1;
-        while (!iStop)
-            {
-            for (uint32_t tmpId = tmpNextId; tmpId < tmpNextId + 64; ++tmpId)
-                {
-                const std::string tmpStem = "Fieldmark.nav.77." + std::to_string(tmpId);
-                if (access((iRunFolder + tmpStem + ".finished").c_str(), F_OK) == 0)
-                    {
-                    Answer(tmpStem, "nav.Fieldmark.77." + std::to_string(tmpId));
-                    tmpNextId = tmpId + 1;
-                    break;
-                    }
-                }
-            usleep(1000);
-            }
-        }
-    void Answer(const std::string& aStem, const std::string& aReplyStem)
-        {
-        std::string tmpLine = ReadWholeFile(iRunFolder + aStem + ".message");
-        unlink((iRunFolder + aStem + ".finished").c_str());
-        unlink((iRunFolder + aStem + ".message").c_str());
-        tmpLine = tmpLine.substr(0, tmpLine.find('\0'));
-        if (!tmpLine.empty() && tmpLine.back() == '|')
-            {
-            tmpLine.pop_back();
-            }
-        bool tmpVanish = false;
-            {
-            std::lock_guard<std::mutex> tmpLock(iMutex);
-            iRequests.push_back(tmpLine);
-            tmpVanish = iVanishing.count(tmpLine.substr(0, tmpLine.find('|'))) != 0;
-            }
-        if (!tmpVanish)
-            {
-            WriteWholeFile(iRunFolder + aReplyStem + ".message", std::string("0|\0", 3));
-            }
-        WriteWholeFile(iRunFolder + aReplyStem + ".finished", std::string("finish\n\0", 8));
-        }
-
-    std::string iRunFolder;
-    std::atomic<bool> iStop;
-    std::mutex iMutex;
-    std::set<std::string> iVanishing;
-    std::vector<std::string> iRequests;
-    std::thread iThread;
-    };
 
 // A tmpfs mounted for one test and taken away again at its end, also when
 // the test fails half-way.
@@ -229,7 +137,7 @@ protected:
     void StartPeer()
         {
         iPeer.reset();
-        iPeer.reset(new TPeer(iRoot.Join("var/run/")));
+        iPeer.reset(new TTestPeer(iRoot.Join("var/run/")));
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
     // Submits with the run log captured from standard output (the log file
@@ -244,7 +152,7 @@ protected:
 
     TTempRoot iRoot;
     std::string iIcon;
-    std::unique_ptr<TPeer> iPeer;
+    std::unique_ptr<TTestPeer> iPeer;
     std::unique_ptr<CTomTomFileLayer> iLayer;
     };
 

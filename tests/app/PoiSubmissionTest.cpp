@@ -5,14 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "TestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/Base64.h"
@@ -31,87 +28,6 @@ const char KExample[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.
 const char KMapFolder[] = "/mnt/sdcard/Map/";
 const std::string KEmptyOv2("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
 const std::string KExampleName = "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!";
-
-// The navigation application's side of the message files: answers every
-// request of "Fieldmark" to "nav" and keeps the request lines in order.
-class TTestPeer
-    {
-public:
-    explicit TTestPeer(const std::string& aRunFolder) : iRunFolder(aRunFolder), iStop(false)
-        {
-        iThread = std::thread([this]() { Loop(); });
-        }
-    ~TTestPeer()
-        {
-        iStop = true;
-        iThread.join();
-        }
-    // Replies to a command named aCommand (field 0); others get "0|".
-    void SetReply(const std::string& aCommand, const std::string& aReply)
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        iReplies[aCommand] = aReply;
-        }
-    std::vector<std::string> Requests()
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        return iRequests;
-        }
-
-private:
-    // Looks for the markers of the next request ids by name: the layer of a
-    // test numbers its requests 1, 2, 3 ... (a test may go on with a layer
-    // that an earlier peer answered).
-    void Loop()
-        {
-        uint32_t tmpNextId = 1;
-        while (!iStop)
-            {
-            for (uint32_t tmpId = tmpNextId; tmpId < tmpNextId + 64; ++tmpId)
-                {
-                const std::string tmpNumbers = "77." + std::to_string(tmpId);
-                if (access((iRunFolder + "Fieldmark.nav." + tmpNumbers + ".finished").c_str(), F_OK) == 0)
-                    {
-                    Answer("Fieldmark.nav." + tmpNumbers, tmpNumbers);
-                    tmpNextId = tmpId + 1;
-                    break;
-                    }
-                }
-            usleep(2000);
-            }
-        }
-    void Answer(const std::string& aStem, const std::string& aNumbers)
-        {
-        const std::string tmpMessage = ReadWholeFile(iRunFolder + aStem + ".message");
-        unlink((iRunFolder + aStem + ".finished").c_str());
-        unlink((iRunFolder + aStem + ".message").c_str());
-        std::string tmpLine = tmpMessage.substr(0, tmpMessage.find('\0'));
-        if (!tmpLine.empty() && tmpLine.back() == '|')
-            {
-            tmpLine.pop_back();
-            }
-        std::string tmpReply = "0|";
-            {
-            std::lock_guard<std::mutex> tmpLock(iMutex);
-            iRequests.push_back(tmpLine);
-            const auto tmpFound = iReplies.find(tmpLine.substr(0, tmpLine.find('|')));
-            if (tmpFound != iReplies.end())
-                {
-                tmpReply = tmpFound->second;
-                }
-            }
-        const std::string tmpReplyStem = iRunFolder + "nav.Fieldmark." + aNumbers;
-        WriteWholeFile(tmpReplyStem + ".message", tmpReply + std::string(1, '\0'));
-        WriteWholeFile(tmpReplyStem + ".finished", std::string("finish\n\0", 8));
-        }
-
-    std::string iRunFolder;
-    std::atomic<bool> iStop;
-    std::mutex iMutex;
-    std::map<std::string, std::string> iReplies;
-    std::vector<std::string> iRequests;
-    std::thread iThread;
-    };
 
 // One device root for the whole program: the virtual screen and the input
 // reader are made once, on their first use.
