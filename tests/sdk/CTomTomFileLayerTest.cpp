@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CCsvArguments.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -14,7 +15,6 @@
 namespace
 {
 const std::string KRun = "/var/run/";
-const std::string KMarkerBytes("finish\n\0", 8);
 
 struct CTomTomFileLayerTest : public ::testing::Test
     {

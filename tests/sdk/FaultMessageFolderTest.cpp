@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -18,19 +19,6 @@
 // whose message is gone by the time their marker is seen.
 namespace
 {
-const std::string KMarkerBytes("finish\n\0", 8);
-
-class TRecordingHandler : public MCommandHandlerInterface
-    {
-public:
-    int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
-        {
-        iCommands.push_back(aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "<empty>");
-        return 0;
-        }
-    std::vector<std::string> iCommands;
-    };
-
 std::vector<std::string> FolderNames(const std::string& aFolder)
     {
     std::vector<std::string> tmpNames;
@@ -119,7 +107,7 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
         EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
         EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2)); // no wait for a reply
         EXPECT_TRUE(AllReplyFieldsEmpty());
-        TRecordingHandler tmpHandler;
+        TCommandRecorder tmpHandler;
         PollCommands("Fieldmark", &tmpHandler);
         EXPECT_TRUE(tmpHandler.iCommands.empty());
         if (tmpCase.iKind == EReadOnlyMount || tmpCase.iKind == ENoWriteBits)
@@ -174,7 +162,7 @@ TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
     {
     TTempRoot tmpDevice;
     tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
-    TRecordingHandler tmpHandler;
+    TCommandRecorder tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -17,19 +18,6 @@
 // bench/bench_poll_load.cpp.)
 namespace
 {
-const std::string KMarkerBytes("finish\n\0", 8);
-
-class TRecordingHandler : public MCommandHandlerInterface
-    {
-public:
-    int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
-        {
-        iCommands.push_back(aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "<empty>");
-        return 0;
-        }
-    std::vector<std::string> iCommands;
-    };
-
 int CountEntries(const std::string& aFolder)
     {
     int tmpCount = 0;
@@ -72,7 +60,7 @@ TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHand
         }
     tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
     tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
-    TRecordingHandler tmpHandler;
+    TCommandRecorder tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iCommands);
     EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.812.3.finished"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -14,7 +15,6 @@
 namespace
 {
 const std::string KRun = "/var/run/";
-const std::string KMarkerBytes("finish\n\0", 8);
 
 std::vector<std::string> gLogLines;
 

@@ -1,0 +1,25 @@
+#ifndef FIELDMARK_TESTS_SDK_SDKTESTSUPPORT_H
+#define FIELDMARK_TESTS_SDK_SDKTESTSUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "sdk/MCommandHandlerInterface.h"
+#include "sdk/MTomTomCommunicationLayerInterface.h"
+
+// The 8 bytes of every marker file: "finish", a line feed and a NUL.
+inline const std::string KMarkerBytes("finish\n\0", 8);
+
+// Keeps field 0 of every command that reached it, "<empty>" for none.
+class TCommandRecorder : public MCommandHandlerInterface
+    {
+public:
+    int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
+        {
+        iCommands.push_back(aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "<empty>");
+        return 0;
+        }
+    std::vector<std::string> iCommands;
+    };
+
+#endif
