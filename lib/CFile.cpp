@@ -43,32 +43,26 @@ CFile::~CFile()
 
 int CFile::OpenRead(TString& aPath)
     {
-    Close(); // an object holds one stream at a time
-    char tmpPath[KMaxDevicePathSize];
-    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
-    iWritten = 0;
-    iStream = fopen(tmpPath, "rb");
-    if (iStream == nullptr)
-        {
-        return KErrGeneral;
-        }
-    iSize = -1;
-    iOpen = 1;
-    return KErrNone;
+    return Open(aPath, "rb", 0, -1); // size measured once, on first use
     }
 
 int CFile::OpenWrite(TString& aPath)
     {
-    Close();
+    return Open(aPath, "wb", 1, -2); // size never cached while writing
+    }
+
+int CFile::Open(TString& aPath, const char* aMode, int aWritten, int aSizeState)
+    {
+    Close(); // an object holds one stream at a time
     char tmpPath[KMaxDevicePathSize];
     ResolvePath(aPath, tmpPath, sizeof(tmpPath));
-    iWritten = 1;
-    iStream = fopen(tmpPath, "wb");
+    iWritten = aWritten;
+    iStream = fopen(tmpPath, aMode);
     if (iStream == nullptr)
         {
         return KErrGeneral;
         }
-    iSize = -2;
+    iSize = aSizeState;
     iOpen = 1;
     return KErrNone;
     }

@@ -33,6 +33,8 @@ public:
     FILE* Stream() const { return iStream; }
 
 private:
+    int Open(TString& aPath, const char* aMode, int aWritten, int aSizeState);
+
     int iOpen;
     int iSize;
     FILE* iStream;
