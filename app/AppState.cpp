@@ -4,8 +4,6 @@
 
 #include "dava/MFrameBuffer.h"
 
-const char KAppFolder[] = "/mnt/sdcard/Fieldmark/";
-const char KCurrentMapFile[] = "/mnt/sdcard/CurrentMap.dat";
 const char KVersionText[] = "v1.06G 060420";
 const char KAppName[] = "Fieldmark";
 

@@ -3,15 +3,15 @@
 
 #include <stdint.h>
 
+#include "lib/DevicePaths.h"
+
 // The capture application's process-wide state: fixed-size buffers that live
 // for the whole process and survive from one capture session to the next.
 // One thread reads and writes all of it.
 
 class MFont;
 
-// Fixed paths and texts.
-extern const char KAppFolder[];      // "/mnt/sdcard/Fieldmark/"
-extern const char KCurrentMapFile[]; // "/mnt/sdcard/CurrentMap.dat"
+// Fixed texts (the fixed paths are in lib/DevicePaths.h).
 extern const char KVersionText[];    // "v1.06G 060420"
 extern const char KAppName[];        // "Fieldmark"
 

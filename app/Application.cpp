@@ -30,7 +30,7 @@ void LogSdkLine(const char* aLine)
 void CreateFonts()
     {
     char tmpFontPath[KMapFolderSize];
-    snprintf(tmpFontPath, sizeof(tmpFontPath), "%sKestrel.ttf", KAppFolder);
+    snprintf(tmpFontPath, sizeof(tmpFontPath), "%s", KFontFile);
     unsigned int tmpTitle = 0;
     unsigned int tmpButton = 0;
     unsigned int tmpStatus = 0;

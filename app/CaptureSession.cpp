@@ -181,7 +181,7 @@ void DrawLoadingScreen()
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
-    snprintf(tmpPath, sizeof(tmpPath), "%sicons/bglandscape%d.bmp", KAppFolder, gLayout.iLayoutWidth);
+    snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
     const int tmpFile = open(TDevicePath(tmpPath).Ptr(), O_RDONLY);
     MImage* tmpBackground = MImage::CreateBMPImage(tmpFile, 255, 255, 255);
     bool tmpDrawn = false;

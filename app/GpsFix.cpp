@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/RunLog.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -231,10 +232,10 @@ bool ReadGpsFix()
         {
         return true;
         }
-    FILE* tmpStream = fopen(TDevicePath("/dev/gpspipe").Ptr(), "rb");
+    FILE* tmpStream = fopen(TDevicePath(KGpsPipeDevice).Ptr(), "rb");
     if (tmpStream == nullptr)
         {
-        tmpStream = fopen(TDevicePath("/dev/gpsdata").Ptr(), "rb");
+        tmpStream = fopen(TDevicePath(KGpsDataDevice).Ptr(), "rb");
         }
     if (tmpStream == nullptr)
         {

@@ -172,7 +172,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
 
     const int tmpIconX = tmpX + (tmpWidth - KIconWidth) / 2;
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%sicons/%s.bmp", KAppFolder, tmpEntry.iIcon);
+    snprintf(tmpPath, sizeof(tmpPath), "%s%s.bmp", KAppIconFolder, tmpEntry.iIcon);
     DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
 
     if (tmpEntry.iValue > 99)
@@ -181,7 +181,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         }
     if (tmpEntry.iValue == KValueToggleTimer && gSettings.iTimerSetting == 1)
         {
-        snprintf(tmpPath, sizeof(tmpPath), "%sicons/cross.bmp", KAppFolder);
+        snprintf(tmpPath, sizeof(tmpPath), "%scross.bmp", KAppIconFolder);
         DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
         }
     const int tmpTextWidth = TextWidth(gFonts.iButton, tmpEntry.iLabel);
@@ -209,7 +209,7 @@ void DrawPage(MFrameBuffer& aScreen)
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpB = gLayout.iBottomBandHeight;
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%sicons/bglandscape%d.bmp", KAppFolder, tmpW);
+    snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
     MImage* tmpBackground = LoadImage(tmpPath, true);
     if (tmpBackground != 0)
         {

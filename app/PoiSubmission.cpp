@@ -124,7 +124,7 @@ bool CopyCategoryIcon()
         return false;
         }
     char tmpSource[KPathSize];
-    FormatInto(tmpSource, sizeof(tmpSource), "%sicons/%s.bmp", KAppFolder, KCategoryName);
+    FormatInto(tmpSource, sizeof(tmpSource), "%s%s.bmp", KAppIconFolder, KCategoryName);
     LogLine("%9d Copying icon %s to %s\n", LogClock(), tmpSource, tmpTarget);
     FILE* tmpIn = fopen(TDevicePath(tmpSource).Ptr(), "rb");
     if (tmpIn == nullptr)

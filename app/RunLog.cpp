@@ -15,7 +15,7 @@ const char* RunLogPath()
     {
     if (gRunLogPath[0] == '\0')
         {
-        snprintf(gRunLogPath, sizeof(gRunLogPath), "%sFieldmark.log", KAppFolder);
+        snprintf(gRunLogPath, sizeof(gRunLogPath), "%s", KRunLogFile);
         }
     return gRunLogPath;
     }

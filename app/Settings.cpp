@@ -20,7 +20,7 @@ unsigned char gSettingsBytes[KSettingsMaxRead];
 
 void SettingsPath(char* aOut, int aSize)
     {
-    snprintf(aOut, aSize, "%sFieldmark.ini", KAppFolder);
+    snprintf(aOut, aSize, "%s", KSettingsFile);
     }
 }
 

@@ -10,13 +10,12 @@
 #include <unistd.h>
 
 #include "dava/DAVAUtil.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
 {
 const char KPrefix[] = "FB";
-const char KVirtualSizeFile[] = "/sys/class/graphics/fb0/virtual_size";
-const char KBitsPerPixelFile[] = "/sys/class/graphics/fb0/bits_per_pixel";
 // Largest resolution accepted from the geometry files, so that the mapping
 // size cannot overflow.
 const unsigned int KMaxResolution = 8192;
@@ -40,11 +39,11 @@ bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsi
     unsigned int tmpX = 0;
     unsigned int tmpY = 0;
     unsigned int tmpBits = 0;
-    if (ScanDeviceFile(KVirtualSizeFile, "%u,%u", &tmpX, &tmpY) != 2)
+    if (ScanDeviceFile(KFrameBufferVirtualSizeFile, "%u,%u", &tmpX, &tmpY) != 2)
         {
         return false;
         }
-    if (ScanDeviceFile(KBitsPerPixelFile, "%u", &tmpBits, nullptr) != 1)
+    if (ScanDeviceFile(KFrameBufferBitsPerPixelFile, "%u", &tmpBits, nullptr) != 1)
         {
         return false;
         }
@@ -210,6 +209,6 @@ unsigned int CGOFrameBufferImpl::GetPixelOffset(unsigned int aX, unsigned int aY
 
 CGOFrameBufferImpl& GetFrameBuffer()
     {
-    static CGOFrameBufferImpl sFrameBuffer("/dev/fb");
+    static CGOFrameBufferImpl sFrameBuffer(KFrameBufferDevice);
     return sFrameBuffer;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "dava/DAVAUtil.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -141,6 +142,6 @@ int CGOInputReader::MapRemoteKey(unsigned int aKeyCode)
 
 CGOInputReader& GetInputReader()
     {
-    static CGOInputReader tmpReader("/dev/ts", "/dev/remote");
+    static CGOInputReader tmpReader(KTouchDevice, KRemoteDevice);
     return tmpReader;
     }

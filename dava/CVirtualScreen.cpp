@@ -9,6 +9,7 @@
 
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/DAVAUtil.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -226,30 +227,39 @@ CVirtualScreen& GetVirtualScreen()
     return sVirtualScreen;
     }
 
-bool GetProcInt(const char* aName, int* aValue)
+namespace
+{
+// Reads one decimal integer from the information file aDevicePath.
+bool ReadDeviceInfoInt(const char* aDevicePath, int* aValue)
     {
-    char tmpPath[128];
-    snprintf(tmpPath, sizeof(tmpPath), "/proc/vivadiviz/%s", aName);
-    FILE* tmpFile = fopen(TDevicePath(tmpPath).Ptr(), "r");
+    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "r");
     if (tmpFile == nullptr)
         {
-        printf("%s: Unable to open %s: %s\n", "GetProcInt", tmpPath, strerror(errno));
+        printf("%s: Unable to open %s: %s\n", "GetProcInt", aDevicePath, strerror(errno));
         return false;
         }
     const bool tmpRead = fscanf(tmpFile, "%d", aValue) == 1;
     fclose(tmpFile);
     if (!tmpRead)
         {
-        printf("%s: Unable to read value from %s\n", "GetProcInt", tmpPath);
+        printf("%s: Unable to read value from %s\n", "GetProcInt", aDevicePath);
         }
     return tmpRead;
+    }
+}
+
+bool GetProcInt(const char* aName, int* aValue)
+    {
+    char tmpPath[128];
+    snprintf(tmpPath, sizeof(tmpPath), "%s%s", KDeviceInfoFolder, aName);
+    return ReadDeviceInfoInt(tmpPath, aValue);
     }
 
 int GetModelId()
     {
     if (gModelId == -1)
         {
-        if (!GetProcInt("modelid", &gModelId))
+        if (!ReadDeviceInfoInt(KModelIdFile, &gModelId))
             {
             gModelId = KModelUnknown;
             }

@@ -4,7 +4,7 @@
 
 namespace
 {
-char gDeviceRoot[KMaxDevicePathSize / 2] = "";
+char gDeviceRoot[KMaxDeviceRootSize] = "";
 }
 
 bool SetDeviceRoot(const char* aRoot)
@@ -58,4 +58,15 @@ const char* ResolveDevicePath(const char* aDevicePath, char* aOut, int aSize)
 TDevicePath::TDevicePath(const char* aDevicePath)
     {
     ResolveDevicePath(aDevicePath, iPath, sizeof(iPath));
+    }
+
+TDeviceRootScope::TDeviceRootScope(const char* aRoot)
+    {
+    memcpy(iPrevious, gDeviceRoot, sizeof(iPrevious));
+    iSet = SetDeviceRoot(aRoot);
+    }
+
+TDeviceRootScope::~TDeviceRootScope()
+    {
+    SetDeviceRoot(iPrevious);
     }

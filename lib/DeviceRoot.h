@@ -9,6 +9,8 @@
 
 // Longest resolved path (root + device path), terminating zero included.
 const int KMaxDevicePathSize = 1024;
+// Longest root, terminating zero included.
+const int KMaxDeviceRootSize = KMaxDevicePathSize / 2;
 
 // Sets the process-wide root (no trailing '/' needed; "" or null clears it).
 // Returns false, leaving the root unchanged, when it is longer than fits.
@@ -32,6 +34,23 @@ public:
     const char* Ptr() const { return iPath; }
 private:
     char iPath[KMaxDevicePathSize];
+    };
+
+// Sets a root for its own lifetime and puts the previous one back when it
+// ends: host tools and tests set their root this way, so that nothing is
+// left rooted where it was not before. IsSet() is false when aRoot did not
+// fit (the root is then unchanged).
+class TDeviceRootScope
+    {
+public:
+    explicit TDeviceRootScope(const char* aRoot);
+    ~TDeviceRootScope();
+    TDeviceRootScope(const TDeviceRootScope&) = delete;
+    TDeviceRootScope& operator=(const TDeviceRootScope&) = delete;
+    bool IsSet() const { return iSet; }
+private:
+    char iPrevious[KMaxDeviceRootSize];
+    bool iSet;
     };
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "lib/DevicePaths.h"
+
 namespace
 {
 const int KSharedCapacity = 256;
@@ -56,7 +58,7 @@ const char* BaseOf(unsigned int aIdentifier)
     switch (aIdentifier)
         {
         case 24:
-            return "/var/run/";
+            return KSdkMessageFolder;
         case 26:
             return "/mnt/flash/";
         case 25:
@@ -64,7 +66,7 @@ const char* BaseOf(unsigned int aIdentifier)
         case 9:
             return "/mnt/sdcard/LoquendoTTS/";
         default:
-            return "/mnt/sdcard/";
+            return KSdCardFolder;
         }
     }
 }

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
 {
-const char KUIRegistrationFile[] = "/var/run/uipidshm";
 const int KUIRegistrationSize = 4;
 
 int gUIDevice = -1;

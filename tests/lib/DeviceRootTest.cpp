@@ -61,6 +61,24 @@ TEST(DeviceRoot, RejectsOverlongRootAndKeepsOld)
     EXPECT_STREQ("", DeviceRoot());
     }
 
+TEST(DeviceRoot, ScopeRestoresThePreviousRoot)
+    {
+    ASSERT_TRUE(SetDeviceRoot("/outer"));
+        {
+        TDeviceRootScope tmpInner("/inner");
+        EXPECT_TRUE(tmpInner.IsSet());
+        EXPECT_STREQ("/inner", DeviceRoot());
+            {
+            TDeviceRootScope tmpTooLong(std::string(KMaxDevicePathSize, 'r').c_str());
+            EXPECT_FALSE(tmpTooLong.IsSet());
+            EXPECT_STREQ("/inner", DeviceRoot());
+            }
+        EXPECT_STREQ("/inner", DeviceRoot());
+        }
+    EXPECT_STREQ("/outer", DeviceRoot());
+    SetDeviceRoot("");
+    }
+
 TEST(DeviceRoot, FileSystemCallSeesRootedPath)
     {
     TTempRoot tmpRoot;

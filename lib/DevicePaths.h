@@ -1,0 +1,42 @@
+#ifndef FIELDMARK_LIB_DEVICEPATHS_H
+#define FIELDMARK_LIB_DEVICEPATHS_H
+
+// The device contract: every fixed path the program reads or writes on the
+// device, named once. The product opens them through the root resolver
+// (lib/DeviceRoot.h); the simulator lays out a device tree with the same
+// names and tests read and write it with them, so a tree the program does
+// not read cannot be laid out.
+
+// Display and input devices.
+constexpr char KFrameBufferDevice[] = "/dev/fb";
+constexpr char KTouchDevice[] = "/dev/ts";
+constexpr char KRemoteDevice[] = "/dev/remote";
+// GPS NMEA streams: the pipe first, the raw data stream when it is missing.
+constexpr char KGpsPipeDevice[] = "/dev/gpspipe";
+constexpr char KGpsDataDevice[] = "/dev/gpsdata";
+
+// The frame buffer's geometry as Linux publishes it for fb0; read when the
+// screen-information ioctls fail (a regular file standing in for /dev/fb).
+constexpr char KFrameBufferInfoFolder[] = "/sys/class/graphics/fb0/";
+constexpr char KFrameBufferVirtualSizeFile[] = "/sys/class/graphics/fb0/virtual_size";
+constexpr char KFrameBufferBitsPerPixelFile[] = "/sys/class/graphics/fb0/bits_per_pixel";
+
+// The device's own information files; "modelid" holds the model number.
+constexpr char KDeviceInfoFolder[] = "/proc/vivadiviz/";
+constexpr char KModelIdFile[] = "/proc/vivadiviz/modelid";
+
+// The SDK message folder and the UI registration word kept in it.
+constexpr char KSdkMessageFolder[] = "/var/run/";
+constexpr char KUIRegistrationFile[] = "/var/run/uipidshm";
+
+// The SD card: the navigation application's note of the current map folder
+// and the application folder with the program's own files.
+constexpr char KSdCardFolder[] = "/mnt/sdcard/";
+constexpr char KCurrentMapFile[] = "/mnt/sdcard/CurrentMap.dat";
+constexpr char KAppFolder[] = "/mnt/sdcard/Fieldmark/";
+constexpr char KAppIconFolder[] = "/mnt/sdcard/Fieldmark/icons/";
+constexpr char KSettingsFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
+constexpr char KRunLogFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
+constexpr char KFontFile[] = "/mnt/sdcard/Fieldmark/Kestrel.ttf";
+
+#endif
