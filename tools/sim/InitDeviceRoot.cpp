@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/DevicePaths.h"
+#include "lib/DeviceRoot.h"
+
 #ifndef FIELDMARK_APPFOLDER_DIR
 #define FIELDMARK_APPFOLDER_DIR ""
 #endif
@@ -170,6 +173,25 @@ bool CopyTree(const std::string& aSource, const std::string& aTarget, std::strin
     return tmpOk;
     }
 
+// The host path of a device path under the current root, without a
+// trailing '/'.
+std::string HostPath(const char* aDevicePath)
+    {
+    std::string tmpPath = TDevicePath(aDevicePath).Ptr();
+    while (tmpPath.size() > 1 && tmpPath.back() == '/')
+        {
+        tmpPath.pop_back();
+        }
+    return tmpPath;
+    }
+
+// The host path of the folder that holds aDevicePath.
+std::string FolderOf(const char* aDevicePath)
+    {
+    const std::string tmpPath = HostPath(aDevicePath);
+    return tmpPath.substr(0, tmpPath.rfind('/'));
+    }
+
 bool IsFile(const std::string& aPath)
     {
     struct stat tmpStat;
@@ -196,26 +218,26 @@ bool InitDeviceRoot(const TInitOptions& aOptions, std::string& aError)
             + "' (build the fieldmark-appfolder target, or set FIELDMARK_APPFOLDER)";
         return false;
         }
-    std::string tmpRoot = aOptions.iRoot;
-    while (tmpRoot.size() > 1 && tmpRoot.back() == '/')
+    const TDeviceRootScope tmpScope(aOptions.iRoot.c_str());
+    if (!tmpScope.IsSet())
         {
-        tmpRoot.pop_back();
+        aError = "the device root path is too long: " + aOptions.iRoot;
+        return false;
         }
-    const std::string tmpGeometry = tmpRoot + "/sys/class/graphics/fb0";
     const std::string tmpSize = std::to_string(aOptions.iWidth) + "," + std::to_string(aOptions.iHeight) + "\n";
     const std::string tmpFrame(static_cast<size_t>(aOptions.iWidth) * aOptions.iHeight * 2, '\0');
     std::string tmpMapFile("\0\0\0\0", 4);
     tmpMapFile += KInitMapFolder;
     tmpMapFile += '\0';
-    return MakeFolders(tmpRoot + "/dev", aError) && MakeFolders(tmpGeometry, aError)
-        && MakeFolders(tmpRoot + "/proc/vivadiviz", aError) && MakeFolders(tmpRoot + "/var/run", aError)
-        && MakeFolders(tmpRoot + KInitMapFolder, aError)
-        && WriteFile(tmpRoot + "/dev/fb", tmpFrame, false, aError)
-        && WriteFile(tmpGeometry + "/virtual_size", tmpSize, false, aError)
-        && WriteFile(tmpGeometry + "/bits_per_pixel", "16\n", false, aError)
-        && MakeFifo(tmpRoot + "/dev/ts", aError) && MakeFifo(tmpRoot + "/dev/remote", aError)
-        && WriteFile(tmpRoot + "/dev/gpspipe", KInitGpsStream, true, aError)
-        && WriteFile(tmpRoot + "/proc/vivadiviz/modelid", std::to_string(aOptions.iModel) + "\n", false, aError)
-        && CopyTree(tmpApp, tmpRoot + "/mnt/sdcard/Fieldmark", aError)
-        && WriteFile(tmpRoot + "/mnt/sdcard/CurrentMap.dat", tmpMapFile, false, aError);
+    return MakeFolders(FolderOf(KFrameBufferDevice), aError) && MakeFolders(HostPath(KFrameBufferInfoFolder), aError)
+        && MakeFolders(HostPath(KDeviceInfoFolder), aError) && MakeFolders(HostPath(KSdkMessageFolder), aError)
+        && MakeFolders(HostPath(KInitMapFolder), aError)
+        && WriteFile(HostPath(KFrameBufferDevice), tmpFrame, false, aError)
+        && WriteFile(HostPath(KFrameBufferVirtualSizeFile), tmpSize, false, aError)
+        && WriteFile(HostPath(KFrameBufferBitsPerPixelFile), "16\n", false, aError)
+        && MakeFifo(HostPath(KTouchDevice), aError) && MakeFifo(HostPath(KRemoteDevice), aError)
+        && WriteFile(HostPath(KGpsPipeDevice), KInitGpsStream, true, aError)
+        && WriteFile(HostPath(KModelIdFile), std::to_string(aOptions.iModel) + "\n", false, aError)
+        && CopyTree(tmpApp, HostPath(KAppFolder), aError)
+        && WriteFile(HostPath(KCurrentMapFile), tmpMapFile, false, aError);
     }

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "tools/sim/Ov2Store.h"
 
+const char KNavFolder[] = "/sim";
 const char KNavFlashLog[] = "/sim/flash.log";
 const char KNavRequestLog[] = "/sim/requests.log";
 const char KNavPidFile[] = "/sim/nav.pid";
@@ -17,12 +19,10 @@ const char KNavStopFile[] = "/sim/nav.stop";
 
 namespace
 {
-const char KMapFile[] = "/mnt/sdcard/CurrentMap.dat";
-const char KUIOwnerFile[] = "/var/run/uipidshm";
 
 void AppendLine(const char* aDevicePath, const std::string& aLine)
     {
-    mkdir(TDevicePath("/sim").Ptr(), 0755);
+    mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
     FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "ab");
     if (tmpFile == nullptr)
         {
@@ -149,7 +149,7 @@ std::vector<std::string> SplitReplyText(const std::string& aText)
 bool ReadNavMapFolder(std::string& aFolder)
     {
     aFolder.clear();
-    FILE* tmpFile = fopen(TDevicePath(KMapFile).Ptr(), "rb");
+    FILE* tmpFile = fopen(TDevicePath(KCurrentMapFile).Ptr(), "rb");
     if (tmpFile == nullptr)
         {
         return false;
@@ -206,7 +206,7 @@ int32_t CNavHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, M
 
 int WriteUIOwnerWord(int32_t aPid)
     {
-    const int tmpFile = open(TDevicePath(KUIOwnerFile).Ptr(), O_RDWR | O_CREAT, 0644);
+    const int tmpFile = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR | O_CREAT, 0644);
     if (tmpFile < 0)
         {
         return -1;

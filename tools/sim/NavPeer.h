@@ -20,6 +20,7 @@
 // POIs go to "{map folder}{category}.ov2", the map folder read from
 // "/mnt/sdcard/CurrentMap.dat" as the application reads it.
 
+extern const char KNavFolder[];
 extern const char KNavFlashLog[];
 extern const char KNavRequestLog[];
 extern const char KNavPidFile[];

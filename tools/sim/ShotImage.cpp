@@ -14,18 +14,17 @@
 
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CVirtualScreen.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
 {
-const char KFrameBufferFile[] = "/dev/fb";
-const char KModelFile[] = "/proc/vivadiviz/modelid";
 
 // The model number of the root, read the way the device program reads it
 // but without its messages: missing or malformed selects model 7.
 int ReadModel()
     {
-    FILE* tmpFile = fopen(TDevicePath(KModelFile).Ptr(), "r");
+    FILE* tmpFile = fopen(TDevicePath(KModelIdFile).Ptr(), "r");
     if (tmpFile == nullptr)
         {
         return KModelUnknown;
@@ -47,7 +46,7 @@ bool IsRowModel(int aModel)
 // Reads exactly aSize bytes from the start of the stand-in.
 bool ReadFrameBufferMemory(std::vector<char>& aMemory, size_t aSize, char* aError, int aErrorSize)
     {
-    const TDevicePath tmpDevicePath(KFrameBufferFile);
+    const TDevicePath tmpDevicePath(KFrameBufferDevice);
     const char* tmpPath = tmpDevicePath.Ptr();
     FILE* tmpFile = fopen(tmpPath, "rb");
     if (tmpFile == nullptr)
@@ -120,7 +119,7 @@ bool ReadScreenShot(unsigned char* aRgb, size_t aRgbSize, unsigned int& aWidth, 
     unsigned int tmpBits = 0;
     if (!ReadFrameBufferGeometryFiles(tmpXRes, tmpYRes, tmpBits))
         {
-        snprintf(aError, aErrorSize, "cannot read the screen geometry from %s/sys/class/graphics/fb0/", DeviceRoot());
+        snprintf(aError, aErrorSize, "cannot read the screen geometry from %s", TDevicePath(KFrameBufferInfoFolder).Ptr());
         return false;
         }
     if (tmpBits != 16)

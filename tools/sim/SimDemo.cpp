@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/CaptureDecoder.h"
 #include "tools/sim/NavPeer.h"
@@ -68,7 +69,7 @@ std::string ReadHostFile(const std::string& aPath)
 
 std::vector<unsigned char> ReadFrame()
     {
-    const std::string tmpFrame = ReadHostFile(TDevicePath("/dev/fb").Ptr());
+    const std::string tmpFrame = ReadHostFile(TDevicePath(KFrameBufferDevice).Ptr());
     return std::vector<unsigned char>(tmpFrame.begin(), tmpFrame.end());
     }
 
@@ -162,14 +163,15 @@ bool WaitForQuietMessageFolder(int aTimeoutMs)
     while (MonotonicMilliseconds() < tmpEnd)
         {
         bool tmpQuiet = true;
-        DIR* tmpFolder = opendir(TDevicePath("/var/run").Ptr());
+        DIR* tmpFolder = opendir(TDevicePath(KSdkMessageFolder).Ptr());
         if (tmpFolder == nullptr)
             {
             return false;
             }
         while (struct dirent* tmpEntry = readdir(tmpFolder))
             {
-            if (tmpEntry->d_name[0] != '.' && strcmp(tmpEntry->d_name, "uipidshm") != 0)
+            // The registration word stays; anything else is a message in flight.
+            if (tmpEntry->d_name[0] != '.' && strcmp(tmpEntry->d_name, KUIRegistrationFile + strlen(KSdkMessageFolder)) != 0)
                 {
                 tmpQuiet = false;
                 }
@@ -292,14 +294,14 @@ int InitRoot(const TDemo& aDemo)
 bool Story(TDemo& aDemo)
     {
     printf("demo: starting the simulated navigation application and Fieldmark\n");
-    const std::string tmpLog = aDemo.iRoot + "/sim";
-    mkdir(tmpLog.c_str(), 0755);
-    aDemo.iNav = StartSelf({"nav", "--root", aDemo.iRoot, "--serve"}, tmpLog + "/nav.out");
-    aDemo.iApp = StartSelf({"run", "--root", aDemo.iRoot}, tmpLog + "/fieldmark.out");
+    mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
+    aDemo.iNav = StartSelf({"nav", "--root", aDemo.iRoot, "--serve"}, TDevicePath("/sim/nav.out").Ptr());
+    const TDevicePath tmpAppOutput("/sim/fieldmark.out");
+    aDemo.iApp = StartSelf({"run", "--root", aDemo.iRoot}, tmpAppOutput.Ptr());
     if (aDemo.iNav < 0 || aDemo.iApp < 0 ||
-        !WaitFor("/mnt/sdcard/Fieldmark/Fieldmark.log", "Menus loaded", KPageTimeoutMs))
+        !WaitFor(KRunLogFile, "Menus loaded", KPageTimeoutMs))
         {
-        fprintf(stderr, "fieldmark-sim: demo: the application did not start (see %s/fieldmark.out)\n", tmpLog.c_str());
+        fprintf(stderr, "fieldmark-sim: demo: the application did not start (see %s)\n", tmpAppOutput.Ptr());
         return false;
         }
     usleep(300000);
@@ -384,7 +386,13 @@ int SimDemo(int aArgc, char** aArgv)
         }
     printf("demo: laying out a device root in %s (320 x 240)\n", tmpDemo.iRoot.c_str());
     printf("demo: screenshots go to %s\n", tmpDemo.iShots.c_str());
-    if (InitRoot(tmpDemo) != KSimExitOk || !SetDeviceRoot(tmpDemo.iRoot.c_str()) || WriteGpsSentence(true) != 0)
+    if (InitRoot(tmpDemo) != KSimExitOk)
+        {
+        fprintf(stderr, "fieldmark-sim: demo: cannot lay out the device root\n");
+        return KSimExitFailure;
+        }
+    const TDeviceRootScope tmpScope(tmpDemo.iRoot.c_str());
+    if (!tmpScope.IsSet() || WriteGpsSentence(true) != 0)
         {
         fprintf(stderr, "fieldmark-sim: demo: cannot lay out the device root\n");
         return KSimExitFailure;

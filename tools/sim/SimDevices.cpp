@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 const char KSimRmcWithFix[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
@@ -24,7 +25,7 @@ void PutLe16(unsigned char* aOut, int aValue)
 
 int WriteGpsSentence(bool aFix)
     {
-    const TDevicePath tmpPath("/dev/gpspipe");
+    const TDevicePath tmpPath(KGpsPipeDevice);
     struct stat tmpStat;
     if (lstat(tmpPath.Ptr(), &tmpStat) == 0 && !S_ISREG(tmpStat.st_mode))
         {
@@ -64,7 +65,7 @@ int WriteTouchRecords(const TSimTouch* aTouches, int aCount)
         PutLe16(tmpRecord + 4, aTouches[tmpIndex].iY);
         PutLe16(tmpRecord + 6, 0);
         }
-    const int tmpDevice = open(TDevicePath("/dev/ts").Ptr(), O_WRONLY | O_NONBLOCK | O_APPEND);
+    const int tmpDevice = open(TDevicePath(KTouchDevice).Ptr(), O_WRONLY | O_NONBLOCK | O_APPEND);
     if (tmpDevice < 0)
         {
         return -1;

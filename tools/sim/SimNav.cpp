@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/NavPeer.h"
@@ -177,7 +178,7 @@ bool Exists(const char* aDevicePath)
 // Asks a serving peer to end and waits (up to 10 s) until its pid file is gone.
 int StopServing()
     {
-    mkdir(TDevicePath("/sim").Ptr(), 0755);
+    mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
     FILE* tmpStop = fopen(TDevicePath(KNavStopFile).Ptr(), "wb");
     if (tmpStop == nullptr)
         {
@@ -201,7 +202,7 @@ int StopServing()
 int Serve(const TNavArguments& aArguments)
     {
     unlink(TDevicePath(KNavStopFile).Ptr());
-    mkdir(TDevicePath("/sim").Ptr(), 0755);
+    mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
     FILE* tmpPidFile = fopen(TDevicePath(KNavPidFile).Ptr(), "wb");
     if (tmpPidFile == nullptr)
         {
@@ -237,7 +238,9 @@ int SimNav(int aArgc, char** aArgv)
         return tmpParsed;
         }
     struct stat tmpStat;
-    if (stat(tmpArguments.iRoot, &tmpStat) != 0 || !S_ISDIR(tmpStat.st_mode) || !SetDeviceRoot(tmpArguments.iRoot))
+    const bool tmpIsFolder = stat(tmpArguments.iRoot, &tmpStat) == 0 && S_ISDIR(tmpStat.st_mode);
+    const TDeviceRootScope tmpScope(tmpIsFolder ? tmpArguments.iRoot : "");
+    if (!tmpIsFolder || !tmpScope.IsSet())
         {
         fprintf(stderr, "fieldmark-sim nav: %s is not a usable device root\n", tmpArguments.iRoot);
         return KSimExitFailure;
@@ -248,10 +251,10 @@ int SimNav(int aArgc, char** aArgv)
         }
     // The application only draws while the word names it: the word is
     // written (or at least made) before "Dropmark" goes out.
-    const bool tmpWriteWord = tmpArguments.iAppPid >= 0 || (tmpArguments.iDropmark && !Exists("/var/run/uipidshm"));
+    const bool tmpWriteWord = tmpArguments.iAppPid >= 0 || (tmpArguments.iDropmark && !Exists(KUIRegistrationFile));
     if (tmpWriteWord && WriteUIOwnerWord(static_cast<int32_t>(tmpArguments.iAppPid >= 0 ? tmpArguments.iAppPid : 0)) != 0)
         {
-        fprintf(stderr, "fieldmark-sim nav: cannot write /var/run/uipidshm in the root\n");
+        fprintf(stderr, "fieldmark-sim nav: cannot write %s in the root\n", KUIRegistrationFile);
         return KSimExitFailure;
         }
     if (tmpArguments.iDropmark)
@@ -260,7 +263,7 @@ int SimNav(int aArgc, char** aArgv)
                                                                : static_cast<uint32_t>(getpid());
         if (SendDropmark(tmpArguments.iConfig.iName.c_str(), tmpArguments.iAppName.c_str(), tmpPid) != 0)
             {
-            fprintf(stderr, "fieldmark-sim nav: cannot write the Dropmark files in /var/run/ of the root\n");
+            fprintf(stderr, "fieldmark-sim nav: cannot write the Dropmark files in %s of the root\n", KSdkMessageFolder);
             return KSimExitFailure;
             }
         }

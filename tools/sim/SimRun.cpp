@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/Application.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
@@ -36,7 +37,8 @@ int SimRun(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: run: device root '%s' is not a folder\n", tmpRoot);
         return KSimExitFailure;
         }
-    if (!SetDeviceRoot(tmpRoot))
+    const TDeviceRootScope tmpScope(tmpRoot);
+    if (!tmpScope.IsSet())
         {
         fprintf(stderr, "fieldmark-sim: run: device root '%.60s...' is too long\n", tmpRoot);
         return KSimExitFailure;
@@ -44,11 +46,11 @@ int SimRun(int aArgc, char** aArgv)
     // Without a frame buffer the display code would stop the program at its
     // first picture; say so plainly instead.
     struct stat tmpFrameBuffer;
-    if (stat(TDevicePath("/dev/fb").Ptr(), &tmpFrameBuffer) != 0)
+    const TDevicePath tmpFrameBufferPath(KFrameBufferDevice);
+    if (stat(tmpFrameBufferPath.Ptr(), &tmpFrameBuffer) != 0)
         {
-        fprintf(stderr, "fieldmark-sim: run: no frame buffer at %s/dev/fb (lay out the root with 'fieldmark-sim init')\n",
-                tmpRoot);
-        SetDeviceRoot("");
+        fprintf(stderr, "fieldmark-sim: run: no frame buffer at %s (lay out the root with 'fieldmark-sim init')\n",
+                tmpFrameBufferPath.Ptr());
         return KSimExitFailure;
         }
     return RunApplication() == 0 ? KSimExitOk : KSimExitFailure;

@@ -54,14 +54,16 @@ int SimShot(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: shot: no device root folder at %s\n", tmpRoot);
         return KSimExitFailure;
         }
-    const std::string tmpPreviousRoot = DeviceRoot();
-    if (!SetDeviceRoot(tmpRoot))
-        {
-        return SimUsageError("shot: the --root path is too long");
-        }
     char tmpError[512];
-    const bool tmpWritten = WriteScreenShot(tmpOut, tmpError, sizeof(tmpError));
-    SetDeviceRoot(tmpPreviousRoot.c_str());
+    bool tmpWritten = false;
+        {
+        const TDeviceRootScope tmpScope(tmpRoot);
+        if (!tmpScope.IsSet())
+            {
+            return SimUsageError("shot: the --root path is too long");
+            }
+        tmpWritten = WriteScreenShot(tmpOut, tmpError, sizeof(tmpError));
+        }
     if (!tmpWritten)
         {
         fprintf(stderr, "fieldmark-sim: shot: %s\n", tmpError);

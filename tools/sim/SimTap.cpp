@@ -10,6 +10,7 @@
 
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
@@ -24,7 +25,6 @@ namespace
 {
 const int KTapPressure = 255;
 const long KMaxCoordinate = 32767;
-const char KTouchDevice[] = "/dev/ts";
 
 void PutSigned16(unsigned char* aOut, int aValue)
     {
@@ -121,16 +121,6 @@ int WriteTap(int aX, int aY)
         }
     return KSimExitOk;
     }
-
-// Keeps the device root of the caller (tests run the command in-process).
-class TRootScope
-    {
-public:
-    TRootScope() : iSaved(DeviceRoot()) {}
-    ~TRootScope() { SetDeviceRoot(iSaved.c_str()); }
-private:
-    std::string iSaved;
-    };
 }
 
 int SimTap(int aArgc, char** aArgv)
@@ -182,8 +172,9 @@ int SimTap(int aArgc, char** aArgv)
         {
         return Failure("is not a folder", tmpRoot);
         }
-    TRootScope tmpScope;
-    if (!SetDeviceRoot(tmpRoot))
+    // Keeps the device root of the caller (tests run the command in-process).
+    const TDeviceRootScope tmpScope(tmpRoot);
+    if (!tmpScope.IsSet())
         {
         return Failure("is too long a path for a device root", tmpRoot);
         }

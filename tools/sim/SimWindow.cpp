@@ -109,7 +109,7 @@ void StopChildren(TChildren& aChildren, const std::string& aRoot)
 
 bool StartChildren(const TWindowOptions& aOptions, TChildren& aChildren)
     {
-    const std::string tmpLog = aOptions.iRoot + "/sim/window.log";
+    const std::string tmpLog = TDevicePath("/sim/window.log").Ptr();
     aChildren.iNav = StartSelf({"nav", "--root", aOptions.iRoot, "--serve"}, tmpLog);
     aChildren.iApp = StartSelf({"run", "--root", aOptions.iRoot}, tmpLog);
     if (aChildren.iNav < 0 || aChildren.iApp < 0)
@@ -273,7 +273,8 @@ int SimWindow(int aArgc, char** aArgv)
         {
         return tmpParsed;
         }
-    if (!SetDeviceRoot(tmpOptions.iRoot.c_str()))
+    const TDeviceRootScope tmpScope(tmpOptions.iRoot.c_str());
+    if (!tmpScope.IsSet())
         {
         return SimUsageError("window: the root path is too long");
         }
