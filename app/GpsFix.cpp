@@ -1,8 +1,12 @@
 #include "app/GpsFix.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "app/RunLog.h"
 #include "lib/DevicePaths.h"
@@ -14,6 +18,13 @@ const int KLineSize = 256;
 const int KMaxFields = 12;
 const int KNumberSize = 32;
 const double KKnotsFactor = 1.855;
+const int KStreamBufferSize = 1024;
+// A stream that keeps sending RMC sentences that cannot be used (about one a
+// second) gives no fix after this many, rather than keeping the driver on
+// the loading screen.
+const int KMaxUnusableRmc = 5;
+
+int gSilenceMilliseconds = KGpsSilenceMilliseconds;
 
 struct TField
     {
@@ -71,9 +82,61 @@ bool LeadingDigits(const TField& aField, int aCount)
     return true;
     }
 
+int TwoDigits(const char* aText)
+    {
+    return 10 * (aText[0] - '0') + (aText[1] - '0');
+    }
+
+// hhmmss: a time of day (a leap second allowed).
+bool IsPossibleTime(const char* aTime)
+    {
+    return TwoDigits(aTime) <= 23 && TwoDigits(aTime + 2) <= 59 && TwoDigits(aTime + 4) <= 60;
+    }
+
+// ddmmyy: a day of the calendar, the year being 20yy.
+bool IsPossibleDate(const char* aDate)
+    {
+    static const int KDaysInMonth[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int tmpDay = TwoDigits(aDate);
+    const int tmpMonth = TwoDigits(aDate + 2);
+    const int tmpYear = TwoDigits(aDate + 4);
+    if (tmpMonth < 1 || tmpMonth > 12 || tmpDay < 1 || tmpDay > KDaysInMonth[tmpMonth - 1])
+        {
+        return false;
+        }
+    return !(tmpMonth == 2 && tmpDay == 29 && tmpYear % 4 != 0);
+    }
+
+// A decimal number without sign: digits with at most one point, at least
+// one digit. Speed and course must be such, since both end up in texts whose
+// fields are split at ';' and whose payload ends at '!'.
+bool IsUnsignedNumber(const TField& aField)
+    {
+    bool tmpPoint = false;
+    bool tmpDigit = false;
+    for (int tmpIndex = 0; tmpIndex < aField.iLength; ++tmpIndex)
+        {
+        const char tmpChar = aField.iText[tmpIndex];
+        if (IsDigit(tmpChar))
+            {
+            tmpDigit = true;
+            }
+        else if (tmpChar == '.' && !tmpPoint)
+            {
+            tmpPoint = true;
+            }
+        else
+            {
+            return false;
+            }
+        }
+    return tmpDigit;
+    }
+
 // "dddmm.mmmm" with one to three degree digits, two whole minute digits and
 // any number of decimals (or none): degrees + minutes / 60.
-bool ReadAngle(const TField& aField, double& aValue)
+// Minutes of 60 or more, or a value beyond aMaxDegrees, cannot be true.
+bool ReadAngle(const TField& aField, int aMaxDegrees, double& aValue)
     {
     int tmpWhole = 0;
     while (tmpWhole < aField.iLength && IsDigit(aField.iText[tmpWhole]))
@@ -112,8 +175,9 @@ bool ReadAngle(const TField& aField, double& aValue)
     char tmpMinutes[KNumberSize];
     memcpy(tmpMinutes, aField.iText + tmpMinutesStart, tmpMinutesLength);
     tmpMinutes[tmpMinutesLength] = '\0';
-    aValue = tmpDegrees + strtod(tmpMinutes, nullptr) / 60.0;
-    return true;
+    const double tmpMinuteValue = strtod(tmpMinutes, nullptr);
+    aValue = tmpDegrees + tmpMinuteValue / 60.0;
+    return tmpMinuteValue < 60.0 && aValue <= aMaxDegrees;
     }
 
 void CopyField(const TField& aField, char* aOut, int aSize)
@@ -127,16 +191,73 @@ void PrintScaled(double aValue, char* aOut, int aSize)
     {
     snprintf(aOut, aSize, "%.0f", aValue * 100000.0);
     }
+// The GPS stream, read without stdio so that every wait for more bytes is
+// bounded: a FIFO without a writer, or a receiver that has stopped, would
+// otherwise block the read for ever with the screen taken.
+struct TGpsStream
+    {
+    int iDevice;
+    char iBuffer[KStreamBufferSize];
+    int iLength;
+    int iNext;
+    bool iSilent; // the stream said nothing for gSilenceMilliseconds
+    };
+
+bool WaitForBytes(TGpsStream& aStream)
+    {
+    struct pollfd tmpPoll;
+    tmpPoll.fd = aStream.iDevice;
+    tmpPoll.events = POLLIN;
+    tmpPoll.revents = 0;
+    int tmpReady;
+    do
+        {
+        tmpReady = poll(&tmpPoll, 1, gSilenceMilliseconds);
+        } while (tmpReady < 0 && errno == EINTR);
+    if (tmpReady == 0)
+        {
+        aStream.iSilent = true;
+        }
+    return tmpReady > 0;
+    }
+
+// The next byte, or EOF when the stream ends, fails or stays silent.
+int NextByte(TGpsStream& aStream)
+    {
+    if (aStream.iNext < aStream.iLength)
+        {
+        return static_cast<unsigned char>(aStream.iBuffer[aStream.iNext++]);
+        }
+    for (;;)
+        {
+        if (!WaitForBytes(aStream))
+            {
+            return EOF;
+            }
+        const ssize_t tmpRead = read(aStream.iDevice, aStream.iBuffer, sizeof(aStream.iBuffer));
+        if (tmpRead > 0)
+            {
+            aStream.iLength = static_cast<int>(tmpRead);
+            aStream.iNext = 1;
+            return static_cast<unsigned char>(aStream.iBuffer[0]);
+            }
+        if (tmpRead == 0 || (errno != EINTR && errno != EAGAIN))
+            {
+            return EOF;
+            }
+        }
+    }
+
 // Reads up to the next line feed (kept) or until aSize - 1 bytes are in
 // aBuffer, like fgets, but counts the bytes so that a NUL inside a line
 // cannot hide where the line ends. Returns the bytes read, 0 at the end.
-int ReadPiece(FILE* aStream, char* aBuffer, int aSize, bool& aEndsLine)
+int ReadPiece(TGpsStream& aStream, char* aBuffer, int aSize, bool& aEndsLine)
     {
     int tmpLength = 0;
     aEndsLine = false;
     while (tmpLength < aSize - 1)
         {
-        const int tmpChar = getc(aStream);
+        const int tmpChar = NextByte(aStream);
         if (tmpChar == EOF)
             {
             break;
@@ -151,14 +272,46 @@ int ReadPiece(FILE* aStream, char* aBuffer, int aSize, bool& aEndsLine)
     aBuffer[tmpLength] = '\0';
     return tmpLength;
     }
+
+// Opened without blocking: opening a FIFO for reading would otherwise wait
+// for a writer that may never come.
+int OpenGpsDevice()
+    {
+    int tmpDevice = open(TDevicePath(KGpsPipeDevice).Ptr(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (tmpDevice < 0)
+        {
+        tmpDevice = open(TDevicePath(KGpsDataDevice).Ptr(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        }
+    return tmpDevice;
+    }
+
+void UseFix(const TRmcFix& aFix)
+    {
+    ApplyRmcFix(aFix);
+    LogLine("%9d Latitude: %s  Longitude: %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude);
+    LogLine("%9d Speed: %s \n", LogClock(), gGpsFix.iSpeed);
+    LogLine("%9d Direction: %s \n", LogClock(), gGpsFix.iHeading);
+    LogLine("%9d GPS Timestamp: %s\n", LogClock(), gGpsFix.iTimestamp);
+    }
 }
+
+bool IsRmcTag(const char* aLine)
+    {
+    return aLine != nullptr && aLine[0] == '$' && aLine[1] >= 'A' && aLine[1] <= 'Z' && aLine[2] >= 'A'
+           && aLine[2] <= 'Z' && strncmp(aLine + 3, "RMC", 3) == 0;
+    }
+
+void SetGpsSilenceMilliseconds(int aMilliseconds)
+    {
+    gSilenceMilliseconds = aMilliseconds;
+    }
 
 TRmcFix ParseRmcSentence(const char* aLine)
     {
     TRmcFix tmpFix;
     memset(&tmpFix, 0, sizeof(tmpFix));
     tmpFix.iResult = ERmcNotRmc;
-    if (aLine == nullptr || strncmp(aLine, "$GPRMC", 6) != 0)
+    if (!IsRmcTag(aLine))
         {
         return tmpFix;
         }
@@ -173,8 +326,14 @@ TRmcFix ParseRmcSentence(const char* aLine)
     double tmpLatitude = 0.0;
     double tmpLongitude = 0.0;
     if (tmpCount < 10 || tmpFields[2].iLength == 0 || !LeadingDigits(tmpFields[1], 6)
-        || !LeadingDigits(tmpFields[9], 6) || !ReadAngle(tmpFields[3], tmpLatitude)
-        || !ReadAngle(tmpFields[5], tmpLongitude))
+        || !LeadingDigits(tmpFields[9], 6) || !ReadAngle(tmpFields[3], 90, tmpLatitude)
+        || !ReadAngle(tmpFields[5], 180, tmpLongitude) || !IsPossibleTime(tmpFields[1].iText)
+        || !IsPossibleDate(tmpFields[9].iText))
+        {
+        return tmpFix;
+        }
+    if ((tmpFields[7].iLength > 0 && !IsUnsignedNumber(tmpFields[7]))
+        || (tmpFields[8].iLength > 0 && !IsUnsignedNumber(tmpFields[8])))
         {
         return tmpFix;
         }
@@ -232,51 +391,57 @@ bool ReadGpsFix()
         {
         return true;
         }
-    FILE* tmpStream = fopen(TDevicePath(KGpsPipeDevice).Ptr(), "rb");
-    if (tmpStream == nullptr)
-        {
-        tmpStream = fopen(TDevicePath(KGpsDataDevice).Ptr(), "rb");
-        }
-    if (tmpStream == nullptr)
+    TGpsStream tmpStream;
+    tmpStream.iDevice = OpenGpsDevice();
+    tmpStream.iLength = 0;
+    tmpStream.iNext = 0;
+    tmpStream.iSilent = false;
+    if (tmpStream.iDevice < 0)
         {
         LogLine("%9d cannot open pipe\n", LogClock());
         return false;
         }
     // A line longer than the buffer arrives in pieces; only a piece that
-    // starts a line can be the start of a sentence.
+    // starts a line can be the start of a sentence. An RMC sentence that
+    // cannot be read or cannot be true is passed over for the next one.
     char tmpLine[KLineSize];
     bool tmpAtLineStart = true;
-    bool tmpFound = false;
     bool tmpEndsLine = false;
-    while (ReadPiece(tmpStream, tmpLine, sizeof(tmpLine), tmpEndsLine) > 0)
+    bool tmpFix = false;
+    bool tmpSeen = false;
+    int tmpUnusable = 0;
+    while (tmpUnusable < KMaxUnusableRmc && ReadPiece(tmpStream, tmpLine, sizeof(tmpLine), tmpEndsLine) > 0)
         {
-        if (tmpAtLineStart && strncmp(tmpLine, "$GPRMC", 6) == 0)
+        const bool tmpIsRmc = tmpAtLineStart && IsRmcTag(tmpLine);
+        tmpAtLineStart = tmpEndsLine;
+        if (!tmpIsRmc)
             {
-            tmpFound = true;
+            continue;
+            }
+        tmpSeen = true;
+        LogLine("%9d Buffer: %s\n", LogClock(), tmpLine);
+        const TRmcFix tmpParsed = ParseRmcSentence(tmpLine);
+        if (tmpParsed.iResult == ERmcNoFix)
+            {
             break;
             }
-        tmpAtLineStart = tmpEndsLine;
+        if (tmpParsed.iResult == ERmcFix)
+            {
+            UseFix(tmpParsed);
+            tmpFix = true;
+            break;
+            }
+        LogLine("%9d Unusable RMC sentence\n", LogClock());
+        ++tmpUnusable;
         }
-    fclose(tmpStream);
-    if (!tmpFound)
+    close(tmpStream.iDevice);
+    if (tmpStream.iSilent)
+        {
+        LogLine("%9d The GPS stream sent nothing for %d ms\n", LogClock(), gSilenceMilliseconds);
+        }
+    else if (!tmpSeen)
         {
         LogLine("%9d No RMC sentence in the GPS stream\n", LogClock());
-        return false;
         }
-    LogLine("%9d Buffer: %s\n", LogClock(), tmpLine);
-    const TRmcFix tmpFix = ParseRmcSentence(tmpLine);
-    if (tmpFix.iResult == ERmcMalformed)
-        {
-        LogLine("%9d Unreadable RMC sentence\n", LogClock());
-        }
-    if (tmpFix.iResult != ERmcFix)
-        {
-        return false;
-        }
-    ApplyRmcFix(tmpFix);
-    LogLine("%9d Latitude: %s  Longitude: %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude);
-    LogLine("%9d Speed: %s \n", LogClock(), gGpsFix.iSpeed);
-    LogLine("%9d Direction: %s \n", LogClock(), gGpsFix.iHeading);
-    LogLine("%9d GPS Timestamp: %s\n", LogClock(), gGpsFix.iTimestamp);
-    return true;
+    return tmpFix;
     }

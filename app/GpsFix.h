@@ -7,9 +7,9 @@
 // fix holds (see TGpsFix in AppState.h).
 enum ERmcResult
     {
-    ERmcNotRmc,     // the line does not start with "$GPRMC"
+    ERmcNotRmc,     // the line does not start with an RMC tag ("$GPRMC", "$GNRMC", ...)
     ERmcNoFix,      // an RMC sentence whose status is 'V'
-    ERmcMalformed,  // an RMC sentence whose time, position or date cannot be read
+    ERmcMalformed,  // an RMC sentence whose fields cannot be read or cannot be true
     ERmcFix         // a usable fix
     };
 
@@ -25,9 +25,16 @@ struct TRmcFix
     char iTimestamp[KTimestampSize]; // "20yymmdd hhmmss"
     };
 
+// True when aLine starts with the RMC tag of any talker: '$', two upper-case
+// letters, "RMC" ("$GPRMC" GPS, "$GNRMC" several systems, "$GLRMC", ...).
+bool IsRmcTag(const char* aLine);
+
 // Reads one line (NUL-terminated, line end optional) as an RMC sentence,
 // field by field: the time may carry any fraction or none, latitude and
 // longitude minutes any number of decimals. The checksum is not checked.
+// A sentence that cannot be true is malformed: latitude beyond 90 or
+// longitude beyond 180 degrees, minutes of 60 or more, a time or date that
+// does not exist, a speed or course that is not an unsigned decimal number.
 // Only when iResult is ERmcFix are the texts filled; otherwise they are "".
 TRmcFix ParseRmcSentence(const char* aLine);
 
@@ -36,8 +43,17 @@ TRmcFix ParseRmcSentence(const char* aLine);
 void ApplyRmcFix(const TRmcFix& aFix);
 
 // Reads the GPS stream ("/dev/gpspipe", else "/dev/gpsdata") up to the first
-// RMC sentence and fills gGpsFix from it. Returns the fix flag. A stream that
-// ends before an RMC sentence gives false.
+// usable RMC sentence and fills gGpsFix from it. Returns the fix flag. A
+// sentence with status 'V' gives false; a malformed one is passed over for
+// the next (five at most). A stream that ends, or that sends nothing for
+// KGpsSilenceMilliseconds, before a usable RMC sentence gives false.
 bool ReadGpsFix();
+
+// A receiver sends its sentences about once a second; a stream silent for
+// three seconds has no receiver behind it (a GPS FIFO without a writer).
+const int KGpsSilenceMilliseconds = 3000;
+
+// Tests shorten the wait; the program keeps KGpsSilenceMilliseconds.
+void SetGpsSilenceMilliseconds(int aMilliseconds);
 
 #endif

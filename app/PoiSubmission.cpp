@@ -167,11 +167,25 @@ void CutBefore(char* aText, const char* aMarker)
         }
     }
 
+// The metadata's fields are split at ';' and its payload ends at '!': in a
+// text from outside, both become '/' as '|' does in a field.
+void MakeMetadataFieldSafe(char* aText)
+    {
+    for (; *aText != '\0'; ++aText)
+        {
+        if (*aText == ';' || *aText == '!')
+            {
+            *aText = '/';
+            }
+        }
+    }
+
 void BuildStandardPoi(MTomTomCommunicationLayerInterface* aLayer)
     {
     if (SendCommand("GetUniqueDeviceIdV01", aLayer) == 0)
         {
         TakeReplyField(1, gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId));
+        MakeMetadataFieldSafe(gPoiTexts.iDeviceId);
         }
     else
         {

@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         return 0;
         }
     Require(IsNumber(tmpFix.iLatitude) && IsNumber(tmpFix.iLongitude));
+    Require(labs(atol(tmpFix.iLatitude)) <= 9000000 && labs(atol(tmpFix.iLongitude)) <= 18000000);
+    Require(strpbrk(tmpFix.iHeading, ";!|") == nullptr);
     Require(strlen(tmpFix.iTimestamp) == 15 && tmpFix.iTimestamp[8] == ' ');
     Require(tmpFix.iHasHeading == (tmpFix.iHeading[0] != '\0'));
     ResetAppState();

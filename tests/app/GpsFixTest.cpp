@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "TestSupport.h"
 #include "app/AppState.h"
@@ -69,6 +74,43 @@ const TRmcCase KCases[] = {
     {"over-long speed is read from its first 31 characters",
      "$GPRMC,123519,A,4807.038,N,01131.000,E,00000000000000000000000000000001000,1,230394",
      {ERmcFix, "4811730", "1151667", "0", "1", "20940323 123519"}},
+    // Real-shaped sentences of other talkers: several systems at once (GN),
+    // GLONASS (GL), Galileo (GA), BeiDou (BD), inertial (IN).
+    {"GN, u-blox form", "$GNRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091202,,,A*57\r\n",
+     {ERmcFix, "4728524", "856525", "0", "77.52", "20021209 083559"}},
+    {"GL", "$GLRMC,111111.000,A,5106.9792,N,01701.3264,E,0.13,309.62,120598,,*10\r\n",
+     {ERmcFix, "5111632", "1702211", "0", "309.62", "20980512 111111"}},
+    {"GA, south and west", "$GARMC,225446,A,3723.2475,S,12158.3416,W,000.5,054.7,191194,020.3,E*68",
+     {ERmcFix, "-3738746", "-12197236", "1", "054.7", "20941119 225446"}},
+    {"BD, empty speed and course", "$BDRMC,000000.00,A,0000.0000,N,00000.0000,E,,,010100,,,A*4F",
+     {ERmcFix, "0", "0", nullptr, nullptr, "20000101 000000"}},
+    {"IN, leap day", "$INRMC,235960,A,5231.8770,N,01323.1580,E,12.3,180.0,290224,,*00",
+     {ERmcFix, "5253128", "1338597", "23", "180.0", "20240229 235960"}},
+    {"GN status V", "$GNRMC,083559.00,V,,,,,,,091202,,,N*76", KNoFix},
+    {"lower-case talker", "$gpRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394", KNone},
+    {"digit in the talker", "$G1RMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394", KNone},
+    {"other sentence of GN", "$GNRMB,A,0.66,L,003,004,4917.24,N,12309.57,W,001.3,052.5,000.5,V*20", KNone},
+    {"proprietary sentence that looks like one", "$PGRMC,A,218.8,M,2,,,,,,,4*4D", KMalformed},
+    // Fixes that cannot be true.
+    {"latitude exactly 90", "$GPRMC,123519,A,9000.000,S,18000.000,W,0,0,230394",
+     {ERmcFix, "-9000000", "-18000000", "0", "0", "20940323 123519"}},
+    {"latitude 99 59", "$GPRMC,123519,A,9959.000,N,01131.000,E,022.4,084.4,230394", KMalformed},
+    {"latitude just past 90", "$GPRMC,123519,A,9000.001,N,01131.000,E,022.4,084.4,230394", KMalformed},
+    {"longitude 999", "$GPRMC,123519,A,4807.038,N,99900.000,E,022.4,084.4,230394", KMalformed},
+    {"longitude 180 01", "$GPRMC,123519,A,4807.038,N,18001.000,E,022.4,084.4,230394", KMalformed},
+    {"minutes of 60", "$GPRMC,123519,A,4860.000,N,01131.000,E,022.4,084.4,230394", KMalformed},
+    {"longitude minutes of 75", "$GPRMC,123519,A,4807.038,N,01175.000,E,022.4,084.4,230394", KMalformed},
+    {"date 99/99/99", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,999999", KMalformed},
+    {"day 0", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,000394", KMalformed},
+    {"April 31", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,310494", KMalformed},
+    {"February 29 of a common year", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,290223", KMalformed},
+    {"hour 25", "$GPRMC,253519,A,4807.038,N,01131.000,E,022.4,084.4,230394", KMalformed},
+    {"course that would split the metadata", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,27;1!3,230394",
+     KMalformed},
+    {"speed that is no number", "$GPRMC,123519,A,4807.038,N,01131.000,E,fast,084.4,230394", KMalformed},
+    {"signed speed", "$GPRMC,123519,A,4807.038,N,01131.000,E,-1.0,084.4,230394", KMalformed},
+    {"course with two points", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,08.4.4,230394", KMalformed},
+    {"course of a point only", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,.,230394", KMalformed},
 };
 
 TEST(ParseRmcSentence, Table)
@@ -188,6 +230,84 @@ TEST_F(ReadGpsFixTest, NulByteInsideALineDoesNotHideTheNextSentence)
     {
     iRoot.WriteFile("/dev/gpspipe", std::string("$GPGSV,1\0garbage\r\n", 18) + KExample);
     EXPECT_TRUE(ReadNewSession());
+    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    }
+
+TEST_F(ReadGpsFixTest, StreamWhereOnlyGnrmcCarriesTheFix)
+    {
+    // A multi-constellation receiver: every sentence but the satellites in
+    // view comes from the GN talker.
+    iRoot.WriteFile("/dev/gpspipe",
+                    "$GNGGA,083559.00,4717.11437,N,00833.91522,E,1,12,0.6,499.6,M,48.0,M,,*4F\r\n"
+                    "$GNGSA,A,3,23,29,07,08,09,18,26,28,,,,,1.94,1.18,1.54,1*0D\r\n"
+                    "$GPGSV,3,1,12,07,79,048,42,08,30,095,43,09,62,255,44,16,29,276,42*75\r\n"
+                    "$GLGSV,2,1,08,65,26,067,29,71,15,331,27,72,53,023,36,73,36,257,34*65\r\n"
+                    "$GNRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091202,,,A*57\r\n"
+                    "$GNVTG,77.52,T,,M,0.004,N,0.008,K,A*3C\r\n");
+    EXPECT_TRUE(ReadNewSession());
+    EXPECT_STREQ("4728524", gGpsFix.iLatitude);
+    EXPECT_STREQ("856525", gGpsFix.iLongitude);
+    EXPECT_STREQ("77.52", gGpsFix.iHeading);
+    EXPECT_STREQ("20021209 083559", gGpsFix.iTimestamp);
+    }
+
+TEST_F(ReadGpsFixTest, SentencesThatCannotBeTrueArePassedOverForTheNext)
+    {
+    iRoot.WriteFile("/dev/gpspipe", std::string("$GPRMC,123519,A,9959.000,N,99900.000,E,1,1,999999\r\n"
+                                                "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,27;1!3,230394\r\n")
+                                        + KExample);
+    EXPECT_TRUE(ReadNewSession());
+    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_STREQ("084.4", gGpsFix.iHeading);
+    }
+
+TEST_F(ReadGpsFixTest, AStreamOfUnusableSentencesEndsWithoutAFix)
+    {
+    // Five unusable RMC sentences are as many as are read; the good one
+    // after them is never reached.
+    std::string tmpStream;
+    for (int tmpIndex = 0; tmpIndex < 5; ++tmpIndex)
+        {
+        tmpStream += "$GPRMC,123519,A,4860.000,N,01131.000,E,022.4,084.4,230394\r\n";
+        }
+    iRoot.WriteFile("/dev/gpspipe", tmpStream + KExample);
+    EXPECT_FALSE(ReadNewSession());
+    EXPECT_STREQ("", gGpsFix.iLatitude);
+    }
+
+TEST_F(ReadGpsFixTest, StatusVEndsTheReadEvenWithAFixAfterIt)
+    {
+    iRoot.WriteFile("/dev/gpspipe", std::string("$GNRMC,083559.00,V,,,,,,,091202,,,N*76\r\n") + KExample);
+    EXPECT_FALSE(ReadNewSession());
+    }
+
+TEST_F(ReadGpsFixTest, AFifoWithoutWriterGivesNoFixAfterTheSilenceWait)
+    {
+    iRoot.MakeDir("/dev");
+    ASSERT_EQ(0, mkfifo(iRoot.Join("dev/gpspipe").c_str(), 0600));
+    SetGpsSilenceMilliseconds(200);
+    const auto tmpStart = std::chrono::steady_clock::now();
+    const std::string tmpOut = PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
+    const auto tmpTaken = std::chrono::steady_clock::now() - tmpStart;
+    SetGpsSilenceMilliseconds(KGpsSilenceMilliseconds);
+    EXPECT_LT(tmpTaken, std::chrono::seconds(3));
+    EXPECT_NE(std::string::npos, tmpOut.find(" The GPS stream sent nothing for 200 ms\n")) << tmpOut;
+    }
+
+TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
+    {
+    iRoot.MakeDir("/dev");
+    const std::string tmpFifo = iRoot.Join("dev/gpspipe");
+    ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
+    std::thread tmpReceiver([&] {
+        const int tmpWriter = open(tmpFifo.c_str(), O_WRONLY); // waits for the reader
+        usleep(100000);
+        const std::string tmpText = std::string("$GPGGA,1\r\n") + KExample;
+        EXPECT_EQ(static_cast<ssize_t>(tmpText.size()), write(tmpWriter, tmpText.data(), tmpText.size()));
+        close(tmpWriter);
+    });
+    EXPECT_TRUE(ReadNewSession());
+    tmpReceiver.join();
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
 

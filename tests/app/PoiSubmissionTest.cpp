@@ -139,6 +139,17 @@ TEST_F(PoiSubmissionTest, DeviceIdAndPlaceComeFromTheReplies)
     EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + tmpName + "|Roadwatchcameras", iPeer->Requests().at(5));
     }
 
+TEST_F(PoiSubmissionTest, DeviceIdCannotSplitTheMetadata)
+    {
+    // ';' splits the metadata's fields and '!' ends its payload; both become
+    // '/' as '|' does in a field.
+    iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO;12!34|");
+    ChooseGatso30ThisSide();
+    SubmitPoi(iLayer.get());
+    EXPECT_STREQ("GO/12/34", gPoiTexts.iDeviceId);
+    EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", gPoiTexts.iMetadata);
+    }
+
 TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
     {
     iPeer->SetReply("AddPoiV01", "-5|");
