@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/PollBench.h"
+#include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
 
 namespace
@@ -111,7 +112,7 @@ int main(int aArgc, char** aArgv)
     delete tmpLayer;
     kill(tmpPeer, SIGKILL);
     waitpid(tmpPeer, nullptr, 0);
-    const double tmpInterval = CTomTomFileLayer::KPollMicroseconds / 1e6;
+    const double tmpInterval = KFallbackMilliseconds / 1e3;
     printf("SendCommand round trip, %d trips (failures: %d)\n", KTrips, tmpFailures);
     printf("  %.2f ms per trip = %.3f x the 100 ms reply poll interval, %.0f x one poll of the empty folder\n",
            tmpPerTrip * 1e3, tmpPerTrip / tmpInterval, tmpPerTrip / tmpPerPoll[0]);

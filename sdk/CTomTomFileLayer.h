@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "sdk/CMessageFolderWatch.h"
 #include "sdk/MTomTomCommunicationLayerInterface.h"
 #include "sdk/MTomTomSession.h"
 
@@ -14,14 +15,16 @@
 // reader deletes the marker first, then the message.
 //
 // This layer writes with (own name, peer name) and reads with (peer name,
-// own name); a request and its reply share pid and id.
+// own name); a request and its reply share pid and id. Only regular files
+// count as the peer's marker or message: anything else of that name (a FIFO,
+// a socket, a device any process may have put there) is never opened in a
+// way that could block, and never read.
 class CTomTomFileLayer : public MTomTomCommunicationLayerInterface
     {
 public:
     static constexpr int KNameSize = 256;
     static constexpr int KPathSize = 256;
     static constexpr int KReadSize = 1024;
-    static constexpr unsigned int KPollMicroseconds = 100000;
 
     class CSession : public MTomTomSession
         {
@@ -41,7 +44,9 @@ public:
     virtual int AddArgument(const char* aText);
     virtual MTomTomSession* Send();
     virtual int HasMessage(MTomTomSession* aSession);
+    // Waits at most the reply time-out (SdkCommands.h) for the marker.
     virtual void Receive(MTomTomSession* aSession);
+    virtual bool Withdraw(MTomTomSession* aSession);
 
     const char* OwnName() const { return iOwnName; }
     const char* PeerName() const { return iPeerName; }
@@ -50,6 +55,9 @@ public:
     MArguments* Arguments() { return iArguments; }
 
 private:
+    // True once the peer's marker for aSession is there; false when
+    // aDeadline came first.
+    bool WaitForMarker(MTomTomSession* aSession, TMonotonicTime aDeadline);
     CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
 
     char iOwnName[KNameSize];

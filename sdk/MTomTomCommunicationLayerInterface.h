@@ -31,11 +31,17 @@ public:
     // Waits for, reads and removes the peer's message of aSession, and
     // deletes aSession. A null session only empties the list.
     virtual void Receive(MTomTomSession* aSession) = 0;
+    // Gives up on the request of aSession: takes its files away again unless
+    // the peer has already taken them, and deletes aSession. True when they
+    // were taken away (the peer never saw the request), false when the peer
+    // had them (it may still carry the request out).
+    virtual bool Withdraw(MTomTomSession* aSession) = 0;
 
     int ArgumentCount() { return iArguments->Count(); }
     const char* Argument(int32_t aIndex) { return iArguments->Get(aIndex); }
-    // False when the last Receive found the peer's marker but could not read
-    // its message (gone or unreadable): an empty list that is no answer.
+    // False when the last Receive found no answer: the peer's marker did not
+    // come in time, or its message was gone, unreadable or not a regular
+    // file. The list is then empty.
     bool ReplyFileRead() const { return iReplyFileRead; }
 
 protected:

@@ -13,6 +13,7 @@
 #include "lib/CFileScanner.h"
 #include "lib/SystemPath.h"
 #include "lib/TString.h"
+#include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
 
 char ReplyFields[KReplyFieldCount][KReplyFieldSize];
@@ -27,6 +28,8 @@ const int KLogSize = 256;
 const int KMaxExchangeName = 255 - 9;
 
 TSdkLogWriter gLogWriter = nullptr;
+unsigned int gReplyTimeout = KReplyTimeoutMilliseconds;
+bool gLinkDown = false;
 
 void WriteSdkLog(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 
@@ -81,18 +84,130 @@ bool ReadPlainDecimal(const char* aText, size_t aLength, uint32_t* aValue)
     return true;
     }
 
-int32_t StatusOf(const char* aField)
+// The status in a reply's field 0: an optional sign and decimal digits,
+// nothing before or after, kept within 32 bits. False for anything else.
+bool ReadStatus(const char* aField, int32_t* aStatus)
     {
-    const long tmpValue = strtol(aField, nullptr, 0);
-    if (tmpValue > INT32_MAX)
+    const char* tmpAt = aField;
+    const bool tmpNegative = *tmpAt == '-';
+    if (*tmpAt == '-' || *tmpAt == '+')
         {
-        return INT32_MAX;
+        ++tmpAt;
         }
-    if (tmpValue < INT32_MIN)
+    if (*tmpAt < '0' || *tmpAt > '9')
         {
-        return INT32_MIN;
+        return false;
         }
-    return static_cast<int32_t>(tmpValue);
+    int64_t tmpValue = 0;
+    for (; *tmpAt != '\0'; ++tmpAt)
+        {
+        if (*tmpAt < '0' || *tmpAt > '9')
+            {
+            return false;
+            }
+        if (tmpValue <= INT32_MAX)
+            {
+            tmpValue = tmpValue * 10 + (*tmpAt - '0');
+            }
+        }
+    if (tmpNegative)
+        {
+        tmpValue = -tmpValue;
+        }
+    *aStatus = tmpValue > INT32_MAX ? INT32_MAX : tmpValue < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tmpValue);
+    return true;
+    }
+
+// Length of a UTF-8 sequence by its lead byte; 0 for a byte that cannot
+// start one.
+int Utf8SequenceLength(unsigned char aLead)
+    {
+    if (aLead < 0x80)
+        {
+        return 1;
+        }
+    if (aLead >= 0xC2 && aLead <= 0xDF)
+        {
+        return 2;
+        }
+    if (aLead >= 0xE0 && aLead <= 0xEF)
+        {
+        return 3;
+        }
+    if (aLead >= 0xF0 && aLead <= 0xF4)
+        {
+        return 4;
+        }
+    return 0;
+    }
+
+// How many bytes of aField to keep in a slot of aCapacity bytes (with its
+// NUL): all of it when it fits; else the bytes before the cut, less a UTF-8
+// character that the cut would split, as long as the field is well-formed
+// UTF-8 up to there (that character included). Bytes that are not UTF-8 are
+// cut where they fall.
+size_t KeptFieldLength(const char* aField, size_t aCapacity)
+    {
+    const size_t tmpCut = aCapacity - 1;
+    if (strnlen(aField, aCapacity) <= tmpCut)
+        {
+        return strlen(aField);
+        }
+    const unsigned char* tmpBytes = reinterpret_cast<const unsigned char*>(aField);
+    size_t tmpAt = 0;
+    while (tmpAt < tmpCut)
+        {
+        const size_t tmpLength = static_cast<size_t>(Utf8SequenceLength(tmpBytes[tmpAt]));
+        if (tmpLength == 0)
+            {
+            return tmpCut;
+            }
+        // Continuation bytes may run past the cut: the field goes on there
+        // (a NUL ends the check as a byte that is no continuation).
+        for (size_t tmpNext = 1; tmpNext < tmpLength; ++tmpNext)
+            {
+            if ((tmpBytes[tmpAt + tmpNext] & 0xC0) != 0x80)
+                {
+                return tmpCut;
+                }
+            }
+        if (tmpAt + tmpLength > tmpCut)
+            {
+            return tmpAt; // this character would be split
+            }
+        tmpAt += tmpLength;
+        }
+    return tmpCut;
+    }
+
+void CopyReplyField(char* aSlot, const char* aField)
+    {
+    const size_t tmpLength = KeptFieldLength(aField, KReplyFieldSize);
+    memcpy(aSlot, aField, tmpLength);
+    aSlot[tmpLength] = '\0';
+    }
+
+void ClearReplyFields()
+    {
+    for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
+        {
+        ReplyFields[tmpIndex][0] = '\0';
+        }
+    }
+
+// Waits for the peer's answer to aSession until aDeadline; true once its
+// marker is there.
+bool WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession, TMonotonicTime aDeadline)
+    {
+    while (aLayer->HasMessage(aSession) == 0)
+        {
+        if (MonotonicClock() >= aDeadline)
+            {
+            return false;
+            }
+        WaitForMessageFolder(aDeadline);
+        }
+    return true;
     }
 
 void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
@@ -114,7 +229,16 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
         delete tmpLayer;
         return;
         }
+    if (tmpLayer->HasMessage(tmpIncoming) == 0)
+        {
+        // Taken by someone else since the listing, or not a regular file.
+        delete tmpIncoming;
+        delete tmpHandled;
+        delete tmpLayer;
+        return;
+        }
     tmpLayer->Receive(tmpIncoming);
+    gLinkDown = false;
     aHandler->HandleCommand(tmpLayer, tmpHandled);
     delete tmpHandled;
     delete tmpLayer;
@@ -124,6 +248,26 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
 void SetSdkLogWriter(TSdkLogWriter aWriter)
     {
     gLogWriter = aWriter;
+    }
+
+unsigned int ReplyTimeoutMilliseconds()
+    {
+    return gReplyTimeout;
+    }
+
+void SetReplyTimeout(unsigned int aMilliseconds)
+    {
+    gReplyTimeout = aMilliseconds;
+    }
+
+bool IsLinkDown()
+    {
+    return gLinkDown;
+    }
+
+void SetLinkUp()
+    {
+    gLinkDown = false;
     }
 
 char* MakeFieldSafe(const char* aSource, char* aTarget, int aTargetSize)
@@ -236,13 +380,16 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         {
         aCommandLine = "";
         }
+    if (gLinkDown)
+        {
+        WriteSdkLog("%9d Link down, not sent: %s\n", ClockStamp(), aCommandLine);
+        ClearReplyFields();
+        return KSendFailed;
+        }
     WriteSdkLog("%9d Send Command %s\n", ClockStamp(), aCommandLine);
     if (aLayer == nullptr)
         {
-        for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
-            {
-            ReplyFields[tmpIndex][0] = '\0';
-            }
+        ClearReplyFields();
         return KSendFailed;
         }
     aLayer->BeginRequest();
@@ -253,6 +400,15 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         }
     const bool tmpSent = tmpSession != nullptr;
     aLayer->BeginRequest();
+    if (tmpSent && !WaitForReply(aLayer, tmpSession, MonotonicClock() + gReplyTimeout))
+        {
+        const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
+        gLinkDown = true;
+        WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
+                    gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
+        ClearReplyFields();
+        return KSendFailed;
+        }
     aLayer->Receive(tmpSession);
     const int tmpCount = aLayer->ArgumentCount();
     WriteSdkLog("%9d Number of Fields =%d\n", ClockStamp(), tmpCount);
@@ -265,13 +421,19 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
             }
         const char* tmpField = aLayer->Argument(tmpIndex);
         WriteSdkLog("%9d %d\t:%s\n", ClockStamp(), tmpIndex, tmpField);
-        snprintf(ReplyFields[tmpIndex], KReplyFieldSize, "%s", tmpField);
+        CopyReplyField(ReplyFields[tmpIndex], tmpField);
         }
     // A marker whose message vanished before it was read is no answer: the
     // request may or may not have been carried out.
+    int32_t tmpStatus = KSendFailed;
     if (!tmpSent || !aLayer->ReplyFileRead())
         {
         return KSendFailed;
         }
-    return StatusOf(ReplyFields[0]);
+    if (tmpCount < 1 || !ReadStatus(aLayer->Argument(0), &tmpStatus))
+        {
+        WriteSdkLog("%9d Reply without a status, taken as failed\n", ClockStamp());
+        return KSendFailed;
+        }
+    return tmpStatus;
     }

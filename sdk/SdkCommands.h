@@ -9,29 +9,57 @@
 // Command polling and the request/reply operation towards the navigation
 // application.
 
-// The fields of the last reply: slot i holds reply field i (cut to 63
-// characters), slots without a field hold "". Every SendCommand overwrites it.
+// The fields of the last reply: slot i holds reply field i, slots without a
+// field hold "". Every SendCommand overwrites it. A field longer than 63
+// bytes is cut there, or before that when the cut would split a UTF-8
+// character (only when the field is valid UTF-8 up to the cut; other bytes
+// are kept as they are).
 const int KReplyFieldCount = 10;
 const int KReplyFieldSize = 64;
 extern char ReplyFields[KReplyFieldCount][KReplyFieldSize];
 
-// Status SendCommand returns when the request could not be sent at all.
+// Status SendCommand returns when a request got no answer that says
+// anything: not sent, not answered in time, or a reply that confirms nothing.
 const int32_t KSendFailed = -1;
+
+// The longest SendCommand waits for a reply. The navigation application
+// answers within milliseconds; one that has not answered after 30 s is hung
+// or has lost the request, and the program must be free again for the
+// driver's next "Dropmark" rather than wait for ever. Long enough for an
+// application busy with a map reload or a slow card.
+const unsigned int KReplyTimeoutMilliseconds = 30000;
+// The bound in force (KReplyTimeoutMilliseconds unless set). Tests set a
+// short one in-process; the program never changes it.
+unsigned int ReplyTimeoutMilliseconds();
+void SetReplyTimeout(unsigned int aMilliseconds);
+
+// True after a request went unanswered within the bound: the link is down,
+// and SendCommand sends nothing (returns KSendFailed at once) until the next
+// incoming command, which PollCommands takes as a sign of life. SetLinkUp
+// ends that state by hand, for an exchange that does not start with a
+// command.
+bool IsLinkDown();
+void SetLinkUp();
 
 // Looks in "/var/run/" for markers A.B.C.D.finished addressed to aAppName
 // (B, compared without case), reads each message, deletes both files and
 // hands it to aHandler. Markers of any other form stay where they are: more
 // or fewer name parts, or a pid or id that is not plain decimal (no sign, no
 // leading zeros, at most 32 bits), since their reply names could never be
-// rebuilt.
+// rebuilt; so do markers that are not regular files. Every command handed on
+// sets the link up again (see IsLinkDown).
 void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler);
 
 // Sends one command line ("GetSDKVersionInfoV01", or a whole '|'-separated
-// line) through aLayer, waits for the reply and fills ReplyFields. Returns
-// the reply's status (field 0 read like strtol with base 0, kept within 32
-// bits), or KSendFailed when the request could not be written or the reply's
-// message was gone when its marker was seen: a caller must never take an
-// unsent or unanswered request for a success.
+// line) through aLayer, waits for the reply (at most the reply time-out) and
+// fills ReplyFields. Returns the reply's status, field 0 as a decimal number
+// (an optional sign and digits, nothing else; kept within 32 bits), or
+// KSendFailed when the request could not be written, the link is down, no
+// reply came in time (the request's files are then taken back if the peer
+// has not taken them, and the link counts as down), the reply's message was
+// gone when its marker was seen, or the reply has no field 0 or one that is
+// not such a number: a caller must never take an unsent or unanswered
+// request for a success.
 int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer);
 
 // The run-log writer for SendCommand's lines. Each line arrives complete,

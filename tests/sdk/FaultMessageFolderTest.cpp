@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -132,7 +135,7 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
         int32_t iStatus;
         } KCases[] = {
         {"message gone before it was read", false, "", KSendFailed},
-        {"empty message", true, "", 0},
+        {"empty message", true, "", KSendFailed},
         {"status 3", true, std::string("3|late|\0", 8), 3},
     };
     for (const auto& tmpCase : KCases)
@@ -167,4 +170,99 @@ TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);
     EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpDevice.Join("var/run")));
+    }
+
+namespace
+{
+// A FIFO or a listening socket under aPath, made by anyone on the device.
+void MakeFifo(const std::string& aPath)
+    {
+    ASSERT_EQ(0, mkfifo(aPath.c_str(), 0666)) << aPath;
+    }
+
+int MakeSocket(const std::string& aPath)
+    {
+    const int tmpSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un tmpAddress = {};
+    tmpAddress.sun_family = AF_UNIX;
+    EXPECT_LT(aPath.size(), sizeof(tmpAddress.sun_path)) << aPath;
+    snprintf(tmpAddress.sun_path, sizeof(tmpAddress.sun_path), "%s", aPath.c_str());
+    EXPECT_EQ(0, bind(tmpSocket, reinterpret_cast<sockaddr*>(&tmpAddress), sizeof(tmpAddress)));
+    listen(tmpSocket, 1);
+    return tmpSocket;
+    }
+
+// Ends the test program if a step blocks: a hang must fail, not stall.
+struct TBlockGuard
+    {
+    TBlockGuard() { alarm(20); }
+    ~TBlockGuard() { alarm(0); }
+    };
+}
+
+TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedWithoutBlocking)
+    {
+    TBlockGuard tmpGuard;
+    TTempRoot tmpDevice;
+    tmpDevice.MakeDir("/var/run");
+    const std::string tmpRun = tmpDevice.Join("var/run/");
+    MakeFifo(tmpRun + "nav.Fieldmark.6.6.finished");
+    const int tmpSocket = MakeSocket(tmpRun + "nav.Fieldmark.6.7.finished");
+    // A real marker whose message is a FIFO.
+    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.8.finished", KMarkerBytes);
+    MakeFifo(tmpRun + "nav.Fieldmark.6.8.message");
+    // And a real command beside them all.
+    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.9.message", std::string("Dropmark|\0", 10));
+    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.9.finished", KMarkerBytes);
+    TCommandRecorder tmpHandler;
+    PollCommands("Fieldmark", &tmpHandler);
+    PollCommands("Fieldmark", &tmpHandler);
+    std::vector<std::string> tmpCommands = tmpHandler.iCommands;
+    std::sort(tmpCommands.begin(), tmpCommands.end());
+    EXPECT_EQ((std::vector<std::string>{"<empty>", "Dropmark"}), tmpCommands);
+    // Only the real files were taken; what is not a regular file stays.
+    std::vector<std::string> tmpLeft = FolderNames(tmpRun);
+    std::sort(tmpLeft.begin(), tmpLeft.end());
+    EXPECT_EQ((std::vector<std::string>{"nav.Fieldmark.6.6.finished", "nav.Fieldmark.6.7.finished",
+                                        "nav.Fieldmark.6.8.message"}),
+              tmpLeft);
+    close(tmpSocket);
+    }
+
+TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
+    {
+    TBlockGuard tmpGuard;
+    SetReplyTimeout(100);
+    const struct
+        {
+        const char* iName;
+        bool iFifoMarker; // else a real marker with a FIFO as its message
+        } KCases[] = {
+        {"FIFO as the reply's marker", true},
+        {"FIFO as the reply's message", false},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        SetLinkUp();
+        TTempRoot tmpDevice;
+        tmpDevice.MakeDir("/var/run");
+        const std::string tmpRun = tmpDevice.Join("var/run/");
+        if (tmpCase.iFifoMarker)
+            {
+            MakeFifo(tmpRun + "nav.Fieldmark.77.1.finished");
+            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.message", std::string("0|\0", 3));
+            }
+        else
+            {
+            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.finished", KMarkerBytes);
+            MakeFifo(tmpRun + "nav.Fieldmark.77.1.message");
+            }
+        std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+        EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        // A FIFO marker is no reply: the wait ends at its bound.
+        EXPECT_EQ(tmpCase.iFifoMarker, IsLinkDown());
+        }
+    SetLinkUp();
+    SetReplyTimeout(KReplyTimeoutMilliseconds);
     }

@@ -86,7 +86,8 @@ TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
         // separator, so only the status is a field.
         {"line feed in the middle", "7|" + tmpHuge.substr(0, 1 << 19) + "\n|after|" + tmpHuge.substr(1 << 19), 7, "",
          ""},
-        {"1 MB of separators", std::string(1 << 20, '|'), 0, "", ""},
+        // Field 0 is empty: a reply that confirms nothing.
+        {"1 MB of separators", std::string(1 << 20, '|'), KSendFailed, "", ""},
     };
     for (const auto& tmpCase : KCases)
         {

@@ -217,16 +217,25 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         {
         tmpTwelve += "f" + std::to_string(tmpIndex) + "|";
         }
+    // Only a decimal number in field 0 is a status; anything else confirms
+    // nothing and is a failed request.
     const TCase KCases[] = {
         {"0|", 0, 1},
         {"-3|", -3, 1},
-        {"0x10|", 16, 1},
-        {"010|", 8, 1},
-        {"|", 0, 1},
-        {"abc|", 0, 1},
+        {"+3|", 3, 1},
+        {"010|", 10, 1},
         {"4294967296|", INT32_MAX, 1},
+        {"-4294967296|", INT32_MIN, 1},
         {"0|GB|", 0, 2},
         {tmpTwelve, 0, 12},
+        {"", KSendFailed, 0},
+        {"0", KSendFailed, 0},
+        {"|", KSendFailed, 1},
+        {"abc|", KSendFailed, 1},
+        {"0x10|", KSendFailed, 1},
+        {"0abc|", KSendFailed, 1},
+        {" 0|", KSendFailed, 1},
+        {"-|", KSendFailed, 1},
     };
     for (const TCase& tmpCase : KCases)
         {
@@ -244,17 +253,26 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
             {
             const std::string tmpExpected =
-                tmpIndex == 0 ? tmpCase.iReply.substr(0, tmpCase.iReply.find('|'))
+                tmpIndex == 0 && tmpKept > 0 ? tmpCase.iReply.substr(0, tmpCase.iReply.find('|'))
                 : tmpIndex < tmpKept ? (tmpCase.iFields == 2 ? "GB" : "f" + std::to_string(tmpIndex))
                                      : "";
             EXPECT_EQ(tmpExpected, ReplyFields[tmpIndex]) << "slot " << tmpIndex;
             }
-        // The command line, the field count, then one line per kept field.
-        ASSERT_EQ(static_cast<size_t>(2 + tmpKept), gLogLines.size());
+        // The command line, the field count, one line per kept field, and a
+        // line for a reply without a status.
+        const bool tmpFailed = tmpCase.iStatus == KSendFailed;
+        ASSERT_EQ(static_cast<size_t>(2 + tmpKept + (tmpFailed ? 1 : 0)), gLogLines.size());
         EXPECT_NE(std::string::npos, gLogLines[0].find(" Send Command GetLocationInfoExV01|1151667|4811730\n"));
         EXPECT_NE(std::string::npos,
                   gLogLines[1].find(" Number of Fields =" + std::to_string(tmpCase.iFields) + "\n"));
-        EXPECT_NE(std::string::npos, gLogLines.back().find(" " + std::to_string(tmpKept - 1) + "\t:"));
+        if (tmpKept > 0)
+            {
+            EXPECT_NE(std::string::npos, gLogLines[1 + tmpKept].find(" " + std::to_string(tmpKept - 1) + "\t:"));
+            }
+        if (tmpFailed)
+            {
+            EXPECT_NE(std::string::npos, gLogLines.back().find(" Reply without a status, taken as failed\n"));
+            }
         for (const std::string& tmpLine : gLogLines)
             {
             EXPECT_TRUE(HasClockStamp(tmpLine)) << tmpLine;
@@ -262,15 +280,39 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         }
     }
 
-TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlot)
+TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Character)
     {
-    const std::string tmpLong(200, 'p');
-    WritePair("nav.Fieldmark.77.1", "0|" + tmpLong + "|after|");
-    CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
-    EXPECT_EQ(0, SendCommand("GetUniqueDeviceIdV01", tmpLayer));
-    delete tmpLayer;
-    EXPECT_EQ(tmpLong.substr(0, 63), ReplyFields[1]);
-    EXPECT_STREQ("after", ReplyFields[2]);
+    const std::string a60(60, 'a');
+    const std::string a61(61, 'a');
+    const std::string a62(62, 'a');
+    struct TCase
+        {
+        const char* iName;
+        std::string iField;
+        std::string iKept;
+        };
+    const TCase KCases[] = {
+        {"ASCII", std::string(200, 'p'), std::string(63, 'p')},
+        {"exactly 63 bytes", a61 + "\xc3\xa4", a61 + "\xc3\xa4"},
+        {"two-byte character across the cut", a62 + "\xc3\xa4" + "x", a62},
+        {"two-byte character ending at the cut", a61 + "\xc3\xa4" + "b", a61 + "\xc3\xa4"},
+        {"three-byte character ending at the cut", a60 + "\xe2\x82\xac" + "x", a60 + "\xe2\x82\xac"},
+        {"three-byte character across the cut", a61 + "\xe2\x82\xac", a61},
+        {"four-byte character across the cut", a60 + "\xf0\x9f\x98\x80", a60},
+        {"Windows-1252 byte at the cut", a62 + "\xe4" + "bc", a62 + "\xe4"},
+        {"invalid byte before the cut", "\xff" + a61 + "\xc3\xa4", "\xff" + a61 + "\xc3"},
+        {"lone continuation byte before the cut", "\x80" + a61 + "\xc3\xa4", "\x80" + a61 + "\xc3"},
+    };
+    for (const TCase& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        WritePair("nav.Fieldmark.77.1", "0|" + tmpCase.iField + "|after|");
+        CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
+        EXPECT_EQ(0, SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
+        delete tmpLayer;
+        EXPECT_EQ(tmpCase.iKept, ReplyFields[1]);
+        EXPECT_STREQ("after", ReplyFields[2]);
+        }
     }
 
 TEST_F(SdkCommandsTest, UnsentRequestIsReportedAsFailure)

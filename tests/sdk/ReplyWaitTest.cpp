@@ -1,0 +1,143 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SdkTestSupport.h"
+#include "TestSupport.h"
+#include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
+
+namespace
+{
+const unsigned int KShortTimeout = 150;
+
+std::vector<std::string> gLogLines;
+
+void CollectLogLine(const char* aLine)
+    {
+    gLogLines.push_back(aLine);
+    }
+
+bool Logged(const std::string& aText)
+    {
+    for (const std::string& tmpLine : gLogLines)
+        {
+        if (tmpLine.find(aText) != std::string::npos)
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+
+// Sends one request of its own for each command and notes whether the link
+// was down when the command came in.
+class TSendingHandler : public MCommandHandlerInterface
+    {
+public:
+    int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
+        {
+        iDownAtStart.push_back(IsLinkDown());
+        iStatus = SendCommand("GetSDKVersionInfoV01", aLayer);
+        return 0;
+        }
+    std::vector<bool> iDownAtStart;
+    int32_t iStatus = 0;
+    };
+
+struct ReplyWaitTest : public ::testing::Test
+    {
+    ReplyWaitTest()
+        {
+        iRoot.MakeDir("/var/run");
+        gLogLines.clear();
+        SetSdkLogWriter(&CollectLogLine);
+        SetReplyTimeout(KShortTimeout);
+        }
+    ~ReplyWaitTest() override
+        {
+        SetReplyTimeout(KReplyTimeoutMilliseconds);
+        SetLinkUp();
+        SetSdkLogWriter(nullptr);
+        }
+    TTempRoot iRoot;
+    };
+}
+
+TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCommand)
+    {
+    std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+    const auto tmpStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+    const auto tmpWaited = std::chrono::steady_clock::now() - tmpStart;
+    EXPECT_GE(tmpWaited, std::chrono::milliseconds(KShortTimeout));
+    EXPECT_LT(tmpWaited, std::chrono::seconds(5));
+    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.finished"));
+    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.message"));
+    EXPECT_TRUE(IsLinkDown());
+    EXPECT_TRUE(Logged(" No reply within 150 ms, request taken back; link down until the next command\n"));
+    for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
+        {
+        EXPECT_STREQ("", ReplyFields[tmpIndex]);
+        }
+
+    // The rest of the session is not sent, not even written.
+    gLogLines.clear();
+    const auto tmpSkipStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(KSendFailed, SendCommand("FlashMessageV01|Failed to add POI! |3000", tmpLayer.get()));
+    EXPECT_LT(std::chrono::steady_clock::now() - tmpSkipStart, std::chrono::milliseconds(KShortTimeout));
+    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.2.message"));
+    EXPECT_TRUE(Logged(" Link down, not sent: FlashMessageV01|Failed to add POI! |3000\n"));
+    EXPECT_FALSE(Logged("Send Command"));
+
+    // The next command is a sign of life: its requests go out again.
+    iRoot.WriteFile("/var/run/nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
+    iRoot.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
+    TSendingHandler tmpHandler;
+    PollCommands("Fieldmark", &tmpHandler);
+    EXPECT_EQ(std::vector<bool>{false}, tmpHandler.iDownAtStart);
+    EXPECT_TRUE(Logged(" Send Command GetSDKVersionInfoV01\n"));
+    }
+
+TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
+    {
+    // A peer that takes the marker and keeps the message (still reading it).
+    std::thread tmpPeer([this]() {
+        const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < tmpEnd)
+            {
+            if (unlink(iRoot.Join("var/run/Fieldmark.nav.77.1.finished").c_str()) == 0)
+                {
+                return;
+                }
+            usleep(1000);
+            }
+    });
+    std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+    EXPECT_EQ(KSendFailed, SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
+    tmpPeer.join();
+    EXPECT_TRUE(IsLinkDown());
+    EXPECT_TRUE(Logged(" No reply within 150 ms, request was taken; link down until the next command\n"));
+    EXPECT_TRUE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.message"));
+    }
+
+TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)
+    {
+    SetReplyTimeout(5000);
+    std::thread tmpPeer([this]() {
+        usleep(50000);
+        WriteWholeFile(iRoot.Join("var/run/nav.Fieldmark.77.1.message"), std::string("0|id42|\0", 8));
+        WriteWholeFile(iRoot.Join("var/run/nav.Fieldmark.77.1.finished"), KMarkerBytes);
+    });
+    std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+    EXPECT_EQ(0, SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
+    tmpPeer.join();
+    EXPECT_STREQ("id42", ReplyFields[1]);
+    EXPECT_FALSE(IsLinkDown());
+    }
