@@ -59,8 +59,17 @@ TSettingsFile ParseSettings(const unsigned char* aBytes, int aSize)
         else if (tmpByte == KLineFeed)
             {
             tmpName[tmpLength] = '\0';
-            memcpy(tmpSettings.iCustomNames[tmpSettings.iCustomCount], tmpName, tmpLength + 1);
             tmpLength = 0;
+            if (CategoryFileNameProblem(tmpName) != nullptr)
+                {
+                if (tmpSettings.iLeftOutCount < KMaxCustomCategories)
+                    {
+                    memcpy(tmpSettings.iLeftOutNames[tmpSettings.iLeftOutCount], tmpName, strlen(tmpName) + 1);
+                    }
+                ++tmpSettings.iLeftOutCount;
+                continue;
+                }
+            memcpy(tmpSettings.iCustomNames[tmpSettings.iCustomCount], tmpName, strlen(tmpName) + 1);
             if (++tmpSettings.iCustomCount == KMaxCustomCategories)
                 {
                 break;
@@ -126,6 +135,17 @@ void ReadSettingsFile()
             LogLine("%9d Loaded custom POI '%s' for %d\n", LogClock(), tmpSettings.iCustomNames[tmpSlot],
                     KFirstCustomIndex + tmpSlot);
             }
+        const int tmpLeftOut = tmpSettings.iLeftOutCount < KMaxCustomCategories ? tmpSettings.iLeftOutCount
+                                                                                 : KMaxCustomCategories;
+        for (int tmpIndex = 0; tmpIndex < tmpLeftOut; ++tmpIndex)
+            {
+            const char* tmpName = tmpSettings.iLeftOutNames[tmpIndex];
+            LogLine("%9d Custom POI '%s' left out: %s\n", LogClock(), tmpName, CategoryFileNameProblem(tmpName));
+            }
+        if (tmpSettings.iLeftOutCount > tmpLeftOut)
+            {
+            LogLine("%9d %d more custom POI names left out\n", LogClock(), tmpSettings.iLeftOutCount - tmpLeftOut);
+            }
         }
     fclose(tmpFile);
     LogLine("%9d Loaded custom POI\n", LogClock());
@@ -163,4 +183,29 @@ bool RewriteSettingsFile()
 bool IsSafeCategoryFileName(const char* aName)
     {
     return aName != nullptr && strchr(aName, '/') == nullptr && strstr(aName, "..") == nullptr;
+    }
+
+const char* CategoryFileNameProblem(const char* aName)
+    {
+    if (aName == nullptr)
+        {
+        return "no name";
+        }
+    if (strcmp(aName, ".") == 0 || strcmp(aName, "..") == 0)
+        {
+        return "'.' and '..' name folders, not files";
+        }
+    for (const char* tmpChar = aName; *tmpChar != '\0'; ++tmpChar)
+        {
+        const unsigned char tmpByte = static_cast<unsigned char>(*tmpChar);
+        if (tmpByte < 0x20 || tmpByte == 0x7F)
+            {
+            return "it holds a control character, which a file name cannot hold";
+            }
+        if (strchr("\\/:*?\"<>|", tmpByte) != nullptr)
+            {
+            return "it holds one of \\ / : * ? \" < > |, which a file name cannot hold";
+            }
+        }
+    return nullptr;
     }

@@ -23,11 +23,15 @@ struct TSettingsFile
     bool iHasCustom;        // longer than 6 bytes: page 2 offers "Custom POI"
     int iCustomCount;       // names ended by a line feed, at most 5
     char iCustomNames[KMaxCustomCategories][KCustomNameSize];
+    int iLeftOutCount;      // names left out because they cannot be file names
+    char iLeftOutNames[KMaxCustomCategories][KCustomNameSize]; // the first five of them
     };
 
 // Reads aSize bytes of a settings file. Bytes up to 13 other than the line
 // feed are dropped from names; a name without a closing line feed is not
-// used; names longer than KCustomNameSize - 1 bytes are cut.
+// used; names longer than KCustomNameSize - 1 bytes are cut. A name that
+// cannot be a file name (CategoryFileNameProblem) is left out and takes no
+// slot.
 TSettingsFile ParseSettings(const unsigned char* aBytes, int aSize);
 
 // Applies parsed settings to gSettings, the layout (a quarter-turn swaps
@@ -48,5 +52,11 @@ bool RewriteSettingsFile();
 // folder: it holds no '/' and no "..". The page drawing leaves out the
 // custom icon of any other name.
 bool IsSafeCategoryFileName(const char* aName);
+
+// Why aName cannot be a category: the navigation application stores the
+// category in "{map folder}{name}.ov2" on a FAT card, so a name holding
+// \ / : * ? " < > |, a control character, or one that is "." or "..", cannot
+// be stored. Null when the name can be a file name.
+const char* CategoryFileNameProblem(const char* aName);
 
 #endif

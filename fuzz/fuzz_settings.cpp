@@ -34,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     for (int tmpSlot = 0; tmpSlot < tmpSettings.iCustomCount; ++tmpSlot)
         {
         Require(memchr(tmpSettings.iCustomNames[tmpSlot], '\0', KCustomNameSize) != nullptr);
+        Require(CategoryFileNameProblem(tmpSettings.iCustomNames[tmpSlot]) == nullptr);
+        }
+    const int tmpLeftOut = tmpSettings.iLeftOutCount < KMaxCustomCategories ? tmpSettings.iLeftOutCount
+                                                                             : KMaxCustomCategories;
+    for (int tmpIndex = 0; tmpIndex < tmpLeftOut; ++tmpIndex)
+        {
+        Require(memchr(tmpSettings.iLeftOutNames[tmpIndex], '\0', KCustomNameSize) != nullptr);
+        Require(CategoryFileNameProblem(tmpSettings.iLeftOutNames[tmpIndex]) != nullptr);
         }
     ApplySettings(tmpSettings);
     for (const TMenuEntry& tmpEntry : gMenuTable)

@@ -47,6 +47,13 @@ TEST(ParseSettings, Table)
         {"name gathered up to 255 bytes", "0\r\n0\r\n" + tmpLongName + "\n", true, 0, true, 0, true,
          {std::string(KCustomNameSize - 1, 'n')}},
         {"NUL bytes are dropped", std::string("0\r\n0\r\na\0b\n", 10), true, 0, true, 0, true, {"ab"}},
+        {"names that cannot be file names are left out and take no slot",
+         "0\r\n0\r\nA|B\nback\\slash\nx:y\nstar*\nwhat?\n\"q\"\n<a\nb>\nsub/dir\n.\n..\nesc\x1b\ndel\x7f\nok\n", true, 0,
+         true, 0, true, {"ok"}},
+        {"dots inside a name and non-ASCII stay", "0\r\n0\r\n...\na.b\nM\xc3\xbcnchen\n", true, 0, true, 0, true,
+         {"...", "a.b", "M\xc3\xbcnchen"}},
+        {"a left-out name frees its slot for the sixth", "0\r\n0\r\na\nb|\nc\nd\ne\nf\ng\n", true, 0, true, 0, true,
+         {"a", "c", "d", "e", "f"}},
     };
     for (const TParseCase& tmpCase : KCases)
         {
@@ -139,6 +146,23 @@ TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'Alpha' for 43\n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'Beta Cam' for 44\n"));
     EXPECT_LT(tmpLog.find("for 44"), tmpLog.rfind(" Loaded custom POI\n"));
+    }
+
+TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
+    {
+    iRoot.WriteFile(KIniPath, "0\r\n0\r\nSchools|Zones\r\nSchool zones\r\n..\r\n");
+    ReadSettingsFile();
+    EXPECT_STREQ("School zones", gMenuTable[43].iLabel);
+    EXPECT_EQ(10, gMenuTable[43].iNextPage);
+    EXPECT_EQ(0, gMenuTable[44].iNextPage);
+    EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
+    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'School zones' for 43\n")) << tmpLog;
+    EXPECT_NE(std::string::npos,
+              tmpLog.find(" Custom POI 'Schools|Zones' left out: it holds one of \\ / : * ? \" < > |, which a file "
+                          "name cannot hold\n"))
+        << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find(" Custom POI '..' left out: '.' and '..' name folders, not files\n"));
     }
 
 TEST_F(SettingsFileTest, LongNamesAreCutAtTheLabel)
