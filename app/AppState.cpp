@@ -22,6 +22,7 @@ TSessionState gSession;
 bool gRunning = true;
 char gMapFolder[KMapFolderSize];
 bool gMapFolderKnown = false;
+bool gMapFolderRefused = false;
 
 namespace
 {
@@ -66,4 +67,5 @@ void ResetAppState()
     gRunning = true;
     memset(gMapFolder, 0, sizeof(gMapFolder));
     gMapFolderKnown = false;
+    gMapFolderRefused = false;
     }

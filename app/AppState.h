@@ -108,6 +108,7 @@ extern bool gRunning;
 const int KMapFolderSize = 256;
 extern char gMapFolder[KMapFolderSize];
 extern bool gMapFolderKnown;
+extern bool gMapFolderRefused; // the file names a folder that cannot be used
 
 // Puts every value above back to its start-up state (tests start afresh).
 void ResetAppState();

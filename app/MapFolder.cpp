@@ -24,13 +24,65 @@ long FileSize(FILE* aFile)
         }
     return tmpSize;
     }
+
+bool IsTrailingBlank(char aChar)
+    {
+    return aChar == ' ' || aChar == '\t' || aChar == '\r' || aChar == '\n' || aChar == '\v' || aChar == '\f';
+    }
 }
+
+TMapFolderText ParseMapFolder(const char* aText, int aLength)
+    {
+    TMapFolderText tmpResult;
+    tmpResult.iProblem = nullptr;
+    tmpResult.iFolder[0] = '\0';
+    int tmpLength = 0;
+    while (tmpLength < aLength && aText[tmpLength] != '\0')
+        {
+        ++tmpLength;
+        }
+    while (tmpLength > 0 && IsTrailingBlank(aText[tmpLength - 1]))
+        {
+        --tmpLength;
+        }
+    for (int tmpIndex = 0; tmpIndex < tmpLength; ++tmpIndex)
+        {
+        const unsigned char tmpByte = static_cast<unsigned char>(aText[tmpIndex]);
+        if (tmpByte == '|')
+            {
+            tmpResult.iProblem = "it holds '|'";
+            return tmpResult;
+            }
+        if (tmpByte < 0x20 || tmpByte == 0x7F)
+            {
+            tmpResult.iProblem = "it holds a control character";
+            return tmpResult;
+            }
+        }
+    const bool tmpNeedsSlash = tmpLength > 0 && aText[tmpLength - 1] != '/';
+    if (tmpLength + (tmpNeedsSlash ? 1 : 0) > KMapFolderSize - 1)
+        {
+        tmpResult.iProblem = "it is too long";
+        return tmpResult;
+        }
+    memcpy(tmpResult.iFolder, aText, tmpLength);
+    if (tmpNeedsSlash)
+        {
+        tmpResult.iFolder[tmpLength++] = '/';
+        }
+    tmpResult.iFolder[tmpLength] = '\0';
+    return tmpResult;
+    }
 
 bool GetMapFolder()
     {
     if (gMapFolderKnown)
         {
         return true;
+        }
+    if (gMapFolderRefused)
+        {
+        return false;
         }
     LogLine("%9d Getting map folder\n", LogClock());
     FILE* tmpFile = fopen(TDevicePath(KCurrentMapFile).Ptr(), "rb");
@@ -46,16 +98,25 @@ bool GetMapFolder()
         fclose(tmpFile);
         return false;
         }
+    // One byte more than the folder can hold, so that a text too long for
+    // it is seen as such.
     long tmpLength = tmpSize - KMapFileHeaderSize;
-    if (tmpLength > KMapFolderSize - 1)
+    if (tmpLength > KMapFolderSize)
         {
-        tmpLength = KMapFolderSize - 1;
+        tmpLength = KMapFolderSize;
         }
     char tmpText[KMapFolderSize];
     const size_t tmpRead = fread(tmpText, 1, static_cast<size_t>(tmpLength), tmpFile);
     fclose(tmpFile);
-    tmpText[tmpRead] = '\0';
-    memcpy(gMapFolder, tmpText, strlen(tmpText) + 1);
+    const TMapFolderText tmpFolder = ParseMapFolder(tmpText, static_cast<int>(tmpRead));
+    if (tmpFolder.iProblem != nullptr)
+        {
+        gMapFolderRefused = true;
+        LogLine("%9d Map folder '%.*s' refused, %s: no category files, no map switch\n", LogClock(),
+                static_cast<int>(strnlen(tmpText, tmpRead)), tmpText, tmpFolder.iProblem);
+        return false;
+        }
+    memcpy(gMapFolder, tmpFolder.iFolder, strlen(tmpFolder.iFolder) + 1);
     gMapFolderKnown = true;
     LogLine("%9d Map folder: %s\n", LogClock(), gMapFolder);
     return true;

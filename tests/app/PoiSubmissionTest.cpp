@@ -215,9 +215,68 @@ TEST_F(PoiSubmissionTest, MissingIconOrMapFolderStillAddsThePoi)
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
     }
 
+TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
+    {
+    // Without its '/' and with a line end, as an editor may leave it: the
+    // category files go inside the folder and the map switch names it.
+    const struct
+        {
+        const char* iName;
+        std::string iText;
+        } KCases[] = {
+        {"no trailing slash", "/mnt/sdcard/Map"},
+        {"CR LF and blanks after it", "/mnt/sdcard/Map/ \r\n"},
+        {"no slash, then a line feed", "/mnt/sdcard/Map\n"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        ResetAppState();
+        BuildMenuTable();
+        const size_t tmpBefore = iPeer->Requests().size();
+        unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+        unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+        gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + tmpCase.iText);
+        SubmitPoi(iLayer.get());
+        EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
+        EXPECT_TRUE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
+        EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/MapRoadwatchcameras.ov2"));
+        const std::vector<std::string> tmpRequests = iPeer->Requests();
+        EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Map/"}),
+                  std::vector<std::string>(tmpRequests.begin() + static_cast<long>(tmpBefore), tmpRequests.end()));
+        }
+    }
+
+TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
+    {
+    gRoot->MakeDir("/mnt/sdcard/A|B");
+    gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/A|B/\0", 20));
+    ChooseGatso30ThisSide();
+    SubmitPoi(iLayer.get());
+    // No category files anywhere, no map switch; the POI is still offered
+    // to the navigation application.
+    EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/A|B/Roadwatchcameras.ov2"));
+    EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/A|B/Roadwatchcameras.bmp"));
+    const std::vector<std::string> tmpRequests = iPeer->Requests();
+    ASSERT_EQ(8u, tmpRequests.size());
+    EXPECT_EQ(0u, tmpRequests[5].rfind("AddPoiV01|Roadwatchcameras|", 0));
+    for (const std::string& tmpRequest : tmpRequests)
+        {
+        EXPECT_NE(0u, tmpRequest.rfind("SwitchMapV01", 0)) << tmpRequest;
+        }
+    const std::string tmpLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    EXPECT_NE(std::string::npos,
+              tmpLog.find(" Map folder '/mnt/sdcard/A|B/' refused, it holds '|': no category files, no map switch\n"))
+        << tmpLog;
+    // Refused once for the run: a second capture neither reads nor logs it again.
+    SubmitPoi(iLayer.get());
+    const std::string tmpSecondLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    EXPECT_EQ(tmpLog.find(" refused"), tmpSecondLog.rfind(" refused"));
+    }
+
 TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
     {
-    const std::string tmpSettings = "0\r\n0\r\nSpeed|trap\r\nHazard\r\n";
+    const std::string tmpSettings = "0\r\n0\r\nSpeed trap\r\nHazard\r\n";
     TSettingsFile tmpFile = ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
                                           static_cast<int>(tmpSettings.size()));
     ApplySettings(tmpFile);
@@ -230,8 +289,8 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
         "GetApplicationVersionV01",
         "GetLocationInfoExV01|1151667|4811730",
         "MakeUserPoiVisibleV01|Roadwatchcameras|0",
-        "AddPoiV01|Speed/trap|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras",
-        "FlashMessageV01|'Speed/trap' saved |3000",
+        "AddPoiV01|Speed trap|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras",
+        "FlashMessageV01|'Speed trap' saved |3000",
         "MakeUserPoiVisibleV01|Roadwatchcameras|1",
     };
     EXPECT_EQ(tmpExpected, iPeer->Requests());

@@ -68,7 +68,16 @@ TEST_F(RunLogTest, MapFolderComesFromTheMapFile)
         {"folder runs to the end", std::string("abcd/mnt/sdcard/Benelux/"), true, "/mnt/sdcard/Benelux/"},
         {"header only", std::string("abcd"), true, ""},
         {"shorter than the header", std::string("ab"), false, ""},
-        {"over-long text is cut", "abcd/" + std::string(400, 'f'), true, nullptr},
+        {"missing slash is added", std::string("abcd/mnt/sdcard/UK"), true, "/mnt/sdcard/UK/"},
+        {"line end and blanks are cut", std::string("abcd/mnt/sdcard/UK/ \t\r\n\0", 24), true, "/mnt/sdcard/UK/"},
+        {"cut, then the slash added", std::string("abcd/mnt/sdcard/UK\r\n"), true, "/mnt/sdcard/UK/"},
+        {"only blanks: empty", std::string("abcd \r\n"), true, ""},
+        {"blanks inside stay", std::string("abcd/mnt/sdcard/My maps/"), true, "/mnt/sdcard/My maps/"},
+        {"field separator refused", std::string("abcd/mnt/sdcard/A|B/"), false, ""},
+        {"line end inside refused", std::string("abcd/mnt/sd\ncard/"), false, ""},
+        {"255 characters with the slash fit", "abcd/" + std::string(253, 'f') + "/", true, nullptr},
+        {"over-long text is refused", "abcd/" + std::string(400, 'f'), false, ""},
+        {"254 characters leave no room for the slash", "abcd/" + std::string(254, 'f'), false, ""},
     };
     for (const TMapCase& tmpCase : KCases)
         {
