@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
@@ -11,6 +12,7 @@
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
+#include "lib/DeviceRoot.h"
 #include "lib/TString.h"
 #include "sdk/SdkCommands.h"
 
@@ -38,6 +40,18 @@ void CreateFonts()
     gFonts.iTitle = MFont::CreateTrueTypeFont(tmpFontPath, tmpTitle);
     gFonts.iButton = MFont::CreateTrueTypeFont(tmpFontPath, tmpButton);
     gFonts.iStatus = MFont::CreateTrueTypeFont(tmpFontPath, tmpStatus);
+    if (gFonts.iTitle != 0 && gFonts.iButton != 0 && gFonts.iStatus != 0)
+        {
+        LogLine("%9d Fonts created\n", LogClock());
+        }
+    else if (access(TDevicePath(KFontFile).Ptr(), R_OK) != 0)
+        {
+        LogLine("%9d Fonts not created: the font file %s is missing\n", LogClock(), KFontFile);
+        }
+    else
+        {
+        LogLine("%9d Fonts not created: the font file %s gives no font\n", LogClock(), KFontFile);
+        }
     }
 
 void DeleteFonts()
@@ -76,7 +90,6 @@ void StartApplication()
     ComputeScreenLayout(tmpHorizontal, tmpVertical);
     gHandler = new CExampleHandler;
     CreateFonts();
-    LogLine("%9d Fonts created\n", LogClock());
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());
     ReadSettingsFile();

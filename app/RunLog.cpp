@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 
 #include "lib/DeviceRoot.h"
@@ -36,6 +37,12 @@ int LogClock()
 
 void WriteLogLine()
     {
+    // Every line ends in a line feed; one cut at the buffer keeps its end.
+    const size_t tmpLength = strlen(gLogLine);
+    if (tmpLength == sizeof(gLogLine) - 1 && gLogLine[tmpLength - 1] != '\n')
+        {
+        gLogLine[tmpLength - 1] = '\n';
+        }
     printf("%s", gLogLine);
     fflush(stdout);
     FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "a+");

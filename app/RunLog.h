@@ -17,7 +17,8 @@ void ClearRunLog();
 // The processor-time stamp that starts every line ("%9d ").
 int LogClock();
 
-// Formats one line into gLogLine (cut at its 256 bytes) and writes it with
+// Formats one line into gLogLine (cut at its 256 bytes, the last kept byte
+// then becoming the line end) and writes it with
 // WriteLogLine. The format starts with "%9d " and the first argument is
 // LogClock().
 void LogLine(const char* aFormat, ...) FM_FORMAT_CHECK(1, 2);

@@ -86,6 +86,35 @@ TEST(FaultDevicesTest, UnusableRegistrationFileEndsTheProgramWithItsMessage)
         }
     }
 
+TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
+    {
+    const struct
+        {
+        const char* iName;
+        const char* iFont; // null: no font file
+        const char* iLine;
+        } KCases[] = {
+        {"no font file", nullptr, " Fonts not created: the font file /mnt/sdcard/Fieldmark/Kestrel.ttf is missing\n"},
+        {"a file that is no font", "not a font",
+         " Fonts not created: the font file /mnt/sdcard/Fieldmark/Kestrel.ttf gives no font\n"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TEndToEnd tmpApp;
+        unlink(tmpApp.iRoot.Join("mnt/sdcard/Fieldmark/Kestrel.ttf").c_str());
+        if (tmpCase.iFont != nullptr)
+            {
+            tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpCase.iFont);
+            }
+        tmpApp.Start();
+        ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Log().find(" Menus loaded\n") != std::string::npos; }))
+            << tmpApp.Log();
+        EXPECT_NE(std::string::npos, tmpApp.Log().find(tmpCase.iLine)) << tmpApp.Log();
+        EXPECT_EQ(std::string::npos, tmpApp.Log().find(" Fonts created\n"));
+        }
+    }
+
 TEST(FaultDevicesDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
     {
     TTempRoot tmpRoot;

@@ -38,7 +38,11 @@ TEST_F(RunLogTest, AnOverLongLineIsCutAtTheLineBuffer)
     {
     const std::string tmpLong(1000, 'm');
     LogLine("%9d Map folder: %s\n", 1, tmpLong.c_str());
-    EXPECT_EQ(static_cast<size_t>(KLogLineSize - 1), iRoot.ReadFile(KLogPath).size());
+    LogLine("%9d Menus loaded\n", 2);
+    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    ASSERT_EQ(static_cast<size_t>(KLogLineSize - 1) + 23, tmpLog.size());
+    EXPECT_EQ('\n', tmpLog[KLogLineSize - 2]); // the cut line keeps its line end
+    EXPECT_EQ("        2 Menus loaded\n", tmpLog.substr(KLogLineSize - 1));
     }
 
 TEST_F(RunLogTest, AMissingFolderStillLetsTheLineThrough)
