@@ -116,6 +116,16 @@ void StopApplication()
 
 int RunApplication()
     {
+    // A frame buffer that cannot serve would stop the program at its first
+    // picture, in the middle of a capture: say so at once instead.
+    TakeDevices();
+    CGOFrameBufferImpl& tmpFrameBuffer = GetFrameBuffer();
+    if (!tmpFrameBuffer.IsInitialised())
+        {
+        fprintf(stderr, "Fieldmark: the frame buffer %s cannot serve: %s\n", KFrameBufferDevice,
+                tmpFrameBuffer.Problem());
+        return 1;
+        }
     StartApplication();
     RunPollingLoop();
     StopApplication();

@@ -3,7 +3,10 @@
 
 // The capture application's frame: start-up, the polling loop and the
 // teardown. The device program and `fieldmark-sim run` both call
-// RunApplication; it returns 0 after the user chose "Exit program".
+// RunApplication; it returns 0 after the user chose "Exit program", or 1 at
+// once, with one line on standard error, when the frame buffer cannot serve
+// (missing, unreadable geometry, not 16 bits per pixel, an odd height, a
+// stand-in shorter than its geometry).
 int RunApplication();
 
 // Its three stages: start-up (log, screen size, handler, fonts, menu table,

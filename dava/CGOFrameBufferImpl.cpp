@@ -1,6 +1,7 @@
 #include "dava/CGOFrameBufferImpl.h"
 
 #include <fcntl.h>
+#include <stdarg.h>
 #include <linux/fb.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -64,11 +65,12 @@ bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsi
 CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
     : iDevice(-1), iScreenBuffer(nullptr), iWidth(0), iHeight(0), iBitsPerPixel(0), iBytesPerPixel(0)
     {
+    iProblem[0] = '\0';
     FM_CHECK(__null != aFBDeviceName);
     iDevice = open(TDevicePath(aFBDeviceName).Ptr(), O_RDWR);
     if (iDevice < 0)
         {
-        PrintOSMessage(KPrefix, "Cannot open framebuffer device", aFBDeviceName, 0);
+        Refuse(aFBDeviceName, "Cannot open framebuffer device", "it cannot be opened");
         return;
         }
     PrintOSMessage(KPrefix, "The framebuffer was opened successfully", aFBDeviceName, 0);
@@ -76,6 +78,7 @@ CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
     unsigned int tmpYRes = 0;
     if (!ReadScreenInfo(aFBDeviceName, tmpXRes, tmpYRes))
         {
+        snprintf(iProblem, sizeof(iProblem), "its screen information cannot be read");
         return;
         }
     if (tmpYRes < tmpXRes)
@@ -88,7 +91,48 @@ CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
         iWidth = tmpYRes;
         iHeight = tmpXRes;
         }
-    MapDevice(aFBDeviceName);
+    if (CanServe(aFBDeviceName))
+        {
+        MapDevice(aFBDeviceName);
+        }
+    }
+
+void CGOFrameBufferImpl::Refuse(const char* aFBDeviceName, const char* aMessage, const char* aFormat, ...)
+    {
+    PrintOSMessage(KPrefix, aMessage, aFBDeviceName, 0);
+    va_list tmpArguments;
+    va_start(tmpArguments, aFormat);
+    vsnprintf(iProblem, sizeof(iProblem), aFormat, tmpArguments);
+    va_end(tmpArguments);
+    }
+
+// Everything draws 16-bit pixels, and the drawing writes a column's pixels
+// in pairs as aligned 32-bit words, so a column must start on a 4-byte
+// boundary: the height must be even. A stand-in file shorter than the
+// screen would fault on the first access past its end.
+bool CGOFrameBufferImpl::CanServe(const char* aFBDeviceName)
+    {
+    if (iBitsPerPixel != 16)
+        {
+        Refuse(aFBDeviceName, "Error: only 16 bits per pixel are supported", "it has %u bits per pixel, not 16",
+               iBitsPerPixel);
+        return false;
+        }
+    if (iHeight % 2 != 0)
+        {
+        Refuse(aFBDeviceName, "Error: the screen height is odd", "its screen height of %u pixels is odd", iHeight);
+        return false;
+        }
+    const size_t tmpLength = static_cast<size_t>(iWidth) * iHeight * 2;
+    struct stat tmpStat;
+    if (fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) && static_cast<size_t>(tmpStat.st_size) < tmpLength)
+        {
+        Refuse(aFBDeviceName, "Error: the framebuffer file is shorter than the screen",
+               "the file holds %lld bytes, a %ux%u screen needs %zu", static_cast<long long>(tmpStat.st_size), iWidth,
+               iHeight, tmpLength);
+        return false;
+        }
+    return true;
     }
 
 // Fills the resolutions and the pixel depth from the device, or, for a
@@ -136,22 +180,14 @@ bool CGOFrameBufferImpl::ReadFallbackScreenInfo(const char* aFBDeviceName, unsig
 void CGOFrameBufferImpl::MapDevice(const char* aFBDeviceName)
     {
     const size_t tmpLength = static_cast<size_t>(GetWidth()) * GetHeight() * GetBitsPerPixel() / 8;
-    // A stand-in file shorter than the screen would fault on the first access
-    // past its end; it is refused like a failed mapping.
-    struct stat tmpStat;
-    bool tmpFits = tmpLength > 0;
-    if (tmpFits && fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode))
-        {
-        tmpFits = static_cast<size_t>(tmpStat.st_size) >= tmpLength;
-        }
     void* tmpMapping = MAP_FAILED;
-    if (tmpFits)
+    if (tmpLength > 0)
         {
         tmpMapping = mmap(nullptr, tmpLength, PROT_READ | PROT_WRITE, MAP_SHARED, iDevice, 0);
         }
     if (tmpMapping == MAP_FAILED)
         {
-        PrintOSMessage(KPrefix, "Error: failed to map framebuffer device to memory", aFBDeviceName, 0);
+        Refuse(aFBDeviceName, "Error: failed to map framebuffer device to memory", "it cannot be mapped");
         return;
         }
     iScreenBuffer = static_cast<char*>(tmpMapping);
@@ -179,6 +215,11 @@ CGOFrameBufferImpl::~CGOFrameBufferImpl()
 bool CGOFrameBufferImpl::IsInitialised()
     {
     return iScreenBuffer != nullptr;
+    }
+
+const char* CGOFrameBufferImpl::Problem() const
+    {
+    return iProblem;
     }
 
 char* CGOFrameBufferImpl::GetScreenBuffer()

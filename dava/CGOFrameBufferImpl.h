@@ -13,6 +13,9 @@ public:
     virtual ~CGOFrameBufferImpl();
 
     bool IsInitialised();
+    // Why the device cannot serve as the screen (one line, no line end);
+    // "" when it is initialised.
+    const char* Problem() const;
 
     virtual char* GetScreenBuffer();
     virtual unsigned int GetWidth();
@@ -26,7 +29,10 @@ private:
 
     bool ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes);
     bool ReadFallbackScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes);
+    bool CanServe(const char* aFBDeviceName);
     void MapDevice(const char* aFBDeviceName);
+    void Refuse(const char* aFBDeviceName, const char* aMessage, const char* aFormat, ...)
+        __attribute__((format(printf, 4, 5)));
 
 private:
     int iDevice;
@@ -35,6 +41,7 @@ private:
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
     unsigned int iBytesPerPixel;
+    char iProblem[128];
     };
 
 // The program's one frame buffer on "/dev/fb", made on the first call (so

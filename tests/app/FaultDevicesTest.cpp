@@ -125,3 +125,35 @@ TEST(FaultDevicesDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
     char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
     EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1), "no frame buffer at .*/dev/fb");
     }
+
+TEST(FaultDevicesDeathTest, FrameBufferThatCannotServeEndsTheStartWithOneLine)
+    {
+    const struct
+        {
+        const char* iName;
+        const char* iVirtualSize;
+        const char* iBits;
+        size_t iBytes;
+        const char* iLine;
+        } KCases[] = {
+        {"stand-in shorter than its geometry", "320,240\n", "16\n", 320 * 240,
+         "the file holds 76800 bytes, a 320x240 screen needs 153600"},
+        {"32 bits per pixel", "320,240\n", "32\n", 320 * 240 * 4, "it has 32 bits per pixel, not 16"},
+        {"odd height", "320,239\n", "16\n", 320 * 239 * 2, "its screen height of 239 pixels is odd"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpRoot;
+        tmpRoot.MakeDir("/var/run");
+        tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        tmpRoot.WriteFile("/dev/fb", std::string(tmpCase.iBytes, '\0'));
+        tmpRoot.WriteFile("/sys/class/graphics/fb0/virtual_size", tmpCase.iVirtualSize);
+        tmpRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", tmpCase.iBits);
+        std::string tmpPath = tmpRoot.Path();
+        char tmpOption[] = "--root";
+        char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
+        EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1),
+                    std::string("^Fieldmark: the frame buffer /dev/fb cannot serve: ") + tmpCase.iLine + "\n$");
+        }
+    }

@@ -117,6 +117,10 @@ TEST(FrameBuffer, FailedOpeningLeavesNoMapping)
         {"no depth", "320,240\n", "\n", 320 * 240 * 2, 0},
         {"file shorter than the screen", "320,240\n", "16\n", 320 * 240 * 2 - 1, 320},
         {"empty file", "320,240\n", "16\n", 0, 320},
+        {"32 bits per pixel", "320,240\n", "32\n", 320 * 240 * 4, 320},
+        {"8 bits per pixel", "320,240\n", "8\n", 320 * 240, 320},
+        {"odd height", "320,241\n", "16\n", 320 * 241 * 2, 320},
+        {"odd height, device portrait", "241,320\n", "16\n", 320 * 241 * 2, 320},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -133,6 +137,31 @@ TEST(FrameBuffer, FailedOpeningLeavesNoMapping)
         CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
         EXPECT_FALSE(tmpFrameBuffer.IsInitialised()) << tmpCase.iName;
         EXPECT_EQ(tmpCase.iWidth, tmpFrameBuffer.GetWidth()) << tmpCase.iName;
+        EXPECT_NE('\0', tmpFrameBuffer.Problem()[0]) << tmpCase.iName;
+        }
+    }
+
+TEST(FrameBuffer, ProblemSaysWhyTheDeviceCannotServe)
+    {
+    const struct
+        {
+        const char* iVirtualSize;
+        const char* iBits;
+        long iBytes;
+        const char* iProblem;
+        } KCases[] = {
+        {"320,240\n", "16\n", 320 * 240 * 2, ""},
+        {"320,240\n", "24\n", 320 * 240 * 3, "it has 24 bits per pixel, not 16"},
+        {"320,239\n", "16\n", 320 * 239 * 2, "its screen height of 239 pixels is odd"},
+        {"480,272\n", "16\n", 1000, "the file holds 1000 bytes, a 480x272 screen needs 261120"},
+        {"480x272\n", "16\n", 480 * 272 * 2, "its screen information cannot be read"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        TTempRoot tmpRoot;
+        MakeStandIn(tmpRoot, tmpCase.iVirtualSize, static_cast<size_t>(tmpCase.iBytes), tmpCase.iBits);
+        CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+        EXPECT_STREQ(tmpCase.iProblem, tmpFrameBuffer.Problem()) << tmpCase.iVirtualSize;
         }
     }
 
