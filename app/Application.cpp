@@ -14,12 +14,11 @@
 #include "dava/MFont.h"
 #include "lib/DeviceRoot.h"
 #include "lib/TString.h"
+#include "sdk/CMessageFolderWatch.h"
 #include "sdk/SdkCommands.h"
 
 namespace
 {
-const unsigned int KPollMicroseconds = 100000;
-
 int gLarge = 0;
 
 // The SDK's request lines go into the run log like every other line.
@@ -101,7 +100,12 @@ void RunPollingLoop()
     while (gRunning)
         {
         PollCommands(KAppName, gHandler);
-        SleepMicroseconds(KPollMicroseconds);
+        if (gRunning)
+            {
+            // Sleeps until a marker comes to the message folder (or the safety
+            // net's timed look); work due at a set time passes its deadline.
+            WaitForCommands(KNoDeadline);
+            }
         }
     }
 

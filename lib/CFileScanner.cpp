@@ -22,9 +22,11 @@ bool IsDotEntry(const char* aName)
 }
 
 CFileScanner::CFileScanner(const TString& aPath, uint32_t aFlags)
-    : iBaseLength(0), iPendingLength(0), iPending(nullptr), iFlags(aFlags), iDirectory(nullptr)
+    : iBaseLength(0), iPendingLength(0), iPending(nullptr), iFlags(aFlags), iDirectory(nullptr), iFilter(nullptr),
+      iFilterContext(nullptr)
     {
     iEntry.iIsDirectory = 0;
+    iEntry.iIsRegularFile = 0;
     iEntry.iPath = &iPath;
     iEntry.iNameLength = 0;
     iDirectory = static_cast<void**>(AllocZeroed(sizeof(void*)));
@@ -111,24 +113,21 @@ TFileScanEntry* CFileScanner::Next()
             continue;
             }
         const char* tmpName = tmpEntry->d_name;
+        if (IsDotEntry(tmpName) || (iFilter != nullptr && !iFilter(tmpName, iFilterContext)))
+            {
+            continue;
+            }
         const int tmpNameLength = static_cast<int>(strlen(tmpName));
         if (!SetEntryPath(tmpName, tmpNameLength))
             {
             continue; // the full path would not fit: never hand out a cut one
             }
-        char tmpResolved[KMaxDevicePathSize];
-        ResolveDevicePath(iPath.ZeroTerminate(), tmpResolved, sizeof(tmpResolved));
-        struct stat tmpInfo;
-        if (stat(tmpResolved, &tmpInfo) != 0)
+        bool tmpIsDirectory = false;
+        bool tmpIsRegular = false;
+        if (!TakeKind(tmpEntry->d_type, &tmpIsDirectory, &tmpIsRegular))
             {
-            if (lstat(tmpResolved, &tmpInfo) == 0)
-                {
-                continue; // present but unreachable (a dangling link): skip it
-                }
-            CloseDirectory(); // the entry vanished: this listing ends here
-            return nullptr;
+            continue; // gone since it was listed, or a dangling link
             }
-        const bool tmpIsDirectory = S_ISDIR(tmpInfo.st_mode);
         if (tmpIsDirectory)
             {
             if (iPath.ByteLength() >= KMaxPathLength)
@@ -138,19 +137,44 @@ TFileScanEntry* CFileScanner::Next()
             iPath.AppendChar('/');
             }
         iEntry.iIsDirectory = tmpIsDirectory ? 1 : 0;
+        iEntry.iIsRegularFile = tmpIsRegular ? 1 : 0;
         iEntry.iNameLength = tmpNameLength + (tmpIsDirectory ? 1 : 0);
-        const bool tmpDot = IsDotEntry(tmpName);
-        if ((iFlags & KDescend) != 0 && tmpIsDirectory && !tmpDot)
+        if ((iFlags & KDescend) != 0 && tmpIsDirectory)
             {
             AddPending(iPath.Ptr(), iPath.ByteLength());
             }
-        if (tmpDot || ((iFlags & KFilesOnly) != 0 && tmpIsDirectory)
-            || ((iFlags & KDirectoriesOnly) != 0 && !tmpIsDirectory))
+        if (((iFlags & KFilesOnly) != 0 && tmpIsDirectory) || ((iFlags & KDirectoriesOnly) != 0 && !tmpIsDirectory))
             {
             continue;
             }
         return &iEntry;
         }
+    }
+
+void CFileScanner::SetNameFilter(TScanNameFilter aFilter, void* aContext)
+    {
+    iFilter = aFilter;
+    iFilterContext = aContext;
+    }
+
+bool CFileScanner::TakeKind(unsigned char aType, bool* aIsDirectory, bool* aIsRegular)
+    {
+    if (aType != DT_UNKNOWN && aType != DT_LNK)
+        {
+        *aIsDirectory = aType == DT_DIR;
+        *aIsRegular = aType == DT_REG;
+        return true;
+        }
+    char tmpResolved[KMaxDevicePathSize];
+    ResolveDevicePath(iPath.ZeroTerminate(), tmpResolved, sizeof(tmpResolved));
+    struct stat tmpInfo;
+    if (stat(tmpResolved, &tmpInfo) != 0)
+        {
+        return false;
+        }
+    *aIsDirectory = S_ISDIR(tmpInfo.st_mode);
+    *aIsRegular = S_ISREG(tmpInfo.st_mode);
+    return true;
     }
 
 void CFileScanner::CloseDirectory()

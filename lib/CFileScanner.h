@@ -13,11 +13,22 @@ struct TFileScanEntry
     int iIsDirectory;
     TString* iPath;
     int iNameLength;
+    // 1 for a regular file (after following links); 0 for a directory, a
+    // FIFO, a socket or a device.
+    int iIsRegularFile;
     };
+
+// Decides from an entry's name alone (zero-terminated, without the folder)
+// whether the entry may be wanted; refused entries are skipped before
+// anything else is done with them.
+typedef bool (*TScanNameFilter)(const char* aName, void* aContext);
 
 // Lists a directory one entry at a time. Construct with the directory's
 // device path (ending in '/') or "<ROOT>" (the volumes under "/mnt/"), call
-// First once, then Next until it returns null.
+// First once, then Next until it returns null. The kind of each entry comes
+// from the directory listing itself where the file system gives it; only
+// links and entries of unknown kind cost a stat. An entry that vanishes
+// during the listing is skipped.
 class CFileScanner
     {
 public:
@@ -39,12 +50,19 @@ public:
     TFileScanEntry* First();
     TFileScanEntry* Next();
 
+    // Names refused by aFilter are skipped (directories to descend into
+    // included); null takes every name.
+    void SetNameFilter(TScanNameFilter aFilter, void* aContext);
+
     uint32_t Flags() const { return iFlags; }
 
 private:
     void CloseDirectory();
     bool OpenDirectory();
     bool SetEntryPath(const char* aName, int aNameLength);
+    // The entry's kind from the listing, or stat of iPath when the listing
+    // does not say; false when the entry is gone or unreachable.
+    bool TakeKind(unsigned char aType, bool* aIsDirectory, bool* aIsRegular);
     void AddPending(const char* aPath, int aLength);
     bool TakePending();
     void QueueRootVolumes();
@@ -56,6 +74,8 @@ private:
     TFileScanEntry iEntry;
     uint32_t iFlags;
     void** iDirectory; // heap cell holding the open DIR*
+    TScanNameFilter iFilter;
+    void* iFilterContext;
     };
 
 #endif

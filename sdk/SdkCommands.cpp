@@ -352,6 +352,17 @@ bool ParseMarkerName(const char* aName, const char* aAppName, TMarkerName* aMark
     return true;
     }
 
+namespace
+{
+// Only a marker for this program is worth a look: most names in the folder
+// belong to others and are passed over without a stat.
+bool IsMarkerForApp(const char* aName, void* aAppName)
+    {
+    TMarkerName tmpMarker;
+    return ParseMarkerName(aName, static_cast<const char*>(aAppName), &tmpMarker);
+    }
+}
+
 void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     {
     if (aAppName == nullptr || aHandler == nullptr)
@@ -359,8 +370,13 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
         return;
         }
     CFileScanner tmpScanner(SystemPath(KMessageDirectory), KFilesOnly);
+    tmpScanner.SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
     for (const TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
         {
+        if (tmpEntry->iIsRegularFile == 0)
+            {
+            continue; // a FIFO, socket or device under a marker's name
+            }
         char tmpName[256];
         const int tmpNameLength = tmpEntry->iNameLength < 255 ? tmpEntry->iNameLength : 255;
         TString tmpView = tmpEntry->iPath->Right(tmpNameLength);

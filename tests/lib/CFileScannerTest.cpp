@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,5 +176,78 @@ TEST(CFileScanner, OverlongPathsAreSkippedNotCut)
     const std::string KTooLong = "/var/run/" + std::string(300, 'e') + "/";
     tmpRoot.WriteFile(KTooLong.substr(0, 255) + "/other", "4");
     EXPECT_TRUE(ListAll(KTooLong.c_str(), 0).empty());
+    }
+
+TEST(CFileScanner, EntryKindsAndRegularFiles)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    const std::string tmpRun = tmpRoot.Path() + "/var/run/";
+    ASSERT_EQ(0, mkfifo((tmpRun + "fifo").c_str(), 0666));
+    ASSERT_EQ(0, symlink((tmpRun + "a").c_str(), (tmpRun + "linked").c_str()));
+    ASSERT_EQ(0, symlink((tmpRun + "c").c_str(), (tmpRun + "linkdir").c_str()));
+    std::vector<std::string> tmpSeen;
+    CFileScanner tmpScanner(TString("/var/run/"), 0);
+    for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+        {
+        const TString tmpName = tmpEntry->iPath->Right(tmpEntry->iNameLength);
+        tmpSeen.push_back(std::string(tmpName.Ptr(), tmpName.ByteLength()) + " " + std::to_string(tmpEntry->iIsDirectory)
+                          + std::to_string(tmpEntry->iIsRegularFile));
+        }
+    std::sort(tmpSeen.begin(), tmpSeen.end());
+    EXPECT_EQ((std::vector<std::string>{"a 01", "b 01", "c/ 10", "fifo 00", "linkdir/ 10", "linked 01"}), tmpSeen);
+    }
+
+TEST(CFileScanner, NameFilterSkipsRefusedNames)
+    {
+    TTempRoot tmpRoot;
+    MakeFlatFixture(tmpRoot);
+    tmpRoot.WriteFile("/var/run/x.finished", "");
+    CFileScanner tmpScanner(TString("/var/run/"), CFileScanner::KFilesOnly);
+    int tmpAsked = 0;
+    tmpScanner.SetNameFilter(
+        [](const char* aName, void* aContext) {
+            ++*static_cast<int*>(aContext);
+            return strcmp(aName, "x.finished") == 0 || strcmp(aName, "c") == 0;
+        },
+        &tmpAsked);
+    std::vector<std::string> tmpSeen;
+    for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+        {
+        tmpSeen.push_back(std::string(tmpEntry->iPath->Ptr(), tmpEntry->iPath->ByteLength()));
+        }
+    EXPECT_EQ(std::vector<std::string>{"/var/run/x.finished"}, tmpSeen);
+    EXPECT_EQ(4, tmpAsked); // every name but . and ..
+    }
+
+TEST(CFileScanner, EntriesThatVanishDuringTheListingDoNotEndIt)
+    {
+    TTempRoot tmpRoot;
+    const std::string tmpRun = tmpRoot.Path() + "/var/run/";
+    tmpRoot.MakeDir("/var/run");
+    // Links make the scanner stat; the files are someone else's, removed
+    // while the listing runs.
+    const int KCount = 40;
+    for (int tmpIndex = 0; tmpIndex < KCount; ++tmpIndex)
+        {
+        tmpRoot.WriteFile("/var/run/keep" + std::to_string(tmpIndex), "");
+        tmpRoot.WriteFile("/var/run/target" + std::to_string(tmpIndex), "");
+        ASSERT_EQ(0, symlink((tmpRun + "target" + std::to_string(tmpIndex)).c_str(),
+                             (tmpRun + "link" + std::to_string(tmpIndex)).c_str()));
+        }
+    CFileScanner tmpScanner(TString("/var/run/"), CFileScanner::KFilesOnly);
+    tmpScanner.SetNameFilter([](const char* aName, void*) { return strncmp(aName, "target", 6) != 0; }, nullptr);
+    int tmpKept = 0;
+    for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+        {
+        const TString tmpName = tmpEntry->iPath->Right(tmpEntry->iNameLength);
+        tmpKept += std::string(tmpName.Ptr(), tmpName.ByteLength()).compare(0, 4, "keep") == 0 ? 1 : 0;
+        // The listing has begun (its entries are read ahead): the links go.
+        for (int tmpIndex = 0; tmpIndex < KCount; ++tmpIndex)
+            {
+            unlink((tmpRun + "link" + std::to_string(tmpIndex)).c_str());
+            }
+        }
+    EXPECT_EQ(KCount, tmpKept);
     }
 }

@@ -1,0 +1,133 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "SdkTestSupport.h"
+#include "TestSupport.h"
+#include "sdk/CMessageFolderWatch.h"
+
+namespace
+{
+typedef std::chrono::steady_clock TClock;
+
+// A safety net long enough that a return well before it can only be the
+// watch waking up.
+const unsigned int KLongNet = 20000;
+
+struct MessageFolderWatchTest : public ::testing::Test
+    {
+    MessageFolderWatchTest()
+        {
+        iRoot.MakeDir("/var/run");
+        MessageFolderWatch().SetTiming(true, KLongNet);
+        // The first wait on a new folder returns at once.
+        WaitForMessageFolder(KNoDeadline);
+        }
+    ~MessageFolderWatchTest() override
+        {
+        MessageFolderWatch().SetTiming(true, KSafetyNetMilliseconds);
+        }
+    // Writes aName into the folder from another thread after 30 ms.
+    std::thread WriteLater(const std::string& aName)
+        {
+        const std::string tmpPath = iRoot.Join("var/run/" + aName);
+        return std::thread([tmpPath]() {
+            usleep(30000);
+            WriteWholeFile(tmpPath, KMarkerBytes);
+        });
+        }
+    TTempRoot iRoot;
+    };
+
+double SecondsOf(TClock::duration aDuration)
+    {
+    return std::chrono::duration<double>(aDuration).count();
+    }
+}
+
+TEST_F(MessageFolderWatchTest, MarkerWrittenOrMovedInEndsTheWait)
+    {
+    ASSERT_TRUE(MessageFolderWatch().IsWatching());
+    for (const char* tmpHow : {"written", "moved in"})
+        {
+        SCOPED_TRACE(tmpHow);
+        const TClock::time_point tmpStart = TClock::now();
+        std::thread tmpWriter;
+        if (std::string(tmpHow) == "written")
+            {
+            tmpWriter = WriteLater("nav.Fieldmark.1.1.finished");
+            }
+        else
+            {
+            WriteWholeFile(iRoot.Join("tmp-marker"), KMarkerBytes);
+            const std::string tmpFrom = iRoot.Join("tmp-marker");
+            const std::string tmpTo = iRoot.Join("var/run/nav.Fieldmark.1.2.finished");
+            tmpWriter = std::thread([tmpFrom, tmpTo]() {
+                usleep(30000);
+                rename(tmpFrom.c_str(), tmpTo.c_str());
+            });
+            }
+        WaitForMessageFolder(KNoDeadline);
+        tmpWriter.join();
+        EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 5.0);
+        }
+    }
+
+TEST_F(MessageFolderWatchTest, OtherFilesDoNotEndTheWaitButTheDeadlineAndTheSafetyNetDo)
+    {
+    std::thread tmpWriter = WriteLater("gpsd.pid");
+    TClock::time_point tmpStart = TClock::now();
+    WaitForMessageFolder(MonotonicClock() + 400);
+    tmpWriter.join();
+    const double tmpWaited = SecondsOf(TClock::now() - tmpStart);
+    EXPECT_GE(tmpWaited, 0.39);
+    EXPECT_LT(tmpWaited, 5.0);
+
+    MessageFolderWatch().SetTiming(true, 300);
+    tmpStart = TClock::now();
+    WaitForMessageFolder(KNoDeadline);
+    EXPECT_GE(SecondsOf(TClock::now() - tmpStart), 0.29);
+    }
+
+TEST_F(MessageFolderWatchTest, ReplacedFolderIsWatchedAgain)
+    {
+    ASSERT_EQ(0, rmdir(iRoot.Join("var/run").c_str()));
+    ASSERT_EQ(0, mkdir(iRoot.Join("var/run").c_str(), 0755));
+    const TClock::time_point tmpStart = TClock::now();
+    WaitForMessageFolder(KNoDeadline); // the old folder went: look again
+    WaitForMessageFolder(KNoDeadline); // the new watch is fresh: look again
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 5.0);
+    std::thread tmpWriter = WriteLater("nav.Fieldmark.1.1.finished");
+    WaitForMessageFolder(KNoDeadline);
+    tmpWriter.join();
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 5.0);
+    }
+
+TEST_F(MessageFolderWatchTest, WithoutInotifyTheFolderIsPolledEvery100Ms)
+    {
+    MessageFolderWatch().SetTiming(false, KLongNet);
+    const TClock::time_point tmpStart = TClock::now();
+    for (int tmpRound = 0; tmpRound < 3; ++tmpRound)
+        {
+        WaitForMessageFolder(KNoDeadline);
+        }
+    const double tmpWaited = SecondsOf(TClock::now() - tmpStart);
+    EXPECT_FALSE(MessageFolderWatch().IsWatching());
+    EXPECT_GE(tmpWaited, 0.29);
+    EXPECT_LT(tmpWaited, 5.0);
+    }
+
+TEST_F(MessageFolderWatchTest, IdleWaitLooksAtOnceAfterAMarkerCameDuringAnExchange)
+    {
+    // A command comes while a reply wait is running; that wait takes its event.
+    std::thread tmpWriter = WriteLater("nav.Fieldmark.2.1.finished");
+    WaitForMessageFolder(KNoDeadline);
+    tmpWriter.join();
+    const TClock::time_point tmpStart = TClock::now();
+    WaitForCommands(KNoDeadline);
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 1.0);
+    }
