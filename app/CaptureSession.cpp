@@ -261,12 +261,14 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
             PresentPage(gSettings.iRotationMode);
             gSession.iPresent = false;
             }
+        // The pass's time waits for the pen: a record there ends it at once,
+        // so a tap is taken (and its page drawn) without waiting out a pass.
+        tmpInput.WaitForInput(CGOInputReader::KTouchDevice, KPassMicroseconds / 1000);
         if (tmpInput.ReadTouch(gTouchEvent) && HandleTouch(gTouchEvent, aLayer, tmpStatus))
             {
             return tmpStatus;
             }
         CountDown();
-        SleepMicroseconds(KPassMicroseconds);
         }
     HandScreenBack();
     if (gSession.iSelection == KCancelButton)

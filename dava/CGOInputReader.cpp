@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "dava/DAVAUtil.h"
@@ -36,6 +39,29 @@ int Distance(int aFirst, int aSecond)
     return aFirst > aSecond ? aFirst - aSecond : aSecond - aFirst;
     }
 
+// True for a descriptor that poll can wait on: a regular file always reads
+// as ready, even at its end.
+bool IsWaitable(int aDevice)
+    {
+    struct stat tmpInfo;
+    return aDevice >= 0 && fstat(aDevice, &tmpInfo) == 0 && (S_ISCHR(tmpInfo.st_mode) || S_ISFIFO(tmpInfo.st_mode));
+    }
+
+int64_t ClockMilliseconds()
+    {
+    struct timespec tmpNow;
+    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
+    return static_cast<int64_t>(tmpNow.tv_sec) * 1000 + tmpNow.tv_nsec / 1000000;
+    }
+
+void SleepMilliseconds(int64_t aMilliseconds)
+    {
+    if (aMilliseconds > 0)
+        {
+        usleep(static_cast<useconds_t>(aMilliseconds * 1000));
+        }
+    }
+
 // One whole record, or false: a short or failed read is no event.
 bool ReadRecord(int aDevice, unsigned char* aRecord)
     {
@@ -49,7 +75,7 @@ bool ReadRecord(int aDevice, unsigned char* aRecord)
 }
 
 CGOInputReader::CGOInputReader(const char* aTouchDeviceName, const char* aRemoteDeviceName)
-    : iTouchDevice(-1), iRemoteDevice(-1)
+    : iTouchDevice(-1), iRemoteDevice(-1), iWaitable(0)
     {
     memset(iLastTouch, 0, sizeof(iLastTouch));
     iTouchDevice = OpenDevice(aTouchDeviceName, O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -74,6 +100,7 @@ CGOInputReader::CGOInputReader(const char* aTouchDeviceName, const char* aRemote
         {
         PrintOSMessage(KInputPrefix, "Initialized remote control", aRemoteDeviceName, 0);
         }
+    iWaitable = (IsWaitable(iTouchDevice) ? KTouchDevice : 0u) | (IsWaitable(iRemoteDevice) ? KRemoteDevice : 0u);
     }
 
 CGOInputReader::~CGOInputReader()
@@ -128,6 +155,77 @@ bool CGOInputReader::ReadRemote(int& aKey)
         }
     aKey = MapRemoteKey(tmpRecord[KRemoteKeyByte]);
     return true;
+    }
+
+unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aTimeoutMilliseconds)
+    {
+    const int64_t tmpEnd = ClockMilliseconds() + aTimeoutMilliseconds;
+    struct pollfd tmpPoll[2];
+    unsigned int tmpBits[2];
+    int tmpCount = 0;
+    if (IsUIOwner(true))
+        {
+        const unsigned int tmpWanted = aDevices & iWaitable;
+        if ((tmpWanted & KTouchDevice) != 0)
+            {
+            tmpPoll[tmpCount].fd = iTouchDevice;
+            tmpBits[tmpCount++] = KTouchDevice;
+            }
+        if ((tmpWanted & KRemoteDevice) != 0)
+            {
+            tmpPoll[tmpCount].fd = iRemoteDevice;
+            tmpBits[tmpCount++] = KRemoteDevice;
+            }
+        }
+    while (tmpCount > 0)
+        {
+        const int64_t tmpLeft = tmpEnd - ClockMilliseconds();
+        if (tmpLeft <= 0)
+            {
+            return 0;
+            }
+        for (int tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
+            {
+            tmpPoll[tmpAt].events = POLLIN;
+            tmpPoll[tmpAt].revents = 0;
+            }
+        const int tmpReady = poll(tmpPoll, static_cast<nfds_t>(tmpCount), static_cast<int>(tmpLeft));
+        if (tmpReady == 0)
+            {
+            return 0;
+            }
+        if (tmpReady < 0)
+            {
+            if (errno == EINTR)
+                {
+                continue;
+                }
+            break;
+            }
+        unsigned int tmpResult = 0;
+        int tmpKept = 0;
+        for (int tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
+            {
+            if ((tmpPoll[tmpAt].revents & POLLIN) != 0)
+                {
+                tmpResult |= tmpBits[tmpAt];
+                }
+            if ((tmpPoll[tmpAt].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
+                {
+                // Still quiet: keep waiting on it. A hang-up without data (a
+                // FIFO whose writer went) would end every wait at once.
+                tmpPoll[tmpKept] = tmpPoll[tmpAt];
+                tmpBits[tmpKept++] = tmpBits[tmpAt];
+                }
+            }
+        if (tmpResult != 0)
+            {
+            return tmpResult;
+            }
+        tmpCount = tmpKept;
+        }
+    SleepMilliseconds(tmpEnd - ClockMilliseconds());
+    return 0;
     }
 
 int CGOInputReader::MapRemoteKey(unsigned int aKeyCode)

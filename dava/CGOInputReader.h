@@ -30,9 +30,25 @@ public:
     // other code.
     static int MapRemoteKey(unsigned int aKeyCode);
 
+    // The devices WaitForInput can wait for, as bits.
+    static constexpr unsigned int KTouchDevice = 1;
+    static constexpr unsigned int KRemoteDevice = 2;
+
+    // Waits at most aTimeoutMilliseconds for a record on the devices named
+    // in aDevices (poll), returning as soon as one is there: the bits of the
+    // devices with a record waiting, 0 when the time ran out. While the
+    // screen is not ours, and for a device that cannot be waited on (a
+    // regular file standing in for it, one that was not opened, a FIFO that
+    // nobody writes), it sleeps out the time: records stay queued as they do
+    // for the reads. Ask only for devices that are then read, or a record
+    // left queued ends every wait at once.
+    unsigned int WaitForInput(unsigned int aDevices, unsigned int aTimeoutMilliseconds);
+
 private:
     int iTouchDevice;
     int iRemoteDevice;
+    // The devices that poll can wait on (character devices and FIFOs).
+    unsigned int iWaitable;
     // The last accepted touch record, all zero at start, never reset.
     unsigned char iLastTouch[KInputRecordSize];
     };
