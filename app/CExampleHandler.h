@@ -5,8 +5,13 @@
 
 #include "sdk/MCommandHandlerInterface.h"
 
-// The application's command handler: "Dropmark" starts a capture session;
-// any other command is read and dropped.
+// The application's command handler: "Dropmark" starts a capture session
+// once the UI registration word names this process (waiting up to
+// KSessionOwnerWaitMilliseconds for it, else the command is logged and
+// dropped); any other command is read and dropped.
+// About a second: long enough for a word written just after the command.
+const int KSessionOwnerWaitMilliseconds = 1000;
+
 class CExampleHandler : public MCommandHandlerInterface
     {
 public:

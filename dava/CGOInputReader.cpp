@@ -228,6 +228,32 @@ unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aT
     return 0;
     }
 
+namespace
+{
+// One pipe's capacity on Linux: more than a burst of taps can queue.
+const int KMaxDiscardBytes = 65536;
+
+void DiscardRecords(int aDevice)
+    {
+    unsigned char tmpChunk[64 * KInputRecordSize];
+    for (int tmpDiscarded = 0; aDevice >= 0 && tmpDiscarded < KMaxDiscardBytes;)
+        {
+        const ssize_t tmpRead = read(aDevice, tmpChunk, sizeof(tmpChunk));
+        if (tmpRead <= 0)
+            {
+            return;
+            }
+        tmpDiscarded += static_cast<int>(tmpRead);
+        }
+    }
+}
+
+void CGOInputReader::DiscardQueued()
+    {
+    DiscardRecords(iTouchDevice);
+    DiscardRecords(iRemoteDevice);
+    }
+
 int CGOInputReader::MapRemoteKey(unsigned int aKeyCode)
     {
     const unsigned int tmpCount = sizeof(KRemoteKeys) / sizeof(KRemoteKeys[0]);

@@ -26,6 +26,11 @@ public:
     // 0 for an unknown code).
     virtual bool ReadRemote(int& aKey);
 
+    // Throws away every touch and remote record waiting in the devices (at
+    // most one pipe's worth of each): taps made while the screen was not
+    // ours must not act on the session that starts now.
+    void DiscardQueued();
+
     // The value delivered for a remote key code (codes 1 to 10); 0 for any
     // other code.
     static int MapRemoteKey(unsigned int aKeyCode);

@@ -115,6 +115,46 @@ void SetUIOwner(int32_t aPid)
         }
     }
 
+bool RefreshUIRegistration()
+    {
+    if (gUIWord == nullptr)
+        {
+        return false;
+        }
+    struct stat tmpNamed;
+    struct stat tmpMapped;
+    if (stat(TDevicePath(KUIRegistrationFile).Ptr(), &tmpNamed) != 0 || fstat(gUIDevice, &tmpMapped) != 0)
+        {
+        return false;
+        }
+    if (tmpNamed.st_dev == tmpMapped.st_dev && tmpNamed.st_ino == tmpMapped.st_ino)
+        {
+        return false;
+        }
+    CloseUIRegistration();
+    OpenUIRegistration(false);
+    return true;
+    }
+
+bool WaitForUIOwner(int32_t aPid, int aMilliseconds)
+    {
+    int tmpWaited = 0;
+    for (;;)
+        {
+        RefreshUIRegistration();
+        if (GetUIOwner() == aPid)
+            {
+            return true;
+            }
+        if (tmpWaited >= aMilliseconds)
+            {
+            return false;
+            }
+        usleep(KUIOwnerPollMilliseconds * 1000);
+        tmpWaited += KUIOwnerPollMilliseconds;
+        }
+    }
+
 void CloseUIRegistration()
     {
     if (gUIWord != nullptr)

@@ -106,6 +106,53 @@ TEST_F(UIRegistration, MasterModeRequestedExplicitly)
     EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
     }
 
+TEST_F(UIRegistration, ReplacedFileIsMappedAgain)
+    {
+    iRoot.WriteFile("/var/run/uipidshm", Word(1111));
+    PrintedBy([] { GetUIOwner(); });
+    EXPECT_FALSE(RefreshUIRegistration()); // the same file
+    const std::string tmpFile = iRoot.Join("var/run/uipidshm");
+    ASSERT_EQ(0, unlink(tmpFile.c_str()));
+    EXPECT_FALSE(RefreshUIRegistration()); // missing: the old mapping stays
+    EXPECT_EQ(1111, GetUIOwner());
+    iRoot.WriteFile("/var/run/uipidshm", Word(2222)); // a new file
+    EXPECT_EQ(1111, GetUIOwner());                     // still the deleted one's word
+    bool tmpRefreshed = false;
+    EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpRefreshed = RefreshUIRegistration(); }));
+    EXPECT_TRUE(tmpRefreshed);
+    EXPECT_EQ(2222, GetUIOwner());
+    SetUIOwner(0);
+    EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
+    }
+
+TEST_F(UIRegistration, WaitForOwnerSeesALateWordAndGivesUp)
+    {
+    iRoot.WriteFile("/var/run/uipidshm", Word(0));
+    PrintedBy([] { GetUIOwner(); });
+    const pid_t tmpSelf = getpid();
+    EXPECT_FALSE(WaitForUIOwner(tmpSelf, 50));
+    const std::string tmpFile = iRoot.Join("var/run/uipidshm");
+    const pid_t tmpChild = fork();
+    ASSERT_GE(tmpChild, 0);
+    if (tmpChild == 0)
+        {
+        usleep(100000);
+        // Written as a new file, as a navigation application that made
+        // /var/run again would.
+        unlink(tmpFile.c_str());
+        FILE* tmpStream = fopen(tmpFile.c_str(), "wb");
+        const std::string tmpWord = Word(tmpSelf);
+        const bool tmpDone = tmpStream != nullptr && fwrite(tmpWord.data(), 1, 4, tmpStream) == 4 && fclose(tmpStream) == 0;
+        _exit(tmpDone ? 0 : 1);
+        }
+    bool tmpOwned = false;
+    PrintedBy([&] { tmpOwned = WaitForUIOwner(tmpSelf, 5000); });
+    int tmpStatus = -1;
+    ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
+    EXPECT_TRUE(tmpOwned);
+    EXPECT_TRUE(IsUIOwner(true));
+    }
+
 TEST(UIRegistrationDeathTest, CannotCreateTheFile)
     {
     CloseUIRegistration();
