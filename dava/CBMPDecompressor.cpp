@@ -1,7 +1,8 @@
 #include "dava/CBMPDecompressor.h"
 
 #include <errno.h>
-#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +12,14 @@
 
 namespace
 {
-const unsigned int KHeaderSize = 54;
-const unsigned int KInfoHeaderSize = 40;
+const unsigned int KFileHeaderSize = 14;
 const unsigned int KSignature = 0x4D42;
 // No buffer of a bitmap, nor the image made from it, may exceed this: every
 // size then fits a 32-bit size_t and int on the device.
 const uint64_t KMaxBitmapBytes = 0x7FFFFFFFu;
+// Stored rows are read this many bytes at a time (at least one row).
+const unsigned int KReadBlockBytes = 16384;
+const unsigned int KNoLimit = 0xFFFFFFFFu;
 
 unsigned int ReadUnsigned16(const unsigned char* aBytes)
     {
@@ -49,16 +52,364 @@ uint64_t ReadFully(int aFile, unsigned char* aBuffer, uint64_t aSize)
     return tmpDone;
     }
 
+// The same at a file offset, leaving the file position alone.
+uint64_t ReadFullyAt(int aFile, unsigned char* aBuffer, uint64_t aSize, uint64_t aOffset)
+    {
+    uint64_t tmpDone = 0;
+    while (tmpDone < aSize)
+        {
+        ssize_t tmpRead = pread(aFile, aBuffer + tmpDone, static_cast<size_t>(aSize - tmpDone),
+                                static_cast<off_t>(aOffset + tmpDone));
+        if (tmpRead < 0 && errno == EINTR)
+            {
+            continue;
+            }
+        if (tmpRead <= 0)
+            {
+            break;
+            }
+        tmpDone += static_cast<uint64_t>(tmpRead);
+        }
+    return tmpDone;
+    }
+
 uint64_t StrideOf(uint64_t aWidth, uint64_t aBitsPerPixel)
     {
     return ((aWidth * aBitsPerPixel + 31) / 32) * 4;
     }
+
+// Bytes of a row that hold pixels (the rest is padding).
+uint64_t UsedBytesOf(uint64_t aWidth, uint64_t aBitsPerPixel)
+    {
+    return (aWidth * aBitsPerPixel + 7) / 8;
+    }
+
+bool IsInfoHeaderSize(uint32_t aSize)
+    {
+    return aSize == 40 || aSize == 52 || aSize == 56 || aSize == 108 || aSize == 124;
+    }
+
+bool IsDepth(uint32_t aBitsPerPixel)
+    {
+    return aBitsPerPixel == 1 || aBitsPerPixel == 4 || aBitsPerPixel == 8 || aBitsPerPixel == 16 ||
+           aBitsPerPixel == 24 || aBitsPerPixel == 32;
+    }
+
+unsigned int LowestBit(uint32_t aMask)
+    {
+    unsigned int tmpShift = 0;
+    while (tmpShift < 32 && (aMask & (1u << tmpShift)) == 0)
+        {
+        ++tmpShift;
+        }
+    return tmpShift;
+    }
+
+unsigned int BitCount(uint32_t aMask)
+    {
+    unsigned int tmpCount = 0;
+    for (; aMask != 0; aMask &= aMask - 1)
+        {
+        ++tmpCount;
+        }
+    return tmpCount;
+    }
+
+// One run of set bits (or none).
+bool IsContiguous(uint32_t aMask)
+    {
+    if (aMask == 0)
+        {
+        return true;
+        }
+    const uint32_t tmpShifted = aMask >> LowestBit(aMask);
+    return (tmpShifted & (tmpShifted + 1)) == 0;
+    }
+
+// Red, green and blue present, each one run of bits inside the pixel, and
+// no two masks sharing a bit.
+bool AreMasksUsable(const uint32_t* aMasks, uint32_t aBitsPerPixel)
+    {
+    const uint32_t tmpPixelBits = aBitsPerPixel == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+    uint32_t tmpSeen = 0;
+    for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
+        {
+        const uint32_t tmpMask = aMasks[tmpAt];
+        if ((tmpAt < 3 && tmpMask == 0) || !IsContiguous(tmpMask) || (tmpMask & ~tmpPixelBits) != 0 ||
+            (tmpMask & tmpSeen) != 0)
+            {
+            return false;
+            }
+        tmpSeen |= tmpMask;
+        }
+    return true;
+    }
+
+void SetMasks(uint32_t* aMasks, uint32_t aRed, uint32_t aGreen, uint32_t aBlue, uint32_t aAlpha)
+    {
+    aMasks[0] = aRed;
+    aMasks[1] = aGreen;
+    aMasks[2] = aBlue;
+    aMasks[3] = aAlpha;
+    }
+
+// Reads the masks of a bit-field file: inside a header of 52 bytes or more
+// (alpha from 56 on), else in the 12 bytes after a 40-byte one.
+EBmpRefusal ReadMasks(const unsigned char* aBytes, size_t aSize, TBmpHeader& aHeader)
+    {
+    const unsigned int KMasksAt = KFileHeaderSize + 40;
+    if (aHeader.iInfoSize == 40)
+        {
+        aHeader.iPaletteOffset = KMasksAt + 12;
+        if (aSize < KMasksAt + 12)
+            {
+            return EBmpShortHeader;
+            }
+        }
+    SetMasks(aHeader.iMasks, ReadUnsigned32(aBytes + KMasksAt), ReadUnsigned32(aBytes + KMasksAt + 4),
+             ReadUnsigned32(aBytes + KMasksAt + 8), aHeader.iInfoSize >= 56 ? ReadUnsigned32(aBytes + KMasksAt + 12) : 0);
+    return AreMasksUsable(aHeader.iMasks, aHeader.iBitsPerPixel) ? EBmpAccepted : EBmpMasks;
+    }
+
+// Everything the header claims must lie inside the file before anything is
+// allocated for it: the palette or masks end at the data offset, and the
+// pixel rows (the last one's padding may be missing) follow it.
+EBmpRefusal CheckLayout(const TBmpHeader& aHeader, uint64_t aFileSize)
+    {
+    const uint64_t tmpWidth = aHeader.iWidth;
+    const uint64_t tmpHeight = aHeader.iHeight;
+    const uint64_t tmpBits = aHeader.iBitsPerPixel;
+    const uint64_t tmpStride = StrideOf(tmpWidth, tmpBits);
+    const uint64_t tmpUsedBytes = tmpHeight == 0 ? 0 : tmpStride * (tmpHeight - 1) + UsedBytesOf(tmpWidth, tmpBits);
+    if (aHeader.iDataOffset < aHeader.iPaletteOffset || aHeader.iDataOffset > aFileSize)
+        {
+        return EBmpDataOffset;
+        }
+    if (tmpUsedBytes > aFileSize - aHeader.iDataOffset)
+        {
+        return EBmpTruncated;
+        }
+    if (tmpStride * tmpHeight > KMaxBitmapBytes || tmpWidth * tmpHeight * 2 > KMaxBitmapBytes)
+        {
+        return EBmpTooLarge;
+        }
+    return EBmpAccepted;
+    }
+
+const char* CompressionName(uint32_t aCompression)
+    {
+    switch (aCompression)
+        {
+        case 1:
+            return "RLE8";
+        case 2:
+            return "RLE4";
+        case 3:
+            return "bit fields";
+        case 4:
+            return "JPEG";
+        case 5:
+            return "PNG";
+        case 6:
+            return "alpha bit fields";
+        default:
+            return "unknown";
+        }
+    }
+
+// Widens an aBits-bit value to 8 bits: by repeating its top bits, or by
+// keeping its top 8.
+inline unsigned int Widen(uint32_t aValue, unsigned int aBits)
+    {
+    if (aBits == 0)
+        {
+        return 0;
+        }
+    if (aBits >= 8)
+        {
+        return (aValue >> (aBits - 8)) & 0xFFu;
+        }
+    unsigned int tmpResult = aValue << (8 - aBits);
+    for (unsigned int tmpShift = aBits; tmpShift < 8; tmpShift *= 2)
+        {
+        tmpResult |= tmpResult >> tmpShift;
+        }
+    return tmpResult & 0xFFu;
+    }
+
+inline unsigned short PackRgb565(unsigned int aRed, unsigned int aGreen, unsigned int aBlue)
+    {
+    return static_cast<unsigned short>(((aRed & 0xF8u) << 8) | ((aGreen & 0xFCu) << 3) | (aBlue >> 3));
+    }
+
+// Receivers of converted pixels: red, green, blue (and alpha) bytes.
+struct TRgbSink
+    {
+    unsigned char* iOut;
+    void Put(unsigned int aX, unsigned int aRed, unsigned int aGreen, unsigned int aBlue, unsigned int)
+        {
+        unsigned char* tmpOut = iOut + static_cast<size_t>(aX) * 3;
+        tmpOut[0] = static_cast<unsigned char>(aRed);
+        tmpOut[1] = static_cast<unsigned char>(aGreen);
+        tmpOut[2] = static_cast<unsigned char>(aBlue);
+        }
+    };
+
+struct TRgb565Sink
+    {
+    unsigned short* iOut;
+    size_t iStep;
+    unsigned char* iAlpha;
+    void Put(unsigned int aX, unsigned int aRed, unsigned int aGreen, unsigned int aBlue, unsigned int aAlpha)
+        {
+        iOut[static_cast<size_t>(aX) * iStep] = PackRgb565(aRed, aGreen, aBlue);
+        if (iAlpha != nullptr)
+            {
+            iAlpha[aX] = static_cast<unsigned char>(aAlpha);
+            }
+        }
+    };
 }
 
-CBMPDecompressor::CBMPDecompressor()
-    : iWidth(0), iHeight(0), iBitsPerPixel(0), iPalette(nullptr), iBitmapBuffer(nullptr),
-      iDecodedLine(nullptr), iPaletteSize(0)
+EBmpRefusal ParseBmpHeader(const unsigned char* aBytes, size_t aSize, uint64_t aFileSize, TBmpHeader& aHeader)
     {
+    memset(&aHeader, 0, sizeof(aHeader));
+    if (aSize < KFileHeaderSize + 4)
+        {
+        return EBmpShortHeader;
+        }
+    if (ReadUnsigned16(aBytes) != KSignature)
+        {
+        return EBmpNoSignature;
+        }
+    aHeader.iDataOffset = ReadUnsigned32(aBytes + 10);
+    aHeader.iInfoSize = ReadUnsigned32(aBytes + 14);
+    if (!IsInfoHeaderSize(aHeader.iInfoSize))
+        {
+        return EBmpInfoHeaderSize;
+        }
+    if (aSize < KFileHeaderSize + aHeader.iInfoSize)
+        {
+        return EBmpShortHeader;
+        }
+    aHeader.iPaletteOffset = KFileHeaderSize + aHeader.iInfoSize;
+    const int32_t tmpSignedWidth = static_cast<int32_t>(ReadUnsigned32(aBytes + 18));
+    const int32_t tmpSignedHeight = static_cast<int32_t>(ReadUnsigned32(aBytes + 22));
+    aHeader.iBitsPerPixel = ReadUnsigned16(aBytes + 28);
+    aHeader.iCompression = ReadUnsigned32(aBytes + 30);
+    const bool tmpBitFields = aHeader.iCompression == KBmpCompressionBitFields;
+    if (aHeader.iCompression != KBmpCompressionNone && !tmpBitFields)
+        {
+        return EBmpCompression;
+        }
+    if (!IsDepth(aHeader.iBitsPerPixel))
+        {
+        return EBmpDepth;
+        }
+    if (tmpBitFields && aHeader.iBitsPerPixel != 16 && aHeader.iBitsPerPixel != 32)
+        {
+        return EBmpCompression;
+        }
+    if (tmpSignedWidth < 0)
+        {
+        return EBmpNegativeWidth;
+        }
+    // A negative height marks rows stored top row first. Width and height
+    // are the low 16 bits of the (positive) values.
+    aHeader.iTopDown = tmpSignedHeight < 0;
+    const uint32_t tmpHeight = aHeader.iTopDown ? 0u - static_cast<uint32_t>(tmpSignedHeight)
+                                                : static_cast<uint32_t>(tmpSignedHeight);
+    aHeader.iWidth = static_cast<uint32_t>(tmpSignedWidth) & 0xFFFFu;
+    aHeader.iHeight = tmpHeight & 0xFFFFu;
+    if (aHeader.iBitsPerPixel == 16)
+        {
+        SetMasks(aHeader.iMasks, 0x7C00u, 0x03E0u, 0x001Fu, 0);
+        }
+    if (aHeader.iBitsPerPixel == 32)
+        {
+        SetMasks(aHeader.iMasks, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+        }
+    if (tmpBitFields)
+        {
+        const EBmpRefusal tmpMasks = ReadMasks(aBytes, aSize, aHeader);
+        if (tmpMasks != EBmpAccepted)
+            {
+            return tmpMasks;
+            }
+        }
+    return CheckLayout(aHeader, aFileSize);
+    }
+
+void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* aText, size_t aSize)
+    {
+    if (aSize == 0)
+        {
+        return;
+        }
+    switch (aRefusal)
+        {
+        case EBmpAccepted:
+            aText[0] = '\0';
+            break;
+        case EBmpShortHeader:
+            snprintf(aText, aSize, "file shorter than its header");
+            break;
+        case EBmpNoSignature:
+            snprintf(aText, aSize, "not a BMP file (no \"BM\" signature)");
+            break;
+        case EBmpInfoHeaderSize:
+            snprintf(aText, aSize, "info header of %u bytes (40, 52, 56, 108 and 124 are read)",
+                     static_cast<unsigned int>(aHeader.iInfoSize));
+            break;
+        case EBmpCompression:
+            if (aHeader.iCompression == KBmpCompressionBitFields)
+                {
+                snprintf(aText, aSize, "bit fields with %u bits per pixel", static_cast<unsigned int>(aHeader.iBitsPerPixel));
+                }
+            else
+                {
+                snprintf(aText, aSize, "compression %u (%s); only uncompressed files are read",
+                         static_cast<unsigned int>(aHeader.iCompression), CompressionName(aHeader.iCompression));
+                }
+            break;
+        case EBmpDepth:
+            snprintf(aText, aSize, "%u bits per pixel (4, 8, 16, 24 and 32 are read)",
+                     static_cast<unsigned int>(aHeader.iBitsPerPixel));
+            break;
+        case EBmpMasks:
+            snprintf(aText, aSize, "bit-field masks %08X %08X %08X %08X not read",
+                     static_cast<unsigned int>(aHeader.iMasks[0]), static_cast<unsigned int>(aHeader.iMasks[1]),
+                     static_cast<unsigned int>(aHeader.iMasks[2]), static_cast<unsigned int>(aHeader.iMasks[3]));
+            break;
+        case EBmpNegativeWidth:
+            snprintf(aText, aSize, "negative width");
+            break;
+        case EBmpDataOffset:
+            snprintf(aText, aSize, "data offset %u outside the file or inside its header",
+                     static_cast<unsigned int>(aHeader.iDataOffset));
+            break;
+        case EBmpTruncated:
+            snprintf(aText, aSize, "%u x %u pixels run past the end of the file", static_cast<unsigned int>(aHeader.iWidth),
+                     static_cast<unsigned int>(aHeader.iHeight));
+            break;
+        case EBmpTooLarge:
+            snprintf(aText, aSize, "%u x %u pixels do not fit the screen", static_cast<unsigned int>(aHeader.iWidth),
+                     static_cast<unsigned int>(aHeader.iHeight));
+            break;
+        case EBmpUnreadable:
+            snprintf(aText, aSize, "cannot be read");
+            break;
+        }
+    }
+
+CBMPDecompressor::CBMPDecompressor()
+    : iWidth(0), iHeight(0), iFile(-1), iPaletteSize(0), iRowBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
+      iNextRowInBuffer(0), iRowsRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
+    {
+    memset(&iHeader, 0, sizeof(iHeader));
+    memset(iMaskShift, 0, sizeof(iMaskShift));
+    memset(iMaskBits, 0, sizeof(iMaskBits));
+    iRefusalText[0] = '\0';
     }
 
 CBMPDecompressor::~CBMPDecompressor()
@@ -68,113 +419,144 @@ CBMPDecompressor::~CBMPDecompressor()
 
 bool CBMPDecompressor::Release()
     {
-    delete[] iPalette;
-    delete[] iBitmapBuffer;
+    if (iFile >= 0)
+        {
+        close(iFile);
+        }
+    iFile = -1;
+    delete[] iRowBuffer;
     delete[] iDecodedLine;
-    iPalette = nullptr;
-    iBitmapBuffer = nullptr;
+    iRowBuffer = nullptr;
     iDecodedLine = nullptr;
     iPaletteSize = 0;
+    iRowsBuffered = 0;
+    iRowsPerBlock = 0;
+    iNextRowInBuffer = 0;
+    iRowsRead = 0;
     iWidth = 0;
     iHeight = 0;
-    iBitsPerPixel = 0;
+    memset(&iHeader, 0, sizeof(iHeader));
     return false;
     }
 
-bool CBMPDecompressor::Fail(int aFile)
+bool CBMPDecompressor::Fail(int aFile, EBmpRefusal aRefusal)
     {
+    const TBmpHeader tmpHeader = iHeader;
+    if (iFile != aFile)
+        {
+        close(aFile);
+        }
     Release();
-    close(aFile);
+    iRefusal = aRefusal;
+    DescribeBmpRefusal(aRefusal, tmpHeader, iRefusalText, sizeof(iRefusalText));
     return false;
+    }
+
+void CBMPDecompressor::Refuse(EBmpRefusal aRefusal)
+    {
+    Fail(iFile, aRefusal);
     }
 
 unsigned int CBMPDecompressor::GetStride() const
     {
-    return static_cast<unsigned int>(StrideOf(iWidth, iBitsPerPixel));
+    return static_cast<unsigned int>(StrideOf(iWidth, iHeader.iBitsPerPixel));
     }
 
 bool CBMPDecompressor::Initisalize(int aFile)
     {
+    return Initisalize(aFile, KNoLimit, KNoLimit);
+    }
+
+bool CBMPDecompressor::Initisalize(int aFile, unsigned int aMaxWidth, unsigned int aMaxHeight)
+    {
+    Release();
+    iRefusal = EBmpAccepted;
+    iRefusalText[0] = '\0';
     if (aFile < 0)
         {
-        return Release();
+        iRefusal = EBmpUnreadable;
+        DescribeBmpRefusal(iRefusal, iHeader, iRefusalText, sizeof(iRefusalText));
+        return false;
         }
-    Release();
-    unsigned char tmpHeader[KHeaderSize];
-    if (lseek(aFile, 0, SEEK_SET) != 0 || ReadFully(aFile, tmpHeader, KHeaderSize) != KHeaderSize)
-        {
-        return Fail(aFile);
-        }
-    if (ReadUnsigned16(tmpHeader) != KSignature || ReadUnsigned32(tmpHeader + 14) != KInfoHeaderSize)
-        {
-        return Fail(aFile);
-        }
-    // A negative height marks a top-down bitmap and a negative width is no
-    // bitmap at all; neither is read.
-    const int32_t tmpSignedWidth = static_cast<int32_t>(ReadUnsigned32(tmpHeader + 18));
-    const int32_t tmpSignedHeight = static_cast<int32_t>(ReadUnsigned32(tmpHeader + 22));
-    if (tmpSignedWidth < 0 || tmpSignedHeight < 0)
-        {
-        return Fail(aFile);
-        }
-    const uint64_t tmpWidth = static_cast<uint32_t>(tmpSignedWidth) & 0xFFFFu;
-    const uint64_t tmpHeight = static_cast<uint32_t>(tmpSignedHeight) & 0xFFFFu;
-    const uint64_t tmpBitsPerPixel = ReadUnsigned16(tmpHeader + 28);
-    const uint64_t tmpDataOffset = ReadUnsigned32(tmpHeader + 10);
-
-    // Everything the header claims must lie inside the file before anything
-    // is allocated for it: the palette ends at the data offset, and the pixel
-    // rows (the last one's padding may be missing) follow it.
     struct stat tmpStat;
     if (fstat(aFile, &tmpStat) != 0 || tmpStat.st_size < 0)
         {
-        return Fail(aFile);
+        return Fail(aFile, EBmpUnreadable);
         }
+    unsigned char tmpBytes[KBmpHeaderBytes];
     const uint64_t tmpFileSize = static_cast<uint64_t>(tmpStat.st_size);
-    const uint64_t tmpStride = StrideOf(tmpWidth, tmpBitsPerPixel);
-    const uint64_t tmpPixelBytes = tmpStride * tmpHeight;
-    const uint64_t tmpUsedBytes =
-        tmpHeight == 0 ? 0 : tmpStride * (tmpHeight - 1) + (tmpWidth * tmpBitsPerPixel + 7) / 8;
-    if (tmpDataOffset < KHeaderSize || tmpDataOffset > tmpFileSize ||
-        tmpUsedBytes > tmpFileSize - tmpDataOffset)
+    const uint64_t tmpWanted = tmpFileSize < KBmpHeaderBytes ? tmpFileSize : KBmpHeaderBytes;
+    if (ReadFullyAt(aFile, tmpBytes, tmpWanted, 0) != tmpWanted)
         {
-        return Fail(aFile);
+        return Fail(aFile, EBmpUnreadable);
         }
-    if (tmpPixelBytes > KMaxBitmapBytes || tmpWidth * tmpHeight * 2 > KMaxBitmapBytes)
+    const EBmpRefusal tmpRefusal = ParseBmpHeader(tmpBytes, static_cast<size_t>(tmpWanted), tmpFileSize, iHeader);
+    if (tmpRefusal != EBmpAccepted)
         {
-        return Fail(aFile);
+        return Fail(aFile, tmpRefusal);
         }
-
-    iWidth = static_cast<unsigned int>(tmpWidth);
-    iHeight = static_cast<unsigned int>(tmpHeight);
-    iBitsPerPixel = static_cast<unsigned int>(tmpBitsPerPixel);
-    // Zeroed, so padding left out of the file reads as zeros.
-    iBitmapBuffer = new (std::nothrow) unsigned char[static_cast<size_t>(tmpPixelBytes)]();
-    FM_CHECK(__null != iBitmapBuffer);
-
-    if (iBitsPerPixel == 4 || iBitsPerPixel == 8)
+    if (iHeader.iWidth > aMaxWidth || iHeader.iHeight > aMaxHeight)
         {
-        iPaletteSize = static_cast<unsigned int>(tmpDataOffset - KHeaderSize);
-        iPalette = new (std::nothrow) unsigned char[iPaletteSize];
-        FM_CHECK(__null != iPalette);
-        if (ReadFully(aFile, iPalette, iPaletteSize) != iPaletteSize)
-            {
-            return Fail(aFile);
-            }
+        return Fail(aFile, EBmpTooLarge);
         }
+    if ((iHeader.iBitsPerPixel == 4 || iHeader.iBitsPerPixel == 8) && !ReadPalette(aFile))
+        {
+        return Fail(aFile, EBmpUnreadable);
+        }
+    iFile = aFile;
+    iWidth = iHeader.iWidth;
+    iHeight = iHeader.iHeight;
+    PrepareMasks();
 
+    const unsigned int tmpStride = GetStride();
+    iRowsPerBlock = tmpStride == 0 ? 1 : KReadBlockBytes / tmpStride;
+    if (iRowsPerBlock == 0)
+        {
+        iRowsPerBlock = 1;
+        }
+    if (iRowsPerBlock > iHeight && iHeight > 0)
+        {
+        iRowsPerBlock = iHeight;
+        }
+    iRowBuffer = new (std::nothrow) unsigned char[static_cast<size_t>(iRowsPerBlock) * tmpStride + 1];
+    FM_CHECK(__null != iRowBuffer);
     // A 1-bit row keeps its packed bits; a partly used last byte is kept too.
     const size_t tmpLineSize = IsMonochome() ? (iWidth + 7) / 8 : static_cast<size_t>(iWidth) * 3;
-    iDecodedLine = new (std::nothrow) unsigned char[tmpLineSize];
+    iDecodedLine = new (std::nothrow) unsigned char[tmpLineSize + 1];
     FM_CHECK(__null != iDecodedLine);
-
-    if (lseek(aFile, static_cast<off_t>(tmpDataOffset), SEEK_SET) != static_cast<off_t>(tmpDataOffset))
+    if (lseek(aFile, static_cast<off_t>(iHeader.iDataOffset), SEEK_SET) != static_cast<off_t>(iHeader.iDataOffset))
         {
-        return Fail(aFile);
+        return Fail(aFile, EBmpUnreadable);
         }
-    ReadFully(aFile, iBitmapBuffer, tmpPixelBytes);
-    close(aFile);
     return true;
+    }
+
+// The palette runs from the end of the headers to the data offset; entries
+// past the 2^depth an index can reach are not read.
+bool CBMPDecompressor::ReadPalette(int aFile)
+    {
+    const uint32_t tmpUsable = (1u << iHeader.iBitsPerPixel) * 4;
+    uint32_t tmpSize = iHeader.iDataOffset - iHeader.iPaletteOffset;
+    if (tmpSize > tmpUsable)
+        {
+        tmpSize = tmpUsable;
+        }
+    if (ReadFullyAt(aFile, iPalette, tmpSize, iHeader.iPaletteOffset) != tmpSize)
+        {
+        return false;
+        }
+    iPaletteSize = tmpSize;
+    return true;
+    }
+
+void CBMPDecompressor::PrepareMasks()
+    {
+    for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
+        {
+        const uint32_t tmpMask = iHeader.iMasks[tmpAt];
+        iMaskShift[tmpAt] = tmpMask == 0 ? 0 : LowestBit(tmpMask);
+        iMaskBits[tmpAt] = BitCount(tmpMask);
+        }
     }
 
 unsigned int CBMPDecompressor::GetWidth()
@@ -189,103 +571,135 @@ unsigned int CBMPDecompressor::GetHeight()
 
 bool CBMPDecompressor::IsMonochome()
     {
-    return iBitsPerPixel == 1;
+    return iHeader.iBitsPerPixel == 1;
+    }
+
+bool CBMPDecompressor::HasAlpha() const
+    {
+    return iHeader.iBitsPerPixel == 32 && iHeader.iMasks[3] != 0;
+    }
+
+// Converts one stored row. Every depth ends in Put(x, red, green, blue,
+// alpha); the palette path gives black for indices past the palette.
+template <typename TSink>
+void CBMPDecompressor::ConvertRow(const unsigned char* aRow, TSink& aSink) const
+    {
+    switch (iHeader.iBitsPerPixel)
+        {
+        case 24:
+            for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, aRow += 3)
+                {
+                aSink.Put(tmpX, aRow[2], aRow[1], aRow[0], 255);
+                }
+            break;
+        case 16:
+        case 32:
+            {
+            const bool tmpWide = iHeader.iBitsPerPixel == 32;
+            const unsigned int tmpStep = tmpWide ? 4 : 2;
+            for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, aRow += tmpStep)
+                {
+                const uint32_t tmpValue = tmpWide ? ReadUnsigned32(aRow) : ReadUnsigned16(aRow);
+                unsigned int tmpChannels[4];
+                for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
+                    {
+                    tmpChannels[tmpAt] = Widen((tmpValue & iHeader.iMasks[tmpAt]) >> iMaskShift[tmpAt], iMaskBits[tmpAt]);
+                    }
+                aSink.Put(tmpX, tmpChannels[0], tmpChannels[1], tmpChannels[2], iMaskBits[3] == 0 ? 255 : tmpChannels[3]);
+                }
+            break;
+            }
+        case 8:
+        case 4:
+            for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+                {
+                unsigned int tmpIndex = 0;
+                if (iHeader.iBitsPerPixel == 8)
+                    {
+                    tmpIndex = aRow[tmpX];
+                    }
+                else
+                    {
+                    const unsigned int tmpByte = aRow[tmpX / 2];
+                    tmpIndex = (tmpX % 2 == 0) ? (tmpByte >> 4) : (tmpByte & 0x0F);
+                    }
+                const size_t tmpEntry = static_cast<size_t>(tmpIndex) * 4;
+                if (tmpEntry + 3 > iPaletteSize)
+                    {
+                    aSink.Put(tmpX, 0, 0, 0, 255);
+                    }
+                else
+                    {
+                    aSink.Put(tmpX, iPalette[tmpEntry + 2], iPalette[tmpEntry + 1], iPalette[tmpEntry], 255);
+                    }
+                }
+            break;
+        default:
+            FM_CHECK(false);
+        }
     }
 
 void* CBMPDecompressor::DecompressLine(unsigned int aLineNumber)
     {
     FM_CHECK(aLineNumber < iHeight);
     FM_CHECK(__null != iDecodedLine);
-    FM_CHECK(__null != iBitmapBuffer);
-    const size_t tmpRow = iHeight - aLineNumber - 1;
-    const unsigned char* tmpSource = iBitmapBuffer + tmpRow * GetStride();
-    switch (iBitsPerPixel)
+    FM_CHECK(__null != iRowBuffer);
+    const uint64_t tmpStride = GetStride();
+    const uint64_t tmpStored = iHeader.iTopDown ? aLineNumber : iHeight - aLineNumber - 1;
+    const uint64_t tmpUsed = UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
+    const uint64_t tmpRead = ReadFullyAt(iFile, iRowBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
+    memset(iRowBuffer + tmpRead, 0, static_cast<size_t>(tmpUsed - tmpRead));
+    if (IsMonochome())
         {
-        case 24:
-            DecodeRgbLine(tmpSource);
-            break;
-        case 16:
-            DecodeRgb555Line(tmpSource);
-            break;
-        case 8:
-        case 4:
-            DecodePaletteLine(tmpSource);
-            break;
-        case 1:
-            DecodeMonochromeLine(tmpSource);
-            break;
-        default:
-            FM_CHECK(false);
+        memcpy(iDecodedLine, iRowBuffer, static_cast<size_t>(tmpUsed));
+        return iDecodedLine;
         }
+    TRgbSink tmpSink = {iDecodedLine};
+    ConvertRow(iRowBuffer, tmpSink);
     return iDecodedLine;
     }
 
-void CBMPDecompressor::DecodeRgbLine(const unsigned char* aRow)
+// Reads the next block of stored rows; the last row may lack its padding.
+bool CBMPDecompressor::FillRowBuffer()
     {
-    unsigned char* tmpOut = iDecodedLine;
-    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, aRow += 3, tmpOut += 3)
+    const uint64_t tmpStride = GetStride();
+    unsigned int tmpRows = iHeight - iRowsRead;
+    if (tmpRows > iRowsPerBlock)
         {
-        tmpOut[0] = aRow[2];
-        tmpOut[1] = aRow[1];
-        tmpOut[2] = aRow[0];
+        tmpRows = iRowsPerBlock;
         }
+    const uint64_t tmpWanted = tmpRows * tmpStride;
+    const uint64_t tmpRead = ReadFully(iFile, iRowBuffer, tmpWanted);
+    const uint64_t tmpNeeded = (tmpRows - 1) * tmpStride + UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
+    if (tmpRead < tmpNeeded)
+        {
+        return false;
+        }
+    iRowsBuffered = tmpRows;
+    iNextRowInBuffer = 0;
+    return true;
     }
 
-// 16-bit pixels are read as 5-5-5 (bits 14-10 red, 9-5 green, 4-0 blue),
-// each component widened to 8 bits by repeating its top bits.
-void CBMPDecompressor::DecodeRgb555Line(const unsigned char* aRow)
+unsigned int CBMPDecompressor::NextLine() const
     {
-    unsigned char* tmpOut = iDecodedLine;
-    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, aRow += 2, tmpOut += 3)
-        {
-        const unsigned int tmpValue = ReadUnsigned16(aRow);
-        const unsigned int tmpRed = (tmpValue >> 10) & 0x1F;
-        const unsigned int tmpGreen = (tmpValue >> 5) & 0x1F;
-        const unsigned int tmpBlue = tmpValue & 0x1F;
-        tmpOut[0] = static_cast<unsigned char>((tmpRed << 3) | (tmpRed >> 2));
-        tmpOut[1] = static_cast<unsigned char>((tmpGreen << 3) | (tmpGreen >> 2));
-        tmpOut[2] = static_cast<unsigned char>((tmpBlue << 3) | (tmpBlue >> 2));
-        }
+    return iHeader.iTopDown ? iRowsRead : iHeight - 1 - iRowsRead;
     }
 
-void CBMPDecompressor::DecodePaletteLine(const unsigned char* aRow)
+bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha)
     {
-    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+    FM_CHECK(__null != iRowBuffer);
+    if (iRowsRead >= iHeight || IsMonochome())
         {
-        unsigned int tmpIndex = 0;
-        if (iBitsPerPixel == 8)
-            {
-            tmpIndex = aRow[tmpX];
-            }
-        else
-            {
-            const unsigned int tmpByte = aRow[tmpX / 2];
-            tmpIndex = (tmpX % 2 == 0) ? (tmpByte >> 4) : (tmpByte & 0x0F);
-            }
-        PutPaletteColour(tmpX, tmpIndex);
+        return false;
         }
-    }
-
-// An index past the end of the palette gives black.
-void CBMPDecompressor::PutPaletteColour(unsigned int aX, unsigned int aIndex)
-    {
-    unsigned char* tmpOut = iDecodedLine + static_cast<size_t>(aX) * 3;
-    const size_t tmpEntry = static_cast<size_t>(aIndex) * 4;
-    if (iPalette == nullptr || tmpEntry + 3 > iPaletteSize)
+    if (iNextRowInBuffer >= iRowsBuffered && !FillRowBuffer())
         {
-        tmpOut[0] = tmpOut[1] = tmpOut[2] = 0;
-        return;
+        return false;
         }
-    tmpOut[0] = iPalette[tmpEntry + 2];
-    tmpOut[1] = iPalette[tmpEntry + 1];
-    tmpOut[2] = iPalette[tmpEntry];
-    }
-
-void CBMPDecompressor::DecodeMonochromeLine(const unsigned char* aRow)
-    {
-    const unsigned int tmpBytes = (iWidth + 7) / 8;
-    for (unsigned int tmpAt = 0; tmpAt < tmpBytes; ++tmpAt)
-        {
-        iDecodedLine[tmpAt] = aRow[tmpAt];
-        }
+    const unsigned char* tmpRow = iRowBuffer + static_cast<size_t>(iNextRowInBuffer) * GetStride();
+    ++iNextRowInBuffer;
+    ++iRowsRead;
+    TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
+    ConvertRow(tmpRow, tmpSink);
+    return true;
     }

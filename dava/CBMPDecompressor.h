@@ -1,9 +1,63 @@
 #ifndef FIELDMARK_DAVA_CBMPDECOMPRESSOR_H
 #define FIELDMARK_DAVA_CBMPDECOMPRESSOR_H
 
-// Reading Windows BMP files: a 54-byte header (info header of 40 bytes),
-// an optional palette up to the data offset, and uncompressed pixel rows
-// stored bottom row first, each padded to a multiple of 4 bytes.
+// Reading Windows BMP files as image tools write them: a 14-byte file
+// header, an info header of 40, 52, 56, 108 (V4) or 124 (V5) bytes, bit-field
+// masks or a palette up to the data offset, and uncompressed pixel rows of
+// 1, 4, 8, 16, 24 or 32 bits, stored bottom row first (top row first when
+// the height is negative), each padded to a multiple of 4 bytes. Compressed
+// files (RLE4, RLE8 and the rest) are refused.
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Why a BMP file gives no image.
+enum EBmpRefusal
+    {
+    EBmpAccepted,
+    EBmpShortHeader,
+    EBmpNoSignature,
+    EBmpInfoHeaderSize,
+    EBmpCompression,
+    EBmpDepth,
+    EBmpMasks,
+    EBmpNegativeWidth,
+    EBmpDataOffset,
+    EBmpTruncated,
+    EBmpTooLarge,
+    EBmpUnreadable
+    };
+
+const unsigned int KBmpCompressionNone = 0;
+const unsigned int KBmpCompressionBitFields = 3;
+
+// The header fields that decide how the pixels are read.
+struct TBmpHeader
+    {
+    uint32_t iDataOffset;
+    uint32_t iInfoSize;
+    uint32_t iWidth;
+    uint32_t iHeight;
+    bool iTopDown;
+    uint32_t iBitsPerPixel;
+    uint32_t iCompression;
+    // Red, green, blue and alpha of a 16- or 32-bit pixel: from the file for
+    // bit fields, else the fixed layout of the depth (5-5-5; 8-8-8-8).
+    uint32_t iMasks[4];
+    // Where the palette starts (it ends at the data offset).
+    uint32_t iPaletteOffset;
+    };
+
+// Bytes from the file's start that hold every header field: the largest
+// info header and the three masks that may follow a 40-byte one.
+const unsigned int KBmpHeaderBytes = 14 + 124;
+
+// Reads the headers from the first aSize bytes of a file of aFileSize bytes
+// and checks that the pixel rows they claim lie inside the file.
+EBmpRefusal ParseBmpHeader(const unsigned char* aBytes, size_t aSize, uint64_t aFileSize, TBmpHeader& aHeader);
+
+// One line for the run log saying why aRefusal: "compression 1 (RLE8)".
+void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* aText, size_t aSize);
 
 class MBitmapDecompressor
     {
@@ -28,38 +82,72 @@ public:
     CBMPDecompressor(const CBMPDecompressor&) = delete;
     CBMPDecompressor& operator=(const CBMPDecompressor&) = delete;
 
-    // Closes aFile once it has been read from, whether or not the bitmap is
-    // usable; a negative descriptor is never closed.
+    // Reads the headers and the palette; the pixel rows are read later,
+    // straight from the file. The decoder owns aFile from here on: it is
+    // closed at once when the bitmap is refused, else by Release. A negative
+    // descriptor is never closed.
     virtual bool Initisalize(int aFile);
+    // The same, refusing before any pixel is read a bitmap wider than
+    // aMaxWidth or higher than aMaxHeight.
+    bool Initisalize(int aFile, unsigned int aMaxWidth, unsigned int aMaxHeight);
     virtual bool Release();
     virtual unsigned int GetWidth();
     virtual unsigned int GetHeight();
     virtual bool IsMonochome();
     // Returns width triples red, green, blue (for a 1-bit bitmap the row's
-    // packed bits, leftmost pixel in the top bit); the next call overwrites it.
+    // packed bits, leftmost pixel in the top bit); the next call overwrites
+    // it. Bytes the file no longer holds read as zeros.
     virtual void* DecompressLine(unsigned int aLineNumber);
 
-    unsigned int GetBitsPerPixel() const { return iBitsPerPixel; }
+    unsigned int GetBitsPerPixel() const { return iHeader.iBitsPerPixel; }
     // Bytes of one stored pixel row, padding included.
     unsigned int GetStride() const;
+    // Why the last Initisalize refused the file; EBmpAccepted after success.
+    EBmpRefusal GetRefusal() const { return iRefusal; }
+    // The refusal as one line for the run log ("" when accepted).
+    const char* GetRefusalText() const { return iRefusalText; }
+    // Refuses the bitmap already read (a depth the caller cannot use): it is
+    // released and the text records why.
+    void Refuse(EBmpRefusal aRefusal);
+
+    // True when pixels carry an alpha value (32 bits).
+    bool HasAlpha() const;
+    // The picture line (0 the top) that the next ReadRowRgb565 gives.
+    unsigned int NextLine() const;
+    // Reads the next stored row, in file order, and converts it to RGB565:
+    // pixel x is written to aOut[x * aStep]. With alpha, aAlpha[x] receives
+    // its alpha (0 to 255). False at the end, or when the file no longer
+    // holds the row.
+    bool ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha);
 
 private:
-    bool Fail(int aFile);
-    void DecodePaletteLine(const unsigned char* aRow);
-    void DecodeRgb555Line(const unsigned char* aRow);
-    void DecodeRgbLine(const unsigned char* aRow);
-    void DecodeMonochromeLine(const unsigned char* aRow);
-    void PutPaletteColour(unsigned int aX, unsigned int aIndex);
+    bool Fail(int aFile, EBmpRefusal aRefusal);
+    bool ReadPalette(int aFile);
+    bool FillRowBuffer();
+    void PrepareMasks();
+    template <typename TSink> void ConvertRow(const unsigned char* aRow, TSink& aSink) const;
 
 private:
     unsigned int iWidth;
     unsigned int iHeight;
-    unsigned int iBitsPerPixel;
-    unsigned char* iPalette;
-    unsigned char* iBitmapBuffer;
-    unsigned char* iDecodedLine;
+    TBmpHeader iHeader;
+    int iFile;
+    // Palette entries blue, green, red, reserved; at most 256 are used.
+    unsigned char iPalette[256 * 4];
     // Bytes held in iPalette; indices past it decode as black.
     unsigned int iPaletteSize;
+    // Shifts and widths of the four masks.
+    unsigned int iMaskShift[4];
+    unsigned int iMaskBits[4];
+    // Stored rows read from the file a block at a time.
+    unsigned char* iRowBuffer;
+    unsigned int iRowsBuffered;
+    unsigned int iRowsPerBlock;
+    unsigned int iNextRowInBuffer;
+    unsigned int iRowsRead;
+    unsigned char* iDecodedLine;
+    EBmpRefusal iRefusal;
+    char iRefusalText[128];
     };
 
 #endif

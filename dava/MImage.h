@@ -25,6 +25,11 @@ public:
     // colour key. Null when the file is not a usable bitmap; the caller owns
     // and deletes the result.
     static MImage* CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue);
+    // The same, refusing before any pixel is decoded a bitmap wider than
+    // aMaxWidth or higher than aMaxHeight. When the result is null, aReason
+    // (aReasonSize bytes) holds one line saying why the file was refused.
+    static MImage* CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue, unsigned int aMaxWidth,
+                                  unsigned int aMaxHeight, char* aReason, unsigned int aReasonSize);
     };
 
 #endif
