@@ -373,7 +373,7 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
                 }
             break;
         case EBmpDepth:
-            snprintf(aText, aSize, "%u bits per pixel (4, 8, 16, 24 and 32 are read)",
+            snprintf(aText, aSize, "depth of %u bits a pixel (4, 8, 16, 24 and 32 are read)",
                      static_cast<unsigned int>(aHeader.iBitsPerPixel));
             break;
         case EBmpMasks:
@@ -403,7 +403,7 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
     }
 
 CBMPDecompressor::CBMPDecompressor()
-    : iWidth(0), iHeight(0), iFile(-1), iPaletteSize(0), iRowBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
+    : iWidth(0), iHeight(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
       iNextRowInBuffer(0), iRowsRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
     {
     memset(&iHeader, 0, sizeof(iHeader));
@@ -424,9 +424,9 @@ bool CBMPDecompressor::Release()
         close(iFile);
         }
     iFile = -1;
-    delete[] iRowBuffer;
+    delete[] iBitmapBuffer;
     delete[] iDecodedLine;
-    iRowBuffer = nullptr;
+    iBitmapBuffer = nullptr;
     iDecodedLine = nullptr;
     iPaletteSize = 0;
     iRowsBuffered = 0;
@@ -518,8 +518,8 @@ bool CBMPDecompressor::Initisalize(int aFile, unsigned int aMaxWidth, unsigned i
         {
         iRowsPerBlock = iHeight;
         }
-    iRowBuffer = new (std::nothrow) unsigned char[static_cast<size_t>(iRowsPerBlock) * tmpStride + 1];
-    FM_CHECK(__null != iRowBuffer);
+    iBitmapBuffer = new (std::nothrow) unsigned char[static_cast<size_t>(iRowsPerBlock) * tmpStride + 1];
+    FM_CHECK(__null != iBitmapBuffer);
     // A 1-bit row keeps its packed bits; a partly used last byte is kept too.
     const size_t tmpLineSize = IsMonochome() ? (iWidth + 7) / 8 : static_cast<size_t>(iWidth) * 3;
     iDecodedLine = new (std::nothrow) unsigned char[tmpLineSize + 1];
@@ -576,7 +576,7 @@ bool CBMPDecompressor::IsMonochome()
 
 bool CBMPDecompressor::HasAlpha() const
     {
-    return iHeader.iBitsPerPixel == 32 && iHeader.iMasks[3] != 0;
+    return (iHeader.iBitsPerPixel == 16 || iHeader.iBitsPerPixel == 32) && iHeader.iMasks[3] != 0;
     }
 
 // Converts one stored row. Every depth ends in Put(x, red, green, blue,
@@ -643,19 +643,19 @@ void* CBMPDecompressor::DecompressLine(unsigned int aLineNumber)
     {
     FM_CHECK(aLineNumber < iHeight);
     FM_CHECK(__null != iDecodedLine);
-    FM_CHECK(__null != iRowBuffer);
+    FM_CHECK(__null != iBitmapBuffer);
     const uint64_t tmpStride = GetStride();
     const uint64_t tmpStored = iHeader.iTopDown ? aLineNumber : iHeight - aLineNumber - 1;
     const uint64_t tmpUsed = UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
-    const uint64_t tmpRead = ReadFullyAt(iFile, iRowBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
-    memset(iRowBuffer + tmpRead, 0, static_cast<size_t>(tmpUsed - tmpRead));
+    const uint64_t tmpRead = ReadFullyAt(iFile, iBitmapBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
+    memset(iBitmapBuffer + tmpRead, 0, static_cast<size_t>(tmpUsed - tmpRead));
     if (IsMonochome())
         {
-        memcpy(iDecodedLine, iRowBuffer, static_cast<size_t>(tmpUsed));
+        memcpy(iDecodedLine, iBitmapBuffer, static_cast<size_t>(tmpUsed));
         return iDecodedLine;
         }
     TRgbSink tmpSink = {iDecodedLine};
-    ConvertRow(iRowBuffer, tmpSink);
+    ConvertRow(iBitmapBuffer, tmpSink);
     return iDecodedLine;
     }
 
@@ -669,7 +669,7 @@ bool CBMPDecompressor::FillRowBuffer()
         tmpRows = iRowsPerBlock;
         }
     const uint64_t tmpWanted = tmpRows * tmpStride;
-    const uint64_t tmpRead = ReadFully(iFile, iRowBuffer, tmpWanted);
+    const uint64_t tmpRead = ReadFully(iFile, iBitmapBuffer, tmpWanted);
     const uint64_t tmpNeeded = (tmpRows - 1) * tmpStride + UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
     if (tmpRead < tmpNeeded)
         {
@@ -687,7 +687,7 @@ unsigned int CBMPDecompressor::NextLine() const
 
 bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha)
     {
-    FM_CHECK(__null != iRowBuffer);
+    FM_CHECK(__null != iBitmapBuffer);
     if (iRowsRead >= iHeight || IsMonochome())
         {
         return false;
@@ -696,7 +696,7 @@ bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigne
         {
         return false;
         }
-    const unsigned char* tmpRow = iRowBuffer + static_cast<size_t>(iNextRowInBuffer) * GetStride();
+    const unsigned char* tmpRow = iBitmapBuffer + static_cast<size_t>(iNextRowInBuffer) * GetStride();
     ++iNextRowInBuffer;
     ++iRowsRead;
     TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};

@@ -110,7 +110,7 @@ public:
     // released and the text records why.
     void Refuse(EBmpRefusal aRefusal);
 
-    // True when pixels carry an alpha value (32 bits).
+    // True when pixels carry an alpha value (an alpha mask of 16 or 32 bits).
     bool HasAlpha() const;
     // The picture line (0 the top) that the next ReadRowRgb565 gives.
     unsigned int NextLine() const;
@@ -140,7 +140,7 @@ private:
     unsigned int iMaskShift[4];
     unsigned int iMaskBits[4];
     // Stored rows read from the file a block at a time.
-    unsigned char* iRowBuffer;
+    unsigned char* iBitmapBuffer;
     unsigned int iRowsBuffered;
     unsigned int iRowsPerBlock;
     unsigned int iNextRowInBuffer;

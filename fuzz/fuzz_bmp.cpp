@@ -1,6 +1,7 @@
-// libFuzzer target: any bytes as a BMP file through CreateBMPImage, and the
-// image (if any) drawn whole and in part on a column-ordered and on a
-// row-ordered surface. Sanitizers report any read or write out of bounds.
+// libFuzzer target: any bytes as a BMP file through CreateBMPImage (every
+// refusal must say why), and the image (if any) drawn whole and in part on a
+// column-ordered and on a row-ordered surface. Sanitizers report any read
+// or write out of bounds.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -115,7 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         tmpDone += static_cast<size_t>(tmpWritten);
         }
     const int tmpKey = aSize % 2 == 0 ? 255 : -1;
-    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpKey, 255, 255);
+    // Some inputs with a screen-sized limit, so that the refusal of images
+    // too large is reached too.
+    const unsigned int tmpLimit = aSize % 3 == 0 ? 64 : 0xFFFFFFFFu;
+    char tmpReason[128];
+    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpKey, 255, 255, tmpLimit, tmpLimit, tmpReason, sizeof(tmpReason));
+    if (tmpImage == nullptr && (tmpReason[0] == '\0' || strlen(tmpReason) >= sizeof(tmpReason)))
+        {
+        // Every refusal says why.
+        abort();
+        }
     // The decoder closes the file in every case; a second close must fail.
     if (close(tmpFile) == 0)
         {
