@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
+#include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
@@ -112,6 +113,7 @@ void RunPollingLoop()
 void StopApplication()
     {
     DeleteFonts();
+    ReleasePageImages();
     LogLine("%9d Exiting\n", LogClock());
     delete gHandler;
     gHandler = 0;

@@ -182,13 +182,11 @@ void DrawLoadingScreen()
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
-    const int tmpFile = open(TDevicePath(tmpPath).Ptr(), O_RDONLY);
-    MImage* tmpBackground = MImage::CreateBMPImage(tmpFile, 255, 255, 255);
+    MImage* tmpBackground = PageImage(tmpScreen, tmpPath, true);
     bool tmpDrawn = false;
     if (tmpBackground != 0)
         {
         tmpDrawn = tmpBackground->Render(tmpScreen, 0, 0);
-        delete tmpBackground;
         }
     if (!tmpDrawn)
         {

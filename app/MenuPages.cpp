@@ -9,8 +9,10 @@
 #include "app/CPageSurface.h"
 #include "app/MapFolder.h"
 #include "app/MenuTable.h"
+#include "app/RunLog.h"
 #include "app/Settings.h"
 #include "dava/CDesktop.h"
+#include "dava/CImageCache.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "dava/MImage.h"
@@ -24,33 +26,23 @@ const int KPathSize = 512;
 
 CPageSurface* gTurnedPage = 0;
 
+// Room for a page of icons beside the full-screen background.
+const size_t KIconBudget = 64 * 1024;
+CImageCache gPageImages;
+
 int Max0(int aValue)
     {
     return aValue < 0 ? 0 : aValue;
     }
 
-// Draws the BMP at aPath (a device path) at (aX, aY); white is transparent
-// when aWhiteKey is set. Returns the image for the caller to finish with, or
-// null when there is none or it was not drawn.
-MImage* LoadImage(const char* aPath, bool aWhiteKey)
-    {
-    const int tmpFile = open(TDevicePath(aPath).Ptr(), O_RDONLY);
-    if (aWhiteKey)
-        {
-        return MImage::CreateBMPImage(tmpFile, 255, 255, 255);
-        }
-    return MImage::CreateBMPImage(tmpFile, -1, -1, -1);
-    }
-
 void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
     {
-    MImage* tmpImage = LoadImage(aPath, true);
+    MImage* tmpImage = PageImage(aScreen, aPath, true);
     if (tmpImage == 0)
         {
         return;
         }
     tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
-    delete tmpImage;
     }
 
 void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
@@ -94,14 +86,13 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         {
         return;
         }
-    MImage* tmpImage = LoadImage(tmpPath, false);
+    MImage* tmpImage = PageImage(aScreen, tmpPath, false);
     if (tmpImage == 0)
         {
         return;
         }
     const bool tmpDrawn = tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)),
                                            static_cast<unsigned int>(Max0(aY)));
-    delete tmpImage;
     const int tmpDoubled = 2 * KCustomIconSize;
     if (!tmpDrawn || !InsideSurface(aScreen, aX, aY, tmpDoubled, tmpDoubled))
         {
@@ -136,6 +127,32 @@ void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo,
                        static_cast<unsigned int>(aXTo), static_cast<unsigned int>(aYTo), aColour, aRounding);
     }
 }
+
+MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey)
+    {
+    const unsigned int tmpWidth = aSurface.GetWidth();
+    const unsigned int tmpHeight = aSurface.GetHeight();
+    gPageImages.SetBudget(static_cast<size_t>(tmpWidth) * tmpHeight * 2 + KIconBudget);
+    const int tmpKey = aWhiteKey ? 255 : -1;
+    char tmpReason[128];
+    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpKey, tmpKey, tmpKey, tmpWidth, tmpHeight, tmpReason,
+                                       sizeof(tmpReason));
+    if (tmpReason[0] != '\0')
+        {
+        LogLine("%9d Image %s not drawn: %s\n", LogClock(), aPath, tmpReason);
+        }
+    return tmpImage;
+    }
+
+void ReleasePageImages()
+    {
+    gPageImages.Clear();
+    }
+
+size_t PageImageBytes()
+    {
+    return gPageImages.GetMemorySize();
+    }
 
 void ButtonPosition(int aButton, int& aX, int& aY)
     {
@@ -210,11 +227,10 @@ void DrawPage(MFrameBuffer& aScreen)
     const int tmpB = gLayout.iBottomBandHeight;
     char tmpPath[KPathSize];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
-    MImage* tmpBackground = LoadImage(tmpPath, true);
+    MImage* tmpBackground = PageImage(aScreen, tmpPath, true);
     if (tmpBackground != 0)
         {
         tmpBackground->Render(aScreen, 0, 0);
-        delete tmpBackground;
         }
     else
         {

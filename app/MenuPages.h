@@ -1,13 +1,26 @@
 #ifndef FIELDMARK_APP_MENUPAGES_H
 #define FIELDMARK_APP_MENUPAGES_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 class MFrameBuffer;
+class MImage;
 
 // The menu pages of the capture session: drawing (into the page surface),
 // showing the page in the rotation mode of the settings file, and turning a
 // touch point into a button number.
+
+// The picture at aPath (a device path) made for aSurface, white transparent
+// when aWhiteKey is set; null when there is none. Decoded pictures are kept
+// between draws and checked against their file at every call; one larger
+// than aSurface is refused from its header. A file that is refused is logged
+// once, naming it and why. The image stays owned here: draw it at once.
+MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey);
+// Drops every kept picture.
+void ReleasePageImages();
+// Heap bytes of the kept pictures.
+size_t PageImageBytes();
 
 // Top left corner of button aButton (1..6) of the current layout; the button
 // covers button width x button height pixels from there.

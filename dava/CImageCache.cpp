@@ -8,6 +8,7 @@
 #include <new>
 
 #include "dava/CImage.h"
+#include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 #include "lib/ContractCheck.h"
 

@@ -297,3 +297,35 @@ TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(50, 15));
     EXPECT_EQ(gDarkColour, tmpPage.GetPixel(319 - 50, 239 - 15));
     }
+
+// Icons are kept between draws, so a refused one is logged once, naming the
+// file and why, and a file replaced between two draws shows at the second.
+TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
+    {
+    const char* KGatso = "/mnt/sdcard/Fieldmark/icons/gatso.bmp";
+    std::string tmpCompressed = MakeBmp(78, 52, [](int, int) { return KRgbGreen; });
+    tmpCompressed[30] = 1; // RLE8
+    iRoot.WriteFile(KGatso, tmpCompressed);
+    StartLayout(320, 240, 0);
+    gSession.iPage = 1;
+    CPageSurface tmpScreen(320, 240);
+    const std::string tmpLog = PrintedBy([&] {
+        DrawPage(tmpScreen);
+        DrawPage(tmpScreen);
+    });
+    const std::string tmpLine =
+        "Image /mnt/sdcard/Fieldmark/icons/gatso.bmp not drawn: compression 1 (RLE8); only uncompressed files are read\n";
+    const size_t tmpFirst = tmpLog.find(tmpLine);
+    ASSERT_NE(std::string::npos, tmpFirst) << tmpLog;
+    EXPECT_EQ(std::string::npos, tmpLog.find(tmpLine, tmpFirst + 1)) << tmpLog;
+    // Button 1 at (1, 20); the middle of its icon.
+    EXPECT_EQ(gLightColour, tmpScreen.GetPixel(54, 50));
+
+    iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
+    DrawPage(tmpScreen);
+    EXPECT_EQ(MakeRGB565(0, 255, 0), tmpScreen.GetPixel(54, 50));
+    iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbRed; }));
+    DrawPage(tmpScreen);
+    EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
+    ReleasePageImages();
+    }

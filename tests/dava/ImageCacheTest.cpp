@@ -1,0 +1,142 @@
+// Decoded images kept between draws: a file is decoded once while it stays
+// the same, and a changed, replaced or removed file is seen at the next
+// lookup; a refused file is reported once; the budget holds, least recently
+// used out first.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "BmpFixture.h"
+#include "dava/CImageCache.h"
+#include "dava/MImage.h"
+
+namespace
+{
+std::string Solid(unsigned int aWidth, unsigned int aHeight, uint32_t aRgb)
+    {
+    return MakeBmp(aWidth, aHeight, 24, {}, [aRgb](unsigned, unsigned) { return aRgb; });
+    }
+
+// The colour the image gives at (0, 0), or -1 for no image.
+int FirstPixel(MImage* aImage)
+    {
+    if (aImage == nullptr)
+        {
+        return -1;
+        }
+    TColumnFrameBuffer tmpScreen(aImage->GetWidth(), aImage->GetHeight());
+    aImage->Render(tmpScreen, 0, 0);
+    return static_cast<int>(tmpScreen.GetPixel(0, 0));
+    }
+
+class ImageCacheTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override { EnsureDeviceFrameBuffer(); }
+
+    MImage* Get(const std::string& aName, int aKey = -1)
+        {
+        return iCache.Get(iDir.Join(aName).c_str(), aKey, aKey, aKey, 320, 240, iReason, sizeof(iReason));
+        }
+    void Write(const std::string& aName, const std::string& aBytes) { WriteWholeFile(iDir.Join(aName), aBytes); }
+
+    TTempDir iDir;
+    CImageCache iCache;
+    char iReason[128];
+    };
+}
+
+TEST_F(ImageCacheTest, FileIsDecodedOnceWhileItStaysTheSame)
+    {
+    Write("a.bmp", Solid(4, 3, 0xFF0000));
+    MImage* tmpFirst = Get("a.bmp");
+    ASSERT_NE(nullptr, tmpFirst);
+    EXPECT_EQ(tmpFirst, Get("a.bmp"));
+    EXPECT_EQ(tmpFirst, Get("a.bmp"));
+    EXPECT_EQ(1u, iCache.GetDecodeCount());
+    EXPECT_EQ(static_cast<int>(MakeRGB565(255, 0, 0)), FirstPixel(tmpFirst));
+    // Another colour key is another image.
+    EXPECT_NE(nullptr, Get("a.bmp", 255));
+    EXPECT_EQ(2u, iCache.GetDecodeCount());
+    }
+
+TEST_F(ImageCacheTest, ChangedReplacedAndRemovedFilesAreSeenAtOnce)
+    {
+    const int tmpRed = static_cast<int>(MakeRGB565(255, 0, 0));
+    const int tmpGreen = static_cast<int>(MakeRGB565(0, 255, 0));
+    const int tmpBlue = static_cast<int>(MakeRGB565(0, 0, 255));
+    Write("a.bmp", Solid(4, 3, 0xFF0000));
+    EXPECT_EQ(tmpRed, FirstPixel(Get("a.bmp")));
+    // Rewritten in place with the same size.
+    Write("a.bmp", Solid(4, 3, 0x00FF00));
+    EXPECT_EQ(tmpGreen, FirstPixel(Get("a.bmp")));
+    // Replaced by another file renamed over it.
+    Write("b.bmp", Solid(4, 3, 0x0000FF));
+    ASSERT_EQ(0, rename(iDir.Join("b.bmp").c_str(), iDir.Join("a.bmp").c_str()));
+    EXPECT_EQ(tmpBlue, FirstPixel(Get("a.bmp")));
+    // Removed, then back.
+    ASSERT_EQ(0, unlink(iDir.Join("a.bmp").c_str()));
+    EXPECT_EQ(nullptr, Get("a.bmp"));
+    EXPECT_EQ(0u, iCache.GetMemorySize());
+    Write("a.bmp", Solid(4, 3, 0xFF0000));
+    EXPECT_EQ(tmpRed, FirstPixel(Get("a.bmp")));
+    EXPECT_EQ(4u, iCache.GetDecodeCount());
+    }
+
+TEST_F(ImageCacheTest, RefusedFileIsReportedOncePerVersion)
+    {
+    std::string tmpCompressed = Solid(4, 3, 0xFF0000);
+    PutLittle32(tmpCompressed, 30, 1);
+    Write("a.bmp", tmpCompressed);
+    EXPECT_EQ(nullptr, Get("a.bmp"));
+    EXPECT_STREQ("compression 1 (RLE8); only uncompressed files are read", iReason);
+    EXPECT_EQ(nullptr, Get("a.bmp"));
+    EXPECT_STREQ("", iReason);
+    EXPECT_EQ(1u, iCache.GetDecodeCount());
+    Write("a.bmp", Solid(4, 3, 0xFF0000));
+    EXPECT_NE(nullptr, Get("a.bmp"));
+    // Larger than the surface: refused from its header.
+    Write("huge.bmp", Solid(321, 2, 0xFF0000));
+    EXPECT_EQ(nullptr, Get("huge.bmp"));
+    EXPECT_STREQ("321 x 2 pixels do not fit the screen", iReason);
+    // A missing file is no refusal.
+    EXPECT_EQ(nullptr, Get("missing.bmp"));
+    EXPECT_STREQ("", iReason);
+    }
+
+TEST_F(ImageCacheTest, FifoUnderTheNameIsNotOpened)
+    {
+    ASSERT_EQ(0, mkfifo(iDir.Join("a.bmp").c_str(), 0600));
+    EXPECT_EQ(nullptr, Get("a.bmp"));
+    EXPECT_STREQ("not a regular file", iReason);
+    }
+
+TEST_F(ImageCacheTest, BudgetDropsTheLeastRecentlyUsed)
+    {
+    for (const char* tmpName : {"a.bmp", "b.bmp", "c.bmp"})
+        {
+        Write(tmpName, Solid(40, 40, 0x808080));
+        }
+    ASSERT_NE(nullptr, Get("a.bmp"));
+    const size_t tmpOne = iCache.GetMemorySize();
+    EXPECT_GT(tmpOne, 40u * 40u * 2u);
+    iCache.SetBudget(tmpOne * 2);
+    Get("b.bmp");
+    Get("a.bmp");
+    Get("c.bmp"); // b is the least recently used
+    EXPECT_EQ(3u, iCache.GetDecodeCount());
+    EXPECT_LE(iCache.GetMemorySize(), iCache.GetBudget());
+    Get("a.bmp");
+    Get("c.bmp");
+    EXPECT_EQ(3u, iCache.GetDecodeCount());
+    Get("b.bmp");
+    EXPECT_EQ(4u, iCache.GetDecodeCount());
+    // An image larger than the whole budget is still kept, alone.
+    iCache.SetBudget(tmpOne / 2);
+    EXPECT_NE(nullptr, Get("a.bmp"));
+    EXPECT_EQ(tmpOne, iCache.GetMemorySize());
+    iCache.Clear();
+    EXPECT_EQ(0u, iCache.GetMemorySize());
+    }
