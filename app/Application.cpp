@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
+#include "app/CKeptCaptures.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
@@ -94,6 +95,7 @@ void StartApplication()
     LogLine("%9d Menus loaded\n", LogClock());
     ReadSettingsFile();
     ComputeButtonGeometry();
+    KeptCaptures().Load();
     }
 
 void RunPollingLoop()
@@ -103,9 +105,10 @@ void RunPollingLoop()
         PollCommands(KAppName, gHandler);
         if (gRunning)
             {
+            KeptCaptures().Tick();
             // Sleeps until a marker comes to the message folder (or the safety
-            // net's timed look); work due at a set time passes its deadline.
-            WaitForCommands(KNoDeadline);
+            // net's timed look), or until the next kept capture is due.
+            WaitForCommands(KeptCaptures().WakeUpTime());
             }
         }
     }

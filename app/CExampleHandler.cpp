@@ -3,10 +3,12 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "app/CKeptCaptures.h"
 #include "app/CaptureSession.h"
 #include "app/RunLog.h"
 #include "dava/CGOInputReader.h"
 #include "lib/UIRegistration.h"
+#include "sdk/CTomTomFileLayer.h"
 
 namespace
 {
@@ -34,6 +36,12 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
     if (aLayer == 0)
         {
         return 0;
+        }
+    // Kept captures go out again on the link of the last command.
+    const CTomTomFileLayer* tmpLink = dynamic_cast<const CTomTomFileLayer*>(aLayer);
+    if (tmpLink != 0)
+        {
+        KeptCaptures().RememberLink(tmpLink->OwnName(), tmpLink->PeerName(), tmpLink->ProcessId());
         }
     const int tmpCount = aLayer->ArgumentCount();
     if (tmpCount < 1)

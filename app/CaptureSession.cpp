@@ -268,10 +268,14 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
             }
         CountDown();
         }
-    HandScreenBack();
     if (gSession.iSelection == KCancelButton)
         {
+        HandScreenBack();
         return tmpStatus;
         }
+    // On the card before the driver is back on the map: from here on the
+    // capture is never lost.
+    KeepChosenCapture();
+    HandScreenBack();
     return SubmitPoi(aLayer);
     }

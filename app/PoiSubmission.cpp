@@ -9,8 +9,10 @@
 #include "app/AppState.h"
 #include "app/Base64.h"
 #include "app/CaptureSession.h"
+#include "app/CKeptCaptures.h"
 #include "app/MapFolder.h"
 #include "app/MenuTable.h"
+#include "app/Ov2PoiScan.h"
 #include "app/RunLog.h"
 #include "dava/CDesktop.h"
 #include "dava/CGOInputReader.h"
@@ -32,6 +34,7 @@ namespace
 const char KSecondCategoryName[] = "Roadwatchcameras";
 
 const int KPathSize = 512;
+const int KDirectionPage = 5;
 const int KCopyChunk = 4096;
 const unsigned int KDialogPollMicroseconds = 25000;
 
@@ -180,9 +183,11 @@ void MakeMetadataFieldSafe(char* aText)
         }
     }
 
-void BuildStandardPoi(MTomTomCommunicationLayerInterface* aLayer)
+void BuildStandardPoi(const TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool& aAnswered)
     {
-    if (SendCommand("GetUniqueDeviceIdV01", aLayer) == 0)
+    const int32_t tmpStatus = SendCommand("GetUniqueDeviceIdV01", aLayer);
+    aAnswered = aAnswered && tmpStatus != KSendFailed;
+    if (tmpStatus == 0)
         {
         TakeReplyField(1, gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId));
         MakeMetadataFieldSafe(gPoiTexts.iDeviceId);
@@ -191,23 +196,54 @@ void BuildStandardPoi(MTomTomCommunicationLayerInterface* aLayer)
         {
         FormatInto(gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId), "unknown");
         }
-    FormatInto(gPoiTexts.iMetadata, sizeof(gPoiTexts.iMetadata), "%s;0%s;%s;G;%s;%d;%d;%d", gGpsFix.iSpeed,
-             gGpsFix.iHeading, gPoiTexts.iDeviceId, gGpsFix.iTimestamp, static_cast<int>(gSession.iTypeValue),
-             static_cast<int>(gSession.iSpeedValue), static_cast<int>(gSession.iDirectionValue));
-    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s %s' saved ", gSession.iTypeLabel,
-             gSession.iSpeedLabel);
-    FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%s %s !%s%s!", gSession.iTypeLabel,
-             gSession.iSpeedLabel, KPayloadVersion, Base64Encode(gPoiTexts.iMetadata));
-    FormatInto(gPoiTexts.iAddCategory, sizeof(gPoiTexts.iAddCategory), "%s", KCategoryName);
+    FormatInto(gPoiTexts.iMetadata, sizeof(gPoiTexts.iMetadata), "%s;0%s;%s;G;%s;%d;%d;%d", aCapture.iSpeed,
+             aCapture.iHeading, gPoiTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
+             static_cast<int>(aCapture.iSpeedValue), static_cast<int>(aCapture.iDirectionValue));
+    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s %s' saved ", aCapture.iTypeLabel,
+             aCapture.iSpeedLabel);
+    FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%s %s !%s%s!", aCapture.iTypeLabel,
+             aCapture.iSpeedLabel, KPayloadVersion, Base64Encode(gPoiTexts.iMetadata));
     }
 
-void BuildCustomPoi(const TMenuEntry& aEntry)
+void BuildCustomPoi(const TCaptureRecord& aCapture)
     {
-    MakeFieldSafe(aEntry.iLabel, gPoiTexts.iAddCategory, sizeof(gPoiTexts.iAddCategory));
     FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%d %s, %s", atoi(gPoiTexts.iPlaceB),
              gPoiTexts.iPlaceA, gPoiTexts.iPlaceC);
-    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s' saved ", gPoiTexts.iAddCategory);
+    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s' saved ", aCapture.iCategory);
     }
+
+// True when the capture's category file in the map folder already holds its
+// POI: a submission whose reply never came may have stored it.
+bool AlreadyInCategory(const TCaptureRecord& aCapture)
+    {
+    int32_t tmpLongitude = 0;
+    int32_t tmpLatitude = 0;
+    if (!GetMapFolder() || gMapFolder[0] != '/' || aCapture.iCategory[0] == '\0'
+        || strchr(aCapture.iCategory, '/') != nullptr || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude)
+        || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+        {
+        return false;
+        }
+    char tmpPath[KPathSize];
+    FormatInto(tmpPath, sizeof(tmpPath), "%s%s.ov2", gMapFolder, aCapture.iCategory);
+    return Ov2FileHoldsPoi(tmpPath, tmpLongitude, tmpLatitude, aCapture.iPoiName);
+    }
+
+const char* DirectionLabel(int32_t aValue)
+    {
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        const TMenuEntry& tmpEntry = MenuEntry(KDirectionPage, tmpButton);
+        if (tmpEntry.iNextPage == KChoiceComplete && tmpEntry.iValue == aValue)
+            {
+            return tmpEntry.iLabel;
+            }
+        }
+    return "";
+    }
+
+// The capture kept at the end of the session that is being submitted.
+TCaptureRecord* gChosen = nullptr;
 
 void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, unsigned int aY, unsigned int aColour)
     {
@@ -218,13 +254,61 @@ void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, u
     }
 }
 
+void CaptureFromSession(TCaptureRecord& aCapture)
+    {
+    memset(&aCapture, 0, sizeof(aCapture));
+    FormatInto(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", gGpsFix.iLatitude);
+    FormatInto(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", gGpsFix.iLongitude);
+    FormatInto(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", gGpsFix.iSpeed);
+    FormatInto(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", gGpsFix.iHeading);
+    FormatInto(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", gGpsFix.iTimestamp);
+    aCapture.iTypeValue = gSession.iTypeValue;
+    FormatInto(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", gSession.iTypeLabel);
+    aCapture.iSpeedValue = gSession.iSpeedValue;
+    FormatInto(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", gSession.iSpeedLabel);
+    aCapture.iDirectionValue = gSession.iDirectionValue;
+    FormatInto(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(gSession.iDirectionValue));
+    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, gSession.iSelection);
+    if (tmpEntry.iValue < KValueFirstCustom)
+        {
+        aCapture.iKind = ECaptureStandard;
+        FormatInto(aCapture.iCategory, sizeof(aCapture.iCategory), "%s", KCategoryName);
+        }
+    else
+        {
+        aCapture.iKind = ECaptureCustom;
+        MakeFieldSafe(tmpEntry.iLabel, aCapture.iCategory, sizeof(aCapture.iCategory));
+        }
+    aCapture.iState = ECaptureKept;
+    }
+
+void KeepChosenCapture()
+    {
+    TCaptureRecord tmpCapture;
+    CaptureFromSession(tmpCapture);
+    gChosen = &KeptCaptures().Keep(tmpCapture);
+    }
+
 int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
+    {
+    if (gChosen == nullptr)
+        {
+        KeepChosenCapture();
+        }
+    TCaptureRecord& tmpCapture = *gChosen;
+    gChosen = nullptr;
+    return SubmitCapture(tmpCapture, aLayer, false);
+    }
+
+int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
     {
     if (GetMapFolder() && IsAbsoluteMapFolder())
         {
         EnsureCategoryFile();
         if (CopyCategoryIcon())
             {
+            // The map is reloaded so that the navigation application sees
+            // the new category; the capture stays kept and goes out later.
             SendCommand("FlashMessageV01|Reloading map... |3000", aLayer);
             char tmpFolder[KPoiTextSize];
             MakeFieldSafe(gMapFolder, tmpFolder, sizeof(tmpFolder));
@@ -233,30 +317,60 @@ int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
         }
     SendCommand("GetSDKVersionInfoV01", aLayer);
     SendCommand("GetApplicationVersionV01", aLayer);
-    SendFormatted(aLayer, "GetLocationInfoExV01|%s|%s", gGpsFix.iLongitude, gGpsFix.iLatitude);
+    bool tmpAnswered =
+        SendFormatted(aLayer, "GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude) != KSendFailed;
     TakeReplyField(4, gPoiTexts.iPlaceA, sizeof(gPoiTexts.iPlaceA));
     TakeReplyField(5, gPoiTexts.iPlaceB, sizeof(gPoiTexts.iPlaceB));
     TakeReplyField(7, gPoiTexts.iPlaceC, sizeof(gPoiTexts.iPlaceC));
     CutBefore(gPoiTexts.iPlaceC, " (");
-    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, gSession.iSelection);
-    if (tmpEntry.iValue < KValueFirstCustom)
+    if (aCapture.iKind == ECaptureStandard)
         {
-        BuildStandardPoi(aLayer);
+        BuildStandardPoi(aCapture, aLayer, tmpAnswered);
         }
     else
         {
-        BuildCustomPoi(tmpEntry);
+        BuildCustomPoi(aCapture);
+        }
+    FormatInto(gPoiTexts.iAddCategory, sizeof(gPoiTexts.iAddCategory), "%s", aCapture.iCategory);
+    if (aCapture.iPoiName[0] != '\0')
+        {
+        // Named before: the same name again, whatever the replies say now.
+        FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%s", aCapture.iPoiName);
+        FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "%s", aCapture.iConfirmation);
+        }
+    else if (tmpAnswered)
+        {
+        FormatInto(aCapture.iPoiName, sizeof(aCapture.iPoiName), "%s", gPoiTexts.iPoiName);
+        FormatInto(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), "%s", gPoiTexts.iConfirmation);
+        KeptCaptures().Note(aCapture);
         }
     SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|0", KCategoryName);
-    const int32_t tmpAdded = SendFormatted(aLayer, "AddPoiV01|%s|%s|%s|%s|%s", gPoiTexts.iAddCategory,
-                                           gGpsFix.iLongitude, gGpsFix.iLatitude, gPoiTexts.iPoiName,
-                                           KSecondCategoryName);
+    int32_t tmpAdded = KSendFailed;
+    if (aAgain && aCapture.iPoiName[0] != '\0' && AlreadyInCategory(aCapture))
+        {
+        LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aCapture.iId);
+        tmpAdded = 0;
+        }
+    else
+        {
+        tmpAdded = SendFormatted(aLayer, "AddPoiV01|%s|%s|%s|%s|%s", gPoiTexts.iAddCategory, aCapture.iLongitude,
+                                 aCapture.iLatitude, gPoiTexts.iPoiName, KSecondCategoryName);
+        }
     if (tmpAdded == 0)
         {
+        aCapture.iState = ECaptureStored;
+        KeptCaptures().Note(aCapture);
         SendFormatted(aLayer, "FlashMessageV01|%s|3000", gPoiTexts.iConfirmation);
         }
     else
         {
+        // Without a reply the capture stays kept; a refusal is noted.
+        if (tmpAdded != KSendFailed)
+            {
+            aCapture.iState = ECaptureFailed;
+            FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded));
+            KeptCaptures().Note(aCapture);
+            }
         SendCommand("FlashMessageV01|Failed to add POI! |3000", aLayer);
         }
     return SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|1", KCategoryName);

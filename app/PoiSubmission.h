@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 class MTomTomCommunicationLayerInterface;
+struct TCaptureRecord;
 
 // The POI category of the camera captures and its file names in the map
 // folder ("%s%s.ov2", "%s%s.bmp").
@@ -29,13 +30,28 @@ struct TPoiTexts
     };
 extern TPoiTexts gPoiTexts;
 
+// The choice of the session that just ended (fix texts, labels, the final
+// entry's kind and category) as a capture record.
+void CaptureFromSession(TCaptureRecord& aCapture);
+
+// Keeps the session's choice as a new capture in the journal, before its
+// submission's first request (and before the screen is handed back).
+void KeepChosenCapture();
+
 // The end of a session that ended with a choice (the screen already handed
-// back): makes sure that the category file and icon exist in the map folder
-// (a freshly copied icon reloads the map instead of adding the POI), asks for
-// the place and the device id, and adds the POI of the final entry (page x 6
-// + selection): a standard camera POI, or a custom category's POI. Returns
-// the status of the last request sent.
+// back): submits the capture kept by KeepChosenCapture (keeping it first
+// when that was not called). Returns the status of the last request sent.
 int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
+
+// Submits one capture: makes sure that the category file and icon exist in
+// the map folder (a freshly copied icon reloads the map instead, and the
+// capture stays kept), asks for the place and the device id, and adds the
+// POI: a standard camera POI, or a custom category's POI. A capture named
+// before keeps its name. When aAgain (a resubmission) and the category file
+// already holds the POI, it is not added again. The outcome goes into the
+// journal: stored, failed with the status, or still kept when no reply
+// came. Returns the status of the last request sent.
+int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain);
 
 // The full-screen "Delete POI Category" dialog, drawn unturned on the
 // virtual screen; waits for a lifted pen and returns true for YES (the right

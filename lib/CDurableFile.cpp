@@ -136,6 +136,16 @@ int CDurableFile::Write(const void* aData, size_t aLength)
 
 int CDurableFile::Commit()
     {
+    return Finish(false);
+    }
+
+int CDurableFile::CommitReplacing()
+    {
+    return Finish(true);
+    }
+
+int CDurableFile::Finish(bool aReplace)
+    {
     if (iDescriptor < 0)
         {
         return KErrGeneral;
@@ -151,9 +161,13 @@ int CDurableFile::Commit()
         {
         tmpResult = KErrGeneral;
         }
-    if (tmpResult == KErrNone && !RenameWithoutReplacing(iTemporary, iTarget))
+    if (tmpResult == KErrNone)
         {
-        tmpResult = KErrGeneral;
+        const bool tmpRenamed = aReplace ? rename(iTemporary, iTarget) == 0 : RenameWithoutReplacing(iTemporary, iTarget);
+        if (!tmpRenamed)
+            {
+            tmpResult = KErrGeneral;
+            }
         }
     if (tmpResult != KErrNone)
         {

@@ -35,12 +35,17 @@ public:
     // Syncs, closes and renames into place, unless a file of the name has
     // appeared meanwhile. On failure nothing of this writer is left.
     int Commit();
+    // The same, but takes the place of a file already under the name (for a
+    // file that is rewritten whole, such as a journal cut to its bound).
+    int CommitReplacing();
     // Drops the temporary file.
     void Abort();
 
     bool IsOpen() const { return iDescriptor >= 0; }
 
 private:
+    int Finish(bool aReplace);
+
     int iDescriptor;
     int iResult;
     char iTarget[KMaxDevicePathSize];    // resolved target path

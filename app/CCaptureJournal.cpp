@@ -1,0 +1,328 @@
+#include "app/CCaptureJournal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/RunLog.h"
+#include "lib/CDurableFile.h"
+#include "lib/CFile.h"
+#include "lib/DeviceRoot.h"
+
+const char CCaptureJournal::KPath[] = "/mnt/sdcard/Fieldmark/captures.csv";
+
+namespace
+{
+// Skipped lines are named one by one up to this many, then counted.
+const int KNamedSkips = 10;
+
+// One line at a time from a stream: complete lines (ending in a line feed)
+// of up to KCaptureLineSize - 1 bytes. Longer lines come back as too long;
+// a last line without its line feed comes back as torn.
+enum ELineResult
+    {
+    ELineComplete,
+    ELineTooLong,
+    ELineTorn,
+    ELineEnd
+    };
+
+ELineResult NextLine(FILE* aStream, char* aBuffer, size_t& aLength)
+    {
+    aLength = 0;
+    if (fgets(aBuffer, KCaptureLineSize, aStream) == nullptr)
+        {
+        return ELineEnd;
+        }
+    aLength = strlen(aBuffer);
+    if (aLength > 0 && aBuffer[aLength - 1] == '\n')
+        {
+        return ELineComplete;
+        }
+    if (feof(aStream))
+        {
+        return ELineTorn;
+        }
+    // The rest of an over-long line, up to its line feed (or the end).
+    int tmpChar = 0;
+    while ((tmpChar = fgetc(aStream)) != EOF && tmpChar != '\n')
+        {
+        }
+    return tmpChar == '\n' ? ELineTooLong : ELineTorn;
+    }
+
+bool WriteAll(int aDescriptor, const char* aData, size_t aLength)
+    {
+    while (aLength > 0)
+        {
+        const ssize_t tmpWritten = write(aDescriptor, aData, aLength);
+        if (tmpWritten < 0 && errno == EINTR)
+            {
+            continue;
+            }
+        if (tmpWritten <= 0)
+            {
+            return false;
+            }
+        aData += tmpWritten;
+        aLength -= static_cast<size_t>(tmpWritten);
+        }
+    return true;
+    }
+
+char gLine[KCaptureLineSize];
+char gOutLine[KCaptureLineSize];
+}
+
+CCaptureJournal::CCaptureJournal()
+    : iSize(0), iLines(0), iEventsSinceRewrite(KEventsBetweenRewrites), iFailureLogged(false),
+      iNotRegularLogged(false)
+    {
+    }
+
+int CCaptureJournal::Open(int aFlags, bool aLogMissing)
+    {
+    // Non-blocking, so that a FIFO in its place cannot stop the program;
+    // whatever it turns out to be, only a regular file is used.
+    const int tmpDescriptor = open(TDevicePath(KPath).Ptr(), aFlags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (tmpDescriptor < 0)
+        {
+        struct stat tmpInfo;
+        if (stat(TDevicePath(KPath).Ptr(), &tmpInfo) == 0 && !S_ISREG(tmpInfo.st_mode))
+            {
+            if (!iNotRegularLogged)
+                {
+                LogLine("%9d Capture journal %s is not a regular file, left alone\n", LogClock(), KPath);
+                iNotRegularLogged = true;
+                }
+            }
+        else if (aLogMissing || errno != ENOENT)
+            {
+            NoteFailure(strerror(errno));
+            }
+        return -1;
+        }
+    struct stat tmpInfo;
+    if (fstat(tmpDescriptor, &tmpInfo) != 0 || !S_ISREG(tmpInfo.st_mode))
+        {
+        close(tmpDescriptor);
+        if (!iNotRegularLogged)
+            {
+            LogLine("%9d Capture journal %s is not a regular file, left alone\n", LogClock(), KPath);
+            iNotRegularLogged = true;
+            }
+        return -1;
+        }
+    // Back to ordinary blocking writes and reads on the card.
+    fcntl(tmpDescriptor, F_SETFL, fcntl(tmpDescriptor, F_GETFL) & ~O_NONBLOCK);
+    return tmpDescriptor;
+    }
+
+void CCaptureJournal::NoteFailure(const char* aWhat)
+    {
+    if (iFailureLogged)
+        {
+        return;
+        }
+    iFailureLogged = true;
+    LogLine("%9d Capture journal %s cannot be written (%s); captures go out all the same\n", LogClock(), KPath,
+            aWhat);
+    }
+
+bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts)
+    {
+    memset(&aCounts, 0, sizeof(aCounts));
+    const int tmpDescriptor = Open(O_RDONLY, false);
+    if (tmpDescriptor < 0)
+        {
+        iSize = 0;
+        iLines = 0;
+        return false;
+        }
+    FILE* tmpStream = fdopen(tmpDescriptor, "rb");
+    if (tmpStream == nullptr)
+        {
+        close(tmpDescriptor);
+        return false;
+        }
+    size_t tmpLength = 0;
+    long tmpSize = 0;
+    for (;;)
+        {
+        const ELineResult tmpResult = NextLine(tmpStream, gLine, tmpLength);
+        if (tmpResult == ELineEnd)
+            {
+            break;
+            }
+        if (tmpResult == ELineTorn)
+            {
+            aCounts.iTorn = true;
+            LogLine("%9d Capture journal: a cut last line ignored\n", LogClock());
+            break;
+            }
+        ++aCounts.iLines;
+        tmpSize = ftell(tmpStream);
+        const char* tmpReason = "a line longer than any record";
+        TCaptureRecord tmpRecord;
+        if (tmpResult == ELineComplete && ParseCaptureLine(gLine, tmpLength, tmpRecord, tmpReason))
+            {
+            ++aCounts.iRecords;
+            aSink(tmpRecord, aContext);
+            continue;
+            }
+        if (tmpResult == ELineComplete && strcmp(tmpReason, "the header line") == 0)
+            {
+            continue;
+            }
+        ++aCounts.iSkipped;
+        if (aCounts.iSkipped <= KNamedSkips)
+            {
+            LogLine("%9d Capture journal: line %d skipped (%s)\n", LogClock(), aCounts.iLines, tmpReason);
+            }
+        }
+    if (aCounts.iSkipped > KNamedSkips)
+        {
+        LogLine("%9d Capture journal: %d more lines skipped\n", LogClock(), aCounts.iSkipped - KNamedSkips);
+        }
+    fseek(tmpStream, 0, SEEK_END);
+    iSize = ftell(tmpStream);
+    iLines = aCounts.iLines;
+    fclose(tmpStream);
+    (void)tmpSize;
+    return true;
+    }
+
+bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
+    {
+    const int tmpLineLength = FormatCaptureLine(aRecord, gOutLine, sizeof(gOutLine));
+    if (tmpLineLength < 0)
+        {
+        LogLine("%9d Capture journal: capture %u does not fit a line\n", LogClock(), aRecord.iId);
+        return false;
+        }
+    const int tmpDescriptor = Open(O_RDWR | O_APPEND | O_CREAT, true);
+    if (tmpDescriptor < 0)
+        {
+        return false;
+        }
+    struct stat tmpInfo;
+    bool tmpOk = fstat(tmpDescriptor, &tmpInfo) == 0;
+    const off_t tmpOldSize = tmpOk ? tmpInfo.st_size : 0;
+    if (tmpOk && tmpOldSize == 0)
+        {
+        tmpOk = WriteAll(tmpDescriptor, KCaptureHeader, strlen(KCaptureHeader)) && WriteAll(tmpDescriptor, "\n", 1);
+        }
+    else if (tmpOk)
+        {
+        // A cut last line gets its line feed, so that this line stands alone.
+        char tmpLast = '\n';
+        if (pread(tmpDescriptor, &tmpLast, 1, tmpOldSize - 1) == 1 && tmpLast != '\n')
+            {
+            tmpOk = WriteAll(tmpDescriptor, "\n", 1);
+            }
+        }
+    tmpOk = tmpOk && WriteAll(tmpDescriptor, gOutLine, static_cast<size_t>(tmpLineLength));
+    tmpOk = tmpOk && fsync(tmpDescriptor) == 0;
+    const int tmpError = errno;
+    if (!tmpOk)
+        {
+        // Whatever part of the line reached the file goes again.
+        if (ftruncate(tmpDescriptor, tmpOldSize) == 0)
+            {
+            fsync(tmpDescriptor);
+            }
+        }
+    if (close(tmpDescriptor) != 0)
+        {
+        tmpOk = false;
+        }
+    if (!tmpOk)
+        {
+        NoteFailure(strerror(tmpError != 0 ? tmpError : EIO));
+        return false;
+        }
+    if (iFailureLogged)
+        {
+        LogLine("%9d Capture journal written again\n", LogClock());
+        iFailureLogged = false;
+        }
+    iSize = static_cast<long>(tmpOldSize) + tmpLineLength + (tmpOldSize == 0 ? static_cast<long>(strlen(KCaptureHeader)) + 1 : 0);
+    ++iLines;
+    ++iEventsSinceRewrite;
+    return true;
+    }
+
+bool CCaptureJournal::NeedsRewrite() const
+    {
+    return iSize > KRewriteSize && iEventsSinceRewrite >= KEventsBetweenRewrites;
+    }
+
+bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
+    {
+    const int tmpDescriptor = Open(O_RDONLY, false);
+    if (tmpDescriptor < 0)
+        {
+        return false;
+        }
+    FILE* tmpStream = fdopen(tmpDescriptor, "rb");
+    if (tmpStream == nullptr)
+        {
+        close(tmpDescriptor);
+        return false;
+        }
+    size_t tmpLength = 0;
+    int tmpLines = 0;
+    ELineResult tmpResult;
+    while ((tmpResult = NextLine(tmpStream, gLine, tmpLength)) == ELineComplete || tmpResult == ELineTooLong)
+        {
+        ++tmpLines;
+        }
+    rewind(tmpStream);
+    CDurableFile tmpOut;
+    bool tmpOk = tmpOut.Open(KPath) == KErrNone && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == KErrNone
+                 && tmpOut.Write("\n", 1) == KErrNone;
+    long tmpSize = static_cast<long>(strlen(KCaptureHeader)) + 1;
+    int tmpKept = 1;
+    int tmpLine = 0;
+    while (tmpOk && (tmpResult = NextLine(tmpStream, gLine, tmpLength)) != ELineEnd && tmpResult != ELineTorn)
+        {
+        ++tmpLine;
+        TCaptureRecord tmpRecord;
+        const char* tmpReason = "";
+        if (tmpResult != ELineComplete || tmpLine <= tmpLines - KKeptEvents
+            || !ParseCaptureLine(gLine, tmpLength, tmpRecord, tmpReason))
+            {
+            continue;
+            }
+        tmpOk = tmpOut.Write(gLine, tmpLength) == KErrNone;
+        tmpSize += static_cast<long>(tmpLength);
+        ++tmpKept;
+        }
+    fclose(tmpStream);
+    for (int tmpIndex = 0; tmpOk && tmpIndex < aCount; ++tmpIndex)
+        {
+        const int tmpLineLength = FormatCaptureLine(*aPending[tmpIndex], gOutLine, sizeof(gOutLine));
+        if (tmpLineLength < 0)
+            {
+            continue;
+            }
+        tmpOk = tmpOut.Write(gOutLine, static_cast<size_t>(tmpLineLength)) == KErrNone;
+        tmpSize += tmpLineLength;
+        ++tmpKept;
+        }
+    tmpOk = tmpOk && tmpOut.CommitReplacing() == KErrNone;
+    iEventsSinceRewrite = 0;
+    if (!tmpOk)
+        {
+        tmpOut.Abort();
+        LogLine("%9d Capture journal could not be rewritten; it stays as it was\n", LogClock());
+        return false;
+        }
+    LogLine("%9d Capture journal rewritten: %d lines, %ld bytes\n", LogClock(), tmpKept, tmpSize);
+    iSize = tmpSize;
+    iLines = tmpKept;
+    return true;
+    }

@@ -1,0 +1,71 @@
+#ifndef FIELDMARK_APP_CCAPTUREJOURNAL_H
+#define FIELDMARK_APP_CCAPTUREJOURNAL_H
+
+#include "app/CaptureRecord.h"
+
+// The capture journal on the card, "/mnt/sdcard/Fieldmark/captures.csv": a
+// header line, then one line a capture event (the capture's whole record and
+// its new state), appended whole and synced. The latest line of a capture is
+// what it is now. A line that cannot be read is skipped and logged; a last
+// line without its line feed (power lost mid-write) is ignored. A journal
+// that is not a regular file is never read or written.
+class CCaptureJournal
+    {
+public:
+    // Past this size the journal is rewritten, keeping every capture that is
+    // not yet stored and the last KKeptEvents events.
+    static constexpr long KRewriteSize = 256 * 1024;
+    static constexpr int KKeptEvents = 1000;
+    // Events between two rewrites at least, so that a journal whose kept
+    // lines alone fill the bound is not rewritten at every event.
+    static constexpr int KEventsBetweenRewrites = 256;
+
+    // The journal's device path.
+    static const char KPath[];
+
+    struct TReadCounts
+        {
+        int iLines;    // complete lines, the header included
+        int iRecords;  // lines read as records
+        int iSkipped;  // lines that could not be read
+        bool iTorn;    // a last line without its line feed was ignored
+        };
+    typedef void (*TRecordSink)(const TCaptureRecord& aRecord, void* aContext);
+
+    CCaptureJournal();
+
+    // Reads every readable line in order into aSink. False when there is no
+    // journal to read (missing, not a regular file, not readable).
+    bool Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts);
+
+    // Appends the record's line (after the header when the journal is new),
+    // synced; a line cut by a failed write is taken back. False when it was
+    // not written; the first failure after a success is logged.
+    bool Append(const TCaptureRecord& aRecord);
+
+    // True when the journal has grown past its bound and enough events have
+    // come since the last rewrite for one to shrink it.
+    bool NeedsRewrite() const;
+
+    // Rewrites the journal under a temporary name (synced, renamed over it):
+    // the header, the last KKeptEvents readable lines, then the latest line
+    // of each capture in aPending. False, leaving the journal as it was,
+    // when that fails.
+    bool Rewrite(const TCaptureRecord* const* aPending, int aCount);
+
+    long Size() const { return iSize; }
+
+private:
+    // Opens the journal with aFlags; -1 (logged once) when it is not a
+    // regular file or cannot be opened.
+    int Open(int aFlags, bool aLogMissing);
+    void NoteFailure(const char* aWhat);
+
+    long iSize;
+    int iLines;
+    int iEventsSinceRewrite;
+    bool iFailureLogged;
+    bool iNotRegularLogged;
+    };
+
+#endif

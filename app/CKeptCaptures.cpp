@@ -1,0 +1,400 @@
+#include "app/CKeptCaptures.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app/AppState.h"
+#include "app/PoiSubmission.h"
+#include "app/RunLog.h"
+#include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
+
+const CKeptCaptures::TTiming CKeptCaptures::KProductTiming = {10 * 1000, 30 * 60 * 1000, 10};
+
+namespace
+{
+// Captures not yet in the journal (a full or read-only card) are tried
+// again at most this often.
+const int64_t KFlushIntervalMs = 1000;
+}
+
+CKeptCaptures::CKeptCaptures()
+    : iTiming(KProductTiming), iNextId(1), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
+      iProcessId(0), iLinkSeen(false), iLayer(nullptr)
+    {
+    memset(iSlots, 0, sizeof(iSlots));
+    memset(&iOverflowRecord, 0, sizeof(iOverflowRecord));
+    iOwnName[0] = '\0';
+    iPeerName[0] = '\0';
+    }
+
+CKeptCaptures::~CKeptCaptures()
+    {
+    delete iLayer;
+    }
+
+void CKeptCaptures::SetTiming(const TTiming& aTiming)
+    {
+    iTiming = aTiming;
+    }
+
+CKeptCaptures::TSlot* CKeptCaptures::SlotOf(const TCaptureRecord& aRecord)
+    {
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (&tmpSlot.iRecord == &aRecord)
+            {
+            return tmpSlot.iInUse ? &tmpSlot : nullptr;
+            }
+        }
+    return nullptr;
+    }
+
+CKeptCaptures::TSlot* CKeptCaptures::FreeSlot()
+    {
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (!tmpSlot.iInUse)
+            {
+            return &tmpSlot;
+            }
+        }
+    return nullptr;
+    }
+
+CKeptCaptures::TSlot* CKeptCaptures::DueSlot(int64_t aNow)
+    {
+    TSlot* tmpFirst = nullptr;
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (tmpSlot.iInUse && tmpSlot.iDueMs <= aNow && (tmpFirst == nullptr || tmpSlot.iDueMs < tmpFirst->iDueMs))
+            {
+            tmpFirst = &tmpSlot;
+            }
+        }
+    return tmpFirst;
+    }
+
+int64_t CKeptCaptures::RetryDelay(int32_t aTries) const
+    {
+    int64_t tmpDelay = iTiming.iFirstRetryMs;
+    for (int32_t tmpTry = 0; tmpTry < aTries && tmpDelay < iTiming.iLongestRetryMs; ++tmpTry)
+        {
+        tmpDelay *= 2;
+        }
+    return tmpDelay < iTiming.iLongestRetryMs ? tmpDelay : iTiming.iLongestRetryMs;
+    }
+
+void CKeptCaptures::TakeLoaded(const TCaptureRecord& aRecord, void* aContext)
+    {
+    CKeptCaptures& tmpThis = *static_cast<CKeptCaptures*>(aContext);
+    if (aRecord.iId >= tmpThis.iNextId)
+        {
+        tmpThis.iNextId = aRecord.iId + 1;
+        }
+    TSlot* tmpSlot = nullptr;
+    for (TSlot& tmpHeld : tmpThis.iSlots)
+        {
+        if (tmpHeld.iInUse && tmpHeld.iRecord.iId == aRecord.iId)
+            {
+            tmpSlot = &tmpHeld;
+            }
+        }
+    if (!IsCapturePending(aRecord))
+        {
+        if (tmpSlot != nullptr)
+            {
+            tmpSlot->iInUse = false;
+            }
+        return;
+        }
+    if (tmpSlot == nullptr)
+        {
+        tmpSlot = tmpThis.FreeSlot();
+        if (tmpSlot == nullptr)
+            {
+            tmpThis.iOverflow = true;
+            return;
+            }
+        tmpSlot->iInUse = true;
+        tmpSlot->iDueMs = NowMs() + tmpThis.iTiming.iFirstRetryMs;
+        }
+    tmpSlot->iRecord = aRecord;
+    tmpSlot->iJournaled = true;
+    }
+
+void CKeptCaptures::Load()
+    {
+    for (TSlot& tmpSlot : iSlots)
+        {
+        tmpSlot.iInUse = false;
+        }
+    iOverflow = false;
+    iNextId = 1;
+    CCaptureJournal::TReadCounts tmpCounts;
+    if (iJournal.Read(&TakeLoaded, this, tmpCounts))
+        {
+        LogLine("%9d Capture journal: %d events read, %d captures wait to be stored\n", LogClock(),
+                tmpCounts.iRecords, PendingCount());
+        }
+    if (iOverflow)
+        {
+        LogLine("%9d Capture journal: more than %d captures wait; the rest follow as these are stored\n",
+                LogClock(), KMaxKept);
+        }
+    RewriteWhenDue();
+    }
+
+TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
+    {
+    TSlot* tmpSlot = FreeSlot();
+    TCaptureRecord& tmpRecord = tmpSlot != nullptr ? tmpSlot->iRecord : iOverflowRecord;
+    tmpRecord = aCapture;
+    tmpRecord.iId = iNextId++;
+    tmpRecord.iState = ECaptureKept;
+    tmpRecord.iReason[0] = '\0';
+    tmpRecord.iTries = 0;
+    if (iLinkSeen)
+        {
+        snprintf(tmpRecord.iPeer, sizeof(tmpRecord.iPeer), "%s", iPeerName);
+        tmpRecord.iPid = iProcessId;
+        }
+    const bool tmpJournaled = iJournal.Append(tmpRecord);
+    if (tmpSlot == nullptr)
+        {
+        // Held only by the journal; it is taken up again once others are
+        // stored and there is room.
+        iOverflow = iOverflow || tmpJournaled;
+        LogLine("%9d Capture %u: %d captures already wait; this one waits in the journal\n", LogClock(),
+                tmpRecord.iId, KMaxKept);
+        return tmpRecord;
+        }
+    tmpSlot->iInUse = true;
+    tmpSlot->iJournaled = tmpJournaled;
+    tmpSlot->iDueMs = NowMs() + iTiming.iFirstRetryMs;
+    return tmpRecord;
+    }
+
+void CKeptCaptures::Note(TCaptureRecord& aRecord)
+    {
+    TSlot* tmpSlot = SlotOf(aRecord);
+    const bool tmpJournaled = iJournal.Append(aRecord);
+    if (tmpSlot == nullptr)
+        {
+        return;
+        }
+    tmpSlot->iJournaled = tmpJournaled;
+    if (!IsCapturePending(aRecord))
+        {
+        // Unjournaled, its end would never reach the card: a later start
+        // submits it again and finds it in the category file.
+        tmpSlot->iInUse = false;
+        }
+    }
+
+void CKeptCaptures::RememberLink(const char* aOwnName, const char* aPeerName, uint32_t aProcessId)
+    {
+    if (aOwnName == nullptr || aPeerName == nullptr)
+        {
+        return;
+        }
+    snprintf(iOwnName, sizeof(iOwnName), "%s", aOwnName);
+    snprintf(iPeerName, sizeof(iPeerName), "%s", aPeerName);
+    iProcessId = aProcessId;
+    iLinkSeen = true;
+    }
+
+void CKeptCaptures::JournalSlot(TSlot& aSlot)
+    {
+    aSlot.iJournaled = iJournal.Append(aSlot.iRecord);
+    }
+
+void CKeptCaptures::FlushUnjournaled()
+    {
+    const int64_t tmpNow = NowMs();
+    if (tmpNow - iLastFlushMs < KFlushIntervalMs)
+        {
+        return;
+        }
+    iLastFlushMs = tmpNow;
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (tmpSlot.iInUse && !tmpSlot.iJournaled)
+            {
+            JournalSlot(tmpSlot);
+            if (!tmpSlot.iJournaled)
+                {
+                return;
+                }
+            }
+        }
+    }
+
+void CKeptCaptures::RewriteWhenDue()
+    {
+    if (!iJournal.NeedsRewrite())
+        {
+        return;
+        }
+    if (iOverflow)
+        {
+        // Captures that only the journal holds would be lost with its old
+        // lines; it waits until they have been taken up.
+        return;
+        }
+    const TCaptureRecord* tmpPending[KMaxKept];
+    int tmpCount = 0;
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (tmpSlot.iInUse)
+            {
+            tmpPending[tmpCount++] = &tmpSlot.iRecord;
+            }
+        }
+    iJournal.Rewrite(tmpPending, tmpCount);
+    }
+
+CTomTomFileLayer* CKeptCaptures::LayerFor(const TCaptureRecord& aRecord)
+    {
+    const char* tmpOwn = iLinkSeen ? iOwnName : KAppName;
+    const char* tmpPeer = iLinkSeen ? iPeerName : aRecord.iPeer;
+    const uint32_t tmpPid = iLinkSeen ? iProcessId : aRecord.iPid;
+    if (tmpPeer[0] == '\0')
+        {
+        return nullptr;
+        }
+    if (iLayer != nullptr && strcmp(iLayer->OwnName(), tmpOwn) == 0 && strcmp(iLayer->PeerName(), tmpPeer) == 0
+        && iLayer->ProcessId() == tmpPid)
+        {
+        return iLayer;
+        }
+    delete iLayer;
+    // One layer for every resubmission on this link, so that their message
+    // ids keep counting up.
+    iLayer = CTomTomFileLayer::Create(tmpOwn, tmpPeer, static_cast<int>(tmpPid));
+    return iLayer;
+    }
+
+void CKeptCaptures::Resubmit(TSlot& aSlot)
+    {
+    TCaptureRecord& tmpRecord = aSlot.iRecord;
+    const int64_t tmpNow = NowMs();
+    if (tmpRecord.iTries < iTiming.iMostRetries)
+        {
+        CTomTomFileLayer* tmpLayer = LayerFor(tmpRecord);
+        if (tmpLayer == nullptr)
+            {
+            if (!iNoLinkLogged)
+                {
+                LogLine("%9d Kept capture %u waits for a command from the navigation application\n", LogClock(),
+                        tmpRecord.iId);
+                iNoLinkLogged = true;
+                }
+            aSlot.iDueMs = tmpNow + iTiming.iFirstRetryMs;
+            return;
+            }
+        ++tmpRecord.iTries;
+        LogLine("%9d Submitting kept capture %u again (try %d of %d)\n", LogClock(), tmpRecord.iId,
+                static_cast<int>(tmpRecord.iTries), static_cast<int>(iTiming.iMostRetries));
+        // The try is on the card before its first request, so that a
+        // program stopped during it still counts it.
+        Note(tmpRecord);
+        SubmitCapture(tmpRecord, tmpLayer, true);
+        }
+    if (!aSlot.iInUse || !IsCapturePending(tmpRecord))
+        {
+        return;
+        }
+    if (tmpRecord.iTries >= iTiming.iMostRetries)
+        {
+        tmpRecord.iState = ECaptureFailed;
+        snprintf(tmpRecord.iReason, sizeof(tmpRecord.iReason), "%s", KCaptureGaveUp);
+        LogLine("%9d Kept capture %u given up after %d tries\n", LogClock(), tmpRecord.iId,
+                static_cast<int>(tmpRecord.iTries));
+        Note(tmpRecord);
+        return;
+        }
+    aSlot.iDueMs = NowMs() + RetryDelay(tmpRecord.iTries);
+    }
+
+void CKeptCaptures::Tick()
+    {
+    FlushUnjournaled();
+    RewriteWhenDue();
+    if (iOverflow && FreeSlot() != nullptr)
+        {
+        bool tmpAllJournaled = true;
+        for (const TSlot& tmpSlot : iSlots)
+            {
+            tmpAllJournaled = tmpAllJournaled && (!tmpSlot.iInUse || tmpSlot.iJournaled);
+            }
+        if (tmpAllJournaled)
+            {
+            // Takes up the captures that waited in the journal; those held
+            // keep their times.
+            iOverflow = false;
+            CCaptureJournal::TReadCounts tmpCounts;
+            iJournal.Read(&TakeLoaded, this, tmpCounts);
+            }
+        }
+    TSlot* tmpDue = IsLinkDown() ? nullptr : DueSlot(NowMs());
+    if (tmpDue != nullptr)
+        {
+        Resubmit(*tmpDue);
+        }
+    }
+
+int64_t CKeptCaptures::MillisecondsToNextTry() const
+    {
+    int64_t tmpNext = -1;
+    for (const TSlot& tmpSlot : iSlots)
+        {
+        if (tmpSlot.iInUse && (tmpNext < 0 || tmpSlot.iDueMs < tmpNext))
+            {
+            tmpNext = tmpSlot.iDueMs;
+            }
+        }
+    if (tmpNext < 0)
+        {
+        return -1;
+        }
+    const int64_t tmpLeft = tmpNext - NowMs();
+    return tmpLeft > 0 ? tmpLeft : 0;
+    }
+
+TMonotonicTime CKeptCaptures::WakeUpTime() const
+    {
+    int64_t tmpWake = -1;
+    for (const TSlot& tmpSlot : iSlots)
+        {
+        if (!tmpSlot.iInUse)
+            {
+            continue;
+            }
+        if (!tmpSlot.iJournaled && (tmpWake < 0 || iLastFlushMs + KFlushIntervalMs < tmpWake))
+            {
+            tmpWake = iLastFlushMs + KFlushIntervalMs;
+            }
+        if (!IsLinkDown() && (tmpWake < 0 || tmpSlot.iDueMs < tmpWake))
+            {
+            tmpWake = tmpSlot.iDueMs;
+            }
+        }
+    return tmpWake < 0 ? KNoDeadline : static_cast<TMonotonicTime>(tmpWake);
+    }
+
+int CKeptCaptures::PendingCount() const
+    {
+    int tmpCount = 0;
+    for (const TSlot& tmpSlot : iSlots)
+        {
+        tmpCount += tmpSlot.iInUse ? 1 : 0;
+        }
+    return tmpCount;
+    }
+
+CKeptCaptures& KeptCaptures()
+    {
+    static CKeptCaptures tmpKept;
+    return tmpKept;
+    }

@@ -1,0 +1,119 @@
+#ifndef FIELDMARK_APP_CKEPTCAPTURES_H
+#define FIELDMARK_APP_CKEPTCAPTURES_H
+
+#include <stdint.h>
+
+#include "app/CCaptureJournal.h"
+#include "app/CaptureRecord.h"
+#include "sdk/CMessageFolderWatch.h"
+
+class CTomTomFileLayer;
+
+// The captures that are not stored yet, and their journal. A capture is
+// kept as soon as the driver's choice is complete; one that is not stored
+// by its submission (the first capture on a fresh map folder, a refused
+// "AddPoiV01", a reply that never came, a program stopped before the reply)
+// is submitted again from the idle loop: first about KFirstRetry after it
+// was kept, then at doubling intervals up to KLongestRetry, at most
+// KMostRetries times; then it is given up ("failed: gave up", logged).
+class CKeptCaptures
+    {
+public:
+    // Captures held in memory; more wait in the journal until there is room.
+    static constexpr int KMaxKept = 32;
+
+    struct TTiming
+        {
+        int64_t iFirstRetryMs;   // 10 s: the map reload after a fresh category has finished by then
+        int64_t iLongestRetryMs; // 30 minutes
+        int32_t iMostRetries;    // 10
+        };
+    static const TTiming KProductTiming;
+
+    CKeptCaptures();
+    ~CKeptCaptures();
+    CKeptCaptures(const CKeptCaptures&) = delete;
+    CKeptCaptures& operator=(const CKeptCaptures&) = delete;
+
+    // Tests and the simulator shorten the intervals; the device keeps
+    // KProductTiming.
+    void SetTiming(const TTiming& aTiming);
+    const TTiming& Timing() const { return iTiming; }
+
+    // Start-up: reads the journal and keeps every capture that is not yet
+    // stored, each due KFirstRetry from now. Forgets what was held before.
+    void Load();
+
+    // Makes aCapture a new kept capture (a new id, state kept, no tries) and
+    // journals it. Returns the record to submit: the one held for later
+    // tries, or, when all KMaxKept are taken, a copy that only the journal
+    // keeps.
+    TCaptureRecord& Keep(const TCaptureRecord& aCapture);
+
+    // Journals the current state of aRecord (one returned by Keep or handed
+    // to a resubmission); a capture that is stored or given up is let go.
+    void Note(TCaptureRecord& aRecord);
+
+    // The link of the last incoming command: resubmissions go out on it.
+    void RememberLink(const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
+
+    // Idle-loop work: journals what could not be journaled before, and
+    // submits the capture that is due first, if any and the link is up (a
+    // link that is down waits for the next incoming command).
+    void Tick();
+
+    // Milliseconds until the next capture is due (0: now), -1 when none waits.
+    int64_t MillisecondsToNextTry() const;
+
+    // When the idle loop must wake for the next Tick: the next capture due
+    // (not while the link is down), or a journal line still to be written;
+    // KNoDeadline when nothing waits.
+    TMonotonicTime WakeUpTime() const;
+
+    // Captures held that still wait to be stored.
+    int PendingCount() const;
+
+    CCaptureJournal& Journal() { return iJournal; }
+
+    // The monotonic clock the intervals are measured on, in milliseconds.
+    static int64_t NowMs() { return static_cast<int64_t>(MonotonicClock()); }
+
+private:
+    struct TSlot
+        {
+        bool iInUse;
+        bool iJournaled;  // its latest state is in the journal
+        int64_t iDueMs;
+        TCaptureRecord iRecord;
+        };
+
+    static void TakeLoaded(const TCaptureRecord& aRecord, void* aContext);
+    TSlot* SlotOf(const TCaptureRecord& aRecord);
+    TSlot* FreeSlot();
+    TSlot* DueSlot(int64_t aNow);
+    int64_t RetryDelay(int32_t aTries) const;
+    void JournalSlot(TSlot& aSlot);
+    void FlushUnjournaled();
+    void RewriteWhenDue();
+    void Resubmit(TSlot& aSlot);
+    CTomTomFileLayer* LayerFor(const TCaptureRecord& aRecord);
+
+    TTiming iTiming;
+    TSlot iSlots[KMaxKept];
+    TCaptureRecord iOverflowRecord;
+    CCaptureJournal iJournal;
+    uint32_t iNextId;
+    bool iOverflow;        // the journal holds more kept captures than fit
+    bool iNoLinkLogged;
+    int64_t iLastFlushMs;
+    char iOwnName[KCapturePeerSize];
+    char iPeerName[KCapturePeerSize];
+    uint32_t iProcessId;
+    bool iLinkSeen;
+    CTomTomFileLayer* iLayer;
+    };
+
+// The process-wide kept captures.
+CKeptCaptures& KeptCaptures();
+
+#endif

@@ -1,0 +1,386 @@
+#include "app/CaptureRecord.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+const char KCaptureGaveUp[] = "gave up";
+
+const char KCaptureHeader[] =
+    "capture,latitude,longitude,speed,heading,timestamp,type_value,type_label,speed_value,speed_label,"
+    "direction_value,direction_label,kind,category,poi_name,confirmation,state,tries,peer,pid";
+
+namespace
+{
+const int KColumnCount = 20;
+const char KStateKept[] = "kept";
+const char KStateStored[] = "stored";
+const char KStateFailed[] = "failed: ";
+const char KKindStandard[] = "standard";
+const char KKindCustom[] = "custom";
+
+// Appends to a line buffer; remembers when anything did not fit.
+struct TLineWriter
+    {
+    char* iOut;
+    int iSize;
+    int iLength;
+    bool iFull;
+
+    void Put(char aChar)
+        {
+        if (iLength + 1 >= iSize)
+            {
+            iFull = true;
+            return;
+            }
+        iOut[iLength++] = aChar;
+        }
+
+    void Text(const char* aText, bool aFirst = false)
+        {
+        if (!aFirst)
+            {
+            Put(',');
+            }
+        const size_t tmpLength = strlen(aText);
+        const bool tmpQuote = strpbrk(aText, ",\"") != nullptr
+                              || (tmpLength > 0 && (aText[0] == ' ' || aText[tmpLength - 1] == ' '));
+        if (tmpQuote)
+            {
+            Put('"');
+            }
+        for (const char* tmpAt = aText; *tmpAt != '\0'; ++tmpAt)
+            {
+            const char tmpChar = (*tmpAt == '\n' || *tmpAt == '\r') ? ' ' : *tmpAt;
+            if (tmpChar == '"')
+                {
+                Put('"');
+                }
+            Put(tmpChar);
+            }
+        if (tmpQuote)
+            {
+            Put('"');
+            }
+        }
+
+    void Number(long long aValue)
+        {
+        char tmpText[24];
+        snprintf(tmpText, sizeof(tmpText), "%lld", aValue);
+        Text(tmpText);
+        }
+    };
+
+// One column of a line, its quoting undone.
+struct TColumn
+    {
+    char iText[KCaptureTextSize * 2];
+    size_t iLength;
+    bool iTooLong;
+    };
+
+// Splits a CSV line into exactly KColumnCount columns, undoing the quoting.
+bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, const char*& aReason)
+    {
+    int tmpColumn = 0;
+    size_t tmpAt = 0;
+    for (;;)
+        {
+        if (tmpColumn >= KColumnCount)
+            {
+            aReason = "more columns than the header names";
+            return false;
+            }
+        TColumn& tmpOut = aColumns[tmpColumn];
+        tmpOut.iLength = 0;
+        tmpOut.iTooLong = false;
+        const bool tmpQuoted = tmpAt < aLength && aLine[tmpAt] == '"';
+        if (tmpQuoted)
+            {
+            ++tmpAt;
+            }
+        bool tmpClosed = !tmpQuoted;
+        while (tmpAt < aLength)
+            {
+            char tmpChar = aLine[tmpAt];
+            if (tmpQuoted && !tmpClosed && tmpChar == '"')
+                {
+                if (tmpAt + 1 < aLength && aLine[tmpAt + 1] == '"')
+                    {
+                    ++tmpAt;
+                    }
+                else
+                    {
+                    tmpClosed = true;
+                    ++tmpAt;
+                    continue;
+                    }
+                }
+            else if (tmpClosed && tmpChar == ',')
+                {
+                break;
+                }
+            else if (tmpClosed && tmpQuoted)
+                {
+                aReason = "text after a closing quote";
+                return false;
+                }
+            if (tmpChar == '\0')
+                {
+                aReason = "a NUL byte in the line";
+                return false;
+                }
+            if (tmpOut.iLength + 1 < sizeof(tmpOut.iText))
+                {
+                tmpOut.iText[tmpOut.iLength++] = tmpChar;
+                }
+            else
+                {
+                tmpOut.iTooLong = true;
+                }
+            ++tmpAt;
+            }
+        if (!tmpClosed)
+            {
+            aReason = "a quote that is never closed";
+            return false;
+            }
+        tmpOut.iText[tmpOut.iLength] = '\0';
+        ++tmpColumn;
+        if (tmpAt >= aLength)
+            {
+            break;
+            }
+        ++tmpAt; // the ',' (a trailing one opens one more, empty column)
+        }
+    if (tmpColumn != KColumnCount)
+        {
+        aReason = "fewer columns than the header names";
+        return false;
+        }
+    return true;
+    }
+
+bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, const char*& aReason)
+    {
+    if (aColumn.iTooLong || aColumn.iLength >= aSize)
+        {
+        aReason = "a text longer than its field";
+        return false;
+        }
+    memcpy(aTarget, aColumn.iText, aColumn.iLength + 1);
+    return true;
+    }
+
+bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long long& aValue, const char*& aReason)
+    {
+    const char* tmpText = aColumn.iText;
+    const char* tmpDigits = tmpText[0] == '-' ? tmpText + 1 : tmpText;
+    if (tmpDigits[0] < '0' || tmpDigits[0] > '9' || aColumn.iLength > 20)
+        {
+        aReason = "a number column that holds no number";
+        return false;
+        }
+    char* tmpEnd = nullptr;
+    errno = 0;
+    const long long tmpValue = strtoll(tmpText, &tmpEnd, 10);
+    if (errno != 0 || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
+        {
+        aReason = "a number column that holds no number in range";
+        return false;
+        }
+    aValue = tmpValue;
+    return true;
+    }
+
+bool TakeInt32(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
+    {
+    long long tmpValue = 0;
+    if (!TakeNumber(aColumn, INT32_MIN, INT32_MAX, tmpValue, aReason))
+        {
+        return false;
+        }
+    aValue = static_cast<int32_t>(tmpValue);
+    return true;
+    }
+
+bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, const char*& aReason)
+    {
+    long long tmpValue = 0;
+    if (!TakeNumber(aColumn, 0, UINT32_MAX, tmpValue, aReason))
+        {
+        return false;
+        }
+    aValue = static_cast<uint32_t>(tmpValue);
+    return true;
+    }
+
+bool TakeTries(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
+    {
+    long long tmpValue = 0;
+    if (!TakeNumber(aColumn, 0, INT32_MAX, tmpValue, aReason))
+        {
+        return false;
+        }
+    aValue = static_cast<int32_t>(tmpValue);
+    return true;
+    }
+
+bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aReason)
+    {
+    aRecord.iReason[0] = '\0';
+    if (strcmp(aColumn.iText, KStateKept) == 0)
+        {
+        aRecord.iState = ECaptureKept;
+        return true;
+        }
+    if (strcmp(aColumn.iText, KStateStored) == 0)
+        {
+        aRecord.iState = ECaptureStored;
+        return true;
+        }
+    const size_t tmpPrefix = sizeof(KStateFailed) - 1;
+    if (strncmp(aColumn.iText, KStateFailed, tmpPrefix) == 0 && aColumn.iLength > tmpPrefix)
+        {
+        aRecord.iState = ECaptureFailed;
+        if (aColumn.iLength - tmpPrefix >= sizeof(aRecord.iReason))
+            {
+            aReason = "a failure reason longer than its field";
+            return false;
+            }
+        memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, aColumn.iLength - tmpPrefix + 1);
+        return true;
+        }
+    aReason = "an unknown state";
+    return false;
+    }
+
+bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aReason)
+    {
+    if (strcmp(aColumn.iText, KKindStandard) == 0)
+        {
+        aRecord.iKind = ECaptureStandard;
+        return true;
+        }
+    if (strcmp(aColumn.iText, KKindCustom) == 0)
+        {
+        aRecord.iKind = ECaptureCustom;
+        return true;
+        }
+    aReason = "an unknown kind";
+    return false;
+    }
+}
+
+bool IsCapturePending(const TCaptureRecord& aRecord)
+    {
+    if (aRecord.iState == ECaptureKept)
+        {
+        return true;
+        }
+    return aRecord.iState == ECaptureFailed && strcmp(aRecord.iReason, KCaptureGaveUp) != 0;
+    }
+
+int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
+    {
+    if (aOut == nullptr || aSize <= 0)
+        {
+        return -1;
+        }
+    TLineWriter tmpLine = {aOut, aSize, 0, false};
+    tmpLine.Number(aRecord.iId);
+    tmpLine.Text(aRecord.iLatitude);
+    tmpLine.Text(aRecord.iLongitude);
+    tmpLine.Text(aRecord.iSpeed);
+    tmpLine.Text(aRecord.iHeading);
+    tmpLine.Text(aRecord.iTimestamp);
+    tmpLine.Number(aRecord.iTypeValue);
+    tmpLine.Text(aRecord.iTypeLabel);
+    tmpLine.Number(aRecord.iSpeedValue);
+    tmpLine.Text(aRecord.iSpeedLabel);
+    tmpLine.Number(aRecord.iDirectionValue);
+    tmpLine.Text(aRecord.iDirectionLabel);
+    tmpLine.Text(aRecord.iKind == ECaptureCustom ? KKindCustom : KKindStandard);
+    tmpLine.Text(aRecord.iCategory);
+    tmpLine.Text(aRecord.iPoiName);
+    tmpLine.Text(aRecord.iConfirmation);
+    char tmpState[sizeof(KStateFailed) + KCaptureReasonSize];
+    switch (aRecord.iState)
+        {
+        case ECaptureStored:
+            snprintf(tmpState, sizeof(tmpState), "%s", KStateStored);
+            break;
+        case ECaptureFailed:
+            snprintf(tmpState, sizeof(tmpState), "%s%s", KStateFailed, aRecord.iReason[0] != '\0' ? aRecord.iReason : "?");
+            break;
+        default:
+            snprintf(tmpState, sizeof(tmpState), "%s", KStateKept);
+            break;
+        }
+    tmpLine.Text(tmpState);
+    tmpLine.Number(aRecord.iTries);
+    tmpLine.Text(aRecord.iPeer);
+    tmpLine.Number(aRecord.iPid);
+    tmpLine.Put('\n');
+    if (tmpLine.iFull)
+        {
+        aOut[0] = '\0';
+        return -1;
+        }
+    aOut[tmpLine.iLength] = '\0';
+    return tmpLine.iLength;
+    }
+
+bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, const char*& aReason)
+    {
+    aReason = "";
+    if (aLine == nullptr)
+        {
+        aReason = "no line";
+        return false;
+        }
+    while (aLength > 0 && (aLine[aLength - 1] == '\n' || aLine[aLength - 1] == '\r'))
+        {
+        --aLength;
+        }
+    if (aLength == strlen(KCaptureHeader) && memcmp(aLine, KCaptureHeader, aLength) == 0)
+        {
+        aReason = "the header line";
+        return false;
+        }
+    if (aLength == 0)
+        {
+        aReason = "an empty line";
+        return false;
+        }
+    // Columns are large; a journal line is read one at a time.
+    static TColumn tmpColumns[KColumnCount];
+    if (!SplitColumns(aLine, aLength, tmpColumns, aReason))
+        {
+        return false;
+        }
+    memset(&aRecord, 0, sizeof(aRecord));
+    return TakeUint32(tmpColumns[0], aRecord.iId, aReason)
+           && TakeText(tmpColumns[1], aRecord.iLatitude, sizeof(aRecord.iLatitude), aReason)
+           && TakeText(tmpColumns[2], aRecord.iLongitude, sizeof(aRecord.iLongitude), aReason)
+           && TakeText(tmpColumns[3], aRecord.iSpeed, sizeof(aRecord.iSpeed), aReason)
+           && TakeText(tmpColumns[4], aRecord.iHeading, sizeof(aRecord.iHeading), aReason)
+           && TakeText(tmpColumns[5], aRecord.iTimestamp, sizeof(aRecord.iTimestamp), aReason)
+           && TakeInt32(tmpColumns[6], aRecord.iTypeValue, aReason)
+           && TakeText(tmpColumns[7], aRecord.iTypeLabel, sizeof(aRecord.iTypeLabel), aReason)
+           && TakeInt32(tmpColumns[8], aRecord.iSpeedValue, aReason)
+           && TakeText(tmpColumns[9], aRecord.iSpeedLabel, sizeof(aRecord.iSpeedLabel), aReason)
+           && TakeInt32(tmpColumns[10], aRecord.iDirectionValue, aReason)
+           && TakeText(tmpColumns[11], aRecord.iDirectionLabel, sizeof(aRecord.iDirectionLabel), aReason)
+           && TakeKind(tmpColumns[12], aRecord, aReason)
+           && TakeText(tmpColumns[13], aRecord.iCategory, sizeof(aRecord.iCategory), aReason)
+           && TakeText(tmpColumns[14], aRecord.iPoiName, sizeof(aRecord.iPoiName), aReason)
+           && TakeText(tmpColumns[15], aRecord.iConfirmation, sizeof(aRecord.iConfirmation), aReason)
+           && TakeState(tmpColumns[16], aRecord, aReason)
+           && TakeTries(tmpColumns[17], aRecord.iTries, aReason)
+           && TakeText(tmpColumns[18], aRecord.iPeer, sizeof(aRecord.iPeer), aReason)
+           && TakeUint32(tmpColumns[19], aRecord.iPid, aReason);
+    }

@@ -1,0 +1,78 @@
+#ifndef FIELDMARK_APP_CAPTURERECORD_H
+#define FIELDMARK_APP_CAPTURERECORD_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "app/AppState.h"
+
+// One capture as the journal keeps it: everything needed to submit it again
+// (the fix texts, the choices, its kind and category, and once known the POI
+// name and the confirmation), where it stands, and the link it came in on.
+
+enum ECaptureKind
+    {
+    ECaptureStandard, // a camera POI in "Roadwatchcameras", name with metadata
+    ECaptureCustom    // a custom category's POI, name from the place
+    };
+
+enum ECaptureState
+    {
+    ECaptureKept,   // chosen, not stored yet
+    ECaptureStored, // the navigation application has it
+    ECaptureFailed  // "AddPoiV01" refused it (iReason says why); "gave up" is final
+    };
+
+const int KCaptureTextSize = 256;   // POI name, confirmation (as the submission's texts)
+const int KCaptureReasonSize = 48;  // the text after "failed: "
+const int KCapturePeerSize = 64;    // the navigation application's name in the message files
+const int KCaptureLineSize = 2048;  // one journal line, line feed and NUL included
+
+struct TCaptureRecord
+    {
+    uint32_t iId;
+    char iLatitude[KFixTextSize];
+    char iLongitude[KFixTextSize];
+    char iSpeed[KFixTextSize];
+    char iHeading[KFixTextSize];
+    char iTimestamp[KTimestampSize];
+    int32_t iTypeValue;
+    char iTypeLabel[KMenuTextSize];
+    int32_t iSpeedValue;
+    char iSpeedLabel[KMenuTextSize];
+    int32_t iDirectionValue;
+    char iDirectionLabel[KMenuTextSize];
+    ECaptureKind iKind;
+    char iCategory[KMenuTextSize];         // the first "AddPoiV01" field
+    char iPoiName[KCaptureTextSize];       // "" until known
+    char iConfirmation[KCaptureTextSize];  // "" until known
+    ECaptureState iState;
+    char iReason[KCaptureReasonSize];      // failed: why ("status 2", "gave up")
+    int32_t iTries;                        // submissions after the first one
+    char iPeer[KCapturePeerSize];          // "" when not known
+    uint32_t iPid;
+    };
+
+// The reason of a capture that was given up: final, never submitted again.
+extern const char KCaptureGaveUp[]; // "gave up"
+
+// The journal's header line, without its line feed.
+extern const char KCaptureHeader[];
+
+// True while the capture still waits to be stored: kept, or failed for any
+// reason but "gave up".
+bool IsCapturePending(const TCaptureRecord& aRecord);
+
+// Writes the record as one CSV line with its line feed into aOut (aSize
+// bytes). Fields holding ',', '"' or a blank at either end are quoted with
+// '"' (inner '"' doubled); line ends inside texts become blanks. Returns the
+// length, or -1 when it does not fit (aOut is then "").
+int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize);
+
+// Reads one journal line (without or with its line feed) into aRecord.
+// False for anything else, with a one-line reason in aReason: the header, a
+// wrong number of columns, a number that is not one, a text longer than its
+// field, an unknown state or kind.
+bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, const char*& aReason);
+
+#endif
