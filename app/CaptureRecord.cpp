@@ -38,9 +38,9 @@ struct TLineWriter
         iOut[iLength++] = aChar;
         }
 
-    void Text(const char* aText, bool aFirst = false)
+    void Text(const char* aText)
         {
-        if (!aFirst)
+        if (iLength > 0)
             {
             Put(',');
             }

@@ -266,6 +266,13 @@ public:
         iReplies[aCommand] = aReply;
         }
 
+    // aCommand is taken but never answered (until SetReply names it again).
+    void SetSilent(const std::string& aCommand)
+        {
+        std::lock_guard<std::mutex> tmpLock(iMutex);
+        iReplies[aCommand] = KSilent;
+        }
+
     std::string Log() const { return iRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log"); }
 
     TTempRoot iRoot;
@@ -338,10 +345,16 @@ private:
                 tmpReply = tmpFound->second;
                 }
         }
+        if (tmpReply == KSilent)
+            {
+            return;
+            }
         const std::string tmpReplyBase = aFolder + "/" + tmpPeer + ".Fieldmark" + tmpNumbers;
         WriteWholeFile(tmpReplyBase + ".message", tmpReply + std::string(1, '\0'));
         WriteWholeFile(tmpReplyBase + ".finished", std::string("finish\n\0", 8));
         }
+
+    static constexpr const char* KSilent = "(silent)";
 
     int iTouch = -1;
     pid_t iChild = -1;

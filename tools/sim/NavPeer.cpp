@@ -187,6 +187,20 @@ std::vector<std::string> CNavHandler::Answer(const std::vector<std::string>& aRe
     return DefaultReply(tmpCommand, aRequest);
     }
 
+bool CNavHandler::TakeSilent(const std::string& aCommand)
+    {
+    const auto tmpFound = iSilentLeft.find(aCommand);
+    if (tmpFound == iSilentLeft.end() || tmpFound->second == 0)
+        {
+        return false;
+        }
+    if (tmpFound->second > 0)
+        {
+        --tmpFound->second;
+        }
+    return true;
+    }
+
 int32_t CNavHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession)
     {
     std::vector<std::string> tmpRequest;
@@ -195,6 +209,16 @@ int32_t CNavHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, M
         tmpRequest.push_back(aLayer->Argument(tmpIndex));
         }
     const std::vector<std::string> tmpReply = Answer(tmpRequest);
+    const std::string tmpCommand = tmpRequest.empty() ? "" : tmpRequest[0];
+    if (TakeSilent(tmpCommand))
+        {
+        return 0;
+        }
+    const auto tmpSlow = iConfig.iSlowMs.find(tmpCommand);
+    if (tmpSlow != iConfig.iSlowMs.end())
+        {
+        usleep(static_cast<useconds_t>(tmpSlow->second) * 1000);
+        }
     aLayer->BeginReply(aSession);
     for (const std::string& tmpField : tmpReply)
         {

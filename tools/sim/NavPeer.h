@@ -36,14 +36,18 @@ struct TNavConfig
     std::string iName = "nav";              // own name in the message files
     std::map<std::string, std::vector<std::string>> iReplies; // command -> reply fields
     std::map<std::string, std::string> iFailures;             // command -> status
+    std::map<std::string, long> iSilent;                      // command -> times left (-1: always)
+    std::map<std::string, long> iSlowMs;                      // command -> delay before the reply
     };
 
 // Answers every request handed to it: the configured failure (no effect),
-// or the effect of the command and the configured or default reply.
+// or the effect of the command and the configured or default reply. A
+// silent command is carried out but never answered, as if its reply were
+// lost; a slow one is answered after its delay.
 class CNavHandler : public MCommandHandlerInterface
     {
 public:
-    explicit CNavHandler(const TNavConfig& aConfig) : iConfig(aConfig) {}
+    explicit CNavHandler(const TNavConfig& aConfig) : iConfig(aConfig), iSilentLeft(aConfig.iSilent) {}
     int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession) override;
 
     // The reply fields for one request (fields[0] is the command); performs
@@ -51,7 +55,10 @@ public:
     std::vector<std::string> Answer(const std::vector<std::string>& aRequest);
 
 private:
+    bool TakeSilent(const std::string& aCommand);
+
     const TNavConfig& iConfig;
+    std::map<std::string, long> iSilentLeft;
     };
 
 // Splits "F0|F1|..." into fields; one trailing separator is optional.

@@ -26,6 +26,8 @@ const char KNavHelp[] =
     "  --timeout SECONDS    end --serve after this long (default: no limit)\n"
     "  --reply CMD=F0|F1|.. reply to CMD with these fields (field 0 is the status)\n"
     "  --fail CMD=STATUS    reply to CMD with STATUS alone and skip its effect\n"
+    "  --silent CMD[=N]     carry CMD out but never reply (the first N times only)\n"
+    "  --slow CMD=MS        reply to CMD only after MS milliseconds\n"
     "  --name NAME          own name in the message files (default nav)\n"
     "  --app NAME           the application's name (default Fieldmark)\n"
     "  --pid N              the pid part of the Dropmark's file names (default: own pid)\n"
@@ -137,6 +139,26 @@ int ParseArguments(int aArgc, char** aArgv, TNavArguments& aOut)
         else if (tmpOption == "--reply" && SplitAssignment(tmpValue, tmpCommand, tmpText))
             {
             aOut.iConfig.iReplies[tmpCommand] = SplitReplyText(tmpText);
+            }
+        else if (tmpOption == "--silent" && tmpValue[0] != '\0' && tmpValue[0] != '=')
+            {
+            if (!SplitAssignment(tmpValue, tmpCommand, tmpText))
+                {
+                aOut.iConfig.iSilent[tmpValue] = -1;
+                }
+            else if (ReadNumber(tmpText.c_str(), 1, INT32_MAX, &tmpNumber))
+                {
+                aOut.iConfig.iSilent[tmpCommand] = tmpNumber;
+                }
+            else
+                {
+                return SimUsageError(("nav: bad option --silent " + std::string(tmpValue).substr(0, 60)).c_str());
+                }
+            }
+        else if (tmpOption == "--slow" && SplitAssignment(tmpValue, tmpCommand, tmpText)
+                 && ReadNumber(tmpText.c_str(), 0, 3600000, &tmpNumber))
+            {
+            aOut.iConfig.iSlowMs[tmpCommand] = tmpNumber;
             }
         else if (tmpOption == "--fail" && SplitAssignment(tmpValue, tmpCommand, tmpText)
                  && ReadNumber(tmpText.c_str(), INT32_MIN, INT32_MAX, &tmpNumber))

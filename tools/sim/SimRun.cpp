@@ -1,19 +1,38 @@
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "app/Application.h"
+#include "app/CKeptCaptures.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
-// fieldmark-sim run --root DIR: the capture application itself, in this
-// process, with every device path under DIR, until "Exit program".
+// fieldmark-sim run --root DIR [--first-retry-ms MS]: the capture
+// application itself, in this process, with every device path under DIR,
+// until "Exit program". --first-retry-ms shortens the wait before a kept
+// capture goes out again (the longest wait stays 180 times that), so that
+// demos and soak runs need not wait the device's 10 seconds.
 int SimRun(int aArgc, char** aArgv)
     {
     const char* tmpRoot = 0;
+    CKeptCaptures::TTiming tmpTiming = KeptCaptures().Timing();
     for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
         {
+        if (strcmp(aArgv[tmpIndex], "--first-retry-ms") == 0)
+            {
+            char* tmpEnd = 0;
+            const long tmpMs = tmpIndex + 1 < aArgc ? strtol(aArgv[tmpIndex + 1], &tmpEnd, 10) : 0;
+            if (tmpEnd == 0 || *tmpEnd != '\0' || tmpMs < 1 || tmpMs > 3600000)
+                {
+                return SimUsageError("run: --first-retry-ms needs a number of milliseconds (1 to 3600000)");
+                }
+            tmpTiming.iFirstRetryMs = tmpMs;
+            tmpTiming.iLongestRetryMs = static_cast<int64_t>(tmpMs) * 180;
+            ++tmpIndex;
+            continue;
+            }
         if (strcmp(aArgv[tmpIndex], "--root") == 0)
             {
             if (tmpIndex + 1 >= aArgc)
@@ -53,5 +72,6 @@ int SimRun(int aArgc, char** aArgv)
                 tmpFrameBufferPath.Ptr());
         return KSimExitFailure;
         }
+    KeptCaptures().SetTiming(tmpTiming);
     return RunApplication() == 0 ? KSimExitOk : KSimExitFailure;
     }

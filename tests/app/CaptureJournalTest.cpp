@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/CCaptureJournal.h"
+#include "app/RunLog.h"
+
+namespace
+{
+const std::string KJournal = CCaptureJournal::KPath;
+
+TCaptureRecord Capture(uint32_t aId, ECaptureState aState = ECaptureKept)
+    {
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    tmpRecord.iId = aId;
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iSpeed, "42");
+    strcpy(tmpRecord.iHeading, "084.4");
+    strcpy(tmpRecord.iTimestamp, "20940323 123519");
+    strcpy(tmpRecord.iTypeLabel, "Gatso");
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    tmpRecord.iState = aState;
+    strcpy(tmpRecord.iPeer, "nav");
+    return tmpRecord;
+    }
+
+std::string LineOf(const TCaptureRecord& aRecord)
+    {
+    char tmpLine[KCaptureLineSize];
+    FormatCaptureLine(aRecord, tmpLine, sizeof(tmpLine));
+    return tmpLine;
+    }
+
+struct TRead
+    {
+    std::vector<uint32_t> iIds;
+    std::vector<ECaptureState> iStates;
+    };
+
+void Collect(const TCaptureRecord& aRecord, void* aContext)
+    {
+    TRead& tmpRead = *static_cast<TRead*>(aContext);
+    tmpRead.iIds.push_back(aRecord.iId);
+    tmpRead.iStates.push_back(aRecord.iState);
+    }
+
+class CaptureJournalTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override { iRoot.MakeDir("/mnt/sdcard/Fieldmark"); }
+    std::string Log() const { return iRoot.ReadFile(RunLogPath()); }
+    bool Read(TRead& aRead, CCaptureJournal::TReadCounts& aCounts)
+        {
+        PrintedBy([&] { iResult = iJournal.Read(&Collect, &aRead, aCounts); });
+        return iResult;
+        }
+    TTempRoot iRoot;
+    CCaptureJournal iJournal;
+    bool iResult = false;
+    };
+}
+
+TEST_F(CaptureJournalTest, AppendsAfterAHeaderAndReadsBackInOrder)
+    {
+    ASSERT_TRUE(iJournal.Append(Capture(1)));
+    ASSERT_TRUE(iJournal.Append(Capture(2)));
+    ASSERT_TRUE(iJournal.Append(Capture(1, ECaptureStored)));
+    EXPECT_EQ(std::string(KCaptureHeader) + "\n" + LineOf(Capture(1)) + LineOf(Capture(2)) +
+                  LineOf(Capture(1, ECaptureStored)),
+              iRoot.ReadFile(KJournal));
+    EXPECT_EQ(static_cast<long>(iRoot.ReadFile(KJournal).size()), iJournal.Size());
+    TRead tmpRead;
+    CCaptureJournal::TReadCounts tmpCounts;
+    ASSERT_TRUE(Read(tmpRead, tmpCounts));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 1}), tmpRead.iIds);
+    EXPECT_EQ(ECaptureStored, tmpRead.iStates[2]);
+    EXPECT_EQ(4, tmpCounts.iLines);
+    EXPECT_EQ(0, tmpCounts.iSkipped);
+    EXPECT_FALSE(tmpCounts.iTorn);
+    }
+
+TEST_F(CaptureJournalTest, BadLinesAreSkippedAndLoggedAndACutLastLineIgnored)
+    {
+    std::string tmpUnknown = LineOf(Capture(2));
+    tmpUnknown.replace(tmpUnknown.find(",kept,"), 6, ",mislaid,");
+    const std::string tmpTorn = LineOf(Capture(3)).substr(0, 40);
+    iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + LineOf(Capture(1)) + tmpUnknown +
+                                  "rubbish\n" + std::string(5000, 'y') + "\n" + tmpTorn);
+    TRead tmpRead;
+    CCaptureJournal::TReadCounts tmpCounts;
+    ASSERT_TRUE(Read(tmpRead, tmpCounts));
+    EXPECT_EQ(std::vector<uint32_t>{1}, tmpRead.iIds);
+    EXPECT_EQ(3, tmpCounts.iSkipped);
+    EXPECT_TRUE(tmpCounts.iTorn);
+    const std::string tmpLog = Log();
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 3 skipped (an unknown state)\n")) << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 4 skipped (fewer columns than the header names)\n"));
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 5 skipped (a line longer than any record)\n"));
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: a cut last line ignored\n"));
+    // The next event starts a line of its own after the cut one.
+    PrintedBy([&] { iResult = iJournal.Append(Capture(4)); });
+    ASSERT_TRUE(iResult);
+    const std::string tmpText = iRoot.ReadFile(KJournal);
+    EXPECT_EQ(tmpTorn + "\n" + LineOf(Capture(4)), tmpText.substr(tmpText.size() - tmpTorn.size() - 1 - LineOf(Capture(4)).size()));
+    TRead tmpAgain;
+    ASSERT_TRUE(Read(tmpAgain, tmpCounts));
+    EXPECT_EQ((std::vector<uint32_t>{1, 4}), tmpAgain.iIds);
+    }
+
+TEST_F(CaptureJournalTest, JournalThatIsNotARegularFileIsLeftAlone)
+    {
+    const struct
+        {
+        const char* iName;
+        bool iFifo;
+        } KCases[] = {{"folder", false}, {"FIFO", true}};
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpRoot;
+        tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        if (tmpCase.iFifo)
+            {
+            ASSERT_EQ(0, mkfifo(tmpRoot.Join("mnt/sdcard/Fieldmark/captures.csv").c_str(), 0600));
+            }
+        else
+            {
+            tmpRoot.MakeDir(KJournal);
+            }
+        CCaptureJournal tmpJournal;
+        TRead tmpRead;
+        CCaptureJournal::TReadCounts tmpCounts;
+        bool tmpRead1 = true;
+        bool tmpAppend = true;
+        PrintedBy([&] {
+            tmpRead1 = tmpJournal.Read(&Collect, &tmpRead, tmpCounts);
+            tmpAppend = tmpJournal.Append(Capture(1));
+            tmpJournal.Append(Capture(2));
+        });
+        EXPECT_FALSE(tmpRead1);
+        EXPECT_FALSE(tmpAppend);
+        struct stat tmpInfo;
+        ASSERT_EQ(0, stat(tmpRoot.Join("mnt/sdcard/Fieldmark/captures.csv").c_str(), &tmpInfo));
+        EXPECT_EQ(tmpCase.iFifo, S_ISFIFO(tmpInfo.st_mode));
+        const std::string tmpLog = tmpRoot.ReadFile(RunLogPath());
+        const std::string tmpLine = "Capture journal /mnt/sdcard/Fieldmark/captures.csv is not a regular file, left alone\n";
+        ASSERT_NE(std::string::npos, tmpLog.find(tmpLine)) << tmpLog;
+        EXPECT_EQ(std::string::npos, tmpLog.find(tmpLine, tmpLog.find(tmpLine) + 1)) << "logged once";
+        }
+    }
+
+TEST_F(CaptureJournalTest, UnwritableJournalIsLoggedOnceUntilItWorksAgain)
+    {
+    // A file in the application folder's place takes no journal, for root
+    // too (which writes through permissions).
+    const std::string tmpFolder = iRoot.Join("mnt/sdcard/Fieldmark");
+    ASSERT_EQ(0, rmdir(tmpFolder.c_str()));
+    iRoot.WriteFile("/mnt/sdcard/Fieldmark", "a file where the folder should be");
+    // The run log is on the same card: its lines are read from stdout.
+    std::string tmpLog = PrintedBy([&] {
+        EXPECT_FALSE(iJournal.Append(Capture(1)));
+        EXPECT_FALSE(iJournal.Append(Capture(2)));
+    });
+    unlink(tmpFolder.c_str());
+    iRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    tmpLog += PrintedBy([&] { EXPECT_TRUE(iJournal.Append(Capture(3))); });
+    const std::string tmpFailure = "Capture journal /mnt/sdcard/Fieldmark/captures.csv cannot be written";
+    ASSERT_NE(std::string::npos, tmpLog.find(tmpFailure)) << tmpLog;
+    EXPECT_EQ(std::string::npos, tmpLog.find(tmpFailure, tmpLog.find(tmpFailure) + 1)) << "logged once";
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal written again\n")) << tmpLog;
+    }
+
+TEST_F(CaptureJournalTest, RewriteKeepsTheLastEventsAndEveryPendingCapture)
+    {
+    // About 1 MB of events: capture 1 kept early on, then many stored ones.
+    std::string tmpText = std::string(KCaptureHeader) + "\n" + LineOf(Capture(1));
+    uint32_t tmpId = 2;
+    while (tmpText.size() < 1024 * 1024)
+        {
+        tmpText += LineOf(Capture(tmpId++, ECaptureStored));
+        }
+    iRoot.WriteFile(KJournal, tmpText);
+    TRead tmpRead;
+    CCaptureJournal::TReadCounts tmpCounts;
+    ASSERT_TRUE(Read(tmpRead, tmpCounts));
+    EXPECT_EQ(static_cast<int>(tmpId - 1), tmpCounts.iRecords);
+    EXPECT_TRUE(iJournal.NeedsRewrite());
+    const TCaptureRecord tmpPending = Capture(1);
+    const TCaptureRecord* tmpList[] = {&tmpPending};
+    PrintedBy([&] { EXPECT_TRUE(iJournal.Rewrite(tmpList, 1)); });
+    TRead tmpAfter;
+    ASSERT_TRUE(Read(tmpAfter, tmpCounts));
+    ASSERT_EQ(static_cast<size_t>(CCaptureJournal::KKeptEvents + 1), tmpAfter.iIds.size());
+    EXPECT_EQ(tmpId - CCaptureJournal::KKeptEvents, tmpAfter.iIds.front());
+    EXPECT_EQ(tmpId - 1, tmpAfter.iIds[CCaptureJournal::KKeptEvents - 1]);
+    EXPECT_EQ(1u, tmpAfter.iIds.back());
+    EXPECT_EQ(ECaptureKept, tmpAfter.iStates.back());
+    EXPECT_LT(iRoot.ReadFile(KJournal).size(), 300u * 1024);
+    EXPECT_FALSE(iRoot.Exists(KJournal + ".part"));
+    // Right after a rewrite another is not due, even when it stays large.
+    EXPECT_FALSE(iJournal.NeedsRewrite());
+    }

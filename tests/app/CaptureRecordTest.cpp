@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "app/CaptureRecord.h"
+
+namespace
+{
+TCaptureRecord Example()
+    {
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    tmpRecord.iId = 7;
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iSpeed, "42");
+    strcpy(tmpRecord.iHeading, "084.4");
+    strcpy(tmpRecord.iTimestamp, "20940323 123519");
+    tmpRecord.iTypeValue = 1;
+    strcpy(tmpRecord.iTypeLabel, "Gatso");
+    tmpRecord.iSpeedValue = 2;
+    strcpy(tmpRecord.iSpeedLabel, "30 mph");
+    tmpRecord.iDirectionValue = 0;
+    strcpy(tmpRecord.iDirectionLabel, "This side");
+    tmpRecord.iKind = ECaptureStandard;
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    strcpy(tmpRecord.iPoiName, "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!");
+    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
+    tmpRecord.iState = ECaptureKept;
+    tmpRecord.iTries = 3;
+    strcpy(tmpRecord.iPeer, "nav");
+    tmpRecord.iPid = 812;
+    return tmpRecord;
+    }
+
+std::string Line(const TCaptureRecord& aRecord)
+    {
+    char tmpLine[KCaptureLineSize];
+    EXPECT_GT(FormatCaptureLine(aRecord, tmpLine, sizeof(tmpLine)), 0);
+    return tmpLine;
+    }
+
+bool Parse(const std::string& aLine, TCaptureRecord& aRecord, std::string& aReason)
+    {
+    const char* tmpReason = nullptr;
+    const bool tmpOk = ParseCaptureLine(aLine.c_str(), aLine.size(), aRecord, tmpReason);
+    aReason = tmpReason != nullptr ? tmpReason : "(null)";
+    return tmpOk;
+    }
+}
+
+TEST(CaptureRecordTest, LineReadsAsAPlainCsvRecord)
+    {
+    EXPECT_EQ("7,4811730,1151667,42,084.4,20940323 123519,1,Gatso,2,30 mph,0,This side,standard,Roadwatchcameras,"
+              "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!,"
+              "\"'Gatso 30 mph' saved \",kept,3,nav,812\n",
+              Line(Example()));
+    }
+
+TEST(CaptureRecordTest, EveryFieldComesBackAsWritten)
+    {
+    TCaptureRecord tmpIn = Example();
+    tmpIn.iKind = ECaptureCustom;
+    strcpy(tmpIn.iCategory, "School, \"zones\"");
+    strcpy(tmpIn.iPoiName, "12 High Street, London");
+    strcpy(tmpIn.iConfirmation, "'School, \"zones\"' saved ");
+    strcpy(tmpIn.iTypeLabel, " lead");
+    tmpIn.iTypeValue = -5;
+    tmpIn.iPid = 4294967295u;
+    const struct
+        {
+        ECaptureState iState;
+        const char* iReason;
+        } KStates[] = {{ECaptureKept, ""}, {ECaptureStored, ""}, {ECaptureFailed, "status 2"},
+                       {ECaptureFailed, "gave up"}};
+    for (const auto& tmpState : KStates)
+        {
+        tmpIn.iState = tmpState.iState;
+        strcpy(tmpIn.iReason, tmpState.iReason);
+        TCaptureRecord tmpOut;
+        std::string tmpReason;
+        ASSERT_TRUE(Parse(Line(tmpIn), tmpOut, tmpReason)) << tmpReason << "\n" << Line(tmpIn);
+        EXPECT_EQ(Line(tmpIn), Line(tmpOut));
+        EXPECT_EQ(ECaptureCustom, tmpOut.iKind);
+        EXPECT_STREQ("School, \"zones\"", tmpOut.iCategory);
+        EXPECT_STREQ("12 High Street, London", tmpOut.iPoiName);
+        EXPECT_STREQ(" lead", tmpOut.iTypeLabel);
+        EXPECT_EQ(-5, tmpOut.iTypeValue);
+        EXPECT_EQ(4294967295u, tmpOut.iPid);
+        EXPECT_EQ(tmpState.iState, tmpOut.iState);
+        EXPECT_STREQ(tmpState.iReason, tmpOut.iReason);
+        }
+    }
+
+TEST(CaptureRecordTest, PendingUntilStoredOrGivenUp)
+    {
+    TCaptureRecord tmpRecord = Example();
+    EXPECT_TRUE(IsCapturePending(tmpRecord));
+    tmpRecord.iState = ECaptureFailed;
+    strcpy(tmpRecord.iReason, "status 2");
+    EXPECT_TRUE(IsCapturePending(tmpRecord));
+    strcpy(tmpRecord.iReason, KCaptureGaveUp);
+    EXPECT_FALSE(IsCapturePending(tmpRecord));
+    tmpRecord.iState = ECaptureStored;
+    EXPECT_FALSE(IsCapturePending(tmpRecord));
+    }
+
+TEST(CaptureRecordTest, LineEndsInsideTextsBecomeBlanks)
+    {
+    TCaptureRecord tmpRecord = Example();
+    strcpy(tmpRecord.iTypeLabel, "Two\nlines\r");
+    const std::string tmpLine = Line(tmpRecord);
+    EXPECT_EQ(tmpLine.size() - 1, tmpLine.find('\n'));
+    TCaptureRecord tmpOut;
+    std::string tmpReason;
+    ASSERT_TRUE(Parse(tmpLine, tmpOut, tmpReason)) << tmpReason;
+    EXPECT_STREQ("Two lines ", tmpOut.iTypeLabel);
+    }
+
+TEST(CaptureRecordTest, LinesThatAreNoRecordAreRefusedWithAReason)
+    {
+    const std::string tmpGood = Line(Example());
+    std::string tmpLongName = tmpGood;
+    tmpLongName.replace(tmpLongName.find("Gatso 30 mph !"), 5, std::string(300, 'x'));
+    const struct
+        {
+        const char* iName;
+        std::string iLine;
+        const char* iReason;
+        } KCases[] = {
+        {"header", KCaptureHeader, "the header line"},
+        {"empty", "\n", "an empty line"},
+        {"too few columns", "7,4811730,1151667\n", "fewer columns than the header names"},
+        {"too many columns", tmpGood.substr(0, tmpGood.size() - 1) + ",x\n", "more columns than the header names"},
+        {"trailing comma", tmpGood.substr(0, tmpGood.size() - 1) + ",\n", "more columns than the header names"},
+        {"id not a number", "x" + tmpGood.substr(1), "a number column that holds no number"},
+        {"negative id", "-" + tmpGood, "a number column that holds no number in range"},
+        {"unknown state", std::string(tmpGood).replace(tmpGood.find(",kept,"), 6, ",lost,"), "an unknown state"},
+        {"failed without why", std::string(tmpGood).replace(tmpGood.find(",kept,"), 6, ",failed: ,"),
+         "an unknown state"},
+        {"unknown kind", std::string(tmpGood).replace(tmpGood.find(",standard,"), 10, ",odd,"), "an unknown kind"},
+        {"text too long", tmpLongName, "a text longer than its field"},
+        {"open quote", std::string(tmpGood).replace(tmpGood.find("\"'Gatso"), 1, "\"\""), "text after a closing quote"},
+        {"never closed", tmpGood.substr(0, tmpGood.find("\"'Gatso") + 3), "a quote that is never closed"},
+        {"NUL inside", std::string("7,48\0", 5) + tmpGood.substr(4), "a NUL byte in the line"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TCaptureRecord tmpOut;
+        std::string tmpReason;
+        EXPECT_FALSE(Parse(tmpCase.iLine, tmpOut, tmpReason));
+        EXPECT_EQ(tmpCase.iReason, tmpReason);
+        }
+    }
+
+TEST(CaptureRecordTest, LineThatDoesNotFitIsRefusedWhole)
+    {
+    char tmpLine[64];
+    EXPECT_EQ(-1, FormatCaptureLine(Example(), tmpLine, sizeof(tmpLine)));
+    EXPECT_STREQ("", tmpLine);
+    }

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EndToEndHarness.h"
+#include "dava/MFrameBuffer.h"
+#include "app/CCaptureJournal.h"
+#include "app/CKeptCaptures.h"
+#include "app/CaptureRecord.h"
+
+// Captures that are not stored at once, through the simulated devices: the
+// program runs in a child process against a peer thread; retries come after
+// a few hundred milliseconds instead of the device's 10 seconds.
+namespace
+{
+const std::string KJournal = CCaptureJournal::KPath;
+const std::string KAddPrefix = "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01";
+const CKeptCaptures::TTiming KQuickTiming = {300, 1200, 10};
+
+// The latest record of every capture in the journal, by id.
+std::map<uint32_t, TCaptureRecord> JournalRecords(const std::string& aText)
+    {
+    std::map<uint32_t, TCaptureRecord> tmpRecords;
+    std::istringstream tmpLines(aText);
+    std::string tmpLine;
+    while (std::getline(tmpLines, tmpLine))
+        {
+        TCaptureRecord tmpRecord;
+        const char* tmpReason = nullptr;
+        if (ParseCaptureLine(tmpLine.c_str(), tmpLine.size(), tmpRecord, tmpReason))
+            {
+            tmpRecords[tmpRecord.iId] = tmpRecord;
+            }
+        }
+    return tmpRecords;
+    }
+
+int Count(const std::vector<std::string>& aLines, const std::string& aPrefix)
+    {
+    int tmpCount = 0;
+    for (const std::string& tmpLine : aLines)
+        {
+        tmpCount += tmpLine.compare(0, aPrefix.size(), aPrefix) == 0 ? 1 : 0;
+        }
+    return tmpCount;
+    }
+
+std::string Little32(uint32_t aValue)
+    {
+    std::string tmpBytes(4, '\0');
+    for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
+        {
+        tmpBytes[tmpAt] = static_cast<char>(aValue >> (8 * tmpAt));
+        }
+    return tmpBytes;
+    }
+
+class KeptCaptureTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override { KeptCaptures().SetTiming(KQuickTiming); }
+    void TearDown() override { KeptCaptures().SetTiming(CKeptCaptures::KProductTiming); }
+
+    // Gatso, 30 mph, This side on the 320 x 240 layout.
+    void CaptureGatso30()
+        {
+        iApp.StartNextSession();
+        ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+        for (int tmpTap = 0; tmpTap < 3; ++tmpTap)
+            {
+            iApp.Tap(53, 65);
+            }
+        }
+    std::map<uint32_t, TCaptureRecord> Journal() { return JournalRecords(iApp.iRoot.ReadFile(KJournal)); }
+    bool WaitForState(uint32_t aId, ECaptureState aState, double aSeconds = 10)
+        {
+        return TEndToEnd::WaitFor([&] {
+            const auto tmpRecords = Journal();
+            const auto tmpFound = tmpRecords.find(aId);
+            return tmpFound != tmpRecords.end() && tmpFound->second.iState == aState;
+        }, aSeconds);
+        }
+
+    TEndToEnd iApp;
+    };
+}
+
+TEST_F(KeptCaptureTest, FirstCaptureOnAFreshMapFolderIsStoredByItselfOnce)
+    {
+    iApp.iRoot.MakeDir("/mnt/sdcard/Fresh");
+    iApp.iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
+    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", MakeBmp(22, 22, [](int, int) { return 0x3366CCu; }));
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest("SwitchMapV01|/mnt/sdcard/Fresh/")) << iApp.Log();
+    ASSERT_TRUE(WaitForState(1, ECaptureKept));
+    const std::vector<std::string> tmpFirst = iApp.Requests();
+    EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Fresh/"}),
+              tmpFirst);
+    // Then, by itself, the whole request sequence of a standard capture.
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    usleep(1500000); // no further try may follow
+    std::vector<std::string> tmpAll = iApp.Requests();
+    ASSERT_EQ(10u, tmpAll.size()) << iApp.Log();
+    const std::vector<std::string> tmpAgain(tmpAll.begin() + 2, tmpAll.end());
+    EXPECT_EQ("GetSDKVersionInfoV01", tmpAgain[0]);
+    EXPECT_EQ("GetLocationInfoExV01|1151667|4811730", tmpAgain[2]);
+    EXPECT_EQ("GetUniqueDeviceIdV01", tmpAgain[3]);
+    EXPECT_EQ("MakeUserPoiVisibleV01|Roadwatchcameras|0", tmpAgain[4]);
+    EXPECT_EQ(0u, tmpAgain[5].find(KAddPrefix));
+    EXPECT_EQ("FlashMessageV01|'Gatso 30 mph' saved |3000", tmpAgain[6]);
+    EXPECT_EQ("MakeUserPoiVisibleV01|Roadwatchcameras|1", tmpAgain[7]);
+    EXPECT_EQ(1, Count(tmpAll, "AddPoiV01|"));
+    const TCaptureRecord tmpStored = Journal()[1];
+    EXPECT_EQ(tmpAgain[5], "AddPoiV01|Roadwatchcameras|1151667|4811730|" + std::string(tmpStored.iPoiName) + "|Roadwatchcameras");
+    EXPECT_EQ(1, tmpStored.iTries);
+    }
+
+TEST_F(KeptCaptureTest, RefusedAddIsStoredAtTheNextTryWithTheSameName)
+    {
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest("FlashMessageV01|Failed to add POI! |3000")) << iApp.Log();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return strcmp(Journal()[1].iReason, "status 2") == 0; })) << iApp.Log();
+    iApp.SetReply("AddPoiV01", "0|");
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(iApp.WaitForRequest("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    usleep(1000000);
+    std::vector<std::string> tmpAdds;
+    for (const std::string& tmpLine : iApp.Requests())
+        {
+        if (tmpLine.compare(0, 10, "AddPoiV01|") == 0)
+            {
+            tmpAdds.push_back(tmpLine);
+            }
+        }
+    ASSERT_GE(tmpAdds.size(), 2u);
+    EXPECT_EQ(tmpAdds.front(), tmpAdds.back());
+    EXPECT_EQ(0u, tmpAdds.back().find(KAddPrefix));
+    // Its events: kept, named, refused, the next try, stored.
+    const std::string tmpJournal = iApp.iRoot.ReadFile(KJournal);
+    EXPECT_EQ(0u, tmpJournal.find(std::string(KCaptureHeader) + "\n1,"));
+    EXPECT_NE(std::string::npos, tmpJournal.find(",failed: status 2,0,nav,812\n"));
+    EXPECT_NE(std::string::npos, tmpJournal.find(",stored,"));
+    }
+
+TEST_F(KeptCaptureTest, KeptCaptureAlreadyInTheCategoryFileIsNotAddedAgain)
+    {
+    // As a program stopped between the add and its reply leaves it: two
+    // named captures kept, the first already in the category file.
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iSpeed, "42");
+    strcpy(tmpRecord.iHeading, "084.4");
+    strcpy(tmpRecord.iTimestamp, "20940323 123519");
+    tmpRecord.iTypeValue = 1;
+    strcpy(tmpRecord.iTypeLabel, "Gatso");
+    tmpRecord.iSpeedValue = 2;
+    strcpy(tmpRecord.iSpeedLabel, "30 mph");
+    strcpy(tmpRecord.iDirectionLabel, "This side");
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
+    strcpy(tmpRecord.iPeer, "nav");
+    tmpRecord.iPid = 812;
+    std::string tmpJournal = std::string(KCaptureHeader) + "\n";
+    char tmpLine[KCaptureLineSize];
+    const char* const KNames[] = {"Gatso 30 mph !01already!", "Gatso 30 mph !01not-yet!"};
+    for (uint32_t tmpId = 1; tmpId <= 2; ++tmpId)
+        {
+        tmpRecord.iId = tmpId;
+        strcpy(tmpRecord.iPoiName, KNames[tmpId - 1]);
+        FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+        tmpJournal += tmpLine;
+        }
+    iApp.iRoot.WriteFile(KJournal, tmpJournal);
+    const std::string tmpName = KNames[0];
+    const std::string tmpCategory = std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + std::string(1, '\x02') +
+                                    Little32(static_cast<uint32_t>(13 + tmpName.size() + 1)) + Little32(1151667) +
+                                    Little32(4811730) + tmpName + std::string(1, '\0');
+    iApp.iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", tmpCategory);
+    iApp.Start();
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(WaitForState(2, ECaptureStored)) << iApp.Log();
+    usleep(500000);
+    const std::vector<std::string> tmpRequests = iApp.Requests();
+    EXPECT_EQ(0, Count(tmpRequests, "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01already!"));
+    EXPECT_EQ(1, Count(tmpRequests, "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01not-yet!|"));
+    // The driver sees the usual confirmation for both.
+    EXPECT_EQ(2, Count(tmpRequests, "FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    EXPECT_EQ(tmpCategory, iApp.iRoot.ReadFile("/mnt/sdcard/UK/Roadwatchcameras.ov2"));
+    EXPECT_NE(std::string::npos, iApp.Log().find("Capture 1 is already in its category file, not added again\n"));
+    }
+
+TEST_F(KeptCaptureTest, CaptureIsGivenUpAfterItsLastTry)
+    {
+    KeptCaptures().SetTiming(CKeptCaptures::TTiming{100, 200, 2});
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return strcmp(Journal()[1].iReason, KCaptureGaveUp) == 0; })) << iApp.Log();
+    usleep(600000);
+    EXPECT_EQ(3, Count(iApp.Requests(), "AddPoiV01|"));
+    EXPECT_EQ(2, Journal()[1].iTries);
+    EXPECT_NE(std::string::npos, iApp.Log().find("Kept capture 1 given up after 2 tries\n"));
+    }
+
+TEST_F(KeptCaptureTest, JournalThatIsNotAFileLeavesTheCaptureAsToday)
+    {
+    iApp.iRoot.MakeDir(KJournal);
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1")) << iApp.Log();
+    // Held in memory all the same: the refused capture goes out again.
+    iApp.SetReply("AddPoiV01", "0|");
+    ASSERT_TRUE(iApp.WaitForRequest("FlashMessageV01|'Gatso 30 mph' saved |3000")) << iApp.Log();
+    const std::vector<std::string> tmpRequests = iApp.Requests();
+    ASSERT_GE(tmpRequests.size(), 8u);
+    EXPECT_EQ("GetSDKVersionInfoV01", tmpRequests[0]);
+    EXPECT_EQ(0u, tmpRequests[5].find(KAddPrefix));
+    const std::string tmpLog = iApp.Log();
+    const std::string tmpLine = "Capture journal /mnt/sdcard/Fieldmark/captures.csv is not a regular file, left alone\n";
+    ASSERT_NE(std::string::npos, tmpLog.find(tmpLine));
+    EXPECT_EQ(std::string::npos, tmpLog.find(tmpLine, tmpLog.find(tmpLine) + 1));
+    }
+
+TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    strcpy(tmpRecord.iPeer, "nav");
+    char tmpLine[KCaptureLineSize];
+    std::string tmpText = std::string(KCaptureHeader) + "\n";
+    tmpRecord.iId = 5;
+    FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+    tmpText += tmpLine;
+    std::string tmpUnknown = tmpLine;
+    tmpUnknown.replace(tmpUnknown.find(",kept,"), 6, ",forgotten,");
+    tmpText += tmpUnknown;
+    tmpRecord.iState = ECaptureStored;
+    uint32_t tmpId = 6;
+    while (tmpText.size() < 1024 * 1024)
+        {
+        tmpRecord.iId = tmpId++;
+        FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+        tmpText += tmpLine;
+        }
+    tmpRecord.iId = tmpId;
+    tmpRecord.iState = ECaptureKept;
+    FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+    tmpText += std::string(tmpLine).substr(0, 30); // cut by a power loss
+    tmpRoot.WriteFile(KJournal, tmpText);
+
+    CKeptCaptures& tmpKept = KeptCaptures();
+    tmpKept.SetTiming(KQuickTiming);
+    PrintedBy([&] { tmpKept.Load(); });
+    EXPECT_EQ(1, tmpKept.PendingCount());
+    EXPECT_GT(tmpKept.MillisecondsToNextTry(), 0);
+    EXPECT_LE(tmpKept.MillisecondsToNextTry(), KQuickTiming.iFirstRetryMs);
+    const std::string tmpLog = tmpRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 3 skipped (an unknown state)\n")) << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: a cut last line ignored\n"));
+    // Rewritten to its bound: the kept capture is still there, last.
+    const std::string tmpAfter = tmpRoot.ReadFile(KJournal);
+    EXPECT_LT(tmpAfter.size(), 300u * 1024);
+    const auto tmpRecords = JournalRecords(tmpAfter);
+    ASSERT_EQ(1u, tmpRecords.count(5));
+    EXPECT_EQ(ECaptureKept, tmpRecords.at(5).iState);
+    // The next capture goes on from the highest id seen.
+    TCaptureRecord tmpNew = tmpRecord;
+    PrintedBy([&] { EXPECT_EQ(tmpId, tmpKept.Keep(tmpNew).iId); });
+    tmpKept.SetTiming(CKeptCaptures::KProductTiming);
+    PrintedBy([&] { tmpKept.Load(); });
+    }

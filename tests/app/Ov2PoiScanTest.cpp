@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "app/Ov2PoiScan.h"
+
+namespace
+{
+std::string Little32(uint32_t aValue)
+    {
+    std::string tmpBytes(4, '\0');
+    for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
+        {
+        tmpBytes[tmpAt] = static_cast<char>(aValue >> (8 * tmpAt));
+        }
+    return tmpBytes;
+    }
+
+std::string Poi(int32_t aLongitude, int32_t aLatitude, const std::string& aName)
+    {
+    return std::string(1, '\x02') + Little32(static_cast<uint32_t>(13 + aName.size() + 1)) +
+           Little32(static_cast<uint32_t>(aLongitude)) + Little32(static_cast<uint32_t>(aLatitude)) + aName +
+           std::string(1, '\0');
+    }
+
+const std::string KEmpty("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
+const std::string KSkipper = std::string(1, '\x01') + Little32(100) + std::string(16, '\x05');
+const std::string KExtended = std::string(1, '\x03') + Little32(20) + std::string(15, 'e');
+
+bool Holds(const std::string& aBytes, int32_t aLongitude, int32_t aLatitude, const char* aName)
+    {
+    FILE* tmpStream = fmemopen(const_cast<char*>(aBytes.data()), aBytes.size(), "rb");
+    if (tmpStream == nullptr)
+        {
+        ADD_FAILURE() << "fmemopen";
+        return false;
+        }
+    const bool tmpHolds = Ov2StreamHoldsPoi(tmpStream, aLongitude, aLatitude, aName);
+    fclose(tmpStream);
+    return tmpHolds;
+    }
+}
+
+TEST(Ov2PoiScanTest, FindsASimplePoiByNameAndPosition)
+    {
+    const std::string tmpFile = KEmpty + KSkipper + Poi(1151667, 4811730, "Other") + KExtended +
+                                Poi(1151667, 4811730, "Gatso 30 mph !01x!") + Poi(-5, -7, "South west");
+    const struct
+        {
+        const char* iName;
+        int32_t iLongitude;
+        int32_t iLatitude;
+        const char* iPoi;
+        bool iHolds;
+        } KCases[] = {
+        {"exact", 1151667, 4811730, "Gatso 30 mph !01x!", true},
+        {"one unit off (rounding)", 1151668, 4811729, "Gatso 30 mph !01x!", true},
+        {"two units off", 1151669, 4811730, "Gatso 30 mph !01x!", false},
+        {"name differs", 1151667, 4811730, "Gatso 30 mph !01y!", false},
+        {"a prefix of the name", 1151667, 4811730, "Gatso 30 mph", false},
+        {"negative coordinates", -5, -7, "South west", true},
+        {"the deleted record is no POI", 0, 0, "", false},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        EXPECT_EQ(tmpCase.iHolds, Holds(tmpFile, tmpCase.iLongitude, tmpCase.iLatitude, tmpCase.iPoi));
+        }
+    }
+
+TEST(Ov2PoiScanTest, StopsAtARecordThatCannotBeRead)
+    {
+    const std::string tmpPoi = Poi(1, 2, "After");
+    const struct
+        {
+        const char* iName;
+        std::string iBytes;
+        bool iHolds;
+        } KCases[] = {
+        {"good", KEmpty + tmpPoi, true},
+        {"cut record", KEmpty + tmpPoi.substr(0, tmpPoi.size() - 3), false},
+        {"unknown type before", KEmpty + std::string(1, '\x09') + Little32(13) + tmpPoi, false},
+        {"length below its header", std::string(1, '\x02') + Little32(3) + tmpPoi, false},
+        {"huge length", std::string(1, '\x00') + Little32(0xFFFFFFF0u) + tmpPoi, false},
+        {"name without its NUL cut short", std::string(1, '\x02') + Little32(13 + 5) + Little32(1) + Little32(2) + "After", true},
+        {"empty", "", false},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        EXPECT_EQ(tmpCase.iHolds, Holds(tmpCase.iBytes, 1, 2, "After"));
+        }
+    }
+
+TEST(Ov2PoiScanTest, FileIsReadOnlyAndOnlyWhenRegular)
+    {
+    TTempRoot tmpRoot;
+    const std::string tmpBytes = KEmpty + Poi(1, 2, "Here");
+    tmpRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", tmpBytes);
+    EXPECT_TRUE(Ov2FileHoldsPoi("/mnt/sdcard/UK/Roadwatchcameras.ov2", 1, 2, "Here"));
+    EXPECT_EQ(tmpBytes, tmpRoot.ReadFile("/mnt/sdcard/UK/Roadwatchcameras.ov2"));
+    EXPECT_FALSE(Ov2FileHoldsPoi("/mnt/sdcard/UK/Missing.ov2", 1, 2, "Here"));
+    tmpRoot.MakeDir("/mnt/sdcard/UK/Folder.ov2");
+    EXPECT_FALSE(Ov2FileHoldsPoi("/mnt/sdcard/UK/Folder.ov2", 1, 2, "Here"));
+    }
+
+TEST(Ov2PoiScanTest, CoordinateTextsRoundToWholeUnits)
+    {
+    int32_t tmpValue = 0;
+    EXPECT_TRUE(Ov2Coordinate("4811730", tmpValue));
+    EXPECT_EQ(4811730, tmpValue);
+    EXPECT_TRUE(Ov2Coordinate("-1151667.5", tmpValue));
+    EXPECT_EQ(-1151668, tmpValue);
+    EXPECT_FALSE(Ov2Coordinate("", tmpValue));
+    EXPECT_FALSE(Ov2Coordinate("12x", tmpValue));
+    EXPECT_FALSE(Ov2Coordinate("1e20", tmpValue));
+    }
