@@ -10,9 +10,10 @@
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
 #include "lib/CFile.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
-const char CCaptureJournal::KPath[] = "/mnt/sdcard/Fieldmark/captures.csv";
+const char* const CCaptureJournal::KPath = KCaptureJournalFile;
 
 namespace
 {

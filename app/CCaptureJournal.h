@@ -20,8 +20,8 @@ public:
     // lines alone fill the bound is not rewritten at every event.
     static constexpr int KEventsBetweenRewrites = 256;
 
-    // The journal's device path.
-    static const char KPath[];
+    // The journal's device path ("/mnt/sdcard/Fieldmark/captures.csv").
+    static const char* const KPath;
 
     struct TReadCounts
         {

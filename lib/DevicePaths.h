@@ -38,5 +38,7 @@ constexpr char KAppIconFolder[] = "/mnt/sdcard/Fieldmark/icons/";
 constexpr char KSettingsFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
 constexpr char KRunLogFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
 constexpr char KFontFile[] = "/mnt/sdcard/Fieldmark/Kestrel.ttf";
+// Every capture and what became of it, one line an event (app/CCaptureJournal.h).
+constexpr char KCaptureJournalFile[] = "/mnt/sdcard/Fieldmark/captures.csv";
 
 #endif

@@ -12,6 +12,7 @@
 #include "app/CCaptureJournal.h"
 #include "app/CKeptCaptures.h"
 #include "app/CaptureRecord.h"
+#include "sdk/SdkCommands.h"
 
 // Captures that are not stored at once, through the simulated devices: the
 // program runs in a child process against a peer thread; retries come after
@@ -284,4 +285,30 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     PrintedBy([&] { EXPECT_EQ(tmpId, tmpKept.Keep(tmpNew).iId); });
     tmpKept.SetTiming(CKeptCaptures::KProductTiming);
     PrintedBy([&] { tmpKept.Load(); });
+    }
+
+TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaitsForTheLink)
+    {
+    SetReplyTimeout(400);
+    iApp.SetSilent("AddPoiV01");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest(KAddPrefix, true)) << iApp.Log();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("MakeUserPoiVisibleV01|Roadwatchcameras|1") != std::string::npos; }, 5))
+        << iApp.Log();
+    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    // Nothing more goes out on a link that is down, not even the retry.
+    usleep(1000000);
+    EXPECT_EQ(6u, iApp.Requests().size());
+    EXPECT_EQ(ECaptureKept, Journal()[1].iState);
+    // The next "Dropmark" is handled; its session brings the link back up,
+    // and then the kept capture goes out again.
+    iApp.SetReply("AddPoiV01", "0|");
+    iApp.ClearRequests();
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+    iApp.Tap(216, 222); // Cancel
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
+    EXPECT_EQ(1, Count(iApp.Requests(), "FlashMessageV01|'Gatso 30 mph' saved |3000"));
     }
