@@ -190,7 +190,8 @@ TEST_F(KeptCaptureTest, KeptCaptureAlreadyInTheCategoryFileIsNotAddedAgain)
     iApp.Start();
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
     ASSERT_TRUE(WaitForState(2, ECaptureStored)) << iApp.Log();
-    usleep(500000);
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return Count(iApp.Requests(), "MakeUserPoiVisibleV01|Roadwatchcameras|1") == 2; }));
+    usleep(300000);
     const std::vector<std::string> tmpRequests = iApp.Requests();
     EXPECT_EQ(0, Count(tmpRequests, "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01already!"));
     EXPECT_EQ(1, Count(tmpRequests, "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01not-yet!|"));
@@ -309,6 +310,7 @@ TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaits
     ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
     iApp.Tap(216, 222); // Cancel
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
     EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
     EXPECT_EQ(1, Count(iApp.Requests(), "FlashMessageV01|'Gatso 30 mph' saved |3000"));
     }
