@@ -12,3 +12,19 @@ function(fm_folder_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LINKS})
   endif()
 endfunction()
+
+# fm_program(TARGET): marks an executable as a program of this project. The
+# device build (cmake/armv4t-musl.cmake) links the device run-time into it as
+# objects (new and delete, the pure-virtual trap and the ARMv4T division
+# helpers, which must win over libgcc's) and strips it, keeping the
+# unstripped program as TARGET.unstripped for the instruction check.
+function(fm_program name)
+  if(FIELDMARK_MUSL)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:fm_device_runtime>)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${FM_MUSL}/lib/libc.a" "${FM_LIBGCC}")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.unstripped
+      COMMAND ${CMAKE_STRIP} $<TARGET_FILE:${name}>
+      VERBATIM)
+  endif()
+endfunction()

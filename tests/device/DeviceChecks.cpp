@@ -1,0 +1,141 @@
+// fieldmark-device-checks: the device build's own checks, run under qemu-arm
+// on an ARMv4T and an ARMv5 core. GoogleTest needs libstdc++, which the
+// device build does not have, so this runner is plain C++ and printf.
+//
+// The division helpers are checked by what division means rather than
+// against the compiler's '/' (which calls these same helpers here): for
+// every edge pair and many random pairs, quotient * divisor + remainder
+// gives the dividend back, the remainder is smaller than the divisor and has
+// the dividend's sign. The 64-bit cases go through '/' and '%', so the
+// assembly entries and their register convention are checked too.
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "lib/device/AeabiDivision.h"
+#include "tests/device/DivisionCases.h"
+
+namespace
+{
+const int KRandomPairs = 1000000;
+int gFailures = 0;
+
+void Fail(const char* aWhat, unsigned long long aDividend, unsigned long long aDivisor)
+    {
+    if (++gFailures <= 20)
+        {
+        printf("FAIL %s: %llu / %llu\n", aWhat, aDividend, aDivisor);
+        }
+    }
+
+uint32_t Magnitude(int32_t aValue)
+    {
+    return aValue < 0 ? 0u - static_cast<uint32_t>(aValue) : static_cast<uint32_t>(aValue);
+    }
+
+uint64_t Magnitude64(int64_t aValue)
+    {
+    return aValue < 0 ? 0u - static_cast<uint64_t>(aValue) : static_cast<uint64_t>(aValue);
+    }
+
+void Check32(uint32_t aDividend, uint32_t aDivisor)
+    {
+    const uint32_t tmpQuotient = __aeabi_uidiv(aDividend, aDivisor);
+    const uint64_t tmpBoth = __aeabi_uidivmod(aDividend, aDivisor);
+    const uint32_t tmpRest = static_cast<uint32_t>(tmpBoth >> 32);
+    if (static_cast<uint32_t>(tmpBoth) != tmpQuotient || tmpRest >= aDivisor ||
+        static_cast<uint64_t>(tmpQuotient) * aDivisor + tmpRest != aDividend)
+        {
+        Fail("unsigned 32", aDividend, aDivisor);
+        }
+
+    const int32_t tmpA = static_cast<int32_t>(aDividend);
+    const int32_t tmpB = static_cast<int32_t>(aDivisor);
+    const int32_t tmpSignedQuotient = __aeabi_idiv(tmpA, tmpB);
+    const uint64_t tmpSignedBoth = __aeabi_idivmod(tmpA, tmpB);
+    const int32_t tmpSignedRest = static_cast<int32_t>(static_cast<uint32_t>(tmpSignedBoth >> 32));
+    const bool tmpSignOk = tmpSignedRest == 0 || (tmpSignedRest < 0) == (tmpA < 0);
+    // INT_MIN / -1 wraps to INT_MIN with remainder 0; in wrapping arithmetic
+    // the identity holds for it as well.
+    const uint32_t tmpBack = static_cast<uint32_t>(tmpSignedQuotient) * static_cast<uint32_t>(tmpB) +
+                             static_cast<uint32_t>(tmpSignedRest);
+    if (static_cast<int32_t>(static_cast<uint32_t>(tmpSignedBoth)) != tmpSignedQuotient || !tmpSignOk ||
+        Magnitude(tmpSignedRest) >= Magnitude(tmpB) || tmpBack != aDividend)
+        {
+        Fail("signed 32", aDividend, aDivisor);
+        }
+    }
+
+void Check64(uint64_t aDividend, uint64_t aDivisor)
+    {
+    const uint64_t tmpQuotient = aDividend / aDivisor;
+    const uint64_t tmpRest = aDividend % aDivisor;
+    if (tmpRest >= aDivisor || tmpQuotient * aDivisor + tmpRest != aDividend ||
+        (aDivisor > aDividend && tmpQuotient != 0))
+        {
+        Fail("unsigned 64", aDividend, aDivisor);
+        }
+    const int64_t tmpA = static_cast<int64_t>(aDividend);
+    const int64_t tmpB = static_cast<int64_t>(aDivisor);
+    int64_t tmpSignedRest = 0;
+    const int64_t tmpSignedQuotient = tmpA == LLONG_MIN && tmpB == -1 ? SignedDivMod64(tmpA, tmpB, &tmpSignedRest)
+                                                                      : tmpA / tmpB;
+    if (!(tmpA == LLONG_MIN && tmpB == -1))
+        {
+        tmpSignedRest = tmpA % tmpB;
+        }
+    const bool tmpSignOk = tmpSignedRest == 0 || (tmpSignedRest < 0) == (tmpA < 0);
+    const uint64_t tmpBack = static_cast<uint64_t>(tmpSignedQuotient) * static_cast<uint64_t>(tmpB) +
+                             static_cast<uint64_t>(tmpSignedRest);
+    if (!tmpSignOk || Magnitude64(tmpSignedRest) >= Magnitude64(tmpB) || tmpBack != aDividend)
+        {
+        Fail("signed 64", aDividend, aDivisor);
+        }
+    }
+
+void CheckDivision()
+    {
+    uint32_t tmpValues[96];
+    const int tmpCount = DivisionEdgeValues(tmpValues, 96);
+    for (int tmpI = 0; tmpI < tmpCount; ++tmpI)
+        for (int tmpJ = 0; tmpJ < tmpCount; ++tmpJ)
+            if (tmpValues[tmpJ] != 0)
+                Check32(tmpValues[tmpI], tmpValues[tmpJ]);
+    uint64_t tmpWide[200];
+    const int tmpWideCount = DivisionEdgeValues64(tmpWide, 200);
+    for (int tmpI = 0; tmpI < tmpWideCount; ++tmpI)
+        for (int tmpJ = 0; tmpJ < tmpWideCount; ++tmpJ)
+            if (tmpWide[tmpJ] != 0)
+                Check64(tmpWide[tmpI], tmpWide[tmpJ]);
+    TDivisionRandom tmpRandom;
+    for (int tmpIndex = 0; tmpIndex < KRandomPairs; ++tmpIndex)
+        {
+        const uint32_t tmpDivisor = tmpRandom.Next32();
+        const uint32_t tmpDividend = tmpRandom.Next32();
+        if (tmpDivisor != 0)
+            Check32(tmpDividend, tmpDivisor);
+        const uint64_t tmpWideDivisor = tmpRandom.Next64();
+        const uint64_t tmpWideDividend = tmpRandom.Next64();
+        if (tmpWideDivisor != 0)
+            Check64(tmpWideDividend, tmpWideDivisor);
+        }
+    // Known results, so that a helper that is wrong in a consistent way
+    // (an identity that still holds) cannot pass.
+    const uint64_t tmpKnown = __aeabi_uidivmod(1000000007u, 97u);
+    if (static_cast<uint32_t>(tmpKnown) != 10309278u || (tmpKnown >> 32) != 41u)
+        Fail("known 1000000007 / 97", 1000000007u, 97u);
+    volatile int64_t tmpBig = -9000000000000000123ll;
+    volatile int64_t tmpTen = 10;
+    if (tmpBig / tmpTen != -900000000000000012ll || tmpBig % tmpTen != -3)
+        Fail("known -9000000000000000123 / 10", static_cast<unsigned long long>(tmpBig), 10u);
+    if (__aeabi_uidiv(5u, 0u) != 0u || (__aeabi_uidivmod(5u, 0u) >> 32) != 5u)
+        Fail("division by zero", 5u, 0u);
+    }
+}
+
+int main()
+    {
+    CheckDivision();
+    printf("%s division helpers (%d failures)\n", gFailures == 0 ? "ok  " : "FAIL", gFailures);
+    return gFailures == 0 ? 0 : 1;
+    }
