@@ -1,7 +1,9 @@
-# Cross build for the device: 32-bit ARM Linux (armel), Debian's
-# g++-arm-linux-gnueabi. FIELDMARK_SYSROOT names a folder holding the armel
-# FreeType, libpng, zlib and brotli packages unpacked (scripts/device-build.sh
-# makes it).
+# The ARM test build: the GoogleTest suite for 32-bit ARM Linux (armel),
+# Debian's g++-arm-linux-gnueabi, glibc and libstdc++. Those are ARMv5TE
+# code, so its programs run on an ARMv5 core (qemu-arm -cpu arm926); the
+# device program itself comes from cmake/armv4t-musl.cmake.
+# FIELDMARK_SYSROOT names a folder holding the armel FreeType, libpng, zlib
+# and brotli packages unpacked (scripts/device-build.sh makes it).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
@@ -21,7 +23,7 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabi)
 
 # Static programs run on the device and under qemu-arm without a library path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu arm926)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
 # 64-bit file offsets and inode numbers: a 32-bit readdir() on a file system
