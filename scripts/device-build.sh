@@ -1,10 +1,23 @@
 #!/bin/bash
-# Builds `fieldmark` for the device (32-bit ARM Linux) and runs the unit tests
-# under qemu-arm. Installs the cross compiler and qemu-user when run as root;
-# takes FreeType and its libraries from Debian's armel packages, unpacked into
-# build-arm-sysroot/ (no multiarch install, so no version clashes).
-#   scripts/device-build.sh            build and test
-#   scripts/device-build.sh --no-tests build fieldmark only
+# Builds `fieldmark` for the device: ARMv4T in ARM state (ARM920T and every
+# later ARM9), Linux 2.6, static against musl and a minimal FreeType built
+# from Debian's source packages, without the C++ run-time library, -Os,
+# stripped, at most 256 KB. Then checks it and runs it under qemu-arm.
+#   scripts/device-build.sh            build, check and test
+#   scripts/device-build.sh --no-tests build and check only
+# Results in build-device/: app/fieldmark (the device program, stripped),
+# tools/fieldmark-sim (`run` only), tools/fieldmark-glyphs,
+# tests/fieldmark-device-checks; each with .unstripped and .map beside it.
+# Installs what it needs when run as root; otherwise names what is missing.
+#
+# Tests, on an emulated ARMv4T core (-cpu ti925t) and ARMv5TEJ (-cpu arm926):
+#   - fieldmark-device-checks (the division helpers);
+#   - the glyphs of every menu text against the host build's, bit for bit;
+#   - three whole captures of the ARM fieldmark-sim against the host's
+#     simulated navigation application; the ARMv4T one records its system
+#     calls, which must all exist in Linux 2.6.28 (scripts/check-syscalls.sh);
+#   - the GoogleTest suite on arm926 only, built against Debian's armel glibc
+#     and libstdc++ (which are ARMv5TE code) in build-arm/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,47 +25,117 @@ run_tests=1
 if [ "${1:-}" = "--no-tests" ]; then
   run_tests=0
 fi
+KCpus=(ti925t arm926)
 
-bash scripts/deps.sh g++-arm-linux-gnueabi qemu-user
+fail() {
+  echo "device-build: $*" >&2
+  exit 1
+}
 
-sysroot=$PWD/build-arm-sysroot
+bash scripts/deps.sh g++-arm-linux-gnueabi binutils-arm-linux-gnueabi linux-libc-dev-armel-cross \
+  qemu-user dpkg-dev patch
+
+sysroot=$PWD/build-device-sysroot
 if [ ! -f "$sysroot/.complete" ]; then
+  # A new sysroot: programs linked against an earlier one are built again.
+  rm -rf build-device
+fi
+bash scripts/device-sysroot.sh "$sysroot"
+
+build_dir=build-device
+cmake --no-warn-unused-cli -S . -B "$build_dir" \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/armv4t-musl.cmake \
+  -DFIELDMARK_DEVICE_SYSROOT="$sysroot" \
+  -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON -DFIELDMARK_TESTS=ON >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
+
+programs=("$build_dir/app/fieldmark" "$build_dir/tools/fieldmark-sim" "$build_dir/tools/fieldmark-glyphs"
+          "$build_dir/tests/fieldmark-device-checks")
+unstripped=()
+for program in "${programs[@]}"; do
+  unstripped+=("$program.unstripped")
+done
+bash scripts/check-armv4t.sh "${unstripped[@]}"
+file "$build_dir/app/fieldmark"
+bash scripts/device-size.sh "$build_dir/app/fieldmark"
+
+if [ $run_tests -eq 0 ]; then
+  exit 0
+fi
+
+# The instruction check must catch what it is for: an object with ARMv5
+# and ARMv5TE instructions (clz, ldrd, blx, pld, smlabb, bkpt) fails it.
+probe_dir=$(mktemp -d)
+trap 'rm -rf "$probe_dir"' EXIT
+printf '.arm\n.inst 0xe16f0f10\n.inst 0xe1c020d0\n.inst 0xe12fff30\n.inst 0xf5d0f000\n.inst 0xe1000080\n.inst 0xe1200070\n' \
+  >"$probe_dir/v5.s"
+arm-linux-gnueabi-as -march=armv5te "$probe_dir/v5.s" -o "$probe_dir/v5.o"
+if bash scripts/check-armv4t.sh "$probe_dir/v5.o" 2>"$probe_dir/v5.out"; then
+  fail "the ARMv4T check passed an object holding ARMv5 instructions"
+fi
+[ "$(grep -c '^ *[0-9a-f]*:' "$probe_dir/v5.out")" -eq 6 ] ||
+  fail "the ARMv4T check did not name all six ARMv5 instructions: $(cat "$probe_dir/v5.out")"
+echo "device-build: the ARMv4T check rejects ARMv5 code (clz, ldrd, blx, pld, smlabb, bkpt)"
+
+# The host build gives the reference glyphs, the application folder (the
+# font the product ships) and the simulated navigation application.
+bash scripts/deps.sh
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target fieldmark-sim fieldmark-glyphs fieldmark-appfolder >/dev/null
+font=build/appfolder/Fieldmark/Kestrel.ttf
+[ -f "$font" ] || fail "the host build made no application font ($font)"
+build/tools/fieldmark-glyphs "$font" >"$probe_dir/glyphs-host.txt"
+
+for cpu in "${KCpus[@]}"; do
+  echo "device-build: on qemu-arm -cpu $cpu"
+  qemu-arm -cpu "$cpu" "$build_dir/tests/fieldmark-device-checks"
+  qemu-arm -cpu "$cpu" "$build_dir/tools/fieldmark-glyphs" "$font" >"$probe_dir/glyphs-$cpu.txt"
+  if ! diff -q "$probe_dir/glyphs-host.txt" "$probe_dir/glyphs-$cpu.txt" >/dev/null; then
+    diff "$probe_dir/glyphs-host.txt" "$probe_dir/glyphs-$cpu.txt" | head -10 >&2
+    fail "glyphs drawn on $cpu differ from the host build's"
+  fi
+  echo "ok   glyphs of $(wc -l <"$probe_dir/glyphs-host.txt") texts and sizes as on the host ($(basename "$font"))"
+  if [ "$cpu" = ti925t ]; then
+    bash scripts/device-capture.sh "$cpu" "$probe_dir/strace.txt"
+    bash scripts/check-syscalls.sh "$probe_dir/strace.txt" >"$probe_dir/syscalls.md" ||
+      { cat "$probe_dir/syscalls.md"; fail "the capture makes system calls that Linux 2.6.28 lacks"; }
+    echo "ok   every system call of the capture exists in Linux 2.6.28 or falls back there"
+    cp "$probe_dir/syscalls.md" "$build_dir/syscalls.md"
+  else
+    bash scripts/device-capture.sh "$cpu"
+  fi
+done
+
+# The GoogleTest suite needs libstdc++: built against Debian's armel glibc,
+# libstdc++ and FreeType (ARMv5TE code), it runs on the arm926 core.
+arm_sysroot=$PWD/build-arm-sysroot
+if [ ! -f "$arm_sysroot/.complete" ]; then
   if ! dpkg --print-foreign-architectures | grep -qx armel; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "fieldmark: the armel architecture is not enabled; run as root once" >&2
-      exit 1
-    fi
+    [ "$(id -u)" -eq 0 ] || fail "the armel architecture is not enabled; run as root once (dpkg --add-architecture armel)"
     dpkg --add-architecture armel
     apt-get update -qq
   fi
-  rm -rf "$sysroot" && mkdir -p "$sysroot/debs"
-  (cd "$sysroot/debs" && apt-get download -qq \
+  rm -rf "$arm_sysroot" "$arm_sysroot.part" && mkdir -p "$arm_sysroot.part/debs"
+  (cd "$arm_sysroot.part/debs" && apt-get download -qq \
       libfreetype6:armel libfreetype-dev:armel libpng16-16:armel libpng-dev:armel \
-      zlib1g:armel zlib1g-dev:armel libbrotli1:armel libbrotli-dev:armel)
-  for deb in "$sysroot"/debs/*.deb; do
-    dpkg-deb -x "$deb" "$sysroot"
+      zlib1g:armel zlib1g-dev:armel libbrotli1:armel libbrotli-dev:armel) ||
+    fail "apt-get download of the armel FreeType packages failed"
+  for deb in "$arm_sysroot.part"/debs/*.deb; do
+    dpkg-deb -x "$deb" "$arm_sysroot.part"
   done
-  touch "$sysroot/.complete"
+  touch "$arm_sysroot.part/.complete"
+  mv "$arm_sysroot.part" "$arm_sysroot"
 fi
-
-build_dir=build-arm
-tests=OFF
-if [ $run_tests -eq 1 ]; then
-  tests=ON
-fi
-cmake -S . -B "$build_dir" \
+cmake --no-warn-unused-cli -S . -B build-arm \
   -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
-  -DFIELDMARK_SYSROOT="$sysroot" \
-  -DFREETYPE_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libfreetype.a" \
-  -DPNG_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libpng16.a" \
-  -DZLIB_LIBRARY_RELEASE="$sysroot/usr/lib/arm-linux-gnueabi/libz.a" \
+  -DFIELDMARK_SYSROOT="$arm_sysroot" \
+  -DFREETYPE_LIBRARY_RELEASE="$arm_sysroot/usr/lib/arm-linux-gnueabi/libfreetype.a" \
+  -DPNG_LIBRARY_RELEASE="$arm_sysroot/usr/lib/arm-linux-gnueabi/libpng16.a" \
+  -DZLIB_LIBRARY_RELEASE="$arm_sysroot/usr/lib/arm-linux-gnueabi/libz.a" \
   -DCMAKE_BUILD_TYPE=Release \
   -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON \
-  -DFIELDMARK_TESTS=$tests -DFIELDMARK_GTEST_FROM_SOURCE=ON >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
-if [ -f "$build_dir/app/fieldmark" ]; then
-  file "$build_dir/app/fieldmark"
-fi
-if [ $run_tests -eq 1 ]; then
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-fi
+  -DFIELDMARK_TESTS=ON -DFIELDMARK_GTEST_FROM_SOURCE=ON >/dev/null
+cmake --build build-arm -j "$(nproc)"
+echo "device-build: the GoogleTest suite on qemu-arm -cpu arm926"
+ctest --test-dir build-arm --output-on-failure -j "$(nproc)"

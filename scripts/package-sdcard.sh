@@ -1,6 +1,7 @@
 #!/bin/bash
 # Makes the folder tree to copy onto the device's SD card:
 #   out/sdcard/Fieldmark/fieldmark            the program, built for the device
+#                                             (ARMv4T, static, scripts/device-build.sh)
 #   out/sdcard/Fieldmark/icons/*.bmp          menu icons, backgrounds, category icon
 #   out/sdcard/Fieldmark/Kestrel.ttf          the font, with its licence beside it
 #   out/sdcard/Fieldmark/Fieldmark.ini        default settings (rotation 0, timer off)
@@ -26,7 +27,7 @@ fi
 rm -rf "$out/Fieldmark"
 mkdir -p "$out/Fieldmark"
 cp -r "$appfolder/." "$out/Fieldmark/"
-cp build-arm/app/fieldmark "$out/Fieldmark/fieldmark"
+cp build-device/app/fieldmark "$out/Fieldmark/fieldmark"
 # Positional settings: rotation digit, CR LF, timer digit, CR LF, then one
 # custom category name per line.
 printf '0\r\n0\r\n' > "$out/Fieldmark/Fieldmark.ini"
