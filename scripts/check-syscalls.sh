@@ -28,6 +28,11 @@ declare -A fallback=(
   [renameat2]="program (lib/CDurableFile): lstat64, then rename"
 )
 
+# Allowed anyway, with a word on older kernels of the same line.
+declare -A note=(
+  [inotify_init1]="; musl's inotify_init() falls back to inotify_init (316) on ENOSYS"
+)
+
 # qemu -strace lines: "PID name(args) = result"; unknown calls come as
 # "Unknown syscall N".
 names=$(sed -nE 's/^[0-9]+ ([a-z_0-9]+)\(.*/\1/p' "$record" | sort | uniq -c | sort -rn)
@@ -60,7 +65,7 @@ while read -r count name; do
     verdict="MISSING (added after 2.6.28)"
     status=1
   fi
-  printf '| %s | %s | %s | %s |\n' "$name" "${number:-?}" "$count" "$verdict"
+  printf '| %s | %s | %s | %s%s |\n' "$name" "${number:-?}" "$count" "$verdict" "${note[$name]:-}"
 done <<<"$names"
 if [ "$unknown" -gt 0 ]; then
   echo "check-syscalls: $unknown call(s) that qemu could not name" >&2
