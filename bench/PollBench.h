@@ -5,6 +5,7 @@
 // root, filled with files that are not addressed to the program, and polls
 // timed over it.
 
+#include <dirent.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -68,6 +69,28 @@ __attribute__((noinline)) inline void PollOnce(TCountingHandler& aHandler)
     PollCommands("Fieldmark", &aHandler);
     }
 
+// Seconds per bare listing of aFolder (opendir, readdir to the end,
+// closedir): what no poll can do without.
+inline double TimeListings(int aRounds, const std::string& aFolder)
+    {
+    const double tmpStart = Now();
+    size_t tmpNames = 0;
+    for (int tmpRound = 0; tmpRound < aRounds; ++tmpRound)
+        {
+        DIR* tmpDir = opendir(aFolder.c_str());
+        while (tmpDir != nullptr && readdir(tmpDir) != nullptr)
+            {
+            ++tmpNames;
+            }
+        if (tmpDir != nullptr)
+            {
+            closedir(tmpDir);
+            }
+        }
+    __asm__ __volatile__("" : : "r"(tmpNames) : "memory");
+    return (Now() - tmpStart) / aRounds;
+    }
+
 // Seconds per poll over aPolls polls.
 inline double TimePolls(int aPolls, TCountingHandler& aHandler)
     {
@@ -85,13 +108,21 @@ class TBenchRoot
 public:
     TBenchRoot()
         {
-        char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
-        if (mkdtemp(tmpTemplate) == nullptr || !SetDeviceRoot(tmpTemplate))
+        // In memory where the machine has a tmpfs, as "/var/run/" is on the
+        // device.
+        char tmpTemplate[] = "/dev/shm/fieldmark-bench-XXXXXX";
+        char tmpFallback[] = "/tmp/fieldmark-bench-XXXXXX";
+        const char* tmpMade = mkdtemp(tmpTemplate);
+        if (tmpMade == nullptr)
+            {
+            tmpMade = mkdtemp(tmpFallback);
+            }
+        if (tmpMade == nullptr || !SetDeviceRoot(tmpMade))
             {
             perror("mkdtemp");
             exit(1);
             }
-        iRoot = tmpTemplate;
+        iRoot = tmpMade;
         mkdir((iRoot + "/var").c_str(), 0755);
         mkdir((iRoot + "/var/run").c_str(), 0755);
         }

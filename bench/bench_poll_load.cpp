@@ -1,8 +1,8 @@
 // Cost of one PollCommands over a crowded message folder: 0, 1,000 and
 // 10,000 unrelated files, and the poll that finds and handles a Dropmark
-// among the 10,000. The main loop polls every 100 ms, so the share of that
-// period one poll takes says whether the loop can fall behind. Prints
-// figures relative to each other, measured in one run.
+// among the 10,000, each against the empty folder's poll and against a bare
+// listing of the same folder (opendir, readdir, closedir), measured in one
+// run.
 //
 //   bench_poll_load [POLLS]     (default 50 polls per folder size)
 
@@ -17,7 +17,6 @@ namespace
 {
 using namespace PollBench;
 
-const double KLoopPeriod = 0.1; // seconds between two polls of the main loop
 }
 
 int main(int aArgc, char** aArgv)
@@ -34,6 +33,7 @@ int main(int aArgc, char** aArgv)
     TCountingHandler tmpHandler;
     const int KSizes[] = {0, 1000, 10000};
     double tmpPerPoll[3] = {0, 0, 0};
+    double tmpPerListing[3] = {0, 0, 0};
     int tmpFilled = 0;
     for (int tmpStep = 0; tmpStep < 3; ++tmpStep)
         {
@@ -41,6 +41,7 @@ int main(int aArgc, char** aArgv)
         tmpFilled = KSizes[tmpStep];
         TimePolls(tmpPolls / 10 + 1, tmpHandler); // warm the caches
         tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpHandler);
+        tmpPerListing[tmpStep] = TimeListings(tmpPolls, tmpRun);
         }
     // Polls that each find a Dropmark among the 10,000 files and hand it on.
     const int KDropmarks = 10;
@@ -60,14 +61,14 @@ int main(int aArgc, char** aArgv)
            KDropmarks);
     for (int tmpStep = 0; tmpStep < 3; ++tmpStep)
         {
-        printf("  %5d unrelated files: %9.1f us per poll, %7.1f x the empty folder, %6.3f of the 100 ms loop period\n",
+        printf("  %5d unrelated files: %9.1f us per poll, %7.1f x the empty folder, %5.2f x a bare listing of the "
+               "folder (%.1f us)\n",
                KSizes[tmpStep], tmpPerPoll[tmpStep] * 1e6, tmpPerPoll[tmpStep] / tmpPerPoll[0],
-               tmpPerPoll[tmpStep] / KLoopPeriod);
+               tmpPerPoll[tmpStep] / tmpPerListing[tmpStep], tmpPerListing[tmpStep] * 1e6);
         }
     printf("  growth: %.3f us per additional file (1,000 -> 10,000)\n",
            (tmpPerPoll[2] - tmpPerPoll[1]) * 1e6 / (KSizes[2] - KSizes[1]));
-    printf("  a poll that finds and hands on a Dropmark among 10,000: %.1f us, %.2f x a poll without one, "
-           "%.3f of the loop period\n",
-           tmpHandling * 1e6, tmpHandling / tmpPerPoll[2], tmpHandling / KLoopPeriod);
+    printf("  a poll that finds and hands on a Dropmark among 10,000: %.1f us, %.2f x a poll without one\n",
+           tmpHandling * 1e6, tmpHandling / tmpPerPoll[2]);
     return 0;
     }
