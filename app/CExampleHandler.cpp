@@ -38,7 +38,7 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
         return 0;
         }
     // Kept captures go out again on the link of the last command.
-    const CTomTomFileLayer* tmpLink = dynamic_cast<const CTomTomFileLayer*>(aLayer);
+    const CTomTomFileLayer* tmpLink = aLayer->AsFileLayer();
     if (tmpLink != 0)
         {
         KeptCaptures().RememberLink(tmpLink->OwnName(), tmpLink->PeerName(), tmpLink->ProcessId());

@@ -48,6 +48,7 @@ public:
     virtual void Receive(MTomTomSession* aSession);
     virtual bool Withdraw(MTomTomSession* aSession);
 
+    const CTomTomFileLayer* AsFileLayer() const override { return this; }
     const char* OwnName() const { return iOwnName; }
     const char* PeerName() const { return iPeerName; }
     uint32_t ProcessId() const { return iProcessId; }

@@ -6,6 +6,8 @@
 #include "sdk/MArguments.h"
 #include "sdk/MTomTomSession.h"
 
+class CTomTomFileLayer;
+
 // The link to the navigation application: requests and replies as argument
 // lists. The interface owns its argument list.
 class MTomTomCommunicationLayerInterface
@@ -43,6 +45,9 @@ public:
     // come in time, or its message was gone, unreadable or not a regular
     // file. The list is then empty.
     bool ReplyFileRead() const { return iReplyFileRead; }
+    // The layer as the message-folder file layer, or null for any other
+    // kind (the device build has no RTTI, so no dynamic_cast).
+    virtual const CTomTomFileLayer* AsFileLayer() const { return 0; }
 
 protected:
     MArguments* iArguments;
