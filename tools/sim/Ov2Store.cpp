@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/DeviceRoot.h"
@@ -76,7 +77,26 @@ int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude,
         {
         return -1;
         }
-    return FinishWrite(tmpFile, tmpRecord, tmpLength);
+    // A record cut by a full card would break every later read of the file
+    // (GPSBabel refuses it whole): a failed append is cut off again.
+    struct stat tmpBefore;
+    if (fstat(fileno(tmpFile), &tmpBefore) != 0)
+        {
+        fclose(tmpFile);
+        return -1;
+        }
+    bool tmpOk = fwrite(tmpRecord, 1, tmpLength, tmpFile) == tmpLength;
+    tmpOk = fflush(tmpFile) == 0 && tmpOk;
+    tmpOk = fsync(fileno(tmpFile)) == 0 && tmpOk;
+    if (!tmpOk)
+        {
+        if (ftruncate(fileno(tmpFile), tmpBefore.st_size) == 0)
+            {
+            fsync(fileno(tmpFile));
+            }
+        }
+    tmpOk = fclose(tmpFile) == 0 && tmpOk;
+    return tmpOk ? 0 : -1;
     }
 
 int Ov2Clear(const char* aDevicePath)
@@ -99,6 +119,12 @@ bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, 
         return false;
         }
     aOut[0] = '\0';
+    // A folder that is not absolute (an empty one included) would put the
+    // file beside the caller's working folder.
+    if (aMapFolder[0] != '/')
+        {
+        return false;
+        }
     if (aCategory[0] == '\0' || strchr(aCategory, '/') != nullptr || strcmp(aCategory, ".") == 0
         || strcmp(aCategory, "..") == 0)
         {

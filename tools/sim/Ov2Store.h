@@ -20,14 +20,15 @@ bool Ov2ParseCoordinate(const char* aText, int32_t* aValue);
 
 // Appends one simple POI record; a missing file is first created in the
 // 8-byte form. 0, or -1 when the file cannot be written or the name is too
-// long for a record.
+// long for a record; a failed append (a full card) leaves the file as it was.
 int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName);
 
 // Empties the file back to the 8-byte form (creating it when missing).
 int Ov2Clear(const char* aDevicePath);
 
-// Builds "{map folder}{category}.ov2" into aOut. False when the category is
-// not a plain file name (empty, ".", "..", or holding '/') or it does not fit.
+// Builds "{map folder}{category}.ov2" into aOut. False when the map folder is
+// not absolute (an empty one included), the category is not a plain file
+// name (empty, ".", "..", or holding '/') or the path does not fit.
 bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, int aSize);
 
 #endif
