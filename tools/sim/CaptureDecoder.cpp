@@ -69,14 +69,35 @@ std::string CoordinateText(int32_t aValue)
     return tmpText;
     }
 
+bool IsControl(unsigned char aChar)
+    {
+    return aChar < 0x20 || aChar == 0x7F;
+    }
+
+// Control characters become "\xHH" so that one POI stays one plain line;
+// a field holding ',' or '"' is quoted.
 std::string CsvField(const std::string& aText)
     {
-    if (aText.find_first_of(",\"\n\r") == std::string::npos)
+    std::string tmpText;
+    for (unsigned char tmpChar : aText)
         {
-        return aText;
+        if (IsControl(tmpChar))
+            {
+            char tmpEscape[8];
+            snprintf(tmpEscape, sizeof(tmpEscape), "\\x%02X", tmpChar);
+            tmpText += tmpEscape;
+            }
+        else
+            {
+            tmpText += static_cast<char>(tmpChar);
+            }
+        }
+    if (tmpText.find_first_of(",\"") == std::string::npos)
+        {
+        return tmpText;
         }
     std::string tmpOut = "\"";
-    for (char tmpChar : aText)
+    for (char tmpChar : tmpText)
         {
         tmpOut += tmpChar;
         if (tmpChar == '"')
@@ -87,11 +108,46 @@ std::string CsvField(const std::string& aText)
     return tmpOut + "\"";
     }
 
+// Characters 0x80 to 0x9F of Windows-1252; 0 where the code page has none.
+const uint16_t KWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& aOut, uint32_t aCode)
+    {
+    if (aCode < 0x80)
+        {
+        aOut += static_cast<char>(aCode);
+        }
+    else if (aCode < 0x800)
+        {
+        aOut += static_cast<char>(0xC0 | (aCode >> 6));
+        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
+        }
+    else
+        {
+        aOut += static_cast<char>(0xE0 | (aCode >> 12));
+        aOut += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
+        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
+        }
+    }
+
+// aText is UTF-8 (TextAsUtf8).
 std::string XmlText(const std::string& aText)
     {
     std::string tmpOut;
-    for (unsigned char tmpChar : aText)
+    for (size_t tmpAt = 0; tmpAt < aText.size(); ++tmpAt)
         {
+        const unsigned char tmpChar = static_cast<unsigned char>(aText[tmpAt]);
+        // U+FFFE and U+FFFF are no XML characters either.
+        if (tmpChar == 0xEF && aText.compare(tmpAt, 2, "\xEF\xBF") == 0 && tmpAt + 2 < aText.size()
+            && (aText[tmpAt + 2] == '\xBE' || aText[tmpAt + 2] == '\xBF'))
+            {
+            tmpOut += '?';
+            tmpAt += 2;
+            continue;
+            }
         switch (tmpChar)
             {
             case '&': tmpOut += "&amp;"; break;
@@ -121,10 +177,141 @@ std::string Describe(const TCaptureMetadata& aMeta)
         }
     return std::string("type ") + CameraTypeName(aMeta.iType) + "; speed limit " +
            SpeedLimitName(aMeta.iSpeedCode) + "; direction " + DirectionName(aMeta.iDirection) +
-           "; speed " + aMeta.iSpeed + " km/h; heading " + aMeta.iHeading + "; device " +
-           aMeta.iDeviceId + "; GPS " + aMeta.iDate + " " + aMeta.iTime + " UTC";
+           "; speed " + TextAsUtf8(aMeta.iSpeed) + " km/h; heading " + TextAsUtf8(aMeta.iHeading) + "; device " +
+           TextAsUtf8(aMeta.iDeviceId) + "; GPS " + aMeta.iDate + " " + aMeta.iTime + " UTC";
+    }
+
+// The problem column: why the name carries no metadata, and a position that
+// cannot be on the earth.
+std::string ProblemText(const TOv2Poi& aPoi, const TCaptureMetadata& aMeta)
+    {
+    std::string tmpProblem = aMeta.iValid ? "" : aMeta.iProblem;
+    const std::string tmpCoordinates = CoordinateProblem(aPoi);
+    if (!tmpCoordinates.empty())
+        {
+        tmpProblem += (tmpProblem.empty() ? "" : "; ") + tmpCoordinates;
+        }
+    return tmpProblem;
     }
 }
+
+bool IsValidUtf8(const std::string& aText)
+    {
+    size_t tmpAt = 0;
+    while (tmpAt < aText.size())
+        {
+        const unsigned char tmpLead = static_cast<unsigned char>(aText[tmpAt]);
+        int tmpFollow = 0;
+        uint32_t tmpCode = 0;
+        uint32_t tmpMinimum = 0;
+        if (tmpLead < 0x80)
+            {
+            ++tmpAt;
+            continue;
+            }
+        if ((tmpLead & 0xE0) == 0xC0)
+            {
+            tmpFollow = 1;
+            tmpCode = tmpLead & 0x1F;
+            tmpMinimum = 0x80;
+            }
+        else if ((tmpLead & 0xF0) == 0xE0)
+            {
+            tmpFollow = 2;
+            tmpCode = tmpLead & 0x0F;
+            tmpMinimum = 0x800;
+            }
+        else if ((tmpLead & 0xF8) == 0xF0)
+            {
+            tmpFollow = 3;
+            tmpCode = tmpLead & 0x07;
+            tmpMinimum = 0x10000;
+            }
+        else
+            {
+            return false;
+            }
+        if (aText.size() - tmpAt <= static_cast<size_t>(tmpFollow))
+            {
+            return false;
+            }
+        for (int tmpIndex = 1; tmpIndex <= tmpFollow; ++tmpIndex)
+            {
+            const unsigned char tmpNext = static_cast<unsigned char>(aText[tmpAt + tmpIndex]);
+            if ((tmpNext & 0xC0) != 0x80)
+                {
+                return false;
+                }
+            tmpCode = (tmpCode << 6) | (tmpNext & 0x3F);
+            }
+        // Over-long forms, UTF-16 surrogates and code points past U+10FFFF
+        // are not UTF-8.
+        if (tmpCode < tmpMinimum || (tmpCode >= 0xD800 && tmpCode <= 0xDFFF) || tmpCode > 0x10FFFF)
+            {
+            return false;
+            }
+        tmpAt += static_cast<size_t>(tmpFollow) + 1;
+        }
+    return true;
+    }
+
+std::string TextAsUtf8(const std::string& aText)
+    {
+    if (IsValidUtf8(aText))
+        {
+        return aText;
+        }
+    std::string tmpOut;
+    for (unsigned char tmpChar : aText)
+        {
+        if (tmpChar < 0x80)
+            {
+            tmpOut += static_cast<char>(tmpChar);
+            }
+        else if (tmpChar < 0xA0)
+            {
+            const uint16_t tmpCode = KWindows1252High[tmpChar - 0x80];
+            AppendUtf8(tmpOut, tmpCode != 0 ? tmpCode : 0xFFFD);
+            }
+        else
+            {
+            AppendUtf8(tmpOut, tmpChar);
+            }
+        }
+    return tmpOut;
+    }
+
+std::string CoordinateProblem(const TOv2Poi& aPoi)
+    {
+    std::string tmpProblem;
+    if (aPoi.iLatitude < -9000000 || aPoi.iLatitude > 9000000)
+        {
+        tmpProblem = "latitude " + CoordinateText(aPoi.iLatitude) + " is outside -90..90";
+        }
+    if (aPoi.iLongitude < -18000000 || aPoi.iLongitude > 18000000)
+        {
+        tmpProblem += (tmpProblem.empty() ? "" : "; ") + std::string("longitude ") + CoordinateText(aPoi.iLongitude)
+                      + " is outside -180..180";
+        }
+    return tmpProblem;
+    }
+
+TCaptureSummary SummariseCaptures(const TOv2Contents& aContents)
+    {
+    TCaptureSummary tmpSummary = TCaptureSummary();
+    for (const TOv2Poi& tmpPoi : aContents.iPois)
+        {
+        if (!DecodeCaptureName(tmpPoi.iName).iValid)
+            {
+            ++tmpSummary.iWithoutMetadata;
+            }
+        if (!CoordinateProblem(tmpPoi).empty())
+            {
+            ++tmpSummary.iOutOfRange;
+            }
+        }
+    return tmpSummary;
+    }
 
 TOv2Contents DecodeOv2(const unsigned char* aData, size_t aSize)
     {
@@ -264,18 +451,19 @@ std::string FormatCapturesCsv(const TOv2Contents& aContents)
         {
         const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
         tmpOut += CoordinateText(tmpPoi.iLatitude) + "," + CoordinateText(tmpPoi.iLongitude) + "," +
-                  CsvField(tmpPoi.iName) + ",";
+                  CsvField(TextAsUtf8(tmpPoi.iName)) + ",";
         if (tmpMeta.iValid)
             {
             tmpOut += std::string(CameraTypeName(tmpMeta.iType)) + "," + SpeedLimitName(tmpMeta.iSpeedCode) + "," +
-                      DirectionName(tmpMeta.iDirection) + "," + CsvField(tmpMeta.iSpeed) + "," +
-                      CsvField(tmpMeta.iHeading) + "," + CsvField(tmpMeta.iDeviceId) + "," + tmpMeta.iDate + "," +
-                      tmpMeta.iTime + ",\n";
+                      DirectionName(tmpMeta.iDirection) + "," + CsvField(TextAsUtf8(tmpMeta.iSpeed)) + "," +
+                      CsvField(TextAsUtf8(tmpMeta.iHeading)) + "," + CsvField(TextAsUtf8(tmpMeta.iDeviceId)) + "," +
+                      tmpMeta.iDate + "," + tmpMeta.iTime + ",";
             }
         else
             {
-            tmpOut += ",,,,,,,," + CsvField(tmpMeta.iProblem) + "\n";
+            tmpOut += ",,,,,,,,";
             }
+        tmpOut += CsvField(ProblemText(tmpPoi, tmpMeta)) + "\n";
         }
     return tmpOut;
     }
@@ -287,10 +475,14 @@ std::string FormatCapturesGpx(const TOv2Contents& aContents)
         "<gpx version=\"1.1\" creator=\"fieldmark-sim decode\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
     for (const TOv2Poi& tmpPoi : aContents.iPois)
         {
+        if (!CoordinateProblem(tmpPoi).empty())
+            {
+            continue; // no waypoint can stand there; the CSV names it
+            }
         const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
         tmpOut += "  <wpt lat=\"" + CoordinateText(tmpPoi.iLatitude) + "\" lon=\"" +
                   CoordinateText(tmpPoi.iLongitude) + "\">\n";
-        tmpOut += "    <name>" + XmlText(tmpPoi.iName) + "</name>\n";
+        tmpOut += "    <name>" + XmlText(TextAsUtf8(tmpPoi.iName)) + "</name>\n";
         tmpOut += "    <desc>" + XmlText(Describe(tmpMeta)) + "</desc>\n";
         tmpOut += "  </wpt>\n";
         }

@@ -60,7 +60,30 @@ const char* CameraTypeName(int aType);
 const char* SpeedLimitName(int aCode);
 const char* DirectionName(int aDirection);
 
-// The whole listing, as CSV (one header line) or GPX 1.1.
+// True when aText is well-formed UTF-8 (no over-long forms, surrogates or
+// code points past U+10FFFF).
+bool IsValidUtf8(const std::string& aText);
+
+// aText as UTF-8: unchanged when it is valid UTF-8, else read as
+// Windows-1252 (what GPSBabel and Windows tools write into OV2 names), the
+// five bytes that code page leaves undefined becoming U+FFFD.
+std::string TextAsUtf8(const std::string& aText);
+
+// "" for a position on the earth, else what is wrong with it (latitude
+// outside -90..90, longitude outside -180..180).
+std::string CoordinateProblem(const TOv2Poi& aPoi);
+
+struct TCaptureSummary
+    {
+    int iWithoutMetadata; // names that carry no capture metadata
+    int iOutOfRange;      // positions that cannot be on the earth
+    };
+TCaptureSummary SummariseCaptures(const TOv2Contents& aContents);
+
+// The whole listing, as CSV (one header line) or GPX 1.1, every text in
+// UTF-8. The CSV's problem column names what is missing or wrong; control
+// characters in its fields are written as \xHH. A POI whose position cannot
+// be on the earth has no GPX waypoint.
 std::string FormatCapturesCsv(const TOv2Contents& aContents);
 std::string FormatCapturesGpx(const TOv2Contents& aContents);
 

@@ -9,7 +9,8 @@
 
 // fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file
 // with its capture metadata decoded, as CSV (default) or GPX 1.1. Malformed
-// records and names without metadata are reported on standard error.
+// records are reported on standard error one by one; names without
+// metadata and impossible positions with one summary line each.
 int SimDecode(int aArgc, char** aArgv)
     {
     const char* tmpPath = nullptr;
@@ -60,14 +61,18 @@ int SimDecode(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: decode: %s: offset %u: %s\n", tmpPath, tmpProblem.iOffset,
                 tmpProblem.iText.c_str());
         }
-    for (const TOv2Poi& tmpPoi : tmpContents.iPois)
+    // One line for the names without metadata (a file from elsewhere may
+    // hold thousands); the problem column says which.
+    const TCaptureSummary tmpSummary = SummariseCaptures(tmpContents);
+    if (tmpSummary.iWithoutMetadata > 0)
         {
-        const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
-        if (!tmpMeta.iValid)
-            {
-            fprintf(stderr, "fieldmark-sim: decode: %s: offset %u: %s\n", tmpPath, tmpPoi.iOffset,
-                    tmpMeta.iProblem.c_str());
-            }
+        fprintf(stderr, "fieldmark-sim: decode: %s: %d of %zu POIs carry no capture metadata%s\n", tmpPath,
+                tmpSummary.iWithoutMetadata, tmpContents.iPois.size(), tmpGpx ? "" : " (see the problem column)");
+        }
+    if (tmpSummary.iOutOfRange > 0)
+        {
+        fprintf(stderr, "fieldmark-sim: decode: %s: %d POIs lie outside -90..90 / -180..180%s\n", tmpPath,
+                tmpSummary.iOutOfRange, tmpGpx ? " and are left out of the GPX" : " (see the problem column)");
         }
     // A broken file is a failure even though what could be read was listed.
     return tmpContents.iProblems.empty() ? KSimExitOk : KSimExitFailure;
