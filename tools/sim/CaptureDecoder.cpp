@@ -178,7 +178,7 @@ std::string Describe(const TCaptureMetadata& aMeta)
     return std::string("type ") + CameraTypeName(aMeta.iType) + "; speed limit " +
            SpeedLimitName(aMeta.iSpeedCode) + "; direction " + DirectionName(aMeta.iDirection) +
            "; speed " + TextAsUtf8(aMeta.iSpeed) + " km/h; heading " + TextAsUtf8(aMeta.iHeading) + "; device " +
-           TextAsUtf8(aMeta.iDeviceId) + "; GPS " + aMeta.iDate + " " + aMeta.iTime + " UTC";
+           TextAsUtf8(aMeta.iDeviceId) + "; GPS " + TextAsUtf8(aMeta.iDate) + " " + TextAsUtf8(aMeta.iTime) + " UTC";
     }
 
 // The problem column: why the name carries no metadata, and a position that
@@ -457,7 +457,7 @@ std::string FormatCapturesCsv(const TOv2Contents& aContents)
             tmpOut += std::string(CameraTypeName(tmpMeta.iType)) + "," + SpeedLimitName(tmpMeta.iSpeedCode) + "," +
                       DirectionName(tmpMeta.iDirection) + "," + CsvField(TextAsUtf8(tmpMeta.iSpeed)) + "," +
                       CsvField(TextAsUtf8(tmpMeta.iHeading)) + "," + CsvField(TextAsUtf8(tmpMeta.iDeviceId)) + "," +
-                      tmpMeta.iDate + "," + tmpMeta.iTime + ",";
+                      CsvField(TextAsUtf8(tmpMeta.iDate)) + "," + CsvField(TextAsUtf8(tmpMeta.iTime)) + ",";
             }
         else
             {
