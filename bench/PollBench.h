@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
 
@@ -123,8 +124,8 @@ public:
             exit(1);
             }
         iRoot = tmpMade;
-        mkdir((iRoot + "/var").c_str(), 0755);
-        mkdir((iRoot + "/var/run").c_str(), 0755);
+        mkdir(TDevicePath("/var").Ptr(), 0755);
+        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         }
     ~TBenchRoot()
         {
@@ -132,7 +133,7 @@ public:
         nftw(iRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
         }
     // The message folder as a host path, ending in '/'.
-    std::string Run() const { return iRoot + "/var/run/"; }
+    std::string Run() const { return TDevicePath(KSdkMessageFolder).Ptr(); }
     // Removes every file of the message folder.
     void EmptyRun() const
         {

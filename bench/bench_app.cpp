@@ -32,6 +32,7 @@
 #include "app/Application.h"
 #include "app/MenuPages.h"
 #include "dava/CVirtualScreen.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -125,23 +126,24 @@ std::string MakeRoot(int aWidth, int aHeight, bool& aHaveIcons)
     {
     char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
     const std::string tmpRoot = mkdtemp(tmpTemplate);
-    for (const char* tmpFolder : {"/dev", "/var", "/var/run", "/proc", "/proc/vivadiviz", "/sys", "/sys/class",
-                                  "/sys/class/graphics", "/sys/class/graphics/fb0", "/mnt", "/mnt/sdcard"})
+    const TDeviceRootScope tmpScope(tmpRoot.c_str());
+    for (const char* tmpFolder : {"/dev", "/var", KSdkMessageFolder, "/proc", KDeviceInfoFolder, "/sys", "/sys/class",
+                                  "/sys/class/graphics", KFrameBufferInfoFolder, "/mnt", KSdCardFolder})
         {
-        mkdir((tmpRoot + tmpFolder).c_str(), 0755);
+        mkdir(TDevicePath(tmpFolder).Ptr(), 0755);
         }
-    WriteFile(tmpRoot + "/dev/fb", std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
-    WriteFile(tmpRoot + "/sys/class/graphics/fb0/virtual_size",
+    WriteFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
+    WriteFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(),
               std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
-    WriteFile(tmpRoot + "/sys/class/graphics/fb0/bits_per_pixel", "16\n");
-    WriteFile(tmpRoot + "/proc/vivadiviz/modelid", "7\n");
+    WriteFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
+    WriteFile(TDevicePath(KModelIdFile).Ptr(), "7\n");
     const int32_t tmpPid = getpid();
-    WriteFile(tmpRoot + "/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&tmpPid), 4));
+    WriteFile(TDevicePath(KUIRegistrationFile).Ptr(), std::string(reinterpret_cast<const char*>(&tmpPid), 4));
     const std::string tmpSource = AppFolderSource();
     struct stat tmpStat;
     aHaveIcons = stat((tmpSource + "/icons").c_str(), &tmpStat) == 0;
-    CopyFolder(tmpSource, tmpRoot + "/mnt/sdcard/Fieldmark");
-    mkdir((tmpRoot + "/mnt/sdcard/Fieldmark").c_str(), 0755);
+    CopyFolder(tmpSource, TDevicePath(KAppFolder).Ptr());
+    mkdir(TDevicePath(KAppFolder).Ptr(), 0755);
     return tmpRoot;
     }
 

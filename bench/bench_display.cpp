@@ -15,6 +15,7 @@
 
 #include "dava/CDesktop.h"
 #include "dava/CVirtualScreen.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -85,7 +86,7 @@ template <typename TStep, typename TBase> double Ratio(TStep aStep, TBase aBase)
 
 void WriteModel(const std::string& aRoot, const char* aModel)
     {
-    FILE* tmpFile = fopen((aRoot + "/proc/vivadiviz/modelid").c_str(), "w");
+    FILE* tmpFile = fopen(TDevicePath(KModelIdFile).Ptr(), "w");
     if (tmpFile != nullptr)
         {
         fputs(aModel, tmpFile);
@@ -158,15 +159,14 @@ int main()
         return 1;
         }
     const std::string tmpRootPath = tmpRoot;
-    mkdir((tmpRootPath + "/proc").c_str(), 0755);
-    mkdir((tmpRootPath + "/proc/vivadiviz").c_str(), 0755);
-    SetDeviceRoot(tmpRoot);
+    const TDeviceRootScope tmpScope(tmpRoot);
+    mkdir(TDevicePath("/proc").Ptr(), 0755);
+    mkdir(TDevicePath(KDeviceInfoFolder).Ptr(), 0755);
     BenchScreen(tmpRootPath, 320, 240);
     BenchScreen(tmpRootPath, 480, 272);
-    SetDeviceRoot("");
-    unlink((tmpRootPath + "/proc/vivadiviz/modelid").c_str());
-    rmdir((tmpRootPath + "/proc/vivadiviz").c_str());
-    rmdir((tmpRootPath + "/proc").c_str());
+    unlink(TDevicePath(KModelIdFile).Ptr());
+    rmdir(TDevicePath(KDeviceInfoFolder).Ptr());
+    rmdir(TDevicePath("/proc").Ptr());
     rmdir(tmpRoot);
     return 0;
     }

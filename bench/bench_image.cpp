@@ -16,6 +16,7 @@
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -106,20 +107,20 @@ bool MakeDeviceRoot(std::string& aFolder)
         return false;
         }
     aFolder = tmpTemplate;
-    mkdir((aFolder + "/dev").c_str(), 0755);
-    mkdir((aFolder + "/sys").c_str(), 0755);
-    mkdir((aFolder + "/sys/class").c_str(), 0755);
-    mkdir((aFolder + "/sys/class/graphics").c_str(), 0755);
-    mkdir((aFolder + "/sys/class/graphics/fb0").c_str(), 0755);
+    SetDeviceRoot(aFolder.c_str());
+    for (const char* tmpName : {"/dev", "/sys", "/sys/class", "/sys/class/graphics", KFrameBufferInfoFolder})
+        {
+        mkdir(TDevicePath(tmpName).Ptr(), 0755);
+        }
     const std::string tmpFrame(KScreenWidth * KScreenHeight * 2, '\0');
     const std::pair<std::string, std::string> tmpFiles[] = {
-        {"/dev/fb", tmpFrame},
-        {"/sys/class/graphics/fb0/virtual_size", "320,240\n"},
-        {"/sys/class/graphics/fb0/bits_per_pixel", "16\n"},
+        {KFrameBufferDevice, tmpFrame},
+        {KFrameBufferVirtualSizeFile, "320,240\n"},
+        {KFrameBufferBitsPerPixelFile, "16\n"},
     };
     for (const auto& tmpFile : tmpFiles)
         {
-        FILE* tmpOut = fopen((aFolder + tmpFile.first).c_str(), "wb");
+        FILE* tmpOut = fopen(TDevicePath(tmpFile.first.c_str()).Ptr(), "wb");
         if (tmpOut == nullptr)
             {
             return false;
@@ -127,7 +128,6 @@ bool MakeDeviceRoot(std::string& aFolder)
         fwrite(tmpFile.second.data(), 1, tmpFile.second.size(), tmpOut);
         fclose(tmpOut);
         }
-    SetDeviceRoot(aFolder.c_str());
     return GetFrameBuffer().GetBitsPerPixel() == 16;
     }
 
@@ -195,16 +195,17 @@ int main()
 
     delete tmpOpaque;
     delete tmpKeyed;
-    const char* tmpRemove[] = {"/icon.bmp", "/dev/fb", "/sys/class/graphics/fb0/virtual_size",
-                               "/sys/class/graphics/fb0/bits_per_pixel"};
+    const char* tmpRemove[] = {"/icon.bmp", KFrameBufferDevice, KFrameBufferVirtualSizeFile,
+                               KFrameBufferBitsPerPixelFile};
     for (const char* tmpName : tmpRemove)
         {
-        unlink((tmpFolder + tmpName).c_str());
+        unlink(TDevicePath(tmpName).Ptr());
         }
-    const char* tmpFolders[] = {"/sys/class/graphics/fb0", "/sys/class/graphics", "/sys/class", "/sys", "/dev", ""};
+    const char* tmpFolders[] = {KFrameBufferInfoFolder, "/sys/class/graphics", "/sys/class", "/sys", "/dev"};
     for (const char* tmpName : tmpFolders)
         {
-        rmdir((tmpFolder + tmpName).c_str());
+        rmdir(TDevicePath(tmpName).Ptr());
         }
+    rmdir(tmpFolder.c_str());
     return 0;
     }

@@ -17,6 +17,7 @@
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
@@ -63,21 +64,19 @@ void MakeDeviceFrameBuffer()
         {
         abort();
         }
-    const std::string tmpRoot = tmpTemplate;
-    const char* tmpFolders[] = {"/dev", "/sys", "/sys/class", "/sys/class/graphics", "/sys/class/graphics/fb0"};
+    const TDeviceRootScope tmpScope(tmpTemplate);
+    const char* tmpFolders[] = {"/dev", "/sys", "/sys/class", "/sys/class/graphics", KFrameBufferInfoFolder};
     for (const char* tmpFolder : tmpFolders)
         {
-        mkdir((tmpRoot + tmpFolder).c_str(), 0755);
+        mkdir(TDevicePath(tmpFolder).Ptr(), 0755);
         }
-    WriteFile(tmpRoot + "/dev/fb", std::string(320 * 240 * 2, '\0'));
-    WriteFile(tmpRoot + "/sys/class/graphics/fb0/virtual_size", "320,240\n");
-    WriteFile(tmpRoot + "/sys/class/graphics/fb0/bits_per_pixel", "16\n");
-    SetDeviceRoot(tmpRoot.c_str());
+    WriteFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(320 * 240 * 2, '\0'));
+    WriteFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(), "320,240\n");
+    WriteFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
     if (GetFrameBuffer().GetBitsPerPixel() != 16)
         {
         abort();
         }
-    SetDeviceRoot("");
     }
 
 void Draw(MImage& aImage, MFrameBuffer& aSurface)

@@ -12,6 +12,7 @@
 
 #include "app/AppState.h"
 #include "app/MapFolder.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -27,9 +28,9 @@ void MakeRoot()
         }
     gRoot = tmpTemplate;
     SetDeviceRoot(gRoot.c_str());
-    mkdir((gRoot + "/mnt").c_str(), 0755);
-    mkdir((gRoot + "/mnt/sdcard").c_str(), 0755);
-    mkdir((gRoot + "/mnt/sdcard/Fieldmark").c_str(), 0755);
+    mkdir(TDevicePath("/mnt").Ptr(), 0755);
+    mkdir(TDevicePath(KSdCardFolder).Ptr(), 0755);
+    mkdir(TDevicePath(KAppFolder).Ptr(), 0755);
     // The run log goes to standard output too; keep the fuzzer's output quiet.
     if (freopen("/dev/null", "w", stdout) == nullptr)
         {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
 
@@ -40,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             }
         gRoot = tmpTemplate;
         SetDeviceRoot(gRoot.c_str());
-        mkdir((gRoot + "/var").c_str(), 0755);
-        mkdir((gRoot + "/var/run").c_str(), 0755);
+        mkdir(TDevicePath("/var").Ptr(), 0755);
+        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         }
     static const uint8_t KMarker[8] = {'f', 'i', 'n', 'i', 's', 'h', '\n', 0};
-    WriteFile("/var/run/nav.Fieldmark.7.1.message", aData, aSize);
-    WriteFile("/var/run/nav.Fieldmark.7.1.finished", KMarker, sizeof(KMarker));
+    const std::string tmpExchange = std::string(KSdkMessageFolder) + "nav.Fieldmark.7.1";
+    WriteFile((tmpExchange + ".message").c_str(), aData, aSize);
+    WriteFile((tmpExchange + ".finished").c_str(), KMarker, sizeof(KMarker));
 
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 7);
     if (tmpLayer == nullptr)

@@ -47,10 +47,10 @@ std::string MakeBmp(int aWidth, int aHeight, TPixel aPixel)
 // geometry files, so the display code finds a device under the root.
 inline void WriteFrameBuffer(const TTempRoot& aRoot, int aWidth, int aHeight)
     {
-    aRoot.WriteFile("/dev/fb", std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
-    aRoot.WriteFile("/sys/class/graphics/fb0/virtual_size",
+    aRoot.WriteFile(KFrameBufferDevice, std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
+    aRoot.WriteFile(KFrameBufferVirtualSizeFile,
                     std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
-    aRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", "16\n");
+    aRoot.WriteFile(KFrameBufferBitsPerPixelFile, "16\n");
     }
 
 #endif

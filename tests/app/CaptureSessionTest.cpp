@@ -61,7 +61,7 @@ protected:
     void SetUp() override
         {
         WriteFrameBuffer(iRoot, 320, 240);
-        iRoot.MakeDir("/mnt/sdcard/Fieldmark/icons");
+        iRoot.MakeDir(KAppIconFolder);
         ResetAppState();
         BuildMenuTable();
         ComputeScreenLayout(320, 240);
@@ -173,12 +173,12 @@ TEST_F(CaptureSessionTest, TimerButtonFlipsTheLabelAndRewritesTheSettings)
     EXPECT_EQ(1, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
     EXPECT_FALSE(gSettings.iTimerRunning);
-    EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.ini"));
+    EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_EQ(6, gSession.iPage);
     EXPECT_TRUE(gSession.iRedraw);
     HandleTouch(tmpTouch, nullptr, tmpStatus);
     EXPECT_EQ(0, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
-    EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.ini"));
+    EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_FALSE(gSettings.iTimerRunning);
     }

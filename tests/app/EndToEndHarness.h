@@ -37,23 +37,23 @@ public:
     TEndToEnd(int aWidth = 320, int aHeight = 240) : iWidth(aWidth), iHeight(aHeight)
         {
         WriteFrameBuffer(iRoot, aWidth, aHeight);
-        iRoot.WriteFile("/proc/vivadiviz/modelid", "7\n");
-        iRoot.MakeDir("/var/run");
-        iRoot.MakeDir("/mnt/sdcard/Fieldmark/icons");
+        iRoot.WriteFile(KModelIdFile, "7\n");
+        iRoot.MakeDir(KSdkMessageFolder);
+        iRoot.MakeDir(KAppIconFolder);
         iRoot.MakeDir("/mnt/sdcard/UK");
         const std::string tmpFont = ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (!tmpFont.empty())
             {
-            iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpFont);
+            iRoot.WriteFile(KFontFile, tmpFont);
             }
-        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+        iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
         // A map folder that already has its category: captures add POIs.
         iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8));
         iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.bmp", "BM");
-        iRoot.WriteFile("/dev/gpspipe", std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n") +
+        iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n") +
                                             KRmcExample);
-        mkfifo(iRoot.Join("dev/ts").c_str(), 0600);
-        iTouch = open(iRoot.Join("dev/ts").c_str(), O_RDWR | O_NONBLOCK);
+        mkfifo(iRoot.HostPath(KTouchDevice).c_str(), 0600);
+        iTouch = open(iRoot.HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
         iReplies["GetUniqueDeviceIdV01"] = "0|GO-1234|";
         iReplies["GetLocationInfoExV01"] = "0|x|y|z|Main Street|12|w|Bristol (Avon)|";
         }
@@ -161,7 +161,7 @@ public:
     void SendDropmark()
         {
         ++iDropmarkId;
-        const std::string tmpBase = iRoot.Join("var/run/nav.Fieldmark.812." + std::to_string(iDropmarkId));
+        const std::string tmpBase = iRoot.HostPath(KSdkMessageFolder + std::string("nav.Fieldmark.812.") + std::to_string(iDropmarkId));
         WriteWholeFile(tmpBase + ".message", std::string("Dropmark|\0", 10));
         WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
         }
@@ -178,12 +178,12 @@ public:
 
     void SetOwner(int32_t aPid)
         {
-        iRoot.WriteFile("/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&aPid), 4));
+        iRoot.WriteFile(KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&aPid), 4));
         }
 
     int32_t Owner() const
         {
-        const std::string tmpWord = iRoot.ReadFile("/var/run/uipidshm");
+        const std::string tmpWord = iRoot.ReadFile(KUIRegistrationFile);
         int32_t tmpPid = -1;
         if (tmpWord.size() == 4)
             {
@@ -213,7 +213,7 @@ public:
     // The device pixel (aX, aY) as the display shows it (column layout).
     unsigned int Pixel(int aX, int aY) const
         {
-        const int tmpFile = open(iRoot.Join("dev/fb").c_str(), O_RDONLY);
+        const int tmpFile = open(iRoot.HostPath(KFrameBufferDevice).c_str(), O_RDONLY);
         unsigned char tmpBytes[2] = {0, 0};
         const off_t tmpOffset = (static_cast<off_t>(aX) * iHeight + (iHeight - 1 - aY)) * 2;
         if (tmpFile < 0 || pread(tmpFile, tmpBytes, 2, tmpOffset) != 2)
@@ -273,7 +273,7 @@ public:
         iReplies[aCommand] = KSilent;
         }
 
-    std::string Log() const { return iRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log"); }
+    std::string Log() const { return iRoot.ReadFile(KRunLogFile); }
 
     TTempRoot iRoot;
     const int iWidth;
@@ -282,7 +282,7 @@ public:
 private:
     void PeerLoop()
         {
-        const std::string tmpFolder = iRoot.Join("var/run");
+        const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
         while (iPeerRunning)
             {
             DIR* tmpDir = opendir(tmpFolder.c_str());

@@ -6,6 +6,7 @@
 
 #include "EndToEndHarness.h"
 #include "dava/MFrameBuffer.h"
+#include "lib/DevicePaths.h"
 
 // The whole program, driven through its devices on a 320 x 240 screen:
 // buttons of the landscape layout are 106 x 91 from (1, 20); Cancel covers
@@ -101,11 +102,11 @@ TEST_F(EndToEndTest, NoFixEndsAfterTheLoadingScreen)
         TEndToEnd tmpApp;
         if (tmpCase.iGps != nullptr)
             {
-            tmpApp.iRoot.WriteFile("/dev/gpspipe", tmpCase.iGps);
+            tmpApp.iRoot.WriteFile(KGpsPipeDevice, tmpCase.iGps);
             }
         else
             {
-            unlink(tmpApp.iRoot.Join("dev/gpspipe").c_str());
+            unlink(tmpApp.iRoot.HostPath(KGpsPipeDevice).c_str());
             }
         tmpApp.Start();
         tmpApp.SendDropmark();
@@ -190,7 +191,7 @@ TEST_F(EndToEndTest, RemoveSkipsTheSpeedPagesAndKeepsTheLastSpeed)
 
 TEST_F(EndToEndTest, CustomCategoryCapture)
     {
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n0\r\nSpeedtraps\r\n");
+    iApp.iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nSpeedtraps\r\n");
     StartSession();
     Tap(6); // page 2
     Tap(5); // "Custom POI"
@@ -286,7 +287,7 @@ TEST_F(EndToEndTest, ExitProgramEndsTheTool)
 
 TEST_F(EndToEndTest, TimerSavesAnUntouchedFirstSession)
     {
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n1\r\n");
+    iApp.iRoot.WriteFile(KSettingsFile, "0\r\n1\r\n");
     iApp.SetReply("GetUniqueDeviceIdV01", "1|");
     StartSession();
     ASSERT_TRUE(iApp.WaitForRequest("AddPoiV01|", true, 15)) << iApp.Log();
@@ -299,9 +300,9 @@ TEST_F(EndToEndTest, TimerSavesAnUntouchedFirstSession)
 TEST_F(EndToEndTest, FirstCaptureOnAFreshMapFolderReloadsTheMap)
     {
     iApp.iRoot.MakeDir("/mnt/sdcard/Fresh");
-    iApp.iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
+    iApp.iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
     const std::string tmpIcon = MakeBmp(22, 22, [](int, int) { return 0x3366CCu; });
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", tmpIcon);
+    iApp.iRoot.WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", tmpIcon);
     StartSession();
     for (int tmpButton : {1, 1, 1})
         {
@@ -342,7 +343,7 @@ TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
         {
         SCOPED_TRACE(tmpCase.iSettings);
         TEndToEnd tmpApp;
-        tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", tmpCase.iSettings);
+        tmpApp.iRoot.WriteFile(KSettingsFile, tmpCase.iSettings);
         tmpApp.Start();
         tmpApp.SendDropmark();
         ASSERT_TRUE(tmpApp.WaitForPixel(200, 100, KLight)) << tmpApp.Log();
@@ -352,7 +353,7 @@ TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
         }
     // Mode 2: the lifted pen on that corner cancels the session.
     TEndToEnd tmpApp;
-    tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "2\r\n0\r\n");
+    tmpApp.iRoot.WriteFile(KSettingsFile, "2\r\n0\r\n");
     tmpApp.Start();
     tmpApp.SendDropmark();
     ASSERT_TRUE(tmpApp.WaitForPixel(10, 10, KDark)) << tmpApp.Log();
@@ -365,11 +366,11 @@ TEST_F(EndToEndTest, TurnedPagesAnswerWhereTheyAreShown)
 TEST_F(EndToEndTest, OtherCommandsAreReadAndDropped)
     {
     iApp.Start();
-    const std::string tmpBase = iApp.iRoot.Join("var/run/nav.Fieldmark.812.9");
+    const std::string tmpBase = iApp.iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9");
     WriteWholeFile(tmpBase + ".message", std::string("dropmark|\0", 10)); // the name is exact
     WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
-    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists("/var/run/nav.Fieldmark.812.9.finished"); }));
-    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists("/var/run/nav.Fieldmark.812.9.message"); }));
+    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9.finished"); }));
+    ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9.message"); }));
     usleep(300000);
     EXPECT_TRUE(iApp.Requests().empty());
     EXPECT_EQ(KBlack565, iApp.Pixel(10, 10)); // no loading screen
@@ -386,9 +387,9 @@ TEST_F(EndToEndTest, ShippedApplicationFolderDrawsEveryPicture)
         {
         GTEST_SKIP() << "no application folder in " << tmpShipped;
         }
-    std::filesystem::copy(tmpShipped, iApp.iRoot.Join("mnt/sdcard/Fieldmark"),
+    std::filesystem::copy(tmpShipped, iApp.iRoot.HostPath(KAppFolder),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n1\r\nSpeedtraps\r\n");
+    iApp.iRoot.WriteFile(KSettingsFile, "0\r\n1\r\nSpeedtraps\r\n");
     const uint32_t tmpRgb = 0x3366CC;
     iApp.iRoot.WriteFile("/mnt/sdcard/UK/Speedtraps.bmp", MakeBmp(22, 22, [tmpRgb](int, int) { return tmpRgb; }));
     StartSession();

@@ -33,7 +33,6 @@ const char KExample[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.
 const std::string KEmptyOv2("\x00\x08\x00\x00\x00\x00\x00\x00", 8);
 const char KOv2[] = "/mnt/sdcard/Map/Roadwatchcameras.ov2";
 const char KBmp[] = "/mnt/sdcard/Map/Roadwatchcameras.bmp";
-const char KIni[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
 
 // A tmpfs mounted for one test and taken away again at its end, also when
 // the test fails half-way.
@@ -109,8 +108,8 @@ protected:
         {
         ResetAppState();
         ApplyRmcFix(ParseRmcSentence(KExample));
-        iRoot.MakeDir("/var/run");
-        iRoot.MakeDir("/mnt/sdcard");
+        iRoot.MakeDir(KSdkMessageFolder);
+        iRoot.MakeDir(KSdCardFolder);
         iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
         ChooseGatso30ThisSide();
         }
@@ -131,13 +130,13 @@ protected:
     // aMapFolder (written as it stands, behind the 4 uninterpreted bytes).
     void LayOutCard(const std::string& aMapFolder)
         {
-        iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", iIcon);
-        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + aMapFolder);
+        iRoot.WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", iIcon);
+        iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + aMapFolder);
         }
     void StartPeer()
         {
         iPeer.reset();
-        iPeer.reset(new TTestPeer(iRoot.Join("var/run/")));
+        iPeer.reset(new TTestPeer(iRoot.HostPath(KSdkMessageFolder)));
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
     // Submits with the run log captured from standard output (the log file
@@ -169,12 +168,12 @@ TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
         }
     LayOutCard("/mnt/sdcard/Map/\0");
     iRoot.MakeDir("/mnt/sdcard/Map");
-    ASSERT_NO_FATAL_FAILURE(FillUp(iRoot.Join("mnt/sdcard/filler")));
+    ASSERT_NO_FATAL_FAILURE(FillUp(iRoot.HostPath("/mnt/sdcard/filler")));
     StartPeer();
 
     std::string tmpOutput;
     Submit(tmpOutput);
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.Join("mnt/sdcard/Map")));
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.HostPath("/mnt/sdcard/Map")));
     EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.ov2\n")) << tmpOutput;
     EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.bmp\n")) << tmpOutput;
     // The icon could not be copied, so the POI goes out as usual.
@@ -184,18 +183,18 @@ TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(RewriteSettingsFile());
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(" Cannot write ini file\n"));
-    EXPECT_FALSE(iRoot.Exists(KIni));
-    EXPECT_FALSE(iRoot.Exists(std::string(KIni) + ".part"));
+    EXPECT_FALSE(iRoot.Exists(KSettingsFile));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSettingsFile) + ".part"));
 
     // With room again the next capture makes both files whole.
-    unlink(iRoot.Join("mnt/sdcard/filler").c_str());
+    unlink(iRoot.HostPath("/mnt/sdcard/filler").c_str());
     Submit(tmpOutput);
     EXPECT_EQ(KEmptyOv2, iRoot.ReadFile(KOv2));
     EXPECT_EQ(iIcon, iRoot.ReadFile(KBmp));
-    EXPECT_EQ(2u, FolderNames(iRoot.Join("mnt/sdcard/Map")).size());
+    EXPECT_EQ(2u, FolderNames(iRoot.HostPath("/mnt/sdcard/Map")).size());
     EXPECT_TRUE(iPeer->Sent("SwitchMapV01|/mnt/sdcard/Map/"));
     EXPECT_TRUE(RewriteSettingsFile());
-    EXPECT_EQ("0\r\n1", iRoot.ReadFile(KIni));
+    EXPECT_EQ("0\r\n1", iRoot.ReadFile(KSettingsFile));
     }
 
 TEST_F(FaultCardTest, MapFolderThatIsNotAbsoluteCreatesNothingBesideTheProgram)
@@ -245,7 +244,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
             iRoot.MakeDir("/mnt/sdcard/Map");
             if (geteuid() == 0)
                 {
-                tmpMount.reset(new TTmpfsMount(iRoot.Join("mnt/sdcard/Map"), "size=64k"));
+                tmpMount.reset(new TTmpfsMount(iRoot.HostPath("/mnt/sdcard/Map"), "size=64k"));
                 ASSERT_TRUE(tmpMount->Mounted());
                 }
             iRoot.WriteFile(KOv2, tmpPoiFile);
@@ -255,7 +254,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
                 }
             else
                 {
-                ASSERT_EQ(0, chmod(iRoot.Join("mnt/sdcard/Map").c_str(), 0555));
+                ASSERT_EQ(0, chmod(iRoot.HostPath("/mnt/sdcard/Map").c_str(), 0555));
                 }
             }
         StartPeer();
@@ -267,7 +266,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
         if (tmpReadOnly)
             {
             EXPECT_EQ(tmpPoiFile, iRoot.ReadFile(KOv2));
-            EXPECT_EQ(std::vector<std::string>{"Roadwatchcameras.ov2"}, FolderNames(iRoot.Join("mnt/sdcard/Map")));
+            EXPECT_EQ(std::vector<std::string>{"Roadwatchcameras.ov2"}, FolderNames(iRoot.HostPath("/mnt/sdcard/Map")));
             }
         else
             {
@@ -275,7 +274,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
             EXPECT_FALSE(iRoot.Exists("/mnt/sdcard/Map"));
             }
         tmpMount.reset();
-        chmod(iRoot.Join("mnt/sdcard/Map").c_str(), 0755);
+        chmod(iRoot.HostPath("/mnt/sdcard/Map").c_str(), 0755);
         }
     }
 
@@ -292,7 +291,7 @@ TEST_F(FaultCardTest, VanishedReplyIsAFailureNotASuccess)
     EXPECT_TRUE(iPeer->Sent("FlashMessageV01|Failed to add POI! |3000"));
     EXPECT_FALSE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     // Every marker and message of the exchange has been taken away.
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.Join("var/run")));
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.HostPath(KSdkMessageFolder)));
     }
 
 TEST(FaultDurableFileTest, WholeFileOrNothing)

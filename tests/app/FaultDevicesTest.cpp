@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EndToEndHarness.h"
+#include "lib/DevicePaths.h"
 
 // The whole program on a device root where one of its devices is missing.
 namespace
@@ -27,8 +28,8 @@ bool Has(const std::vector<std::string>& aLines, const std::string& aLine)
 TEST(FaultDevicesTest, NoTouchDeviceStillSavesByTimerAndKeepsRunning)
     {
     TEndToEnd tmpApp;
-    unlink(tmpApp.iRoot.Join("dev/ts").c_str());
-    tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n1\r\n"); // timer on
+    unlink(tmpApp.iRoot.HostPath(KTouchDevice).c_str());
+    tmpApp.iRoot.WriteFile(KSettingsFile, "0\r\n1\r\n"); // timer on
     tmpApp.Start();
     tmpApp.SendDropmark();
     ASSERT_TRUE(tmpApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1", false, 15)) << tmpApp.Log();
@@ -40,7 +41,7 @@ TEST(FaultDevicesTest, NoTouchDeviceStillSavesByTimerAndKeepsRunning)
 TEST(FaultDevicesTest, NoGpsDeviceReportsEachCaptureAndKeepsRunning)
     {
     TEndToEnd tmpApp;
-    unlink(tmpApp.iRoot.Join("dev/gpspipe").c_str());
+    unlink(tmpApp.iRoot.HostPath(KGpsPipeDevice).c_str());
     tmpApp.Start();
     for (int tmpSession = 1; tmpSession <= 2; ++tmpSession)
         {
@@ -67,10 +68,10 @@ TEST(FaultDevicesTest, UnusableRegistrationFileEndsTheProgramWithItsMessage)
         {
         SCOPED_TRACE(tmpCase.iName);
         TEndToEnd tmpApp;
-        const std::string tmpWord = tmpApp.iRoot.Join("var/run/uipidshm");
+        const std::string tmpWord = tmpApp.iRoot.HostPath(KUIRegistrationFile);
         if (tmpCase.iFolder)
             {
-            tmpApp.iRoot.MakeDir("/var/run/uipidshm");
+            tmpApp.iRoot.MakeDir(KUIRegistrationFile);
             }
         else
             {
@@ -118,8 +119,8 @@ TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
 TEST(FaultDevicesDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
     {
     TTempRoot tmpRoot;
-    tmpRoot.MakeDir("/var/run");
-    tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    tmpRoot.MakeDir(KSdkMessageFolder);
+    tmpRoot.MakeDir(KAppFolder);
     std::string tmpPath = tmpRoot.Path();
     char tmpOption[] = "--root";
     char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};

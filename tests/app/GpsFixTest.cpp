@@ -152,7 +152,7 @@ protected:
 
 TEST_F(ReadGpsFixTest, SkipsOtherSentencesAndFillsTheFix)
     {
-    iRoot.WriteFile("/dev/gpspipe", std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08\r\n") + KExample);
+    iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08\r\n") + KExample);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_TRUE(gGpsFix.iHaveFix);
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
@@ -164,7 +164,7 @@ TEST_F(ReadGpsFixTest, SkipsOtherSentencesAndFillsTheFix)
 
 TEST_F(ReadGpsFixTest, FallsBackToGpsData)
     {
-    iRoot.WriteFile("/dev/gpsdata", KExample);
+    iRoot.WriteFile(KGpsDataDevice, KExample);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
@@ -172,9 +172,9 @@ TEST_F(ReadGpsFixTest, FallsBackToGpsData)
 TEST_F(ReadGpsFixTest, NoDeviceOrNoRmcGivesNoFix)
     {
     EXPECT_FALSE(ReadNewSession()); // neither device
-    iRoot.WriteFile("/dev/gpspipe", "$GPGGA,1\r\n$GPGSV,2\r\nno line end");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPGGA,1\r\n$GPGSV,2\r\nno line end");
     EXPECT_FALSE(ReadNewSession()); // the stream ends first
-    iRoot.WriteFile("/dev/gpspipe", "");
+    iRoot.WriteFile(KGpsPipeDevice, "");
     EXPECT_FALSE(ReadNewSession());
     EXPECT_STREQ("0", gGpsFix.iSpeed);
     EXPECT_STREQ("20000000 000000", gGpsFix.iTimestamp);
@@ -182,9 +182,9 @@ TEST_F(ReadGpsFixTest, NoDeviceOrNoRmcGivesNoFix)
 
 TEST_F(ReadGpsFixTest, StatusVChangesNothing)
     {
-    iRoot.WriteFile("/dev/gpspipe", KExample);
+    iRoot.WriteFile(KGpsPipeDevice, KExample);
     ASSERT_TRUE(ReadNewSession());
-    iRoot.WriteFile("/dev/gpspipe", "$GPRMC,000000.000,V,0000.0000,S,00000.0000,W,1.0,1.0,010101,,*00\r\n");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,000000.000,V,0000.0000,S,00000.0000,W,1.0,1.0,010101,,*00\r\n");
     EXPECT_FALSE(ReadNewSession());
     EXPECT_FALSE(gGpsFix.iHaveFix);
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
@@ -194,13 +194,13 @@ TEST_F(ReadGpsFixTest, StatusVChangesNothing)
 
 TEST_F(ReadGpsFixTest, EmptyFieldsKeepTheLastValuesAndCourseIsReplacedWhole)
     {
-    iRoot.WriteFile("/dev/gpspipe", "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394*6A\r\n");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394*6A\r\n");
     ASSERT_TRUE(ReadNewSession());
     EXPECT_STREQ("0", gGpsFix.iSpeed); // first session: the start value
     EXPECT_STREQ("0", gGpsFix.iHeading);
-    iRoot.WriteFile("/dev/gpspipe", "$GPRMC,123519,A,4807.038,N,01131.000,E,10,123.45,230394\r\n");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,10,123.45,230394\r\n");
     ASSERT_TRUE(ReadNewSession());
-    iRoot.WriteFile("/dev/gpspipe", "$GPRMC,123519,A,4807.038,N,01131.000,E,,84.4,230394\r\n");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,,84.4,230394\r\n");
     ASSERT_TRUE(ReadNewSession());
     EXPECT_STREQ("19", gGpsFix.iSpeed); // 10 knots x 1.855, kept
     EXPECT_STREQ("84.4", gGpsFix.iHeading);
@@ -208,9 +208,9 @@ TEST_F(ReadGpsFixTest, EmptyFieldsKeepTheLastValuesAndCourseIsReplacedWhole)
 
 TEST_F(ReadGpsFixTest, SecondCallInASessionReadsNothing)
     {
-    iRoot.WriteFile("/dev/gpspipe", KExample);
+    iRoot.WriteFile(KGpsPipeDevice, KExample);
     ASSERT_TRUE(ReadNewSession());
-    iRoot.WriteFile("/dev/gpspipe", "$GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101\r\n");
+    iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101\r\n");
     EXPECT_TRUE(ReadGpsFix());
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
@@ -221,14 +221,14 @@ TEST_F(ReadGpsFixTest, LongLinesAreReadInPiecesAndNeverMistakenForASentence)
     // real sentence.
     std::string tmpLong = "$GPGSV," + std::string(248, 'x') + "$GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101"
         + std::string(40, 'y') + "\r\n";
-    iRoot.WriteFile("/dev/gpspipe", tmpLong + KExample);
+    iRoot.WriteFile(KGpsPipeDevice, tmpLong + KExample);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, NulByteInsideALineDoesNotHideTheNextSentence)
     {
-    iRoot.WriteFile("/dev/gpspipe", std::string("$GPGSV,1\0garbage\r\n", 18) + KExample);
+    iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGSV,1\0garbage\r\n", 18) + KExample);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
@@ -314,7 +314,7 @@ TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
 TEST_F(ReadGpsFixTest, OverlongSentenceIsReadFromItsFirstPiece)
     {
     std::string tmpLine = std::string(KExample, strlen(KExample) - 2) + std::string(400, ',') + "\r\n";
-    iRoot.WriteFile("/dev/gpspipe", tmpLine);
+    iRoot.WriteFile(KGpsPipeDevice, tmpLine);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
     }

@@ -29,10 +29,10 @@ protected:
     static void SetUpTestSuite()
         {
         gRoot = new TTempRoot();
-        gRoot->MakeDir("/var/run");
+        gRoot->MakeDir(KSdkMessageFolder);
         gRoot->MakeDir("/dev");
-        mkfifo(gRoot->Join("dev/ts").c_str(), 0600);
-        gTouchWriter = open(gRoot->Join("dev/ts").c_str(), O_RDWR | O_NONBLOCK);
+        mkfifo(gRoot->HostPath(KTouchDevice).c_str(), 0600);
+        gTouchWriter = open(gRoot->HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
         }
     static void TearDownTestSuite()
         {
@@ -70,7 +70,7 @@ TEST_F(LoadInputTest, GpsStreamOfHundredThousandLinesBeforeItsFirstRmcStillGives
             }
         }
     tmpStream += "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-    gRoot->WriteFile("/dev/gpspipe", tmpStream);
+    gRoot->WriteFile(KGpsPipeDevice, tmpStream);
     testing::internal::CaptureStdout();
     const bool tmpFound = ReadGpsFix();
     testing::internal::GetCapturedStdout();

@@ -41,7 +41,7 @@ protected:
         // Images take the device's depth: the first test's frame buffer
         // serves the whole program.
         WriteFrameBuffer(iRoot, 320, 240);
-        iRoot.MakeDir("/mnt/sdcard/Fieldmark/icons");
+        iRoot.MakeDir(KAppIconFolder);
         }
     TTempRoot iRoot; // an application folder without icons or font
     };
@@ -174,7 +174,7 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
     const std::string tmpRed = MakeBmp(78, 52, [](int, int) { return KRgbRed; });
     for (const char* tmpIcon : {"20", "70", "variable", "nextpage", ""})
         {
-        iRoot.WriteFile(std::string("/mnt/sdcard/Fieldmark/icons/") + tmpIcon + ".bmp", tmpRed);
+        iRoot.WriteFile(std::string(KAppIconFolder) + tmpIcon + ".bmp", tmpRed);
         }
     StartLayout(320, 240, 0);
     gSession.iPage = 4;
@@ -199,7 +199,7 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
     const std::string tmpIcon = MakeBmp(22, 22, [](int aX, int) { return aX < 11 ? KRgbRed : KRgbGreen; });
     iRoot.WriteFile("/mnt/sdcard/UK/Speedtraps.bmp", tmpIcon);
     iRoot.WriteFile("/mnt/sdcard/Evil.bmp", tmpIcon);
-    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+    iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
     const unsigned int tmpRed = MakeRGB565(255, 0, 0);
     const unsigned int tmpGreen = MakeRGB565(0, 255, 0);
     const struct

@@ -81,7 +81,7 @@ uint64_t HashScreen()
 // A release at the dialog's left half: answers "NO".
 void QueueNoTap(const TTempRoot& aRoot)
     {
-    aRoot.WriteFile("/dev/ts", std::string("\0\0\x28\0\x64\0\0\0", 8));
+    aRoot.WriteFile(KTouchDevice, std::string("\0\0\x28\0\x64\0\0\0", 8));
     }
 
 // Lays out a device of the case's size with the shipped application folder,
@@ -94,25 +94,25 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
                 uint64_t aHashes[KFrames])
     {
     WriteFrameBuffer(aRoot, aCase.iWidth, aCase.iHeight);
-    aRoot.WriteFile("/proc/vivadiviz/modelid", "7\n");
-    aRoot.MakeDir("/var/run");
+    aRoot.WriteFile(KModelIdFile, "7\n");
+    aRoot.MakeDir(KSdkMessageFolder);
     aRoot.MakeDir("/mnt/sdcard/UK");
     std::error_code tmpError;
-    std::filesystem::copy(aShipped, aRoot.Join("mnt/sdcard/Fieldmark"), std::filesystem::copy_options::recursive,
+    std::filesystem::copy(aShipped, aRoot.HostPath(KAppFolder), std::filesystem::copy_options::recursive,
                           tmpError);
     if (tmpError)
         {
         fprintf(stderr, "cannot copy the application folder: %s\n", tmpError.message().c_str());
         return false;
         }
-    aRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini",
+    aRoot.WriteFile(KSettingsFile,
                     std::to_string(aCase.iRotation) + "\r\n1\r\nSchool zones\r\nRoadworks\r\n");
-    aRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+    aRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
     aRoot.WriteFile("/mnt/sdcard/UK/School zones.bmp",
                     MakeBmp(22, 22, [](int aX, int aY) { return static_cast<uint32_t>(0x102030 + aX * 0x0A0000 + aY * 0x000A00); }));
     QueueNoTap(aRoot);
     const int32_t tmpPid = static_cast<int32_t>(getpid());
-    aRoot.WriteFile("/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&tmpPid), 4));
+    aRoot.WriteFile(KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&tmpPid), 4));
 
     StartApplication();
     strcpy(gSession.iTypeLabel, "Gatso");

@@ -40,13 +40,13 @@ protected:
     static void SetUpTestSuite()
         {
         gRoot = new TTempRoot();
-        gRoot->WriteFile("/dev/fb", std::string(320 * 240 * 2, '\0'));
-        gRoot->WriteFile("/sys/class/graphics/fb0/virtual_size", "320,240\n");
-        gRoot->WriteFile("/sys/class/graphics/fb0/bits_per_pixel", "16\n");
-        gRoot->WriteFile("/proc/vivadiviz/modelid", "7\n");
-        gRoot->MakeDir("/var/run");
-        mkfifo(gRoot->Join("dev/ts").c_str(), 0600);
-        gTouchWriter = open(gRoot->Join("dev/ts").c_str(), O_RDWR | O_NONBLOCK);
+        gRoot->WriteFile(KFrameBufferDevice, std::string(320 * 240 * 2, '\0'));
+        gRoot->WriteFile(KFrameBufferVirtualSizeFile, "320,240\n");
+        gRoot->WriteFile(KFrameBufferBitsPerPixelFile, "16\n");
+        gRoot->WriteFile(KModelIdFile, "7\n");
+        gRoot->MakeDir(KSdkMessageFolder);
+        mkfifo(gRoot->HostPath(KTouchDevice).c_str(), 0600);
+        gTouchWriter = open(gRoot->HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
         }
     static void TearDownTestSuite()
         {
@@ -64,11 +64,11 @@ protected:
         ApplyRmcFix(ParseRmcSentence(KExample));
         std::string tmpRemove = "rm -rf " + gRoot->Join("mnt");
         ASSERT_EQ(0, system(tmpRemove.c_str()));
-        gRoot->WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", "BM category icon");
-        gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
+        gRoot->WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", "BM category icon");
+        gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.ov2", KEmptyOv2);
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.bmp", "BM");
-        iPeer.reset(new TTestPeer(gRoot->Join("var/run/")));
+        iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
     void TearDown() override
@@ -176,8 +176,8 @@ TEST_F(PoiSubmissionTest, TimerSaveWithoutChoicesIsAStandardCapture)
 
 TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
     {
-    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
-    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+    unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+    unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
     ChooseGatso30ThisSide();
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     iPeer->SetReply("SwitchMapV01", "4|");
@@ -186,7 +186,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
               iPeer->Requests());
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
     EXPECT_EQ("BM category icon", gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
-    const std::string tmpLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    const std::string tmpLog = gRoot->ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Created empty OV2 file\n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Copying icon /mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp to "
                                              "/mnt/sdcard/Map/Roadwatchcameras.bmp\n"));
@@ -200,16 +200,16 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
 
 TEST_F(PoiSubmissionTest, MissingIconOrMapFolderStillAddsThePoi)
     {
-    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
-    unlink(gRoot->Join("mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp").c_str());
+    unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+    unlink(gRoot->HostPath(std::string(KAppIconFolder) + "Roadwatchcameras.bmp").c_str());
     ChooseGatso30ThisSide();
     SubmitPoi(iLayer.get());
     EXPECT_EQ(8u, iPeer->Requests().size());
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
 
     gMapFolderKnown = false;
-    unlink(gRoot->Join("mnt/sdcard/CurrentMap.dat").c_str());
-    unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+    unlink(gRoot->HostPath(KCurrentMapFile).c_str());
+    unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
     SubmitPoi(iLayer.get());
     EXPECT_EQ(16u, iPeer->Requests().size());
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
@@ -369,7 +369,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
     int tmpX = 250;
     for (const auto& tmpCase : KCases)
         {
-        iPeer.reset(new TTestPeer(gRoot->Join("var/run/")));
+        iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
         iPeer->SetReply("DeleteAllPoiV01", tmpCase.iReply);
         gSession.iInSession = true;
         gSession.iSelection = 2;

@@ -11,7 +11,6 @@
 
 namespace
 {
-const char KLogPath[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
 
 class RunLogTest : public ::testing::Test
     {
@@ -19,7 +18,7 @@ protected:
     void SetUp() override
         {
         ResetAppState();
-        iRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        iRoot.MakeDir(KAppFolder);
         }
     TTempRoot iRoot;
     };
@@ -27,11 +26,11 @@ protected:
 
 TEST_F(RunLogTest, LinesAreAppendedAndAStartEmptiesTheLog)
     {
-    iRoot.WriteFile(KLogPath, "old run\n");
+    iRoot.WriteFile(KRunLogFile, "old run\n");
     ClearRunLog();
     LogLine("%9d %s\n", 7, "v1.06G 060420");
     LogLine("%9d Menus loaded\n", 12);
-    EXPECT_EQ("        7 v1.06G 060420\n       12 Menus loaded\n", iRoot.ReadFile(KLogPath));
+    EXPECT_EQ("        7 v1.06G 060420\n       12 Menus loaded\n", iRoot.ReadFile(KRunLogFile));
     }
 
 TEST_F(RunLogTest, AnOverLongLineIsCutAtTheLineBuffer)
@@ -39,7 +38,7 @@ TEST_F(RunLogTest, AnOverLongLineIsCutAtTheLineBuffer)
     const std::string tmpLong(1000, 'm');
     LogLine("%9d Map folder: %s\n", 1, tmpLong.c_str());
     LogLine("%9d Menus loaded\n", 2);
-    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     ASSERT_EQ(static_cast<size_t>(KLogLineSize - 1) + 23, tmpLog.size());
     EXPECT_EQ('\n', tmpLog[KLogLineSize - 2]); // the cut line keeps its line end
     EXPECT_EQ("        2 Menus loaded\n", tmpLog.substr(KLogLineSize - 1));
@@ -51,7 +50,7 @@ TEST_F(RunLogTest, AMissingFolderStillLetsTheLineThrough)
     testing::internal::CaptureStdout();
     LogLine("%9d Fonts created\n", 3);
     EXPECT_EQ("        3 Fonts created\n", testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(tmpEmpty.Exists(KLogPath));
+    EXPECT_FALSE(tmpEmpty.Exists(KRunLogFile));
     }
 
 namespace
@@ -86,7 +85,7 @@ TEST_F(RunLogTest, MapFolderComesFromTheMapFile)
     for (const TMapCase& tmpCase : KCases)
         {
         ResetAppState();
-        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", tmpCase.iFile);
+        iRoot.WriteFile(KCurrentMapFile, tmpCase.iFile);
         EXPECT_EQ(tmpCase.iKnown, GetMapFolder()) << tmpCase.iName;
         EXPECT_EQ(tmpCase.iKnown, gMapFolderKnown) << tmpCase.iName;
         if (tmpCase.iFolder != nullptr)
@@ -103,11 +102,11 @@ TEST_F(RunLogTest, MapFolderComesFromTheMapFile)
 TEST_F(RunLogTest, MapFolderIsReadOnceAndRetriedWhileMissing)
     {
     EXPECT_FALSE(GetMapFolder());
-    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
+    iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
     EXPECT_TRUE(GetMapFolder());
-    iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/FR/\0", 20));
+    iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/FR/\0", 20));
     EXPECT_TRUE(GetMapFolder());
     EXPECT_STREQ("/mnt/sdcard/UK/", gMapFolder);
-    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Map folder: /mnt/sdcard/UK/\n"));
     }

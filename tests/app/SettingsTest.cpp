@@ -12,8 +12,6 @@
 
 namespace
 {
-const char KIniPath[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
-const char KLogPath[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
 
 struct TParseCase
     {
@@ -84,7 +82,7 @@ protected:
         gLayout.iScreenVertical = 240;
         gLayout.iLayoutWidth = 320;
         gLayout.iLayoutHeight = 240;
-        iRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        iRoot.MakeDir(KAppFolder);
         }
     void TearDown() override { ResetAppState(); }
     TTempRoot iRoot;
@@ -99,12 +97,12 @@ TEST_F(SettingsFileTest, MissingFileKeepsTheDefaults)
     EXPECT_FALSE(gSettings.iTimerRunning);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
-    EXPECT_EQ("", iRoot.ReadFile(KLogPath)); // nothing logged
+    EXPECT_EQ("", iRoot.ReadFile(KRunLogFile)); // nothing logged
     }
 
 TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
     {
-    iRoot.WriteFile(KIniPath, "1\r\n1\r\n");
+    iRoot.WriteFile(KSettingsFile, "1\r\n1\r\n");
     ReadSettingsFile();
     EXPECT_EQ(240, gLayout.iLayoutWidth);
     EXPECT_EQ(320, gLayout.iLayoutHeight);
@@ -113,7 +111,7 @@ TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
     EXPECT_TRUE(gSettings.iTimerRunning);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
-    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file loaded\n"));
     EXPECT_EQ(std::string::npos, tmpLog.find("Loading custom POI"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI\n"));
@@ -121,7 +119,7 @@ TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
 
 TEST_F(SettingsFileTest, HalfTurnKeepsTheLayoutSize)
     {
-    iRoot.WriteFile(KIniPath, "2\r\n0\r\n");
+    iRoot.WriteFile(KSettingsFile, "2\r\n0\r\n");
     ReadSettingsFile();
     EXPECT_EQ(2u, gSettings.iRotationMode);
     EXPECT_EQ(320, gLayout.iLayoutWidth);
@@ -130,7 +128,7 @@ TEST_F(SettingsFileTest, HalfTurnKeepsTheLayoutSize)
 
 TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
     {
-    iRoot.WriteFile(KIniPath, "0\r\n0\r\nAlpha\r\nBeta Cam\r\n");
+    iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nAlpha\r\nBeta Cam\r\n");
     ReadSettingsFile();
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_STREQ("Alpha", gMenuTable[43].iLabel);
@@ -140,7 +138,7 @@ TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
     EXPECT_EQ(0, gMenuTable[45].iNextPage);
     EXPECT_STREQ("Custom POI", gMenuTable[45].iLabel);
     EXPECT_EQ(100, gMenuTable[43].iValue);
-    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Loading custom POI\n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Buffer 'Alpha\r\nBeta Cam\r\n' \n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'Alpha' for 43\n"));
@@ -167,7 +165,7 @@ TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
 
 TEST_F(SettingsFileTest, LongNamesAreCutAtTheLabel)
     {
-    iRoot.WriteFile(KIniPath, "0\r\n0\r\n" + std::string(40, 'L') + "\n" + std::string(5000, 'M') + "\n");
+    iRoot.WriteFile(KSettingsFile, "0\r\n0\r\n" + std::string(40, 'L') + "\n" + std::string(5000, 'M') + "\n");
     ReadSettingsFile();
     EXPECT_EQ(std::string(KMenuTextSize - 1, 'L'), gMenuTable[43].iLabel);
     EXPECT_EQ(std::string(KMenuTextSize - 1, 'M'), gMenuTable[44].iLabel);
@@ -176,7 +174,7 @@ TEST_F(SettingsFileTest, LongNamesAreCutAtTheLabel)
 
 TEST_F(SettingsFileTest, OnlyAnUnendedNameShowsTheCustomPageEmpty)
     {
-    iRoot.WriteFile(KIniPath, "0\r\n0\r\nlonely");
+    iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nlonely");
     ReadSettingsFile();
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
     for (int tmpIndex = KFirstCustomIndex; tmpIndex <= KLastCustomIndex; ++tmpIndex)
@@ -191,19 +189,19 @@ TEST_F(SettingsFileTest, RewriteCreatesFourBytesWhenMissing)
     gSettings.iRotationMode = 3;
     gSettings.iTimerSetting = 1;
     EXPECT_TRUE(RewriteSettingsFile());
-    EXPECT_EQ("3\r\n1", iRoot.ReadFile(KIniPath));
+    EXPECT_EQ("3\r\n1", iRoot.ReadFile(KSettingsFile));
     }
 
 TEST_F(SettingsFileTest, RewriteKeepsTheNames)
     {
-    iRoot.WriteFile(KIniPath, "1\r\n0\r\nAlpha\r\n");
+    iRoot.WriteFile(KSettingsFile, "1\r\n0\r\nAlpha\r\n");
     ReadSettingsFile();
     gSettings.iTimerSetting = 1;
     EXPECT_TRUE(RewriteSettingsFile());
-    EXPECT_EQ("1\r\n1\r\nAlpha\r\n", iRoot.ReadFile(KIniPath));
+    EXPECT_EQ("1\r\n1\r\nAlpha\r\n", iRoot.ReadFile(KSettingsFile));
     gSettings.iTimerSetting = 0;
     EXPECT_TRUE(RewriteSettingsFile());
-    EXPECT_EQ("1\r\n0\r\nAlpha\r\n", iRoot.ReadFile(KIniPath));
+    EXPECT_EQ("1\r\n0\r\nAlpha\r\n", iRoot.ReadFile(KSettingsFile));
     }
 
 TEST_F(SettingsFileTest, RewriteReportsAFolderThatCannotBeWritten)
@@ -211,7 +209,7 @@ TEST_F(SettingsFileTest, RewriteReportsAFolderThatCannotBeWritten)
     TTempRoot tmpOtherRoot; // no application folder at all
     gSettings.iTimerSetting = 1;
     EXPECT_FALSE(RewriteSettingsFile());
-    EXPECT_FALSE(tmpOtherRoot.Exists(KIniPath));
+    EXPECT_FALSE(tmpOtherRoot.Exists(KSettingsFile));
     }
 
 TEST(IsSafeCategoryFileName, Table)

@@ -238,15 +238,13 @@ inline void EnsureDeviceFrameBuffer()
         return;
         }
     sMade = true;
-    MakeDirs(sRoot.Join("dev"));
-    MakeDirs(sRoot.Join("sys/class/graphics/fb0"));
-    WriteWholeFile(sRoot.Join("dev/fb"), std::string(320 * 240 * 2, '\0'));
-    WriteWholeFile(sRoot.Join("sys/class/graphics/fb0/virtual_size"), "320,240\n");
-    WriteWholeFile(sRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
-    const std::string tmpSaved = DeviceRoot();
-    SetDeviceRoot(sRoot.Path().c_str());
+    const TDeviceRootScope tmpScope(sRoot.Path().c_str());
+    MakeDirs(TDevicePath("/dev").Ptr());
+    MakeDirs(TDevicePath(KFrameBufferInfoFolder).Ptr());
+    WriteWholeFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(320 * 240 * 2, '\0'));
+    WriteWholeFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(), "320,240\n");
+    WriteWholeFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
     GetFrameBuffer();
-    SetDeviceRoot(tmpSaved.c_str());
     }
 
 #endif

@@ -14,9 +14,9 @@ namespace
 void MakeStandIn(const TTempRoot& aRoot, const std::string& aVirtualSize, size_t aBytes,
                  const std::string& aBits = "16\n")
     {
-    aRoot.WriteFile("/dev/fb", std::string(aBytes, '\0'));
-    aRoot.WriteFile("/sys/class/graphics/fb0/virtual_size", aVirtualSize);
-    aRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", aBits);
+    aRoot.WriteFile(KFrameBufferDevice, std::string(aBytes, '\0'));
+    aRoot.WriteFile(KFrameBufferVirtualSizeFile, aVirtualSize);
+    aRoot.WriteFile(KFrameBufferBitsPerPixelFile, aBits);
     }
 
 TEST(FrameBuffer, MakeRGB565Packs)
@@ -48,7 +48,7 @@ TEST(FrameBuffer, LandscapeGeometryFromStandIn)
         {
         TTempRoot tmpRoot;
         MakeStandIn(tmpRoot, tmpCase.iVirtualSize, tmpCase.iWidth * tmpCase.iHeight * 2);
-        CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+        CGOFrameBufferImpl tmpFrameBuffer(KFrameBufferDevice);
         EXPECT_TRUE(tmpFrameBuffer.IsInitialised()) << tmpCase.iVirtualSize;
         EXPECT_EQ(tmpCase.iWidth, tmpFrameBuffer.GetWidth()) << tmpCase.iVirtualSize;
         EXPECT_EQ(tmpCase.iHeight, tmpFrameBuffer.GetHeight()) << tmpCase.iVirtualSize;
@@ -60,7 +60,7 @@ TEST(FrameBuffer, ColumnLayoutOffsets)
     {
     TTempRoot tmpRoot;
     MakeStandIn(tmpRoot, "320,240\n", 320 * 240 * 2);
-    CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+    CGOFrameBufferImpl tmpFrameBuffer(KFrameBufferDevice);
     const struct
         {
         unsigned int iX, iY, iOffset;
@@ -80,7 +80,7 @@ TEST(FrameBuffer, PixelsLandInTheDeviceMemory)
     TTempRoot tmpRoot;
     MakeStandIn(tmpRoot, "240,320\n", 320 * 240 * 2);
         {
-        CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+        CGOFrameBufferImpl tmpFrameBuffer(KFrameBufferDevice);
         ASSERT_TRUE(tmpFrameBuffer.IsInitialised());
         tmpFrameBuffer.SetPixel(0, 0, 0xABCD1234u);
         tmpFrameBuffer.SetPixel(319, 0, 0x00F1u);
@@ -89,7 +89,7 @@ TEST(FrameBuffer, PixelsLandInTheDeviceMemory)
         EXPECT_EQ(0x00F1u, tmpFrameBuffer.GetPixel(319, 0));
         }
     // The mapping is shared: the writes are in the file, low byte first.
-    const std::string tmpMemory = tmpRoot.ReadFile("/dev/fb");
+    const std::string tmpMemory = tmpRoot.ReadFile(KFrameBufferDevice);
     ASSERT_EQ(320u * 240u * 2u, tmpMemory.size());
     EXPECT_EQ('\x34', tmpMemory[478]);
     EXPECT_EQ('\x12', tmpMemory[479]);
@@ -127,14 +127,14 @@ TEST(FrameBuffer, FailedOpeningLeavesNoMapping)
         TTempRoot tmpRoot;
         if (tmpCase.iBytes >= 0)
             {
-            tmpRoot.WriteFile("/dev/fb", std::string(static_cast<size_t>(tmpCase.iBytes), '\0'));
+            tmpRoot.WriteFile(KFrameBufferDevice, std::string(static_cast<size_t>(tmpCase.iBytes), '\0'));
             }
         if (tmpCase.iVirtualSize != nullptr)
             {
-            tmpRoot.WriteFile("/sys/class/graphics/fb0/virtual_size", tmpCase.iVirtualSize);
-            tmpRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", tmpCase.iBits);
+            tmpRoot.WriteFile(KFrameBufferVirtualSizeFile, tmpCase.iVirtualSize);
+            tmpRoot.WriteFile(KFrameBufferBitsPerPixelFile, tmpCase.iBits);
             }
-        CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+        CGOFrameBufferImpl tmpFrameBuffer(KFrameBufferDevice);
         EXPECT_FALSE(tmpFrameBuffer.IsInitialised()) << tmpCase.iName;
         EXPECT_EQ(tmpCase.iWidth, tmpFrameBuffer.GetWidth()) << tmpCase.iName;
         EXPECT_NE('\0', tmpFrameBuffer.Problem()[0]) << tmpCase.iName;
@@ -192,7 +192,7 @@ TEST(FrameBuffer, PrintOSMessageWritesNothing)
     {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    PrintOSMessage("FB", "Cannot open framebuffer device", "/dev/fb", 3);
+    PrintOSMessage("FB", "Cannot open framebuffer device", KFrameBufferDevice, 3);
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     }
@@ -203,7 +203,7 @@ TEST(FrameBufferDeathTest, ContractChecks)
                  "Assertion \"__null != aFBDeviceName\" failed: file \"dava/CGOFrameBufferImpl\", "
                  "function \"CGOFrameBufferImpl::CGOFrameBufferImpl\\(const char\\*\\)\"");
     TTempRoot tmpRoot;
-    CGOFrameBufferImpl tmpMissing("/dev/fb");
+    CGOFrameBufferImpl tmpMissing(KFrameBufferDevice);
     EXPECT_DEATH(tmpMissing.GetScreenBuffer(),
                  "Assertion \"IsInitialised\\(\\)\" failed: file \"dava/CGOFrameBufferImpl\", "
                  "function \"virtual char\\* CGOFrameBufferImpl::GetScreenBuffer\\(\\)\"");
@@ -214,8 +214,8 @@ TEST(FrameBufferDeathTest, ContractChecks)
         const char* iDevice;
         const char* iCondition;
         } KCases[] = {
-        {nullptr, "x", "/dev/fb", "__null != aPreffix"},
-        {"FB", nullptr, "/dev/fb", "__null != aErrorText"},
+        {nullptr, "x", KFrameBufferDevice, "__null != aPreffix"},
+        {"FB", nullptr, KFrameBufferDevice, "__null != aErrorText"},
         {"FB", "x", nullptr, "__null != aDeviceName"},
     };
     for (const auto& tmpCase : KCases)

@@ -153,8 +153,8 @@ TEST_F(FreeTypeFont, FactoryRefusesFilesThatDoNotOpenAndLeavesNoLibrary)
 TEST_F(FreeTypeFont, FactoryOpensTheFileUnderTheDeviceRootAndKeepsNoFace)
     {
     TTempRoot tmpRoot;
-    tmpRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", ReadWholeFile(KDejaVu));
-    MFont* tmpFont = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", 14);
+    tmpRoot.WriteFile(KFontFile, ReadWholeFile(KDejaVu));
+    MFont* tmpFont = MFont::CreateTrueTypeFont(KFontFile, 14);
     ASSERT_NE(nullptr, tmpFont);
     EXPECT_TRUE(NoLibrary());
     TMemoryFrameBuffer tmpFrame(40, 20);
@@ -481,14 +481,14 @@ TEST_F(FreeTypeFont, ParametersComeFromTheSizedFace)
 TEST_F(FreeTypeFont, FontWhoseFileHasGoneDrawsKnownGlyphsAndBlanks)
     {
     TTempRoot tmpRoot;
-    tmpRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", ReadWholeFile(KDejaVu));
-    TProbeFont tmpFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", 14);
+    tmpRoot.WriteFile(KFontFile, ReadWholeFile(KDejaVu));
+    TProbeFont tmpFont(KFontFile, 14);
     const unsigned int tmpA = tmpFont.GetCharWidth('A');
     const unsigned int tmpBlank = tmpFont.DefaultCharWidth();
     for (int tmpHit = 0; tmpHit < 202; ++tmpHit)
         tmpFont.GetCharWidth('A');
     ASSERT_FALSE(tmpFont.HasBaseFont());
-    ASSERT_EQ(0, unlink(tmpRoot.Join("mnt/sdcard/Fieldmark/Kestrel.ttf").c_str()));
+    ASSERT_EQ(0, unlink(tmpRoot.HostPath(KFontFile).c_str()));
     TMemoryFrameBuffer tmpFrame(60, 20);
     EXPECT_TRUE(tmpFont.Render(tmpFrame, "AB", 0, 0, KInk));
     EXPECT_EQ(LoadGlyph(KDejaVu, 14, 'A').iSetBits, tmpFrame.Count(KInk));

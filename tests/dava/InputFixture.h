@@ -27,13 +27,14 @@ public:
         return sRoot;
         }
 
-    std::string HostPath(const std::string& aDevicePath) const { return iDir.Path() + aDevicePath; }
+    const std::string& Path() const { return iDir.Path(); }
+    std::string HostPath(const std::string& aDevicePath) const { return iDir.HostPath(aDevicePath); }
 
     // Writes aPid into the registration file; the program sees it through
     // its shared mapping of that file.
     void SetOwner(int32_t aPid) const
         {
-        const int tmpFile = open(HostPath("/var/run/uipidshm").c_str(), O_WRONLY);
+        const int tmpFile = open(HostPath(KUIRegistrationFile).c_str(), O_WRONLY);
         ASSERT_GE(tmpFile, 0);
         unsigned char tmpWord[4] = {static_cast<unsigned char>(aPid), static_cast<unsigned char>(aPid >> 8),
                                     static_cast<unsigned char>(aPid >> 16), static_cast<unsigned char>(aPid >> 24)};
@@ -64,13 +65,11 @@ public:
 private:
     TInputRoot()
         {
-        MakeDirs(iDir.Join("dev"));
-        MakeDirs(iDir.Join("var/run"));
-        WriteWholeFile(iDir.Join("var/run/uipidshm"), std::string(4, '\0'));
-        SetDeviceRoot(iDir.Path().c_str());
+        iDir.MakeDir("/dev");
+        iDir.WriteFile(KUIRegistrationFile, std::string(4, '\0'));
         GiveScreenAway();
         }
-    TTempDir iDir;
+    TTempRoot iDir;
     mutable int iCounter = 0;
     };
 

@@ -9,6 +9,7 @@
 
 #include "InputFixture.h"
 #include "dava/CGOInputReader.h"
+#include "lib/DevicePaths.h"
 
 namespace
 {
@@ -197,10 +198,10 @@ TEST_F(InputReaderTest, RegularFileStandsInForTheTouchScreen)
 
 TEST_F(InputReaderTest, ProgramReaderIsMadeOnFirstUseUnderTheRoot)
     {
-    ASSERT_EQ(0, mkfifo(Root().HostPath("/dev/ts").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(Root().HostPath(KTouchDevice).c_str(), 0600));
     CGOInputReader& tmpReader = GetInputReader();
     EXPECT_EQ(&tmpReader, &GetInputReader());
-    Root().Feed("/dev/ts", TouchRecord(100, 12, 34));
+    Root().Feed(KTouchDevice, TouchRecord(100, 12, 34));
     TTouchEvent tmpEvent;
     ASSERT_TRUE(tmpReader.ReadTouch(tmpEvent));
     EXPECT_EQ(12, tmpEvent.iX);

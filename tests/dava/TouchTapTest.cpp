@@ -9,6 +9,7 @@
 
 #include "InputFixture.h"
 #include "dava/CGOInputReader.h"
+#include "lib/DevicePaths.h"
 #include "tools/sim/SimCommands.h"
 
 namespace
@@ -30,18 +31,18 @@ protected:
     void SetUp() override
         {
         Root().OwnScreen();
-        iRootPath = Root().HostPath("");
-        MakeDirs(Root().HostPath("/sys/class/graphics/fb0"));
-        WriteWholeFile(Root().HostPath("/sys/class/graphics/fb0/virtual_size"), "240,320\n");
-        WriteWholeFile(Root().HostPath("/sys/class/graphics/fb0/bits_per_pixel"), "16\n");
-        unlink(Root().HostPath("/dev/ts").c_str());
+        iRootPath = Root().Path();
+        MakeDirs(Root().HostPath(KFrameBufferInfoFolder));
+        WriteWholeFile(Root().HostPath(KFrameBufferVirtualSizeFile), "240,320\n");
+        WriteWholeFile(Root().HostPath(KFrameBufferBitsPerPixelFile), "16\n");
+        unlink(Root().HostPath(KTouchDevice).c_str());
         }
     const TInputRoot& Root() { return TInputRoot::Get(); }
 
     std::unique_ptr<CGOInputReader> OpenReaderOnFifo()
         {
-        EXPECT_EQ(0, mkfifo(Root().HostPath("/dev/ts").c_str(), 0600));
-        return std::unique_ptr<CGOInputReader>(new CGOInputReader("/dev/ts", "/dev/no-remote"));
+        EXPECT_EQ(0, mkfifo(Root().HostPath(KTouchDevice).c_str(), 0600));
+        return std::unique_ptr<CGOInputReader>(new CGOInputReader(KTouchDevice, "/dev/no-remote"));
         }
 
     std::string iRootPath;
@@ -73,9 +74,9 @@ TEST_F(TouchTapTest, TapIsAPressAndAReleaseAtThePoint)
 TEST_F(TouchTapTest, RegularFileGetsTheRecordsAppended)
     {
     const std::string tmpEarlier = TouchRecord(9, 9, 9);
-    WriteWholeFile(Root().HostPath("/dev/ts"), tmpEarlier);
+    WriteWholeFile(Root().HostPath(KTouchDevice), tmpEarlier);
     ASSERT_EQ(KSimExitOk, RunTap({"--root", iRootPath, "10", "20"}));
-    EXPECT_EQ(tmpEarlier + TouchRecord(255, 10, 20) + TouchRecord(0, 10, 20), ReadWholeFile(Root().HostPath("/dev/ts")));
+    EXPECT_EQ(tmpEarlier + TouchRecord(255, 10, 20) + TouchRecord(0, 10, 20), ReadWholeFile(Root().HostPath(KTouchDevice)));
     }
 
 TEST_F(TouchTapTest, BadArgumentsAreUsageErrors)
@@ -95,7 +96,7 @@ TEST_F(TouchTapTest, BadArgumentsAreUsageErrors)
         {"--root", iRootPath, "0", "240"},
         {"--root", iRootPath, "--size", "1", "2"},
     };
-    WriteWholeFile(Root().HostPath("/dev/ts"), "");
+    WriteWholeFile(Root().HostPath(KTouchDevice), "");
     for (const std::vector<std::string>& tmpCase : tmpCases)
         {
         std::string tmpLine;
@@ -106,12 +107,12 @@ TEST_F(TouchTapTest, BadArgumentsAreUsageErrors)
         SCOPED_TRACE(tmpLine);
         EXPECT_EQ(KSimExitUsage, RunTap(tmpCase));
         }
-    EXPECT_EQ("", ReadWholeFile(Root().HostPath("/dev/ts")));
+    EXPECT_EQ("", ReadWholeFile(Root().HostPath(KTouchDevice)));
     }
 
 TEST_F(TouchTapTest, FifoWithoutReaderFailsAtOnce)
     {
-    ASSERT_EQ(0, mkfifo(Root().HostPath("/dev/ts").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(Root().HostPath(KTouchDevice).c_str(), 0600));
     EXPECT_EQ(KSimExitFailure, RunTap({"--root", iRootPath, "10", "20"}));
     }
 
@@ -124,11 +125,11 @@ TEST_F(TouchTapTest, MissingDeviceOrRootFails)
 TEST_F(TouchTapTest, CallersDeviceRootIsKept)
     {
     const std::string tmpBefore = DeviceRoot();
-    WriteWholeFile(Root().HostPath("/dev/ts"), "");
+    WriteWholeFile(Root().HostPath(KTouchDevice), "");
     TTempDir tmpOther;
-    MakeDirs(tmpOther.Join("dev"));
-    WriteWholeFile(tmpOther.Join("dev/ts"), "");
+    MakeDirs(tmpOther.HostPath("/dev"));
+    WriteWholeFile(tmpOther.HostPath(KTouchDevice), "");
     ASSERT_EQ(KSimExitOk, RunTap({"--root", tmpOther.Path(), "1", "1"}));
     EXPECT_EQ(tmpBefore, DeviceRoot());
-    EXPECT_EQ(16u, ReadWholeFile(tmpOther.Join("dev/ts")).size());
+    EXPECT_EQ(16u, ReadWholeFile(tmpOther.HostPath(KTouchDevice)).size());
     }

@@ -43,7 +43,7 @@ protected:
         {
         ForgetModelId();
         CloseUIRegistration();
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         }
     void TearDown() override
         {
@@ -54,7 +54,7 @@ protected:
         {
         if (aText != nullptr)
             {
-            iRoot.WriteFile("/proc/vivadiviz/modelid", aText);
+            iRoot.WriteFile(KModelIdFile, aText);
             }
         }
     TTempRoot iRoot;
@@ -99,7 +99,7 @@ TEST_F(VirtualScreen, CopyKindPerModel)
         TTempRoot tmpRoot;
         if (tmpCase.iModel != nullptr)
             {
-            tmpRoot.WriteFile("/proc/vivadiviz/modelid", tmpCase.iModel);
+            tmpRoot.WriteFile(KModelIdFile, tmpCase.iModel);
             }
         TColumnFrameBuffer tmpDevice(tmpCase.iWidth, tmpCase.iHeight);
         CVirtualScreen tmpScreen(tmpDevice);
@@ -154,7 +154,7 @@ TEST_F(VirtualScreen, ModelFileMessages)
         TTempRoot tmpRoot;
         if (tmpCase.iModel != nullptr)
             {
-            tmpRoot.WriteFile("/proc/vivadiviz/modelid", tmpCase.iModel);
+            tmpRoot.WriteFile(KModelIdFile, tmpCase.iModel);
             }
         TColumnFrameBuffer tmpDevice(4, 2);
         CVirtualScreen tmpScreen(tmpDevice);
@@ -184,7 +184,7 @@ TEST_F(VirtualScreen, GetProcIntReadsOneInteger)
 TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
     {
     // Another process (the parent) owns the screen; no modelid file.
-    iRoot.WriteFile("/var/run/uipidshm", Word(getppid()));
+    iRoot.WriteFile(KUIRegistrationFile, Word(getppid()));
     TColumnFrameBuffer tmpDevice(6, 4);
     CVirtualScreen tmpScreen(tmpDevice);
     DrawPattern(tmpScreen);
@@ -208,7 +208,7 @@ TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
 TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
     {
     SetModel("121\n");
-    iRoot.WriteFile("/var/run/uipidshm", Word(getppid()));
+    iRoot.WriteFile(KUIRegistrationFile, Word(getppid()));
     TColumnFrameBuffer tmpDevice(6, 4);
     DrawPattern(tmpDevice);
     CVirtualScreen tmpScreen(tmpDevice);
@@ -221,9 +221,9 @@ TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
 
 TEST_F(VirtualScreen, ProgramScreenOverTheStandIn)
     {
-    iRoot.WriteFile("/dev/fb", std::string(320 * 240 * 2, '\0'));
-    iRoot.WriteFile("/sys/class/graphics/fb0/virtual_size", "240,320\n");
-    iRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", "16\n");
+    iRoot.WriteFile(KFrameBufferDevice, std::string(320 * 240 * 2, '\0'));
+    iRoot.WriteFile(KFrameBufferVirtualSizeFile, "240,320\n");
+    iRoot.WriteFile(KFrameBufferBitsPerPixelFile, "16\n");
     SetModel("144\n");
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     EXPECT_EQ(&tmpScreen, &GetVirtualScreen());
@@ -231,7 +231,7 @@ TEST_F(VirtualScreen, ProgramScreenOverTheStandIn)
     tmpScreen.SetPixel(1, 0, 0xBEEF);
     tmpScreen.SetPixel(0, 239, 0x1234);
     tmpScreen.UpdateScreen(false);
-    const std::string tmpMemory = iRoot.ReadFile("/dev/fb");
+    const std::string tmpMemory = iRoot.ReadFile(KFrameBufferDevice);
     ASSERT_EQ(320u * 240u * 2u, tmpMemory.size());
     EXPECT_EQ(std::string("\xEF\xBE", 2), tmpMemory.substr(2, 2));
     EXPECT_EQ(std::string("\x34\x12", 2), tmpMemory.substr(239 * 640, 2));

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
         {
         CloseUIRegistration();
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         }
     void TearDown() override { CloseUIRegistration(); }
     TTempRoot iRoot;
@@ -42,7 +42,7 @@ TEST_F(UIRegistration, MasterModeCreatesAnEmptyRegistration)
     int32_t tmpOwner = -1;
     EXPECT_EQ("Opening in MASTER mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(0, tmpOwner);
-    EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
+    EXPECT_EQ(Word(0), iRoot.ReadFile(KUIRegistrationFile));
     EXPECT_FALSE(IsUIOwner(true));
     EXPECT_TRUE(IsUIOwner(false));
     // Once open, it is never opened again.
@@ -52,7 +52,7 @@ TEST_F(UIRegistration, MasterModeCreatesAnEmptyRegistration)
 TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
     {
     const pid_t tmpParent = getppid();
-    iRoot.WriteFile("/var/run/uipidshm", Word(tmpParent));
+    iRoot.WriteFile(KUIRegistrationFile, Word(tmpParent));
     int32_t tmpOwner = 0;
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(tmpParent, tmpOwner);
@@ -60,7 +60,7 @@ TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
 
     // Another process hands the screen to this one through the file.
     const pid_t tmpSelf = getpid();
-    const std::string tmpFile = iRoot.Path() + "/var/run/uipidshm";
+    const std::string tmpFile = iRoot.HostPath(KUIRegistrationFile);
     const pid_t tmpChild = fork();
     ASSERT_GE(tmpChild, 0);
     if (tmpChild == 0)
@@ -79,31 +79,31 @@ TEST_F(UIRegistration, SlaveModeSeesOtherProcessesWrites)
 
     // Handing the screen back writes 0 into the file itself.
     SetUIOwner(0);
-    EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
+    EXPECT_EQ(Word(0), iRoot.ReadFile(KUIRegistrationFile));
     EXPECT_FALSE(IsUIOwner(true));
     }
 
 TEST_F(UIRegistration, SetWithoutRegistrationDoesNothing)
     {
     SetUIOwner(1234);
-    EXPECT_FALSE(iRoot.Exists("/var/run/uipidshm"));
+    EXPECT_FALSE(iRoot.Exists(KUIRegistrationFile));
     }
 
 TEST_F(UIRegistration, ShortFileIsPaddedInsteadOfFaulting)
     {
-    iRoot.WriteFile("/var/run/uipidshm", std::string("\x05\x01", 2));
+    iRoot.WriteFile(KUIRegistrationFile, std::string("\x05\x01", 2));
     int32_t tmpOwner = 0;
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
     EXPECT_EQ(0x0105, tmpOwner);
-    EXPECT_EQ(std::string("\x05\x01\x00\x00", 4), iRoot.ReadFile("/var/run/uipidshm"));
+    EXPECT_EQ(std::string("\x05\x01\x00\x00", 4), iRoot.ReadFile(KUIRegistrationFile));
     }
 
 TEST_F(UIRegistration, MasterModeRequestedExplicitly)
     {
-    iRoot.WriteFile("/var/run/uipidshm", Word(getppid()));
+    iRoot.WriteFile(KUIRegistrationFile, Word(getppid()));
     EXPECT_EQ("Opening in MASTER mode\n", PrintedBy([] { OpenUIRegistration(true); }));
     EXPECT_EQ(0, GetUIOwner());
-    EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
+    EXPECT_EQ(Word(0), iRoot.ReadFile(KUIRegistrationFile));
     }
 
 TEST_F(UIRegistration, ReplacedFileIsMappedAgain)

@@ -14,13 +14,13 @@
 
 namespace
 {
-const std::string KRun = "/var/run/";
+const std::string KRun = KSdkMessageFolder;
 
 struct CTomTomFileLayerTest : public ::testing::Test
     {
     CTomTomFileLayerTest()
         {
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
 

@@ -78,13 +78,15 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpDevice;
-        const std::string tmpRun = tmpDevice.Join("var/run");
+        std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
+        tmpRun.pop_back(); // the folder entry itself, without its trailing '/'
+
         tmpDevice.MakeDir("/var");
         bool tmpMounted = false;
         switch (tmpCase.iKind)
             {
             case EReadOnlyMount:
-                tmpDevice.MakeDir("/var/run");
+                tmpDevice.MakeDir(KSdkMessageFolder);
                 tmpMounted = mount("tmpfs", tmpRun.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
                 if (!tmpMounted)
                     {
@@ -93,11 +95,11 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
                     }
                 break;
             case ENoWriteBits:
-                tmpDevice.MakeDir("/var/run");
+                tmpDevice.MakeDir(KSdkMessageFolder);
                 chmod(tmpRun.c_str(), 0555);
                 break;
             case ERegularFile:
-                tmpDevice.WriteFile("/var/run", "not a folder");
+                tmpDevice.WriteFile(KSdkMessageFolder, "not a folder");
                 break;
             case EDanglingLink:
                 ASSERT_EQ(0, symlink(tmpDevice.Join("gone").c_str(), tmpRun.c_str()));
@@ -142,21 +144,21 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpDevice;
-        tmpDevice.MakeDir("/var/run");
+        tmpDevice.MakeDir(KSdkMessageFolder);
         // The reply is in place before the request goes out, so the wait ends
         // at its first look.
         if (tmpCase.iMessage)
             {
-            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.message", tmpCase.iContent);
+            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", tmpCase.iContent);
             }
-        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.finished", KMarkerBytes);
+        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         EXPECT_EQ(tmpCase.iStatus, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
-        EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.77.1.finished"));
-        EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.77.1.message"));
+        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished"));
+        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"));
         // The next request of the same layer is judged by its own reply.
-        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.2.message", std::string("0|\0", 3));
-        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.2.finished", KMarkerBytes);
+        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.message", std::string("0|\0", 3));
+        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.finished", KMarkerBytes);
         EXPECT_EQ(0, SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
         }
     }
@@ -164,12 +166,12 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
 TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
     {
     TTempRoot tmpDevice;
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpDevice.Join("var/run")));
+    EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpDevice.HostPath(KSdkMessageFolder)));
     }
 
 namespace

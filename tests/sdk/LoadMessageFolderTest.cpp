@@ -45,8 +45,8 @@ void CreateEmpty(const std::string& aPath)
 TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHandled)
     {
     TTempRoot tmpDevice;
-    tmpDevice.MakeDir("/var/run");
-    const std::string tmpRun = tmpDevice.Join("var/run/");
+    tmpDevice.MakeDir(KSdkMessageFolder);
+    const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
     const int KUnrelated = 10000;
     for (int tmpIndex = 0; tmpIndex < KUnrelated; ++tmpIndex)
         {
@@ -58,13 +58,13 @@ TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHand
         snprintf(tmpName, sizeof(tmpName), KForms[tmpIndex % 4], tmpIndex);
         ASSERT_NO_FATAL_FAILURE(CreateEmpty(tmpRun + tmpName));
         }
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iCommands);
-    EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.812.3.finished"));
-    EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.812.3.message"));
+    EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished"));
+    EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.message"));
     EXPECT_EQ(KUnrelated, CountEntries(tmpRun));
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(1u, tmpHandler.iCommands.size());
@@ -93,9 +93,9 @@ TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpDevice;
-        tmpDevice.MakeDir("/var/run");
-        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.message", tmpCase.iReply);
-        tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.finished", KMarkerBytes);
+        tmpDevice.MakeDir(KSdkMessageFolder);
+        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", tmpCase.iReply);
+        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         testing::internal::CaptureStdout(); // the field lines of the log
         const int32_t tmpStatus = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
@@ -103,6 +103,6 @@ TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
         EXPECT_EQ(tmpCase.iStatus, tmpStatus);
         EXPECT_EQ(tmpCase.iField1, ReplyFields[1]) << tmpLog.substr(0, 400);
         EXPECT_STREQ(tmpCase.iField2, ReplyFields[2]);
-        EXPECT_FALSE(tmpDevice.Exists("/var/run/nav.Fieldmark.77.1.message"));
+        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"));
         }
     }

@@ -71,9 +71,9 @@ protected:
     void SetUp() override
         {
         ASSERT_EQ(0, access(KSim.c_str(), X_OK)) << "fieldmark-sim is not built at " << KSim;
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KMapFolder);
-        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
+        iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
         SetSdkLogWriter(&SilentLog);
         }
 
@@ -291,20 +291,20 @@ TEST_F(NavIntegrationTest, DropmarkStartsAnExchangeWithTheServingPeer)
     {
     Serve();
     ASSERT_EQ(0, RunSim({"nav", "--root", iRoot.Path(), "--dropmark", "--app-pid", "4242", "--pid", "812"}));
-    const std::string tmpWord = iRoot.ReadFile("/var/run/uipidshm");
+    const std::string tmpWord = iRoot.ReadFile(KUIRegistrationFile);
     ASSERT_EQ(4u, tmpWord.size());
     int32_t tmpOwner = 0;
     memcpy(&tmpOwner, tmpWord.data(), 4);
     EXPECT_EQ(4242, tmpOwner);
-    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile("/var/run/nav.Fieldmark.812.1.message"));
+    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.1.message"));
     TDropmarkHandler tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ("Dropmark", tmpHandler.iCommand);
     EXPECT_EQ(0, tmpHandler.iStatus);
     EXPECT_EQ("FMSIM00001", tmpHandler.iDeviceId);
     EXPECT_NE(std::string::npos, iRoot.ReadFile("/sim/requests.log").find("GetUniqueDeviceIdV01\n"));
-    EXPECT_FALSE(iRoot.Exists("/var/run/nav.Fieldmark.812.1.finished"));
-    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.812.1.finished"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.1.finished"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.812.1.finished"));
     }
 
 TEST(SimNavUsageTest, BadCommandLinesAreUsageErrors)

@@ -14,7 +14,7 @@
 
 namespace
 {
-const std::string KRun = "/var/run/";
+const std::string KRun = KSdkMessageFolder;
 
 std::vector<std::string> gLogLines;
 
@@ -67,7 +67,7 @@ struct SdkCommandsTest : public ::testing::Test
     {
     SdkCommandsTest()
         {
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         gLogLines.clear();
         SetSdkLogWriter(&CollectLogLine);
         }

@@ -46,37 +46,46 @@ std::string TTempDir::Join(const std::string& aRelative) const
     return iPath + "/" + aRelative;
     }
 
-TTempRoot::TTempRoot()
+TTempRoot::TTempRoot() : iScope(Path().c_str())
     {
-    SetDeviceRoot(Path().c_str());
     }
 
-TTempRoot::~TTempRoot()
+std::string TTempDir::HostPath(const std::string& aDevicePath) const
     {
-    SetDeviceRoot("");
+    return HostPathUnder(Path(), aDevicePath);
     }
 
 void TTempRoot::MakeDir(const std::string& aDevicePath) const
     {
-    MakeDirs(Path() + aDevicePath);
+    MakeDirs(HostPath(aDevicePath));
     }
 
 void TTempRoot::WriteFile(const std::string& aDevicePath, const std::string& aContent) const
     {
-    std::string tmpFull = Path() + aDevicePath;
+    std::string tmpFull = HostPath(aDevicePath);
+    while (tmpFull.size() > 1 && tmpFull.back() == '/')
+        {
+        tmpFull.pop_back();
+        }
     MakeDirs(tmpFull.substr(0, tmpFull.rfind('/')));
     WriteWholeFile(tmpFull, aContent);
     }
 
 std::string TTempRoot::ReadFile(const std::string& aDevicePath) const
     {
-    return ReadWholeFile(Path() + aDevicePath);
+    return ReadWholeFile(HostPath(aDevicePath));
     }
 
 bool TTempRoot::Exists(const std::string& aDevicePath) const
     {
     struct stat tmpStat;
-    return stat((Path() + aDevicePath).c_str(), &tmpStat) == 0;
+    return stat(HostPath(aDevicePath).c_str(), &tmpStat) == 0;
+    }
+
+std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath)
+    {
+    const TDeviceRootScope tmpScope(aRoot.c_str());
+    return TDevicePath(aDevicePath.c_str()).Ptr();
     }
 
 void MakeDirs(const std::string& aPath)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/DevicePaths.h"
+#include "lib/DeviceRoot.h"
+
 // A fresh temporary folder, removed with everything in it on destruction.
 class TTempDir
     {
@@ -18,25 +21,35 @@ public:
     const std::string& Path() const { return iPath; }
     // Path() + "/" + aRelative
     std::string Join(const std::string& aRelative) const;
+    // The host path of aDevicePath with this folder as the device root, as
+    // the program's file-system calls would see it (whatever root is set).
+    std::string HostPath(const std::string& aDevicePath) const;
 private:
     std::string iPath;
     };
 
-// A temporary device root: sets it as the process's device root and clears it
-// again on destruction. Sub-folders are made on demand with MakeDir.
+// A temporary device root: sets it as the process's device root and puts the
+// previous root back on destruction. Sub-folders are made on demand with
+// MakeDir. Every host path is the resolver's, under this root.
 class TTempRoot : public TTempDir
     {
 public:
     TTempRoot();
-    ~TTempRoot();
     // Creates ROOT + aDevicePath (and its parents) as folders.
     void MakeDir(const std::string& aDevicePath) const;
-    // Writes aContent to ROOT + aDevicePath, creating parent folders.
+    // Writes aContent to ROOT + aDevicePath, creating parent folders. A
+    // trailing '/' is dropped: a file then stands where a folder belongs.
     void WriteFile(const std::string& aDevicePath, const std::string& aContent) const;
     // Reads ROOT + aDevicePath whole; "" when missing.
     std::string ReadFile(const std::string& aDevicePath) const;
     bool Exists(const std::string& aDevicePath) const;
+private:
+    TDeviceRootScope iScope;
     };
+
+// The host path of aDevicePath under the device root aRoot, as the
+// program's file-system calls would see it (whatever root is set now).
+std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath);
 
 // Creates aPath and its parents.
 void MakeDirs(const std::string& aPath);

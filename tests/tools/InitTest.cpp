@@ -19,7 +19,7 @@
 
 namespace
 {
-const std::string KAppFolder = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+const std::string KBuiltAppFolder = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
 
 int RunInit(std::vector<std::string> aArguments)
     {
@@ -107,19 +107,19 @@ TEST(SimInit, LaysOutAReadyTree)
         std::vector<std::string> tmpArguments = {"--root", tmpRoot};
         tmpArguments.insert(tmpArguments.end(), tmpCase.iOptions.begin(), tmpCase.iOptions.end());
         ASSERT_EQ(KSimExitOk, RunInit(tmpArguments));
-        EXPECT_EQ(static_cast<size_t>(tmpCase.iWidth) * tmpCase.iHeight * 2, ReadWholeFile(tmpRoot + "/dev/fb").size());
-        EXPECT_EQ(std::string(ReadWholeFile(tmpRoot + "/dev/fb").size(), '\0'), ReadWholeFile(tmpRoot + "/dev/fb"));
+        EXPECT_EQ(static_cast<size_t>(tmpCase.iWidth) * tmpCase.iHeight * 2, ReadWholeFile(HostPathUnder(tmpRoot, KFrameBufferDevice)).size());
+        EXPECT_EQ(std::string(ReadWholeFile(HostPathUnder(tmpRoot, KFrameBufferDevice)).size(), '\0'), ReadWholeFile(HostPathUnder(tmpRoot, KFrameBufferDevice)));
         EXPECT_EQ(std::to_string(tmpCase.iWidth) + "," + std::to_string(tmpCase.iHeight) + "\n",
-                  ReadWholeFile(tmpRoot + "/sys/class/graphics/fb0/virtual_size"));
-        EXPECT_EQ("16\n", ReadWholeFile(tmpRoot + "/sys/class/graphics/fb0/bits_per_pixel"));
-        EXPECT_EQ(tmpCase.iModel, ReadWholeFile(tmpRoot + "/proc/vivadiviz/modelid"));
-        EXPECT_TRUE(IsFifo(tmpRoot + "/dev/ts"));
-        EXPECT_TRUE(IsFifo(tmpRoot + "/dev/remote"));
+                  ReadWholeFile(HostPathUnder(tmpRoot, KFrameBufferVirtualSizeFile)));
+        EXPECT_EQ("16\n", ReadWholeFile(HostPathUnder(tmpRoot, KFrameBufferBitsPerPixelFile)));
+        EXPECT_EQ(tmpCase.iModel, ReadWholeFile(HostPathUnder(tmpRoot, KModelIdFile)));
+        EXPECT_TRUE(IsFifo(HostPathUnder(tmpRoot, KTouchDevice)));
+        EXPECT_TRUE(IsFifo(HostPathUnder(tmpRoot, KRemoteDevice)));
         struct stat tmpStat;
-        EXPECT_EQ(0, stat((tmpRoot + "/var/run").c_str(), &tmpStat));
-        EXPECT_EQ(ReadWholeFile(KAppFolder + "/Kestrel.ttf"), ReadWholeFile(tmpRoot + "/mnt/sdcard/Fieldmark/Kestrel.ttf"));
-        EXPECT_FALSE(ReadWholeFile(tmpRoot + "/mnt/sdcard/Fieldmark/Kestrel-LICENSE.txt").empty());
-        EXPECT_EQ(-1, stat((tmpRoot + "/mnt/sdcard/Fieldmark/Fieldmark.ini").c_str(), &tmpStat));
+        EXPECT_EQ(0, stat((HostPathUnder(tmpRoot, KSdkMessageFolder)).c_str(), &tmpStat));
+        EXPECT_EQ(ReadWholeFile(KBuiltAppFolder + "/Kestrel.ttf"), ReadWholeFile(HostPathUnder(tmpRoot, KFontFile)));
+        EXPECT_FALSE(ReadWholeFile(HostPathUnder(tmpRoot, std::string(KAppFolder) + "Kestrel-LICENSE.txt")).empty());
+        EXPECT_EQ(-1, stat((HostPathUnder(tmpRoot, KSettingsFile)).c_str(), &tmpStat));
         }
     }
 
@@ -128,7 +128,8 @@ TEST(SimInit, GpsStreamAndMapFolderWorkForTheProgram)
     TTempDir tmpDir;
     ASSERT_EQ(KSimExitOk, RunInit({"--root", tmpDir.Path()}));
     ResetAppState();
-    ASSERT_TRUE(SetDeviceRoot(tmpDir.Path().c_str()));
+    const TDeviceRootScope tmpScope(tmpDir.Path().c_str());
+    ASSERT_TRUE(tmpScope.IsSet());
     EXPECT_TRUE(ReadGpsFix());
     EXPECT_STREQ("5145092", gGpsFix.iLatitude);
     EXPECT_STREQ("-12745", gGpsFix.iLongitude);
@@ -138,7 +139,6 @@ TEST(SimInit, GpsStreamAndMapFolderWorkForTheProgram)
     struct stat tmpStat;
     EXPECT_EQ(0, stat(TDevicePath(gMapFolder).Ptr(), &tmpStat));
     EXPECT_TRUE(S_ISDIR(tmpStat.st_mode));
-    SetDeviceRoot("");
     ResetAppState();
     }
 
@@ -146,15 +146,15 @@ TEST(SimInit, InitAgainKeepsSettingsAndStandIns)
     {
     TTempDir tmpDir;
     ASSERT_EQ(KSimExitOk, RunInit({"--root", tmpDir.Path()}));
-    WriteWholeFile(tmpDir.Join("mnt/sdcard/Fieldmark/Fieldmark.ini"), "1\r\n1\r\n");
-    WriteWholeFile(tmpDir.Join("mnt/sdcard/Map/Roadwatchcameras.ov2"), "kept");
-    ASSERT_EQ(0, unlink(tmpDir.Join("dev/gpspipe").c_str()));
-    ASSERT_EQ(0, mkfifo(tmpDir.Join("dev/gpspipe").c_str(), 0600)); // never written to: it would block
+    WriteWholeFile(tmpDir.HostPath(KSettingsFile), "1\r\n1\r\n");
+    WriteWholeFile(tmpDir.HostPath(std::string(KInitMapFolder) + "Roadwatchcameras.ov2"), "kept");
+    ASSERT_EQ(0, unlink(tmpDir.HostPath(KGpsPipeDevice).c_str()));
+    ASSERT_EQ(0, mkfifo(tmpDir.HostPath(KGpsPipeDevice).c_str(), 0600)); // never written to: it would block
     ASSERT_EQ(KSimExitOk, RunInit({"--root", tmpDir.Path(), "--size", "480x272"}));
-    EXPECT_EQ("1\r\n1\r\n", ReadWholeFile(tmpDir.Join("mnt/sdcard/Fieldmark/Fieldmark.ini")));
-    EXPECT_EQ("kept", ReadWholeFile(tmpDir.Join("mnt/sdcard/Map/Roadwatchcameras.ov2")));
-    EXPECT_TRUE(IsFifo(tmpDir.Join("dev/gpspipe")));
-    EXPECT_EQ(480u * 272 * 2, ReadWholeFile(tmpDir.Join("dev/fb")).size());
+    EXPECT_EQ("1\r\n1\r\n", ReadWholeFile(tmpDir.HostPath(KSettingsFile)));
+    EXPECT_EQ("kept", ReadWholeFile(tmpDir.HostPath(std::string(KInitMapFolder) + "Roadwatchcameras.ov2")));
+    EXPECT_TRUE(IsFifo(tmpDir.HostPath(KGpsPipeDevice)));
+    EXPECT_EQ(480u * 272 * 2, ReadWholeFile(tmpDir.HostPath(KFrameBufferDevice)).size());
     }
 
 TEST(SimInit, BadUsageAndFailures)
@@ -208,7 +208,7 @@ TEST(ApplicationFolder, HoldsEveryPictureTheProgramOpens)
     for (const std::string& tmpIcon : tmpIcons)
         {
         SCOPED_TRACE(tmpIcon);
-        const TBmp tmpBmp = ReadBmp(KAppFolder + "/icons/" + tmpIcon + ".bmp");
+        const TBmp tmpBmp = ReadBmp(KBuiltAppFolder + "/icons/" + tmpIcon + ".bmp");
         ASSERT_TRUE(tmpBmp.iValid);
         EXPECT_EQ(78, tmpBmp.iWidth);
         EXPECT_EQ(52, tmpBmp.iHeight);
@@ -231,15 +231,15 @@ TEST(ApplicationFolder, HoldsEveryPictureTheProgramOpens)
     for (const auto& tmpPicture : KPictures)
         {
         SCOPED_TRACE(tmpPicture.iName);
-        const TBmp tmpBmp = ReadBmp(KAppFolder + "/icons/" + tmpPicture.iName + ".bmp");
+        const TBmp tmpBmp = ReadBmp(KBuiltAppFolder + "/icons/" + tmpPicture.iName + ".bmp");
         ASSERT_TRUE(tmpBmp.iValid);
         EXPECT_EQ(tmpPicture.iWidth, tmpBmp.iWidth);
         EXPECT_EQ(tmpPicture.iHeight, tmpBmp.iHeight);
         EXPECT_EQ(0, tmpBmp.iKeyed); // opaque everywhere
         }
-    EXPECT_EQ(ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), ReadWholeFile(KAppFolder + "/Kestrel.ttf"));
+    EXPECT_EQ(ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), ReadWholeFile(KBuiltAppFolder + "/Kestrel.ttf"));
     EXPECT_EQ(ReadWholeFile("/usr/share/doc/fonts-dejavu-core/copyright"),
-              ReadWholeFile(KAppFolder + "/Kestrel-LICENSE.txt"));
+              ReadWholeFile(KBuiltAppFolder + "/Kestrel-LICENSE.txt"));
     ResetAppState();
     }
 }

@@ -56,16 +56,16 @@ void MakeScreen(const TTempDir& aRoot, unsigned int aWidth, unsigned int aHeight
         tmpMemory[2 * tmpIndex] = static_cast<char>(tmpMark.iPixel & 0xFF);
         tmpMemory[2 * tmpIndex + 1] = static_cast<char>(tmpMark.iPixel >> 8);
         }
-    MakeDirs(aRoot.Join("dev"));
-    WriteWholeFile(aRoot.Join("dev/fb"), tmpMemory);
-    MakeDirs(aRoot.Join("sys/class/graphics/fb0"));
-    WriteWholeFile(aRoot.Join("sys/class/graphics/fb0/virtual_size"),
+    MakeDirs(aRoot.HostPath("/dev"));
+    WriteWholeFile(aRoot.HostPath(KFrameBufferDevice), tmpMemory);
+    MakeDirs(aRoot.HostPath(KFrameBufferInfoFolder));
+    WriteWholeFile(aRoot.HostPath(KFrameBufferVirtualSizeFile),
                    std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
-    WriteWholeFile(aRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
+    WriteWholeFile(aRoot.HostPath(KFrameBufferBitsPerPixelFile), "16\n");
     if (aModel != nullptr)
         {
-        MakeDirs(aRoot.Join("proc/vivadiviz"));
-        WriteWholeFile(aRoot.Join("proc/vivadiviz/modelid"), aModel);
+        MakeDirs(aRoot.HostPath(KDeviceInfoFolder));
+        WriteWholeFile(aRoot.HostPath(KModelIdFile), aModel);
         }
     }
 
@@ -178,11 +178,11 @@ TEST(Shot, FailuresWriteNothing)
         TTempDir tmpRoot;
         if (tmpCase.iVirtualSize != nullptr)
             {
-            MakeDirs(tmpRoot.Join("dev"));
-            WriteWholeFile(tmpRoot.Join("dev/fb"), std::string(tmpCase.iBytes, '\0'));
-            MakeDirs(tmpRoot.Join("sys/class/graphics/fb0"));
-            WriteWholeFile(tmpRoot.Join("sys/class/graphics/fb0/virtual_size"), tmpCase.iVirtualSize);
-            WriteWholeFile(tmpRoot.Join("sys/class/graphics/fb0/bits_per_pixel"), "16\n");
+            MakeDirs(tmpRoot.HostPath("/dev"));
+            WriteWholeFile(tmpRoot.HostPath(KFrameBufferDevice), std::string(tmpCase.iBytes, '\0'));
+            MakeDirs(tmpRoot.HostPath(KFrameBufferInfoFolder));
+            WriteWholeFile(tmpRoot.HostPath(KFrameBufferVirtualSizeFile), tmpCase.iVirtualSize);
+            WriteWholeFile(tmpRoot.HostPath(KFrameBufferBitsPerPixelFile), "16\n");
             }
         const std::string tmpPng = tmpRoot.Join(tmpCase.iOut);
         EXPECT_EQ(1, RunShot({"--root", tmpRoot.Path(), tmpPng})) << tmpCase.iName;

@@ -121,10 +121,10 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     TTempDir tmpDir;
     const std::string tmpRoot = tmpDir.Join("root");
     ASSERT_EQ(0, system((KSim + " init --root " + tmpRoot + " --size 320x240 >/dev/null").c_str()));
-    PaintFrameBuffer(tmpRoot + "/dev/fb");
+    PaintFrameBuffer(HostPathUnder(tmpRoot, KFrameBufferDevice));
     // A regular file stands in for the touch screen, so the records stay readable.
-    unlink((tmpRoot + "/dev/ts").c_str());
-    WriteWholeFile(tmpRoot + "/dev/ts", "");
+    unlink((HostPathUnder(tmpRoot, KTouchDevice)).c_str());
+    WriteWholeFile(HostPathUnder(tmpRoot, KTouchDevice), "");
 
     const std::string tmpDisplay = ":" + std::to_string(50 + getpid() % 400);
     const pid_t tmpServer = Spawn({"Xvfb", tmpDisplay, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, tmpDisplay);
@@ -182,7 +182,7 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     usleep(500000);
     const int tmpKeyed = system((tmpEnv + "xdotool key g").c_str());
     usleep(500000);
-    const std::string tmpGps = ReadWholeFile(tmpRoot + "/dev/gpspipe");
+    const std::string tmpGps = ReadWholeFile(HostPathUnder(tmpRoot, KGpsPipeDevice));
     system((tmpEnv + "xdotool key q").c_str());
     const int tmpExit = WaitExit(tmpWindow, 10);
     kill(tmpServer, SIGTERM);
@@ -193,7 +193,7 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     EXPECT_EQ(KHalf, tmpRed);
     EXPECT_EQ(KHalf, tmpBlue);
     ASSERT_EQ(0, tmpClicked);
-    const std::string tmpTouches = ReadWholeFile(tmpRoot + "/dev/ts");
+    const std::string tmpTouches = ReadWholeFile(HostPathUnder(tmpRoot, KTouchDevice));
     ASSERT_GE(tmpTouches.size(), 16u);
     ASSERT_EQ(0u, tmpTouches.size() % 8);
     const std::string tmpPress("\xff\x00\x64\x00\x32\x00\x00\x00", 8);
