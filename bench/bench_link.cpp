@@ -50,6 +50,7 @@
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
+#include "lib/DevicePaths.h"
 
 namespace
 {
@@ -152,7 +153,7 @@ bool Exists(const std::string& aPath)
 
 void SetOwner(const std::string& aRoot, int32_t aPid)
     {
-    WriteFile(aRoot + "/var/run/uipidshm", std::string(reinterpret_cast<const char*>(&aPid), 4));
+    WriteFile(aRoot + KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&aPid), 4));
     }
 
 int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*)
@@ -419,7 +420,7 @@ void WriteTap(const std::string& aRoot, int aX, int aY)
                 static_cast<unsigned char>(tmpValues[tmpRecord][tmpField] >> 8);
             }
         }
-    const int tmpTouch = open((aRoot + "/dev/ts").c_str(), O_WRONLY | O_NONBLOCK);
+    const int tmpTouch = open((aRoot + KTouchDevice).c_str(), O_WRONLY | O_NONBLOCK);
     if (tmpTouch >= 0)
         {
         if (write(tmpTouch, tmpRecords, sizeof(tmpRecords)) != static_cast<ssize_t>(sizeof(tmpRecords)))
@@ -447,14 +448,14 @@ std::vector<double> OneSession(const std::string& aRoot, int aMode, uint32_t aCo
     // spreads the commands over the phase of a polling loop.
     usleep(300000 + (aCommandId * 37 % 100) * 1000);
     SetOwner(aRoot, tmpApp);
-    const int tmpFrame = open((aRoot + "/dev/fb").c_str(), O_RDONLY);
+    const int tmpFrame = open((aRoot + KFrameBufferDevice).c_str(), O_RDONLY);
     struct stat tmpInfo;
     fstat(tmpFrame, &tmpInfo);
     void* tmpMap = mmap(nullptr, static_cast<size_t>(tmpInfo.st_size), PROT_READ, MAP_SHARED, tmpFrame, 0);
     close(tmpFrame);
     const volatile uint64_t* tmpWords = static_cast<const volatile uint64_t*>(tmpMap);
     const size_t tmpCount = static_cast<size_t>(tmpInfo.st_size) / 8;
-    const std::string tmpStem = aRoot + "/var/run/nav.Fieldmark.4242." + std::to_string(aCommandId);
+    const std::string tmpStem = aRoot + std::string(KSdkMessageFolder) + "nav.Fieldmark.4242." + std::to_string(aCommandId);
     WriteFile(tmpStem + ".message", std::string("Dropmark|\0", 10));
     const double tmpDropmark = Now();
     WriteFile(tmpStem + ".finished", std::string("finish\n\0", 8));

@@ -55,7 +55,7 @@ void Collect(const TCaptureRecord& aRecord, void* aContext)
 class CaptureJournalTest : public ::testing::Test
     {
 protected:
-    void SetUp() override { iRoot.MakeDir("/mnt/sdcard/Fieldmark"); }
+    void SetUp() override { iRoot.MakeDir(KAppFolder); }
     std::string Log() const { return iRoot.ReadFile(RunLogPath()); }
     bool Read(TRead& aRead, CCaptureJournal::TReadCounts& aCounts)
         {
@@ -126,7 +126,7 @@ TEST_F(CaptureJournalTest, JournalThatIsNotARegularFileIsLeftAlone)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpRoot;
-        tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+        tmpRoot.MakeDir(KAppFolder);
         if (tmpCase.iFifo)
             {
             ASSERT_EQ(0, mkfifo(tmpRoot.Join("mnt/sdcard/Fieldmark/captures.csv").c_str(), 0600));
@@ -163,14 +163,14 @@ TEST_F(CaptureJournalTest, UnwritableJournalIsLoggedOnceUntilItWorksAgain)
     // too (which writes through permissions).
     const std::string tmpFolder = iRoot.Join("mnt/sdcard/Fieldmark");
     ASSERT_EQ(0, rmdir(tmpFolder.c_str()));
-    iRoot.WriteFile("/mnt/sdcard/Fieldmark", "a file where the folder should be");
+    iRoot.WriteFile(KAppFolder, "a file where the folder should be");
     // The run log is on the same card: its lines are read from stdout.
     std::string tmpLog = PrintedBy([&] {
         EXPECT_FALSE(iJournal.Append(Capture(1)));
         EXPECT_FALSE(iJournal.Append(Capture(2)));
     });
     unlink(tmpFolder.c_str());
-    iRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    iRoot.MakeDir(KAppFolder);
     tmpLog += PrintedBy([&] { EXPECT_TRUE(iJournal.Append(Capture(3))); });
     const std::string tmpFailure = "Capture journal /mnt/sdcard/Fieldmark/captures.csv cannot be written";
     ASSERT_NE(std::string::npos, tmpLog.find(tmpFailure)) << tmpLog;

@@ -106,7 +106,7 @@ TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
         unlink(tmpApp.iRoot.Join("mnt/sdcard/Fieldmark/Kestrel.ttf").c_str());
         if (tmpCase.iFont != nullptr)
             {
-            tmpApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpCase.iFont);
+            tmpApp.iRoot.WriteFile(KFontFile, tmpCase.iFont);
             }
         tmpApp.Start();
         ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Log().find(" Menus loaded\n") != std::string::npos; }))
@@ -146,11 +146,11 @@ TEST(FaultDevicesDeathTest, FrameBufferThatCannotServeEndsTheStartWithOneLine)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpRoot;
-        tmpRoot.MakeDir("/var/run");
-        tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
-        tmpRoot.WriteFile("/dev/fb", std::string(tmpCase.iBytes, '\0'));
-        tmpRoot.WriteFile("/sys/class/graphics/fb0/virtual_size", tmpCase.iVirtualSize);
-        tmpRoot.WriteFile("/sys/class/graphics/fb0/bits_per_pixel", tmpCase.iBits);
+        tmpRoot.MakeDir(KSdkMessageFolder);
+        tmpRoot.MakeDir(KAppFolder);
+        tmpRoot.WriteFile(KFrameBufferDevice, std::string(tmpCase.iBytes, '\0'));
+        tmpRoot.WriteFile(KFrameBufferVirtualSizeFile, tmpCase.iVirtualSize);
+        tmpRoot.WriteFile(KFrameBufferBitsPerPixelFile, tmpCase.iBits);
         std::string tmpPath = tmpRoot.Path();
         char tmpOption[] = "--root";
         char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};

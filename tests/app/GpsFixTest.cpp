@@ -237,7 +237,7 @@ TEST_F(ReadGpsFixTest, StreamWhereOnlyGnrmcCarriesTheFix)
     {
     // A multi-constellation receiver: every sentence but the satellites in
     // view comes from the GN talker.
-    iRoot.WriteFile("/dev/gpspipe",
+    iRoot.WriteFile(KGpsPipeDevice,
                     "$GNGGA,083559.00,4717.11437,N,00833.91522,E,1,12,0.6,499.6,M,48.0,M,,*4F\r\n"
                     "$GNGSA,A,3,23,29,07,08,09,18,26,28,,,,,1.94,1.18,1.54,1*0D\r\n"
                     "$GPGSV,3,1,12,07,79,048,42,08,30,095,43,09,62,255,44,16,29,276,42*75\r\n"
@@ -253,7 +253,7 @@ TEST_F(ReadGpsFixTest, StreamWhereOnlyGnrmcCarriesTheFix)
 
 TEST_F(ReadGpsFixTest, SentencesThatCannotBeTrueArePassedOverForTheNext)
     {
-    iRoot.WriteFile("/dev/gpspipe", std::string("$GPRMC,123519,A,9959.000,N,99900.000,E,1,1,999999\r\n"
+    iRoot.WriteFile(KGpsPipeDevice, std::string("$GPRMC,123519,A,9959.000,N,99900.000,E,1,1,999999\r\n"
                                                 "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,27;1!3,230394\r\n")
                                         + KExample);
     EXPECT_TRUE(ReadNewSession());
@@ -270,14 +270,14 @@ TEST_F(ReadGpsFixTest, AStreamOfUnusableSentencesEndsWithoutAFix)
         {
         tmpStream += "$GPRMC,123519,A,4860.000,N,01131.000,E,022.4,084.4,230394\r\n";
         }
-    iRoot.WriteFile("/dev/gpspipe", tmpStream + KExample);
+    iRoot.WriteFile(KGpsPipeDevice, tmpStream + KExample);
     EXPECT_FALSE(ReadNewSession());
     EXPECT_STREQ("", gGpsFix.iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, StatusVEndsTheReadEvenWithAFixAfterIt)
     {
-    iRoot.WriteFile("/dev/gpspipe", std::string("$GNRMC,083559.00,V,,,,,,,091202,,,N*76\r\n") + KExample);
+    iRoot.WriteFile(KGpsPipeDevice, std::string("$GNRMC,083559.00,V,,,,,,,091202,,,N*76\r\n") + KExample);
     EXPECT_FALSE(ReadNewSession());
     }
 

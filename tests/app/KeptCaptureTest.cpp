@@ -13,6 +13,7 @@
 #include "app/CKeptCaptures.h"
 #include "app/CaptureRecord.h"
 #include "sdk/SdkCommands.h"
+#include "lib/DevicePaths.h"
 
 // Captures that are not stored at once, through the simulated devices: the
 // program runs in a child process against a peer thread; retries come after
@@ -94,8 +95,8 @@ protected:
 TEST_F(KeptCaptureTest, FirstCaptureOnAFreshMapFolderIsStoredByItselfOnce)
     {
     iApp.iRoot.MakeDir("/mnt/sdcard/Fresh");
-    iApp.iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/Roadwatchcameras.bmp", MakeBmp(22, 22, [](int, int) { return 0x3366CCu; }));
+    iApp.iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
+    iApp.iRoot.WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", MakeBmp(22, 22, [](int, int) { return 0x3366CCu; }));
     iApp.Start();
     CaptureGatso30();
     ASSERT_TRUE(iApp.WaitForRequest("SwitchMapV01|/mnt/sdcard/Fresh/")) << iApp.Log();
@@ -237,7 +238,7 @@ TEST_F(KeptCaptureTest, JournalThatIsNotAFileLeavesTheCaptureAsToday)
 TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     {
     TTempRoot tmpRoot;
-    tmpRoot.MakeDir("/mnt/sdcard/Fieldmark");
+    tmpRoot.MakeDir(KAppFolder);
     TCaptureRecord tmpRecord;
     memset(&tmpRecord, 0, sizeof(tmpRecord));
     strcpy(tmpRecord.iLatitude, "4811730");
@@ -272,7 +273,7 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     EXPECT_EQ(1, tmpKept.PendingCount());
     EXPECT_GT(tmpKept.MillisecondsToNextTry(), 0);
     EXPECT_LE(tmpKept.MillisecondsToNextTry(), KQuickTiming.iFirstRetryMs);
-    const std::string tmpLog = tmpRoot.ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    const std::string tmpLog = tmpRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 3 skipped (an unknown state)\n")) << tmpLog;
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: a cut last line ignored\n"));
     // Rewritten to its bound: the kept capture is still there, last.

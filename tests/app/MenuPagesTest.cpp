@@ -302,7 +302,7 @@ TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
 // file and why, and a file replaced between two draws shows at the second.
 TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     {
-    const char* KGatso = "/mnt/sdcard/Fieldmark/icons/gatso.bmp";
+    const std::string KGatso = std::string(KAppIconFolder) + "gatso.bmp";
     std::string tmpCompressed = MakeBmp(78, 52, [](int, int) { return KRgbGreen; });
     tmpCompressed[30] = 1; // RLE8
     iRoot.WriteFile(KGatso, tmpCompressed);

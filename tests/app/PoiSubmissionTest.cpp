@@ -236,7 +236,7 @@ TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
         const size_t tmpBefore = iPeer->Requests().size();
         unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
         unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
-        gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + tmpCase.iText);
+        gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + tmpCase.iText);
         SubmitPoi(iLayer.get());
         EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
         EXPECT_TRUE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
@@ -250,7 +250,7 @@ TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
 TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
     {
     gRoot->MakeDir("/mnt/sdcard/A|B");
-    gRoot->WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0/mnt/sdcard/A|B/\0", 20));
+    gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/A|B/\0", 20));
     ChooseGatso30ThisSide();
     SubmitPoi(iLayer.get());
     // No category files anywhere, no map switch; the POI is still offered
@@ -264,13 +264,13 @@ TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
         {
         EXPECT_NE(0u, tmpRequest.rfind("SwitchMapV01", 0)) << tmpRequest;
         }
-    const std::string tmpLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    const std::string tmpLog = gRoot->ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos,
               tmpLog.find(" Map folder '/mnt/sdcard/A|B/' refused, it holds '|': no category files, no map switch\n"))
         << tmpLog;
     // Refused once for the run: a second capture neither reads nor logs it again.
     SubmitPoi(iLayer.get());
-    const std::string tmpSecondLog = gRoot->ReadFile("/mnt/sdcard/Fieldmark/Fieldmark.log");
+    const std::string tmpSecondLog = gRoot->ReadFile(KRunLogFile);
     EXPECT_EQ(tmpLog.find(" refused"), tmpSecondLog.rfind(" refused"));
     }
 

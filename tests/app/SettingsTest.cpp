@@ -148,13 +148,13 @@ TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
 
 TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
     {
-    iRoot.WriteFile(KIniPath, "0\r\n0\r\nSchools|Zones\r\nSchool zones\r\n..\r\n");
+    iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nSchools|Zones\r\nSchool zones\r\n..\r\n");
     ReadSettingsFile();
     EXPECT_STREQ("School zones", gMenuTable[43].iLabel);
     EXPECT_EQ(10, gMenuTable[43].iNextPage);
     EXPECT_EQ(0, gMenuTable[44].iNextPage);
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
-    const std::string tmpLog = iRoot.ReadFile(KLogPath);
+    const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'School zones' for 43\n")) << tmpLog;
     EXPECT_NE(std::string::npos,
               tmpLog.find(" Custom POI 'Schools|Zones' left out: it holds one of \\ / : * ? \" < > |, which a file "

@@ -160,7 +160,7 @@ TEST(FrameBuffer, ProblemSaysWhyTheDeviceCannotServe)
         {
         TTempRoot tmpRoot;
         MakeStandIn(tmpRoot, tmpCase.iVirtualSize, static_cast<size_t>(tmpCase.iBytes), tmpCase.iBits);
-        CGOFrameBufferImpl tmpFrameBuffer("/dev/fb");
+        CGOFrameBufferImpl tmpFrameBuffer(KFrameBufferDevice);
         EXPECT_STREQ(tmpCase.iProblem, tmpFrameBuffer.Problem()) << tmpCase.iVirtualSize;
         }
     }

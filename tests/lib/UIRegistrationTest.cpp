@@ -108,26 +108,26 @@ TEST_F(UIRegistration, MasterModeRequestedExplicitly)
 
 TEST_F(UIRegistration, ReplacedFileIsMappedAgain)
     {
-    iRoot.WriteFile("/var/run/uipidshm", Word(1111));
+    iRoot.WriteFile(KUIRegistrationFile, Word(1111));
     PrintedBy([] { GetUIOwner(); });
     EXPECT_FALSE(RefreshUIRegistration()); // the same file
     const std::string tmpFile = iRoot.Join("var/run/uipidshm");
     ASSERT_EQ(0, unlink(tmpFile.c_str()));
     EXPECT_FALSE(RefreshUIRegistration()); // missing: the old mapping stays
     EXPECT_EQ(1111, GetUIOwner());
-    iRoot.WriteFile("/var/run/uipidshm", Word(2222)); // a new file
+    iRoot.WriteFile(KUIRegistrationFile, Word(2222)); // a new file
     EXPECT_EQ(1111, GetUIOwner());                     // still the deleted one's word
     bool tmpRefreshed = false;
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpRefreshed = RefreshUIRegistration(); }));
     EXPECT_TRUE(tmpRefreshed);
     EXPECT_EQ(2222, GetUIOwner());
     SetUIOwner(0);
-    EXPECT_EQ(Word(0), iRoot.ReadFile("/var/run/uipidshm"));
+    EXPECT_EQ(Word(0), iRoot.ReadFile(KUIRegistrationFile));
     }
 
 TEST_F(UIRegistration, WaitForOwnerSeesALateWordAndGivesUp)
     {
-    iRoot.WriteFile("/var/run/uipidshm", Word(0));
+    iRoot.WriteFile(KUIRegistrationFile, Word(0));
     PrintedBy([] { GetUIOwner(); });
     const pid_t tmpSelf = getpid();
     EXPECT_FALSE(WaitForUIOwner(tmpSelf, 50));

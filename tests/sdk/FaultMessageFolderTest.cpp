@@ -206,16 +206,16 @@ TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedW
     {
     TBlockGuard tmpGuard;
     TTempRoot tmpDevice;
-    tmpDevice.MakeDir("/var/run");
+    tmpDevice.MakeDir(KSdkMessageFolder);
     const std::string tmpRun = tmpDevice.Join("var/run/");
     MakeFifo(tmpRun + "nav.Fieldmark.6.6.finished");
     const int tmpSocket = MakeSocket(tmpRun + "nav.Fieldmark.6.7.finished");
     // A real marker whose message is a FIFO.
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.8.finished", KMarkerBytes);
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.6.8.finished", KMarkerBytes);
     MakeFifo(tmpRun + "nav.Fieldmark.6.8.message");
     // And a real command beside them all.
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.9.message", std::string("Dropmark|\0", 10));
-    tmpDevice.WriteFile("/var/run/nav.Fieldmark.6.9.finished", KMarkerBytes);
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.6.9.message", std::string("Dropmark|\0", 10));
+    tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.6.9.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     PollCommands("Fieldmark", &tmpHandler);
@@ -248,16 +248,16 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
         SCOPED_TRACE(tmpCase.iName);
         SetLinkUp();
         TTempRoot tmpDevice;
-        tmpDevice.MakeDir("/var/run");
+        tmpDevice.MakeDir(KSdkMessageFolder);
         const std::string tmpRun = tmpDevice.Join("var/run/");
         if (tmpCase.iFifoMarker)
             {
             MakeFifo(tmpRun + "nav.Fieldmark.77.1.finished");
-            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.message", std::string("0|\0", 3));
+            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", std::string("0|\0", 3));
             }
         else
             {
-            tmpDevice.WriteFile("/var/run/nav.Fieldmark.77.1.finished", KMarkerBytes);
+            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
             MakeFifo(tmpRun + "nav.Fieldmark.77.1.message");
             }
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));

@@ -22,7 +22,7 @@ struct MessageFolderWatchTest : public ::testing::Test
     {
     MessageFolderWatchTest()
         {
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         MessageFolderWatch().SetTiming(true, KLongNet);
         // The first wait on a new folder returns at once.
         WaitForMessageFolder(KNoDeadline);

@@ -55,7 +55,7 @@ struct ReplyWaitTest : public ::testing::Test
     {
     ReplyWaitTest()
         {
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         gLogLines.clear();
         SetSdkLogWriter(&CollectLogLine);
         SetReplyTimeout(KShortTimeout);
@@ -78,8 +78,8 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     const auto tmpWaited = std::chrono::steady_clock::now() - tmpStart;
     EXPECT_GE(tmpWaited, std::chrono::milliseconds(KShortTimeout));
     EXPECT_LT(tmpWaited, std::chrono::seconds(5));
-    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.finished"));
-    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.message"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.finished"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.message"));
     EXPECT_TRUE(IsLinkDown());
     EXPECT_TRUE(Logged(" No reply within 150 ms, request taken back; link down until the next command\n"));
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
@@ -92,13 +92,13 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     const auto tmpSkipStart = std::chrono::steady_clock::now();
     EXPECT_EQ(KSendFailed, SendCommand("FlashMessageV01|Failed to add POI! |3000", tmpLayer.get()));
     EXPECT_LT(std::chrono::steady_clock::now() - tmpSkipStart, std::chrono::milliseconds(KShortTimeout));
-    EXPECT_FALSE(iRoot.Exists("/var/run/Fieldmark.nav.77.2.message"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.2.message"));
     EXPECT_TRUE(Logged(" Link down, not sent: FlashMessageV01|Failed to add POI! |3000\n"));
     EXPECT_FALSE(Logged("Send Command"));
 
     // The next command is a sign of life: its requests go out again.
-    iRoot.WriteFile("/var/run/nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
-    iRoot.WriteFile("/var/run/nav.Fieldmark.812.3.finished", KMarkerBytes);
+    iRoot.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
+    iRoot.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished", KMarkerBytes);
     TSendingHandler tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<bool>{false}, tmpHandler.iDownAtStart);
@@ -124,7 +124,7 @@ TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
     tmpPeer.join();
     EXPECT_TRUE(IsLinkDown());
     EXPECT_TRUE(Logged(" No reply within 150 ms, request was taken; link down until the next command\n"));
-    EXPECT_TRUE(iRoot.Exists("/var/run/Fieldmark.nav.77.1.message"));
+    EXPECT_TRUE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.message"));
     }
 
 TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)

@@ -75,7 +75,7 @@ TEST(FaultOv2StoreTest, MapFolderThatIsNotAbsoluteIsRefused)
         TTempRoot tmpRoot;
         tmpRoot.MakeDir("/sim");
         tmpRoot.MakeDir("/Map");
-        tmpRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", tmpCase.iMapFile);
+        tmpRoot.WriteFile(KCurrentMapFile, tmpCase.iMapFile);
         TNavConfig tmpConfig;
         CNavHandler tmpNav(tmpConfig);
         const std::vector<std::string> tmpReply =

@@ -97,9 +97,9 @@ TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptur
                                   tmpDir.Join("nav.out"));
     const std::vector<std::string> tmpRun = {"run", "--root", tmpRoot, "--first-retry-ms", "200"};
     pid_t tmpApp = StartSim(tmpRun, tmpDir.Join("first.out"));
-    ASSERT_TRUE(WaitFor([&] { return tmpRead("/mnt/sdcard/Fieldmark/Fieldmark.log").find("Menus loaded") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return tmpRead(KRunLogFile).find("Menus loaded") != std::string::npos; }));
     ASSERT_EQ(0, RunSim({"nav", "--root", tmpRoot, "--app-pid", std::to_string(tmpApp), "--dropmark"}));
-    ASSERT_TRUE(WaitFor([&] { return tmpRead("/mnt/sdcard/Fieldmark/Fieldmark.log").find(" Lat ") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return tmpRead(KRunLogFile).find(" Lat ") != std::string::npos; }));
     for (int tmpTap = 0; tmpTap < 3; ++tmpTap)
         {
         ASSERT_EQ(0, RunSim({"tap", "--root", tmpRoot, "53", "65"}));
@@ -107,7 +107,7 @@ TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptur
     // A fresh map folder: the map is reloaded, then the kept capture goes
     // out again by itself, and its add is carried out but never answered.
     ASSERT_TRUE(WaitFor([&] { return tmpRead("/sim/requests.log").find("AddPoiV01|") != std::string::npos; }))
-        << tmpRead("/mnt/sdcard/Fieldmark/Fieldmark.log");
+        << tmpRead(KRunLogFile);
     ASSERT_TRUE(WaitFor([&] { return tmpRead(KCategoryFile).size() > 8; }));
     EXPECT_NE(std::string::npos, tmpRead("/sim/requests.log").find("SwitchMapV01|/mnt/sdcard/Map/"));
     Kill(tmpApp, SIGKILL);
@@ -117,7 +117,7 @@ TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptur
 
     tmpApp = StartSim(tmpRun, tmpDir.Join("second.out"));
     ASSERT_TRUE(WaitFor([&] { return tmpRead(CCaptureJournal::KPath).find(",stored,") != std::string::npos; }))
-        << tmpRead("/mnt/sdcard/Fieldmark/Fieldmark.log");
+        << tmpRead(KRunLogFile);
     usleep(600000);
     Kill(tmpApp, SIGTERM);
     RunSim({"nav", "--root", tmpRoot, "--stop"});
@@ -130,5 +130,5 @@ TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptur
     EXPECT_EQ(1, CountLines(tmpRead("/sim/requests.log"), "AddPoiV01|"));
     EXPECT_NE(std::string::npos, tmpRead("/sim/flash.log").find("'Gatso 30 mph' saved \n"));
     EXPECT_NE(std::string::npos,
-              tmpRead("/mnt/sdcard/Fieldmark/Fieldmark.log").find("Capture 1 is already in its category file, not added again\n"));
+              tmpRead(KRunLogFile).find("Capture 1 is already in its category file, not added again\n"));
     }
