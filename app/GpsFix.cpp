@@ -18,7 +18,7 @@ const int KLineSize = 256;
 const int KMaxFields = 12;
 const int KNumberSize = 32;
 const double KKnotsFactor = 1.855;
-const int KStreamBufferSize = 1024;
+const int KStreamBufferSize = 4096; // as much as one stdio read
 // A stream that keeps sending RMC sentences that cannot be used (about one a
 // second) gives no fix after this many, rather than keeping the driver on
 // the loading screen.
@@ -201,6 +201,7 @@ struct TGpsStream
     int iLength;
     int iNext;
     bool iSilent; // the stream said nothing for gSilenceMilliseconds
+    bool iSpoken; // bytes have come: a read that finds none now would block
     };
 
 bool WaitForBytes(TGpsStream& aStream)
@@ -221,22 +222,30 @@ bool WaitForBytes(TGpsStream& aStream)
     return tmpReady > 0;
     }
 
-// The next byte, or EOF when the stream ends, fails or stays silent.
+// The next byte, or EOF when the stream ends, fails or stays silent. Before
+// the first bytes the wait comes first: a FIFO that no writer has opened
+// yet reads as ended.
 int NextByte(TGpsStream& aStream)
     {
     if (aStream.iNext < aStream.iLength)
         {
         return static_cast<unsigned char>(aStream.iBuffer[aStream.iNext++]);
         }
+    if (aStream.iSilent)
+        {
+        return EOF;
+        }
+    bool tmpWait = !aStream.iSpoken;
     for (;;)
         {
-        if (!WaitForBytes(aStream))
+        if (tmpWait && !WaitForBytes(aStream))
             {
             return EOF;
             }
         const ssize_t tmpRead = read(aStream.iDevice, aStream.iBuffer, sizeof(aStream.iBuffer));
         if (tmpRead > 0)
             {
+            aStream.iSpoken = true;
             aStream.iLength = static_cast<int>(tmpRead);
             aStream.iNext = 1;
             return static_cast<unsigned char>(aStream.iBuffer[0]);
@@ -245,6 +254,7 @@ int NextByte(TGpsStream& aStream)
             {
             return EOF;
             }
+        tmpWait = errno == EAGAIN || !aStream.iSpoken;
         }
     }
 
@@ -396,6 +406,7 @@ bool ReadGpsFix()
     tmpStream.iLength = 0;
     tmpStream.iNext = 0;
     tmpStream.iSilent = false;
+    tmpStream.iSpoken = false;
     if (tmpStream.iDevice < 0)
         {
         LogLine("%9d cannot open pipe\n", LogClock());

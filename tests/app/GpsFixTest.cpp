@@ -311,6 +311,27 @@ TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
     }
 
+TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWait)
+    {
+    iRoot.MakeDir("/dev");
+    const std::string tmpFifo = iRoot.Join("dev/gpspipe");
+    ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
+    SetGpsSilenceMilliseconds(200);
+    std::thread tmpReceiver([&] {
+        const int tmpWriter = open(tmpFifo.c_str(), O_WRONLY);
+        const std::string tmpText = "$GPGGA,1\r\n$GPRMC,123519,A,48";
+        EXPECT_EQ(static_cast<ssize_t>(tmpText.size()), write(tmpWriter, tmpText.data(), tmpText.size()));
+        usleep(1000000); // open, but silent
+        close(tmpWriter);
+    });
+    const auto tmpStart = std::chrono::steady_clock::now();
+    PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
+    const auto tmpTaken = std::chrono::steady_clock::now() - tmpStart;
+    tmpReceiver.join();
+    SetGpsSilenceMilliseconds(KGpsSilenceMilliseconds);
+    EXPECT_LT(tmpTaken, std::chrono::milliseconds(900)); // the silence wait, not the writer's whole second
+    }
+
 TEST_F(ReadGpsFixTest, OverlongSentenceIsReadFromItsFirstPiece)
     {
     std::string tmpLine = std::string(KExample, strlen(KExample) - 2) + std::string(400, ',') + "\r\n";
