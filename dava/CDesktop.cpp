@@ -1,7 +1,9 @@
 #include "dava/CDesktop.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "lib/ContractCheck.h"
 
@@ -45,29 +47,34 @@ void StorePixel(char* aAddress, uint16_t aColour)
     aAddress[1] = static_cast<char>(aColour >> 8);
     }
 
-#if defined(__SSE2__) || defined(__ARM_NEON)
-#define FIELDMARK_VECTOR_FILL 1
-// Four pixel pairs in one vector register.
-typedef uint32_t TPairs4 __attribute__((vector_size(16)));
-#endif
-
-// Fills aCount aligned 32-bit cells from aFirst upwards with aWord. Where the
-// processor has vector registers, runs of four cells go out as one store.
+// Fills aCount aligned 32-bit cells from aFirst upwards with aWord. A
+// wchar_t is a 32-bit cell on Linux, and GNU libc's wmemset is tuned for the
+// processor as its memset is; elsewhere eight words a pass, which needs no
+// vector unit.
 void StorePairs(char* aFirst, uint32_t aWord, unsigned int aCount)
     {
+#if defined(__GLIBC__) && !defined(FIELDMARK_NO_VECTOR)
+    static_assert(sizeof(wchar_t) == 4, "wmemset fills 32-bit cells");
+    wmemset(reinterpret_cast<wchar_t*>(__builtin_assume_aligned(aFirst, 4)), static_cast<wchar_t>(aWord), aCount);
+#else
     TPixelPair* tmpCell = static_cast<TPixelPair*>(__builtin_assume_aligned(aFirst, 4));
     unsigned int tmpIndex = 0;
-#if defined(FIELDMARK_VECTOR_FILL)
-    const TPairs4 tmpWords = {aWord, aWord, aWord, aWord};
-    for (; tmpIndex + 4 <= aCount; tmpIndex += 4)
+    for (; tmpIndex + 8 <= aCount; tmpIndex += 8)
         {
-        memcpy(tmpCell + tmpIndex, &tmpWords, sizeof(tmpWords));
+        tmpCell[tmpIndex] = aWord;
+        tmpCell[tmpIndex + 1] = aWord;
+        tmpCell[tmpIndex + 2] = aWord;
+        tmpCell[tmpIndex + 3] = aWord;
+        tmpCell[tmpIndex + 4] = aWord;
+        tmpCell[tmpIndex + 5] = aWord;
+        tmpCell[tmpIndex + 6] = aWord;
+        tmpCell[tmpIndex + 7] = aWord;
         }
-#endif
     for (; tmpIndex < aCount; ++tmpIndex)
         {
         tmpCell[tmpIndex] = aWord;
         }
+#endif
     }
 
 // The same for a surface whose pixels are not on even addresses.
@@ -76,6 +83,102 @@ void StorePairsUnaligned(char* aFirst, uint32_t aWord, unsigned int aCount)
     for (unsigned int tmpIndex = 0; tmpIndex < aCount; ++tmpIndex)
         {
         memcpy(aFirst + tmpIndex * 4u, &aWord, sizeof(aWord));
+        }
+    }
+
+// Sets the aCells 16-bit cells from aFirst upwards to aColour: a colour
+// whose two bytes are equal (black, white) is one memset; otherwise pixel
+// pairs as aligned words, with a single cell at either end as needed.
+void FillCells(char* aFirst, unsigned int aCells, uint16_t aColour)
+    {
+    if ((aColour & 0xFFu) == (aColour >> 8))
+        {
+        memset(aFirst, aColour & 0xFF, static_cast<size_t>(aCells) * 2);
+        return;
+        }
+    const uint32_t tmpWord = static_cast<uint32_t>(aColour) | (static_cast<uint32_t>(aColour) << 16);
+    if (reinterpret_cast<uintptr_t>(aFirst) % 2 != 0)
+        {
+        StorePairsUnaligned(aFirst, tmpWord, aCells / 2);
+        if (aCells % 2 != 0)
+            {
+            StorePixel(aFirst + (aCells - 1) * 2u, aColour);
+            }
+        return;
+        }
+    if (aCells > 0 && reinterpret_cast<uintptr_t>(aFirst) % 4 != 0)
+        {
+        StorePixel(aFirst, aColour);
+        aFirst += 2;
+        --aCells;
+        }
+    StorePairs(aFirst, tmpWord, aCells / 2);
+    if (aCells % 2 != 0)
+        {
+        StorePixel(aFirst + (aCells - 1) * 2u, aColour);
+        }
+    }
+
+// Number of columns on each side that rounding row aRow indents.
+const unsigned int KIndentedColumns[4] = {1, 2, 3, 4};
+
+// The contract of VLine: the pixel of the first even row of a column is not
+// on a multiple of 4 (pairs are stored from 2 bytes below it).
+void CheckPairAlignment(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aTop, unsigned int aBottom)
+    {
+    const unsigned int tmpEven = aTop + (aTop & 1u);
+    if (tmpEven > aBottom)
+        {
+        return;
+        }
+    FM_CHECK_TEXT(reinterpret_cast<uintptr_t>(aFrameBuffer.GetPixelAddress(aX, tmpEven)) % 4,
+                  "reinterpret_cast< int >( tmpBuffer ) % 4");
+    }
+
+// Fills rows aTop to aBottom of the columns aXFrom to aXTo. On a surface
+// with the column layout whose columns lie at one fixed distance apart, the
+// cells are filled straight, one run for all when the rows are whole columns
+// (they then follow one another in memory); any other surface gets VLine
+// column by column.
+void FillColumns(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned int aXTo, unsigned int aTop,
+                 unsigned int aBottom, unsigned int aColour)
+    {
+    const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
+    const unsigned int tmpCells = aBottom - aTop + 1;
+    // The bottom pixel has the lowest address, the top pixel the highest.
+    char* const tmpLow = aFrameBuffer.GetPixelAddress(aXFrom, aBottom);
+    const ptrdiff_t tmpSpan = aFrameBuffer.GetPixelAddress(aXFrom, aTop) - tmpLow;
+    ptrdiff_t tmpStride = static_cast<ptrdiff_t>(tmpCells) * 2;
+    bool tmpLinear = tmpSpan == static_cast<ptrdiff_t>(tmpCells - 1) * 2;
+    if (tmpLinear && aXTo > aXFrom)
+        {
+        tmpStride = aFrameBuffer.GetPixelAddress(aXFrom + 1, aBottom) - tmpLow;
+        tmpLinear = tmpStride >= static_cast<ptrdiff_t>(tmpCells) * 2 &&
+                    aFrameBuffer.GetPixelAddress(aXTo, aBottom) - tmpLow ==
+                        static_cast<ptrdiff_t>(aXTo - aXFrom) * tmpStride;
+        }
+    if (!tmpLinear)
+        {
+        for (unsigned int tmpX = aXFrom; tmpX <= aXTo; ++tmpX)
+            {
+            CDesktop::VLine(aFrameBuffer, tmpX, aTop, aBottom, aColour);
+            }
+        return;
+        }
+    CheckPairAlignment(aFrameBuffer, aXFrom, aTop, aBottom);
+    if (aXTo > aXFrom)
+        {
+        CheckPairAlignment(aFrameBuffer, aXFrom + 1, aTop, aBottom);
+        }
+    const unsigned int tmpColumns = aXTo - aXFrom + 1;
+    if (tmpStride == static_cast<ptrdiff_t>(tmpCells) * 2)
+        {
+        FillCells(tmpLow, tmpCells * tmpColumns, tmpColour);
+        return;
+        }
+    for (unsigned int tmpColumn = 0; tmpColumn < tmpColumns; ++tmpColumn)
+        {
+        FillCells(tmpLow + static_cast<ptrdiff_t>(tmpColumn) * tmpStride, tmpCells, tmpColour);
         }
     }
 }
@@ -132,20 +235,27 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
         return;
         }
     const unsigned int tmpRow = (aRounding >= 1 && aRounding <= 4) ? aRounding - 1 : 0;
+    const unsigned int tmpIndented = aRounding == 0 ? 0 : KIndentedColumns[tmpRow];
+    // The indented columns at either side one by one; a column shorter than
+    // twice its indent has nothing left to draw.
     for (unsigned int tmpX = aXFrom;; ++tmpX)
         {
-        unsigned int tmpIndent = 0;
-        if (aRounding != 0)
+        const unsigned int tmpLeft = tmpX - aXFrom;
+        const unsigned int tmpRight = aXTo - tmpX;
+        const unsigned int tmpDistance = tmpLeft < tmpRight ? tmpLeft : tmpRight;
+        if (tmpDistance < tmpIndented)
             {
-            const unsigned int tmpLeft = tmpX - aXFrom;
-            const unsigned int tmpRight = aXTo - tmpX;
-            const unsigned int tmpDistance = tmpLeft < tmpRight ? tmpLeft : tmpRight;
-            tmpIndent = tmpDistance < 4 ? KRoundingIndent[tmpRow][tmpDistance] : 0;
+            const unsigned int tmpIndent = KRoundingIndent[tmpRow][tmpDistance];
+            if (aYTo >= tmpIndent && aYFrom + tmpIndent <= aYTo - tmpIndent)
+                {
+                VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
+                }
             }
-        // A column shorter than twice its indent has nothing left to draw.
-        if (aYTo >= tmpIndent && aYFrom + tmpIndent <= aYTo - tmpIndent)
+        else if (tmpLeft == tmpIndented)
             {
-            VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
+            // The full-height columns between them in one go.
+            FillColumns(aFrameBuffer, tmpX, aXTo - tmpIndented, aYFrom, aYTo, aColour);
+            tmpX = aXTo - tmpIndented;
             }
         if (tmpX == aXTo)
             {

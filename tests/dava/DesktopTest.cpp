@@ -197,6 +197,51 @@ TEST(Desktop, FillRectSingleColumnAndDegenerateRectangles)
     EXPECT_TRUE(tmpFlat.GuardsIntact());
     }
 
+TEST(Desktop, FillRectMatchesItsColumnRuleOnEverySurface)
+    {
+    // Whole columns are filled as one run, other rectangles column by column;
+    // either way every pixel follows the rounding rule, on aligned and odd
+    // addresses, for colours with equal and with unequal bytes.
+    const unsigned int KIndent[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 1, 0, 0}, {3, 2, 1, 0}, {4, 2, 1, 1}};
+    const struct
+        {
+        unsigned int iXFrom;
+        unsigned int iYFrom;
+        unsigned int iXTo;
+        unsigned int iYTo;
+        } KRects[] = {{0, 0, 11, 15}, {1, 0, 10, 15}, {2, 3, 9, 12}, {0, 0, 0, 15}, {3, 0, 11, 14}};
+    for (unsigned int tmpShift : {0u, 1u})
+        for (unsigned int tmpColour : {0xFFFFu, 0x841Fu, 0x0000u})
+            for (unsigned int tmpRounding : {0u, 1u, 4u})
+                for (const auto& tmpRect : KRects)
+                    {
+                    SCOPED_TRACE(testing::Message() << "shift " << tmpShift << " colour " << tmpColour << " rounding "
+                                                    << tmpRounding << " from x " << tmpRect.iXFrom);
+                    TColumnFrameBuffer tmpSurface(12, 16, tmpShift);
+                    for (size_t tmpCell = 0; tmpCell < 12 * 16; ++tmpCell)
+                        {
+                        tmpSurface.SetCell(tmpCell, 0x1234);
+                        }
+                    CDesktop::FillRect(tmpSurface, tmpRect.iXFrom, tmpRect.iYFrom, tmpRect.iXTo, tmpRect.iYTo, tmpColour,
+                                       tmpRounding);
+                    for (unsigned int tmpX = 0; tmpX < 12; ++tmpX)
+                        {
+                        bool tmpColumn = tmpX >= tmpRect.iXFrom && tmpX <= tmpRect.iXTo;
+                        const unsigned int tmpDistance =
+                            tmpColumn ? std::min(tmpX - tmpRect.iXFrom, tmpRect.iXTo - tmpX) : 0;
+                        const unsigned int tmpIndent = tmpDistance < 4 ? KIndent[tmpRounding][tmpDistance] : 0;
+                        for (unsigned int tmpY = 0; tmpY < 16; ++tmpY)
+                            {
+                            const bool tmpInside = tmpColumn && tmpY >= tmpRect.iYFrom + tmpIndent &&
+                                                   tmpY + tmpIndent <= tmpRect.iYTo;
+                            ASSERT_EQ(tmpInside ? tmpColour : 0x1234u, tmpSurface.GetPixel(tmpX, tmpY))
+                                << "pixel " << tmpX << "," << tmpY;
+                            }
+                        }
+                    EXPECT_TRUE(tmpSurface.GuardsIntact());
+                    }
+    }
+
 TEST(DesktopDeathTest, VLineChecksPairAlignment)
     {
     // Shifted by 2 bytes, the even rows start on multiples of 4.
