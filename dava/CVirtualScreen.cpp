@@ -16,6 +16,7 @@ namespace
 {
 // Pixel memory is plain bytes shared by several views; these types may alias it.
 typedef uint16_t __attribute__((may_alias)) TPixel16;
+typedef uint32_t __attribute__((may_alias)) TPixelPair;
 
 int gModelId = -1;
 
@@ -44,7 +45,7 @@ void ConvertTile(const TPixel16* aColumns, TPixel16* aRows, unsigned int aWidth,
     }
 
 #if defined(__has_builtin)
-#if __has_builtin(__builtin_shufflevector) && (defined(__SSE2__) || defined(__ARM_NEON))
+#if __has_builtin(__builtin_shufflevector) && (defined(__SSE2__) || defined(__ARM_NEON)) && !defined(FIELDMARK_NO_VECTOR)
 #define FIELDMARK_VECTOR_TRANSPOSE 1
 #endif
 #endif
@@ -109,6 +110,47 @@ inline void ConvertTile8(const TPixel16* aColumns, TPixel16* aRows, unsigned int
     Store8(tmpTo - 7 * static_cast<size_t>(aWidth), __builtin_shufflevector(tmpB3, tmpB7, 4, 5, 6, 7, 12, 13, 14, 15));
     }
 #endif
+
+#if !defined(FIELDMARK_VECTOR_TRANSPOSE)
+// Converts the whole frame two pixels a load and a store, row pair by row
+// pair, so the writes run along the rows. On a little-endian core with
+// 4-byte aligned buffers and an even width and height, the 32-bit word at
+// pixel (x, y + 1) (y even) holds (x, y + 1) in its low half and (x, y) in
+// its high half; the words of columns x and x + 1 give the words of rows y
+// and y + 1. The column words read for one row pair share their cache lines
+// with the next pairs, a few kilobytes for the whole width.
+void ConvertPairs(const TPixel16* aColumns, TPixel16* aRows, unsigned int aWidth, unsigned int aHeight)
+    {
+    const size_t tmpRowWords = aWidth / 2;
+    const size_t tmpColumnWords = aHeight / 2;
+    TPixelPair* tmpOut = reinterpret_cast<TPixelPair*>(aRows);
+    for (unsigned int tmpY = 0; tmpY < aHeight; tmpY += 2)
+        {
+        const TPixelPair* tmpIn = reinterpret_cast<const TPixelPair*>(aColumns + (aHeight - 2 - tmpY));
+        TPixelPair* const tmpEnd = tmpOut + tmpRowWords;
+        for (; tmpOut < tmpEnd; ++tmpOut)
+            {
+            const uint32_t tmpA = tmpIn[0];
+            const uint32_t tmpB = tmpIn[tmpColumnWords];
+            tmpOut[0] = (tmpA >> 16) | (tmpB & 0xFFFF0000u);
+            tmpOut[tmpRowWords] = (tmpA & 0xFFFFu) | (tmpB << 16);
+            tmpIn += 2 * tmpColumnWords;
+            }
+        tmpOut += tmpRowWords;
+        }
+    }
+
+// True when ConvertPairs can take the frame.
+bool PairsFit(const char* aColumns, const char* aRows, unsigned int aWidth, unsigned int aHeight)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return aWidth % 2 == 0 && aHeight % 2 == 0 && reinterpret_cast<uintptr_t>(aColumns) % 4 == 0 &&
+           reinterpret_cast<uintptr_t>(aRows) % 4 == 0;
+#else
+    return false;
+#endif
+    }
+#endif
 }
 
 void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsigned int aHeight)
@@ -127,6 +169,12 @@ void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsig
             ConvertTile8(tmpColumns, tmpRows, aWidth, aHeight, tmpX0, tmpY0);
             }
         ConvertTile(tmpColumns, tmpRows, aWidth, aHeight, tmpFullWidth, aWidth, tmpY0, tmpY0 + 8);
+        }
+#else
+    if (PairsFit(aColumns, aRows, aWidth, aHeight))
+        {
+        ConvertPairs(tmpColumns, tmpRows, aWidth, aHeight);
+        return;
         }
 #endif
     for (unsigned int tmpY0 = tmpFullHeight; tmpY0 < aHeight; tmpY0 += KTile)
