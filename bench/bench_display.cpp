@@ -1,7 +1,10 @@
 // Display costs as ratios measured in one run: UpdateScreen's copies against
 // a memcpy of the same frame and a full-screen FillRect against a memset.
 // Each figure is the best of several rounds, measured alternately with its
-// baseline, so a noisy machine affects both sides alike.
+// baseline, so a noisy machine affects both sides alike. Under
+// bench/callgrind.sh it also counts the instructions of each step and of its
+// baseline; built with CXXFLAGS=-DFIELDMARK_NO_VECTOR=1 -fno-tree-vectorize,
+// those are the counts of the scalar paths the device runs.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -13,6 +16,7 @@
 
 #include <string>
 
+#include "CallgrindCount.h"
 #include "dava/CDesktop.h"
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"
@@ -70,6 +74,10 @@ template <typename TStep> double BestOf(TStep aStep, int aCalls)
 
 template <typename TStep, typename TBase> double Ratio(TStep aStep, TBase aBase)
     {
+    if (CountingOnly())
+        {
+        return 0;
+        }
     const int KRounds = 15;
     const int KCalls = 200;
     double tmpBestStep = 1e9;
@@ -82,6 +90,16 @@ template <typename TStep, typename TBase> double Ratio(TStep aStep, TBase aBase)
         tmpBestBase = tmpBase < tmpBestBase ? tmpBase : tmpBestBase;
         }
     return tmpBestStep / tmpBestBase;
+    }
+
+void CopyWords(char* aTo, const char* aFrom, size_t aSize)
+    {
+    uint32_t* tmpTo = reinterpret_cast<uint32_t*>(aTo);
+    const uint32_t* tmpFrom = reinterpret_cast<const uint32_t*>(aFrom);
+    for (size_t tmpIndex = 0; tmpIndex < aSize / 4; ++tmpIndex)
+        {
+        tmpTo[tmpIndex] = tmpFrom[tmpIndex];
+        }
     }
 
 void WriteModel(const std::string& aRoot, const char* aModel)
@@ -112,6 +130,17 @@ void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHe
         Clobber(tmpTo);
     };
     printf("%ux%u screen (%zu bytes a frame)\n", aWidth, aHeight, tmpSize);
+    char tmpName[96];
+    snprintf(tmpName, sizeof(tmpName), "%ux%u memcpy of the frame", aWidth, aHeight);
+    CountInstructions(tmpName, tmpMemcpy, 20);
+    // A plain copy without the C library's vector code: one 32-bit word (two
+    // pixels) a step, what a core without a vector unit does at best.
+    auto tmpWordCopy = [&] {
+        CopyWords(tmpTo, tmpFrom, tmpSize);
+        Clobber(tmpTo);
+    };
+    snprintf(tmpName, sizeof(tmpName), "%ux%u word copy of the frame", aWidth, aHeight);
+    CountInstructions(tmpName, tmpWordCopy, 20);
     const struct
         {
         const char* iModel;
@@ -128,6 +157,8 @@ void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHe
         tmpScreen.UpdateScreen(false);
         const double tmpRatio = Ratio(tmpUpdate, tmpMemcpy);
         printf("  UpdateScreen %-32s %5.2fx memcpy   (goal within %.1fx)\n", tmpCopy.iName, tmpRatio, tmpCopy.iGoal);
+        snprintf(tmpName, sizeof(tmpName), "%ux%u UpdateScreen %s", aWidth, aHeight, tmpCopy.iName);
+        CountInstructions(tmpName, tmpUpdate, 20);
         }
     for (unsigned int tmpRounding : {0u, 4u})
         {
@@ -144,9 +175,18 @@ void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHe
             Clobber(tmpFrom);
         };
         const double tmpRatio = Ratio(tmpFill, tmpMemset);
-        printf("  FillRect full screen, rounding %u          %5.2fx memset   (goal within 3.0x)\n", tmpRounding,
+        printf("  FillRect full screen, rounding %u          %5.2fx memset   (goal within 1.25x)\n", tmpRounding,
                tmpRatio);
+        snprintf(tmpName, sizeof(tmpName), "%ux%u FillRect full screen, rounding %u", aWidth, aHeight, tmpRounding);
+        CountInstructions(tmpName, tmpFill, 20);
         }
+    snprintf(tmpName, sizeof(tmpName), "%ux%u memset of the frame", aWidth, aHeight);
+    CountInstructions(
+        tmpName, [&] {
+            memset(tmpFrom, 0x5A, tmpSize);
+            Clobber(tmpFrom);
+        },
+        20);
     }
 }
 
