@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/support/CaptureDecoder.h"
 
 namespace
 {

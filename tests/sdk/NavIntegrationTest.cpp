@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
-#include "tools/sim/Ov2Store.h"
+#include "tools/sim/support/Ov2Store.h"
 
 // The application side against the simulated navigation application, each in
 // its own process, exchanging real files in a temporary root.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/support/CaptureDecoder.h"
 
 namespace
 {

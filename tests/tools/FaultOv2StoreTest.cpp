@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "tools/sim/NavPeer.h"
-#include "tools/sim/Ov2Store.h"
+#include "tools/sim/support/NavPeer.h"
+#include "tools/sim/support/Ov2Store.h"
 
 // The simulated navigation application's POI store on a card that fills up,
 // and with a map folder that is not absolute.

@@ -14,7 +14,7 @@
 #include "app/MapFolder.h"
 #include "app/MenuTable.h"
 #include "lib/DeviceRoot.h"
-#include "tools/sim/InitDeviceRoot.h"
+#include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
 namespace

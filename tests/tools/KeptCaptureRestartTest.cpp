@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "app/CCaptureJournal.h"
-#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/support/CaptureDecoder.h"
 
 // The program killed between a capture's journal line and the reply to its
 // "AddPoiV01", then started again: the built tool in processes of its own,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/SimCommands.h"
 
 // fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file

@@ -13,12 +13,12 @@
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
-#include "tools/sim/CaptureDecoder.h"
-#include "tools/sim/NavPeer.h"
-#include "tools/sim/ShotImage.h"
+#include "tools/sim/support/CaptureDecoder.h"
+#include "tools/sim/support/NavPeer.h"
+#include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
-#include "tools/sim/SimDevices.h"
-#include "tools/sim/SimProcess.h"
+#include "tools/sim/support/SimDevices.h"
+#include "tools/sim/support/SimProcess.h"
 
 // fieldmark-sim demo [--out DIR]
 //

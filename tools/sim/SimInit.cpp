@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/sim/InitDeviceRoot.h"
+#include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 
 namespace

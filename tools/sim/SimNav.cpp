@@ -12,7 +12,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
-#include "tools/sim/NavPeer.h"
+#include "tools/sim/support/NavPeer.h"
 #include "tools/sim/SimCommands.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lib/DeviceRoot.h"
-#include "tools/sim/ShotImage.h"
+#include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
 
 // fieldmark-sim shot --root DIR OUT.png: the frame buffer of the root as an

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "lib/DeviceRoot.h"
-#include "tools/sim/NavPeer.h"
-#include "tools/sim/ShotImage.h"
+#include "tools/sim/support/NavPeer.h"
+#include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
-#include "tools/sim/SimDevices.h"
-#include "tools/sim/SimProcess.h"
+#include "tools/sim/support/SimDevices.h"
+#include "tools/sim/support/SimProcess.h"
 
 #if defined(FIELDMARK_HAVE_SDL2)
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/CaptureDecoder.h"
+#include "tools/sim/support/CaptureDecoder.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/InitDeviceRoot.h"
+#include "tools/sim/support/InitDeviceRoot.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/NavPeer.h"
+#include "tools/sim/support/NavPeer.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
-#include "tools/sim/Ov2Store.h"
+#include "tools/sim/support/Ov2Store.h"
 
 const char KNavFolder[] = "/sim";
 const char KNavFlashLog[] = "/sim/flash.log";

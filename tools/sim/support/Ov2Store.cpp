@@ -1,4 +1,4 @@
-#include "tools/sim/Ov2Store.h"
+#include "tools/sim/support/Ov2Store.h"
 
 #include <errno.h>
 #include <math.h>

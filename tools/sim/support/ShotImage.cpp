@@ -1,4 +1,4 @@
-#include "tools/sim/ShotImage.h"
+#include "tools/sim/support/ShotImage.h"
 
 #include <errno.h>
 #include <stdint.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/SimDevices.h"
+#include "tools/sim/support/SimDevices.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/SimProcess.h"
+#include "tools/sim/support/SimProcess.h"
 
 #include <errno.h>
 #include <fcntl.h>
