@@ -20,6 +20,11 @@ const char KStateFailed[] = "failed: ";
 const char KKindStandard[] = "standard";
 const char KKindCustom[] = "custom";
 
+bool IsBlank(char aChar)
+    {
+    return aChar == ' ' || aChar == '\n' || aChar == '\r';
+    }
+
 // Appends to a line buffer; remembers when anything did not fit.
 struct TLineWriter
     {
@@ -45,8 +50,9 @@ struct TLineWriter
             Put(',');
             }
         const size_t tmpLength = strlen(aText);
+        // Line ends are written as blanks, so they count as blanks here.
         const bool tmpQuote = strpbrk(aText, ",\"") != nullptr
-                              || (tmpLength > 0 && (aText[0] == ' ' || aText[tmpLength - 1] == ' '));
+                              || (tmpLength > 0 && (IsBlank(aText[0]) || IsBlank(aText[tmpLength - 1])));
         if (tmpQuote)
             {
             Put('"');

@@ -41,7 +41,9 @@ TEST(SimDemo, RunsTheWholeStoryAndReadsThePoiBack)
     const std::string tmpText = ReadWholeFile(tmpOutput);
     ASSERT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 0) << tmpText;
     for (const char* tmpLine : {"the navigation application shows \"Reloading map... \"",
+                                "the navigation application shows \"'Gatso 30 mph' saved \"",
                                 "the navigation application shows \"'Mobile 70 mph' saved \"",
+                                "camera type:  Gatso",
                                 "Fieldmark ended with exit status 0",
                                 "POI at latitude 48.11730, longitude 11.51667",
                                 "camera type:  Mobile", "speed limit:  70 mph", "direction:    other side",

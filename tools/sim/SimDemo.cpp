@@ -28,15 +28,19 @@
 // taps through the pages, writes a PNG of every page shown, and reads the
 // category file back with each POI's metadata decoded.
 //
-// Three sessions: the first capture on a fresh map folder only creates the
-// category and reloads the map; the second stores the POI; the third leaves
-// through the preferences page with "Exit program".
+// Three sessions: the first capture on a fresh map folder creates the
+// category and reloads the map, and is kept and stored by itself right
+// after; the second stores its POI at once; the third leaves through the
+// preferences page with "Exit program".
 
 namespace
 {
 const int KScreenWidth = 320;
 const int KPageTimeoutMs = 8000;
 const int KSettleMs = 250;
+// The device submits a kept capture again after about 10 s; the demo's
+// application does so after this much.
+const char KDemoRetryMs[] = "1000";
 
 struct TDemo
     {
@@ -297,7 +301,7 @@ bool Story(TDemo& aDemo)
     mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
     aDemo.iNav = StartSelf({"nav", "--root", aDemo.iRoot, "--serve"}, TDevicePath("/sim/nav.out").Ptr());
     const TDevicePath tmpAppOutput("/sim/fieldmark.out");
-    aDemo.iApp = StartSelf({"run", "--root", aDemo.iRoot}, tmpAppOutput.Ptr());
+    aDemo.iApp = StartSelf({"run", "--root", aDemo.iRoot, "--first-retry-ms", KDemoRetryMs}, tmpAppOutput.Ptr());
     if (aDemo.iNav < 0 || aDemo.iApp < 0 ||
         !WaitFor(KRunLogFile, "Menus loaded", KPageTimeoutMs))
         {
@@ -313,7 +317,13 @@ bool Story(TDemo& aDemo)
         {
         return false;
         }
-    printf("demo:   the category file and its icon now exist; the map was reloaded, so capture again\n");
+    printf("demo:   the category file and its icon now exist and the map was reloaded; the capture was kept\n");
+    printf("demo:   in the journal and goes out again by itself (after %s ms here, about 10 s on the device)\n",
+           KDemoRetryMs);
+    if (!WaitForFlash("'Gatso 30 mph' saved "))
+        {
+        return false;
+        }
 
     printf("\ndemo: session 2, the capture that stores the POI\n");
     const TStep KSecond[] = {{2, "Mobile", "page3-speed"}, {6, "next page", "page4-speed"},
@@ -408,6 +418,8 @@ int SimDemo(int aArgc, char** aArgv)
         }
     printf("\ndemo: messages the navigation application showed:\n%s", ReadHostFile(TDevicePath(KNavFlashLog).Ptr()).c_str());
     PrintCategoryFile();
+    printf("\ndemo: the capture journal %s:\n%s", KCaptureJournalFile,
+           ReadHostFile(TDevicePath(KCaptureJournalFile).Ptr()).c_str());
     printf("\ndemo: done; %d screenshots in %s\n", tmpDemo.iShotCount, tmpDemo.iShots.c_str());
     return KSimExitOk;
     }

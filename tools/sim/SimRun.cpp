@@ -7,29 +7,43 @@
 #include "app/CKeptCaptures.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "sdk/SdkCommands.h"
 #include "tools/sim/SimCommands.h"
 
-// fieldmark-sim run --root DIR [--first-retry-ms MS]: the capture
-// application itself, in this process, with every device path under DIR,
-// until "Exit program". --first-retry-ms shortens the wait before a kept
-// capture goes out again (the longest wait stays 180 times that), so that
-// demos and soak runs need not wait the device's 10 seconds.
+// fieldmark-sim run --root DIR [--first-retry-ms MS] [--reply-timeout-ms MS]:
+// the capture application itself, in this process, with every device path
+// under DIR, until "Exit program". --first-retry-ms shortens the wait before
+// a kept capture goes out again (the longest wait stays 180 times that) and
+// --reply-timeout-ms the wait for a reply, so that demos and soak runs need
+// not wait the device's 10 and 30 seconds.
 int SimRun(int aArgc, char** aArgv)
     {
     const char* tmpRoot = 0;
     CKeptCaptures::TTiming tmpTiming = KeptCaptures().Timing();
+    unsigned int tmpReplyTimeout = ReplyTimeoutMilliseconds();
     for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
         {
-        if (strcmp(aArgv[tmpIndex], "--first-retry-ms") == 0)
+        const bool tmpRetry = strcmp(aArgv[tmpIndex], "--first-retry-ms") == 0;
+        if (tmpRetry || strcmp(aArgv[tmpIndex], "--reply-timeout-ms") == 0)
             {
             char* tmpEnd = 0;
             const long tmpMs = tmpIndex + 1 < aArgc ? strtol(aArgv[tmpIndex + 1], &tmpEnd, 10) : 0;
             if (tmpEnd == 0 || *tmpEnd != '\0' || tmpMs < 1 || tmpMs > 3600000)
                 {
-                return SimUsageError("run: --first-retry-ms needs a number of milliseconds (1 to 3600000)");
+                char tmpMessage[128];
+                snprintf(tmpMessage, sizeof(tmpMessage), "run: %s needs a number of milliseconds (1 to 3600000)",
+                         aArgv[tmpIndex]);
+                return SimUsageError(tmpMessage);
                 }
-            tmpTiming.iFirstRetryMs = tmpMs;
-            tmpTiming.iLongestRetryMs = static_cast<int64_t>(tmpMs) * 180;
+            if (tmpRetry)
+                {
+                tmpTiming.iFirstRetryMs = tmpMs;
+                tmpTiming.iLongestRetryMs = static_cast<int64_t>(tmpMs) * 180;
+                }
+            else
+                {
+                tmpReplyTimeout = static_cast<unsigned int>(tmpMs);
+                }
             ++tmpIndex;
             continue;
             }
@@ -73,5 +87,6 @@ int SimRun(int aArgc, char** aArgv)
         return KSimExitFailure;
         }
     KeptCaptures().SetTiming(tmpTiming);
+    SetReplyTimeout(tmpReplyTimeout);
     return RunApplication() == 0 ? KSimExitOk : KSimExitFailure;
     }

@@ -14,7 +14,7 @@ struct TSimCommand
 
 const TSimCommand KCommands[] = {
     {"init", SimInit, "init --root DIR [--size 320x240|480x272] [--model N]"},
-    {"run", SimRun, "run --root DIR [--first-retry-ms MS]"},
+    {"run", SimRun, "run --root DIR [--first-retry-ms MS] [--reply-timeout-ms MS]"},
     {"nav", SimNav, "nav --root DIR ... (see fieldmark-sim nav --help)"},
     {"tap", SimTap, "tap --root DIR X Y"},
     {"shot", SimShot, "shot --root DIR OUT.png"},

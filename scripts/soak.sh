@@ -1,0 +1,238 @@
+#!/bin/bash
+# Soak run: many captures through the simulated devices with faults drawn at
+# random between them (a refused add, a garbled reply, a silent peer, a full
+# card, the program killed with SIGKILL at a random moment and started
+# again). At the end every capture the driver completed must be in the
+# category file exactly once and nothing else, and the program's open file
+# descriptors and resident memory must be where they were after the first
+# hundred captures. Prints the counts; exits 1 when any check fails.
+#   scripts/soak.sh [CAPTURES [SEED]]     default 2000 captures, a random seed
+# Not part of scripts/test.sh; CI runs a short one. The full card needs root
+# (a small tmpfs mounted as the card); without it that fault is left out.
+set -euo pipefail
+[ -n "${SOAK_TRACE:-}" ] && set -x
+cd "$(dirname "$0")/.."
+
+captures=${1:-2000}
+seed=${2:-$((RANDOM * 32768 + RANDOM))}
+if ! [[ "$captures" =~ ^[0-9]+$ ]] || [ "$captures" -lt 1 ] || [ "$captures" -gt 86000 ]; then
+  echo "usage: scripts/soak.sh [CAPTURES (1 to 86000) [SEED]]" >&2
+  exit 2
+fi
+RANDOM=$seed
+
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target fieldmark-sim >/dev/null
+sim=$PWD/build/tools/fieldmark-sim
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/fieldmark-soak-XXXXXX")
+root=$work/root
+card=$root/mnt/sdcard
+log=$card/Fieldmark/Fieldmark.log
+journal=$card/Fieldmark/captures.csv
+category=$card/Map/Roadwatchcameras.ov2
+app_pid=0
+nav_pid=0
+mounted=0
+
+cleanup() {
+  if [ "$app_pid" -gt 0 ]; then kill -9 "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  if [ "$nav_pid" -gt 0 ]; then kill "$nav_pid" 2>/dev/null || true; wait "$nav_pid" 2>/dev/null || true; fi
+  if [ "$mounted" = 1 ]; then umount "$card" 2>/dev/null || true; fi
+  if [ "${keep_work:-0}" = 0 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+"$sim" init --root "$root" >/dev/null
+
+# The full card: the card's files on a tmpfs with a little room to spare,
+# filled up for one capture.
+if [ "$(id -u)" = 0 ]; then
+  used_kb=$(du -sk "$card" | cut -f1)
+  cp -a "$card" "$work/card"
+  if mount -t tmpfs -o size=$((used_kb + 2048))k fieldmark-soak "$card" 2>/dev/null; then
+    mounted=1
+    cp -a "$work/card/." "$card/"
+  fi
+fi
+
+now_ms() { date +%s%3N; }
+
+# Waits (up to $2 seconds) until the command $1 succeeds.
+wait_for() {
+  local deadline=$(( $(now_ms) + $2 * 1000 ))
+  while ! eval "$1"; do
+    if [ "$(now_ms)" -gt "$deadline" ]; then return 1; fi
+    sleep 0.01
+  done
+}
+
+nav_start() {
+  rm -f "$root/sim/nav.pid"
+  "$sim" nav --root "$root" --serve --poll-ms 5 "$@" >>"$work/nav.out" 2>&1 &
+  nav_pid=$!
+  wait_for "[ -s '$root/sim/nav.pid' ]" 10
+}
+
+nav_stop() {
+  "$sim" nav --root "$root" --stop >/dev/null 2>&1 || kill "$nav_pid" 2>/dev/null || true
+  wait "$nav_pid" 2>/dev/null || true
+  nav_pid=0
+}
+
+app_start() {
+  "$sim" run --root "$root" --first-retry-ms 200 --reply-timeout-ms 1500 >>"$work/app.out" 2>&1 &
+  app_pid=$!
+  wait_for "grep -q 'Menus loaded' '$log' 2>/dev/null" 10
+}
+
+app_kill() {
+  kill -9 "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=0
+}
+
+# The application has no exchange open with the navigation application.
+quiet() {
+  ! ls "$root/var/run" | grep -q '^Fieldmark\.'
+}
+
+wait_quiet() {
+  local calm=0
+  local deadline=$(( $(now_ms) + 10000 ))
+  while [ "$calm" -lt 4 ] && [ "$(now_ms)" -lt "$deadline" ]; do
+    if quiet; then calm=$((calm + 1)); else calm=0; fi
+    sleep 0.05
+  done
+}
+
+owner() { od -An -tu4 -N4 "$root/var/run/uipidshm" 2>/dev/null | tr -d ' '; }
+
+# Pixel (5, 100) of the 320 x 240 column-ordered frame buffer: the light
+# band of a menu page once a page is shown.
+page_shown() { [ "$(od -An -tx1 -j2678 -N2 "$root/dev/fb" | tr -d ' ')" = "bfef" ]; }
+
+tap_button() {
+  local x=$(( ($1 - 1) % 3 * 106 + 53 )) y=$(( ($1 - 1) / 3 * 91 + 65 ))
+  "$sim" tap --root "$root" "$x" "$y" >/dev/null 2>&1 || true
+}
+
+# Captures whose latest journal line is neither stored nor given up.
+pending() {
+  [ -f "$journal" ] || { echo 0; return; }
+  awk -F, 'NR > 1 { state[$1] = $(NF - 3) } END { n = 0; for (id in state) if (state[id] != "stored" && state[id] != "failed: gave up") n++; print n }' "$journal"
+}
+
+descriptors() { ls "/proc/$app_pid/fd" 2>/dev/null | wc -l; }
+resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null || echo 0; }
+
+declare -A completed=()
+faults_fail=0 faults_garbled=0 faults_silent=0 faults_kill=0 faults_full=0 cut_short=0
+first_fds=0 first_rss=0
+
+nav_start
+app_start
+for ((i = 0; i < captures; i++)); do
+  key=$(printf '2094-03-23,%02d:%02d:%02d' $((i / 3600)) $((i / 60 % 60)) $((i % 60)))
+  printf '$GPRMC,%02d%02d%02d.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n' \
+    $((i / 3600)) $((i / 60 % 60)) $((i % 60)) >"$root/dev/gpspipe"
+  roll=$((RANDOM % 100))
+  fault=none
+  if [ "$i" -gt 0 ]; then
+    if [ "$roll" -lt 6 ]; then fault=fail
+    elif [ "$roll" -lt 12 ]; then fault=garbled
+    elif [ "$roll" -lt 18 ]; then fault=silent
+    elif [ "$roll" -lt 24 ]; then fault=kill
+    elif [ "$roll" -lt 30 ] && [ "$mounted" = 1 ]; then fault=full
+    fi
+  fi
+  wait_quiet
+  case $fault in
+    fail) nav_stop; nav_start --fail AddPoiV01=2; faults_fail=$((faults_fail + 1)) ;;
+    garbled) nav_stop; nav_start --reply 'AddPoiV01=done|'; faults_garbled=$((faults_garbled + 1)) ;;
+    silent) nav_stop; nav_start --silent AddPoiV01; faults_silent=$((faults_silent + 1)) ;;
+    full) dd if=/dev/zero of="$card/filler" bs=4k 2>/dev/null || true; faults_full=$((faults_full + 1)) ;;
+    kill) faults_kill=$((faults_kill + 1)) ;;
+  esac
+  # The driver: the screen handed over with "Dropmark", a page, three taps
+  # (a type, a speed, a direction).
+  dd if=/dev/zero of="$root/dev/fb" bs=2680 count=1 conv=notrunc 2>/dev/null
+  "$sim" nav --root "$root" --app-pid "$app_pid" --dropmark >/dev/null
+  if ! wait_for page_shown 15; then
+    echo "soak: capture $i: no page shown (see $work)" >&2
+    keep_work=1
+    exit 1
+  fi
+  tap_button $((RANDOM % 5 + 1))
+  tap_button $((RANDOM % 5 + 1))
+  tap_button $((RANDOM % 3 + 1))
+  if [ "$fault" = kill ]; then
+    sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
+    app_kill
+    if [ "$(owner)" = 0 ] || grep -q "20940323 $(printf '%02d%02d%02d' $((i / 3600)) $((i / 60 % 60)) $((i % 60)))" "$journal" 2>/dev/null; then
+      completed[$key]=1
+    else
+      cut_short=$((cut_short + 1))
+    fi
+    app_start
+    continue
+  fi
+  if ! wait_for '[ "$(owner)" = 0 ]' 15; then
+    echo "soak: capture $i: the screen was never handed back (see $work)" >&2
+    keep_work=1
+    exit 1
+  fi
+  completed[$key]=1
+  case $fault in
+    fail|garbled|silent) wait_quiet; nav_stop; nav_start ;;
+    # Back to a card with room; what could not be journaled is written
+    # within a second.
+    full) wait_quiet; rm -f "$card/filler"; sleep 1.2 ;;
+  esac
+  if [ "$i" = 99 ]; then
+    wait_quiet
+    first_fds=$(descriptors)
+    first_rss=$(resident_kb)
+  fi
+done
+
+# Everything goes out once the link is up: a command brings it back after a
+# silent peer (the program drops any command but "Dropmark").
+printf 'Ping|\0' >"$root/var/run/nav.Fieldmark.1.1.message"
+printf 'finish\n\0' >"$root/var/run/nav.Fieldmark.1.1.finished"
+wait_for '[ "$(pending)" = 0 ]' 120 || true
+wait_quiet
+left=$(pending)
+end_fds=$(descriptors)
+end_rss=$(resident_kb)
+app_kill
+nav_stop
+
+declare -A found=()
+stored=0 duplicates=0 others=0 lost=0
+while IFS=, read -r _ _ _ _ _ _ _ _ _ date time _; do
+  k="$date,$time"
+  stored=$((stored + 1))
+  if [ -n "${found[$k]:-}" ]; then duplicates=$((duplicates + 1)); fi
+  found[$k]=1
+  if [ -z "${completed[$k]:-}" ]; then others=$((others + 1)); fi
+done < <("$sim" decode "$category" | tail -n +2)
+for k in "${!completed[@]}"; do
+  if [ -z "${found[$k]:-}" ]; then lost=$((lost + 1)); fi
+done
+
+echo "soak: $captures captures (seed $seed): ${#completed[@]} completed by the driver, $cut_short cut short by a kill"
+echo "soak: faults: refused add $faults_fail, garbled reply $faults_garbled, silent peer $faults_silent, killed $faults_kill, full card $faults_full$([ "$mounted" = 1 ] || echo ' (needs root)')"
+echo "soak: in the category file: $stored POIs, duplicates $duplicates, lost $lost, others $others; still waiting $left"
+if [ "$captures" -ge 100 ]; then
+  echo "soak: open descriptors $first_fds after the first hundred, $end_fds at the end; resident memory $first_rss KB, $end_rss KB"
+fi
+
+status=0
+if [ "$duplicates" -ne 0 ] || [ "$lost" -ne 0 ] || [ "$others" -ne 0 ] || [ "$left" -ne 0 ]; then status=1; fi
+if [ "$captures" -ge 100 ] && { [ "$end_fds" -gt "$first_fds" ] || [ "$end_rss" -gt $((first_rss + 512)) ]; }; then status=1; fi
+if [ "$status" -ne 0 ]; then
+  keep_work=1
+  echo "soak: FAILED; the root and the logs stay in $work" >&2
+fi
+exit $status
