@@ -2,7 +2,11 @@
 //   - a 30-character string drawn from the warm glyph cache against the
 //     same string drawn straight from FreeType (goal: cache >= 20x cheaper);
 //   - the cold first draw (font made, face opened, every glyph made);
-//   - the hit rate of the direct-mapped glyph cache over the menu texts.
+//   - the hit rate of the direct-mapped glyph cache over the menu texts;
+//   - the warm draw on the virtual screen (column layout, every pixel
+//     offset asked through two virtual calls) against the row surface.
+// Under bench/callgrind.sh it counts the instructions of the warm draws and
+// of the direct FreeType draw.
 // Usage: bench_font [font file]   (default: DejaVuSans from fonts-dejavu-core)
 
 #include <stdio.h>
@@ -11,8 +15,11 @@
 
 #include <vector>
 
+#include "CallgrindCount.h"
+#include "app/CPageSurface.h"
 #include "dava/CCachedFreeTypeFont.h"
 #include "dava/CFreeTypeFont.h"
+#include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 
 namespace
@@ -61,6 +68,10 @@ double NowSeconds()
 // Best time of one draw over aRounds rounds of aDraws draws each.
 double TimeDraw(MFont& aFont, MFrameBuffer& aFrame, const char* aText, int aRounds, int aDraws)
     {
+    if (CountingOnly())
+        {
+        return 1;
+        }
     double tmpBest = 1e30;
     for (int tmpRound = 0; tmpRound < aRounds; ++tmpRound)
         {
@@ -151,7 +162,7 @@ int main(int aArgc, char** aArgv)
 
     // Cold: a new font from the factory and its first draw.
     double tmpCold = 1e30;
-    for (int tmpRound = 0; tmpRound < 20; ++tmpRound)
+    for (int tmpRound = 0; tmpRound < (CountingOnly() ? 1 : 20); ++tmpRound)
         {
         const double tmpStart = NowSeconds();
         MFont* tmpFont = MFont::CreateTrueTypeFont(tmpFontFile, KSize);
@@ -170,9 +181,23 @@ int main(int aArgc, char** aArgv)
     tmpCached->Render(tmpFrame, KText, 4, 100, 0xFFFFu);
     CFreeTypeFont tmpDirect(tmpFontFile, KSize, false);
 
+    CPageSurface tmpDevice(320, 240);
+    CVirtualScreen tmpScreen(tmpDevice);
     const double tmpWarm = TimeDraw(*tmpCached, tmpFrame, KText, 7, 4000);
+    const double tmpWarmScreen = TimeDraw(*tmpCached, tmpScreen, KText, 7, 4000);
     const double tmpFreeType = TimeDraw(tmpDirect, tmpFrame, KText, 7, 200);
+    CountInstructions("warm cache draw, row surface", [&] { tmpCached->Render(tmpFrame, KText, 4, 100, 0xFFFFu); }, 100);
+    CountInstructions("warm cache draw, virtual screen", [&] { tmpCached->Render(tmpScreen, KText, 4, 100, 0xFFFFu); },
+                      100);
+    CountInstructions("direct FreeType draw, row surface", [&] { tmpDirect.Render(tmpFrame, KText, 4, 100, 0xFFFFu); },
+                      10);
     delete tmpCached;
+    if (CountingOnly())
+        {
+        return 0;
+        }
+    printf("warm cache draw on the virtual screen %8.2f us (%.2fx the row surface)\n", tmpWarmScreen * 1e6,
+           tmpWarmScreen / tmpWarm);
 
     printf("warm cache draw      %8.2f us\n", tmpWarm * 1e6);
     printf("direct FreeType draw %8.2f us\n", tmpFreeType * 1e6);

@@ -1,5 +1,6 @@
 #include "dava/CBitmappedFont.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -56,6 +57,27 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
     FM_CHECK(iCharWidth);
     }
 
+namespace
+{
+// The part [aFirst, aEnd) of aCount bitmap cells starting at screen position
+// aStart that lands on a screen aSize pixels wide (or high). Positions are
+// taken modulo 2^32, as unsigned pixel arithmetic gives them: one left of or
+// above the screen wraps to a large value and is off the screen like one
+// past the far edge.
+void VisibleRange(unsigned int aStart, unsigned int aCount, unsigned int aSize, unsigned int& aFirst,
+                  unsigned int& aEnd)
+    {
+    aFirst = aStart < aSize ? 0 : 0u - aStart;
+    if (aFirst >= aCount)
+        {
+        aFirst = aEnd = 0;
+        return;
+        }
+    const unsigned int tmpRoom = aSize - (aStart + aFirst);
+    aEnd = aCount - aFirst > tmpRoom ? aFirst + tmpRoom : aCount;
+    }
+}
+
 void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const unsigned char* aData,
                                              unsigned int aBitmapWidth, unsigned int aBitmapHeight,
                                              unsigned int aBytesPerLine, int aXOffset, int aYOffset,
@@ -65,11 +87,6 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
         {
         return;
         }
-    const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
-    const unsigned int tmpScreenHeight = aFrameBuffer.GetHeight();
-    // Positions are taken modulo 2^32, as unsigned pixel arithmetic gives
-    // them: one left of or above the screen wraps to a large value and fails
-    // the same "< size" test as one past the far edge.
     const unsigned int tmpLeft = aX + static_cast<unsigned int>(aXOffset);
     const unsigned int tmpTop = aY - static_cast<unsigned int>(aYOffset);
     unsigned int tmpColumns = aBitmapWidth;
@@ -77,33 +94,70 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
         {
         tmpColumns = aBytesPerLine * 8;
         }
+    unsigned int tmpFirstColumn = 0;
+    unsigned int tmpEndColumn = 0;
+    unsigned int tmpFirstRow = 0;
+    unsigned int tmpEndRow = 0;
+    VisibleRange(tmpLeft, tmpColumns, aFrameBuffer.GetWidth(), tmpFirstColumn, tmpEndColumn);
+    VisibleRange(tmpTop, aBitmapHeight, aFrameBuffer.GetHeight(), tmpFirstRow, tmpEndRow);
+    if (tmpFirstColumn == tmpEndColumn || tmpFirstRow == tmpEndRow)
+        {
+        return;
+        }
+    // The visible part's corners give the byte steps from one column and
+    // one row to the next; the glyph's pixels are then addressed directly.
+    // A surface whose far corner does not follow from those steps is asked
+    // pixel by pixel.
+    const unsigned int tmpX0 = tmpLeft + tmpFirstColumn;
+    const unsigned int tmpY0 = tmpTop + tmpFirstRow;
+    const unsigned int tmpX1 = tmpLeft + tmpEndColumn - 1;
+    const unsigned int tmpY1 = tmpTop + tmpEndRow - 1;
+    const ptrdiff_t tmpOrigin = aFrameBuffer.GetPixelOffset(tmpX0, tmpY0);
+    const ptrdiff_t tmpColumnStep =
+        tmpX1 > tmpX0 ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpX0 + 1, tmpY0)) - tmpOrigin : 0;
+    const ptrdiff_t tmpRowStep =
+        tmpY1 > tmpY0 ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpX0, tmpY0 + 1)) - tmpOrigin : 0;
+    const bool tmpLinear = static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpX1, tmpY1)) ==
+                           tmpOrigin + static_cast<ptrdiff_t>(tmpX1 - tmpX0) * tmpColumnStep +
+                               static_cast<ptrdiff_t>(tmpY1 - tmpY0) * tmpRowStep;
     char* const tmpScreen = aFrameBuffer.GetScreenBuffer();
     const unsigned char tmpLow = static_cast<unsigned char>(aColour & 0xFFu);
     const unsigned char tmpHigh = static_cast<unsigned char>((aColour >> 8) & 0xFFu);
 
-    for (unsigned int tmpRow = 0; tmpRow < aBitmapHeight; ++tmpRow)
+    // The visible columns' bits, byte by byte: the bits outside them masked
+    // off in the first and the last byte, empty bytes skipped whole.
+    const unsigned int tmpFirstByte = tmpFirstColumn >> 3;
+    const unsigned int tmpLastByte = (tmpEndColumn - 1) >> 3;
+    const unsigned int tmpFirstMask = 0xFFu >> (tmpFirstColumn & 7u);
+    const unsigned int tmpLastMask = 0xFF00u >> (((tmpEndColumn - 1) & 7u) + 1);
+    for (unsigned int tmpRow = tmpFirstRow; tmpRow < tmpEndRow; ++tmpRow)
         {
-        const unsigned int tmpY = tmpTop + tmpRow;
-        if (tmpY >= tmpScreenHeight)
-            {
-            continue;
-            }
         const unsigned char* tmpLine = aData + static_cast<size_t>(tmpRow) * aBytesPerLine;
-        for (unsigned int tmpColumn = 0; tmpColumn < tmpColumns; ++tmpColumn)
+        char* const tmpRowStart = tmpScreen + tmpOrigin + static_cast<ptrdiff_t>(tmpRow - tmpFirstRow) * tmpRowStep;
+        for (unsigned int tmpByte = tmpFirstByte; tmpByte <= tmpLastByte; ++tmpByte)
             {
-            if (0 == (tmpLine[tmpColumn >> 3] & (0x80u >> (tmpColumn & 7u))))
+            unsigned int tmpBits = tmpLine[tmpByte];
+            if (tmpByte == tmpFirstByte)
                 {
-                continue;
+                tmpBits &= tmpFirstMask;
                 }
-            const unsigned int tmpPixelX = tmpLeft + tmpColumn;
-            if (tmpPixelX >= tmpScreenWidth)
+            if (tmpByte == tmpLastByte)
                 {
-                continue;
+                tmpBits &= tmpLastMask & 0xFFu;
                 }
-            unsigned char* tmpPixel =
-                reinterpret_cast<unsigned char*>(tmpScreen + aFrameBuffer.GetPixelOffset(tmpPixelX, tmpY));
-            tmpPixel[0] = tmpLow;
-            tmpPixel[1] = tmpHigh;
+            for (unsigned int tmpColumn = tmpByte * 8, tmpMask = 0x80u; 0 != tmpBits; ++tmpColumn, tmpMask >>= 1)
+                {
+                if (0 == (tmpBits & tmpMask))
+                    {
+                    continue;
+                    }
+                tmpBits &= ~tmpMask;
+                unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(
+                    tmpLinear ? tmpRowStart + static_cast<ptrdiff_t>(tmpColumn - tmpFirstColumn) * tmpColumnStep
+                              : tmpScreen + aFrameBuffer.GetPixelOffset(tmpLeft + tmpColumn, tmpTop + tmpRow));
+                tmpPixel[0] = tmpLow;
+                tmpPixel[1] = tmpHigh;
+                }
             }
         }
     }

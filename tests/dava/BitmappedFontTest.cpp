@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "FrameBufferColumnSurface.h"
 #include "TMemoryFrameBuffer.h"
 #include "dava/CBitmappedFont.h"
 
@@ -212,6 +213,74 @@ TEST(BitmappedFont, GlyphPixelsOutsideTheFrameAreNeverWritten)
                     }
         EXPECT_EQ(tmpExpected, tmpFrame.Count(KInk)) << tmpCase.iLeft << "," << tmpCase.iTop;
         EXPECT_TRUE(tmpFrame.GuardIntact()) << tmpCase.iLeft << "," << tmpCase.iTop;
+        }
+    }
+
+// A surface whose right half lies in memory before its left half, with a
+// gap between: no fixed step leads from one column to the next.
+class TSplitFrameBuffer : public MFrameBuffer
+    {
+public:
+    TSplitFrameBuffer(unsigned int aWidth, unsigned int aHeight)
+        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2 + 64, 0)
+        {
+        }
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return iWidth; }
+    unsigned int GetHeight() override { return iHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        const unsigned int tmpHalf = iWidth / 2;
+        const unsigned int tmpHalfBytes = tmpHalf * iHeight * 2;
+        return aX < tmpHalf ? tmpHalfBytes + 64 + (aY * tmpHalf + aX) * 2 : (aY * tmpHalf + aX - tmpHalf) * 2;
+        }
+private:
+    unsigned int iWidth;
+    unsigned int iHeight;
+    std::vector<char> iPixels;
+    };
+
+TEST(BitmappedFont, GlyphsDrawAlikeOnEveryMemoryLayout)
+    {
+    // A checkered 9 x 7 glyph, whole and cut at each edge, on a row-ordered,
+    // a column-ordered and a split surface: the same pixels on all three.
+    TGlyph tmpGlyph = {9, 7, 2, 10, 7, 0, 7, {}};
+    for (unsigned int tmpRow = 0; tmpRow < 7; ++tmpRow)
+        {
+        tmpGlyph.iBits.push_back(tmpRow % 2 ? 0x55 : 0xAA);
+        tmpGlyph.iBits.push_back(0x80);
+        }
+    const int KPens[][2] = {{3, 8}, {-4, 8}, {10, 8}, {3, 3}, {3, 12}, {-2, 2}};
+    for (const auto& tmpPen : KPens)
+        {
+        TTableFont tmpFont;
+        tmpFont.iGlyphs['x'] = tmpGlyph;
+        TMemoryFrameBuffer tmpRows(14, 10);
+        TColumnFrameBuffer tmpColumns(14, 10);
+        TSplitFrameBuffer tmpSplit(14, 10);
+        MFrameBuffer* const KSurfaces[] = {&tmpRows, &tmpColumns, &tmpSplit};
+        for (MFrameBuffer* tmpSurface : KSurfaces)
+            {
+            tmpFont.RenderChar(*tmpSurface, 'x', static_cast<unsigned int>(tmpPen[0]),
+                               static_cast<unsigned int>(tmpPen[1]), KInk);
+            }
+        unsigned int tmpInked = 0;
+        for (unsigned int tmpY = 0; tmpY < 10; ++tmpY)
+            for (unsigned int tmpX = 0; tmpX < 14; ++tmpX)
+                {
+                const int tmpCol = static_cast<int>(tmpX) - tmpPen[0];
+                const int tmpRow = static_cast<int>(tmpY) - (tmpPen[1] - 7);
+                const bool tmpInk = tmpCol >= 0 && tmpCol < 9 && tmpRow >= 0 && tmpRow < 7 &&
+                                    (tmpCol == 8 || (tmpCol + tmpRow) % 2 == 0);
+                tmpInked += tmpInk ? 1u : 0u;
+                ASSERT_EQ(tmpInk ? KInk : 0u, tmpRows.GetPixel(tmpX, tmpY)) << tmpX << "," << tmpY;
+                ASSERT_EQ(tmpInk ? KInk : 0u, tmpColumns.GetPixel(tmpX, tmpY)) << tmpX << "," << tmpY;
+                ASSERT_EQ(tmpInk ? KInk : 0u, tmpSplit.GetPixel(tmpX, tmpY)) << tmpX << "," << tmpY;
+                }
+        EXPECT_LT(0u, tmpInked);
+        EXPECT_TRUE(tmpRows.GuardIntact());
+        EXPECT_TRUE(tmpColumns.GuardsIntact());
         }
     }
 
