@@ -50,7 +50,7 @@ Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   apt-cache showsrc musl 2>/dev/null | grep -q '^Package: musl' ||
     fail "apt still finds no source package musl after adding $entry"
 }

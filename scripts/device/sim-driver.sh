@@ -1,0 +1,119 @@
+# Drives the ARM `fieldmark-sim run` under qemu-arm on a fresh simulated
+# device from the host's `fieldmark-sim` (navigation application, taps).
+# Sourced by scripts/device-capture.sh and scripts/bench-device.sh, which set
+#   driver_name  the prefix of failure messages
+#   sim          the host fieldmark-sim; arm_sim the ARM one
+# and call driver_start QEMU_ARGUMENT... first and driver_stop at the end.
+
+KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
+root=""
+nav_pid=""
+app_pid=""
+last_frame=""
+session=0
+
+driver_cleanup() {
+  [ -n "$nav_pid" ] && "$sim" nav --root "$root" --stop >/dev/null 2>&1 || true
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ -n "$root" ] && rm -rf "$root"
+}
+
+fail() {
+  echo "$driver_name: $*" >&2
+  if [ -n "$root" ]; then
+    echo "--- application output" >&2
+    tail -20 "$root/sim/fieldmark.out" >&2 || true
+  fi
+  exit 1
+}
+
+# Lays out a 320 x 240 device, starts the simulated navigation application
+# and the ARM application under qemu-arm with the given options, and waits
+# until its menus are loaded.
+driver_start() {
+  for program in "$sim" "$arm_sim"; do
+    [ -x "$program" ] || fail "$program is missing (build it first)"
+  done
+  command -v qemu-arm >/dev/null || fail "qemu-arm is missing; install it with: apt-get install qemu-user"
+  root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
+  trap driver_cleanup EXIT
+  "$sim" init --root "$root" --size 320x240 >/dev/null
+  mkdir -p "$root/sim"
+  "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
+  nav_pid=$!
+  # qemu-user runs the program in its own process: the pid is the application's.
+  qemu-arm "$@" "$arm_sim" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
+  app_pid=$!
+  wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
+  last_frame=$(md5sum <"$root/dev/fb")
+}
+
+wait_for() {  # FILE TEXT
+  local deadline=$((SECONDS + KPageTimeout))
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for \"$2\""
+    [ $SECONDS -lt $deadline ] || fail "no \"$2\" in $1 after ${KPageTimeout}s"
+    sleep 0.05
+  done
+}
+
+# A new page: the frame buffer differs from the last page seen and then
+# stays the same for a moment.
+wait_for_page() {
+  local deadline=$((SECONDS + KPageTimeout)) seen="" stable=0 now
+  while [ $SECONDS -lt $deadline ]; do
+    now=$(md5sum <"$root/dev/fb")
+    if [ "$now" != "$seen" ]; then
+      seen=$now
+      stable=0
+    elif [ "$now" != "$last_frame" ]; then
+      stable=$((stable + 1))
+      if [ $stable -ge 6 ]; then
+        last_frame=$now
+        return 0
+      fi
+    fi
+    sleep 0.05
+  done
+  fail "no new page shown within ${KPageTimeout}s"
+}
+
+tap_button() {  # 1..6 of the 320 x 240 landscape layout
+  local x=$(( (($1 - 1) % 3) * 106 + 53 )) y=$(( 20 + (($1 - 1) / 3) * 91 + 45 ))
+  "$sim" tap --root "$root" "$x" "$y" >/dev/null
+}
+
+# Waits until the message folder holds only the registration word, then
+# sends "Dropmark" (each with a pid part of its own) and waits for page 1.
+dropmark() {
+  session=$((session + 1))
+  local deadline=$((SECONDS + KPageTimeout))
+  while ls "$root/var/run" | grep -qv '^uipidshm$'; do
+    [ $SECONDS -lt $deadline ] || fail "the message folder never became quiet"
+    sleep 0.05
+  done
+  "$sim" nav --root "$root" --app-pid "$app_pid" --pid $((app_pid * 16 + session)) --dropmark >/dev/null
+  wait_for_page
+}
+
+capture() {  # FLASH_TEXT BUTTON...: one session through the buttons given
+  local flash=$1
+  shift
+  dropmark
+  local index
+  for ((index = 1; index <= $#; index++)); do
+    tap_button "${!index}"
+    # The last tap ends the session: no page follows it.
+    [ $index -eq $# ] || wait_for_page
+  done
+  wait_for "$root/sim/flash.log" "$flash"
+}
+
+# Waits for the application to end; fails unless it exits with 0.
+driver_stop() {
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ $status -eq 0 ] || fail "the application exited with $status"
+}
