@@ -47,11 +47,11 @@ cmake --no-warn-unused-cli -S . -B "$build_dir" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/armv4t-musl.cmake \
   -DFIELDMARK_DEVICE_SYSROOT="$sysroot" \
   -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON -DFIELDMARK_TESTS=ON >/dev/null
+  -DFIELDMARK_BENCH=ON -DFIELDMARK_HOST_TOOLS=ON -DFIELDMARK_TESTS=ON >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 programs=("$build_dir/app/fieldmark" "$build_dir/tools/fieldmark-sim" "$build_dir/tools/fieldmark-glyphs"
-          "$build_dir/tests/fieldmark-device-checks")
+          "$build_dir/tests/fieldmark-device-checks" "$build_dir/bench/bench_device_frame_copy")
 unstripped=()
 for program in "${programs[@]}"; do
   unstripped+=("$program.unstripped")

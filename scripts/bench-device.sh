@@ -1,0 +1,129 @@
+#!/bin/bash
+# What the device's ARM core pays: counts the ARM instructions that the
+# device build executes under qemu-arm (ARMv4T, -cpu ti925t), with an
+# instruction-counting plug-in built from Debian's qemu source package, and
+# prints them beside a memcpy of one 320 x 240 frame counted the same way:
+#   - from "Dropmark" to the first page shown (first session after start-up,
+#     and a later one), and from a tap to the next page;
+#   - one whole capture that stores a POI (Dropmark, four taps, the requests);
+#   - one minute of the idle loop.
+# The counts repeat from run to run; the machine's speed does not enter them.
+#   scripts/bench-device.sh [IDLE_SECONDS]   (default 60)
+# Needs scripts/device-build.sh to have run (build-device/, build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+idle_seconds=${1:-60}
+sim=$PWD/build/tools/fieldmark-sim
+arm_sim=$PWD/build-device/tools/fieldmark-sim
+copy=$PWD/build-device/bench/bench_device_frame_copy
+driver_name="bench-device"
+# shellcheck source=scripts/device/sim-driver.sh
+. scripts/device/sim-driver.sh
+[ -x "$copy" ] || fail "$copy is missing (run scripts/device-build.sh first)"
+
+# The counting plug-in, built once against the header of the qemu that runs
+# it; the folder is marked complete only at the end.
+bash scripts/deps.sh dpkg-dev
+plugin_dir=$PWD/build-bench-device
+plugin=$plugin_dir/libfmcount.so
+if [ ! -f "$plugin_dir/.complete" ]; then
+  rm -rf "$plugin_dir" "$plugin_dir.part"
+  mkdir -p "$plugin_dir.part/src"
+  echo "bench-device: fetching Debian's qemu source package for the plug-in header"
+  (cd "$plugin_dir.part/src" && apt-get source --download-only -qq qemu >download.log 2>&1) ||
+    fail "apt-get source qemu failed (see $plugin_dir.part/src/download.log; a deb-src entry is needed, scripts/device-sysroot.sh adds one)"
+  tarball=$(ls "$plugin_dir.part"/src/qemu_*.orig.tar.* | head -1)
+  tar -xf "$tarball" -C "$plugin_dir.part/src" --wildcards '*/include/qemu/qemu-plugin.h' ||
+    fail "$tarball holds no include/qemu/qemu-plugin.h"
+  header_dir=$(dirname "$(find "$plugin_dir.part/src" -name qemu-plugin.h | head -1)")
+  gcc -shared -fPIC -O2 -Wall -I "$header_dir" bench/device/InstructionCounter.c -o "$plugin_dir.part/libfmcount.so" -lpthread ||
+    fail "the counting plug-in did not build"
+  rm -rf "$plugin_dir.part/src"
+  touch "$plugin_dir.part/.complete"
+  mv "$plugin_dir.part" "$plugin_dir"
+fi
+
+count_file=$(mktemp)
+trap 'rm -f "$count_file"; driver_cleanup' EXIT
+
+# The count once the work is done: it grows by less than KSettled in 0.3 s.
+# A page on screen still runs its 25 ms passes (about 12,000 instructions
+# a second), so a figure holds at most a few thousand of them.
+KSettled=20000
+settled_count() {
+  local deadline=$((SECONDS + KPageTimeout)) last="" now
+  while [ $SECONDS -lt $deadline ]; do
+    sleep 0.3
+    now=$(tr -d ' \n' <"$count_file")
+    if [ -n "$now" ] && [ -n "$last" ] && [ $((now - last)) -lt $KSettled ]; then
+      echo "$now"
+      return 0
+    fi
+    last=$now
+  done
+  fail "the instruction count never settled"
+}
+
+# One frame copy: the count of 101 copies less that of 1, over 100.
+qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 1
+one=$(tr -d ' \n' <"$count_file")
+qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 101
+many=$(tr -d ' \n' <"$count_file")
+frame_copy=$(( (many - one) / 100 ))
+
+driver_start -cpu ti925t -plugin "$plugin,out=$count_file"
+# The first capture after start-up makes its glyphs and decodes its
+# pictures; on a fresh map folder it only makes the category file.
+cold_start=$(settled_count)
+dropmark
+cold_page1=$(settled_count)
+for button in 1 1; do   # Gatso, 30 mph
+  tap_button $button
+  wait_for_page
+done
+tap_button 1            # This side
+wait_for "$root/sim/flash.log" "Reloading map... "
+
+start=$(settled_count)
+dropmark
+page1=$(settled_count)
+tap_button 2            # Mobile
+wait_for_page
+page3=$(settled_count)
+tap_button 6            # next page
+wait_for_page
+tap_button 2            # 70 mph
+wait_for_page
+tap_button 2            # Other side: the POI is stored
+wait_for "$root/sim/flash.log" "'Mobile 70 mph' saved "
+stored=$(settled_count)
+
+idle_start=$(settled_count)
+sleep "$idle_seconds"
+idle_end=$(tr -d ' \n' <"$count_file")
+idle_minute=$(( (idle_end - idle_start) * 60 / idle_seconds ))
+
+capture "Fieldmark terminated. " 1 1 5 3
+driver_stop
+
+row() {  # WHAT COUNT
+  awk -v what="$1" -v n="$2" -v copy="$frame_copy" '
+    function grouped(value,    text) {
+      text = sprintf("%d", value)
+      while (text ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]([^0-9]|$)/, ",&", text)
+      return text
+    }
+    BEGIN { printf "| %s | %s | %.1f× |\n", what, grouped(n), n / copy }'
+}
+echo
+echo "ARM instructions executed (qemu-arm -cpu ti925t, 320 × 240, counted by build-bench-device/libfmcount.so):"
+echo
+echo "| what | ARM instructions | vs one memcpy of the frame |"
+echo "|---|---|---|"
+row "memcpy of one 320 × 240 frame (153,600 bytes)" "$frame_copy"
+row "\"Dropmark\" to the first page, first session after start-up" "$((cold_page1 - cold_start))"
+row "\"Dropmark\" to the first page, later sessions" "$((page1 - start))"
+row "a tap to the next page shown" "$((page3 - page1))"
+row "a whole capture that stores a POI (Dropmark, 4 taps, requests)" "$((stored - start))"
+row "one minute of the idle loop" "$idle_minute"
