@@ -6,7 +6,8 @@
 #   - from "Dropmark" to the first page shown (first session after start-up,
 #     and a later one), and from a tap to the next page;
 #   - one whole capture that stores a POI (Dropmark, four taps, the requests);
-#   - one minute of the idle loop.
+#   - one minute of the idle loop waiting for its first command (after a
+#     capture the journal may still be submitting kept captures).
 # The counts repeat from run to run; the machine's speed does not enter them.
 #   scripts/bench-device.sh [IDLE_SECONDS]   (default 60)
 # Needs scripts/device-build.sh to have run (build-device/, build/).
@@ -75,6 +76,11 @@ frame_copy=$(( (many - one) / 100 ))
 driver_start -cpu ti925t -plugin "$plugin,out=$count_file"
 # The first capture after start-up makes its glyphs and decodes its
 # pictures; on a fresh map folder it only makes the category file.
+# The idle loop, waiting for its first command.
+idle_start=$(settled_count)
+sleep "$idle_seconds"
+idle_end=$(tr -d ' \n' <"$count_file")
+idle_minute=$(( (idle_end - idle_start) * 60 / idle_seconds ))
 cold_start=$(settled_count)
 dropmark
 cold_page1=$(settled_count)
@@ -84,6 +90,9 @@ for button in 1 1; do   # Gatso, 30 mph
 done
 tap_button 1            # This side
 wait_for "$root/sim/flash.log" "Reloading map... "
+# The capture journal stores that first capture about 10 s later, from the
+# idle loop; the measured session starts after it.
+wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
 
 start=$(settled_count)
 dropmark
@@ -98,11 +107,6 @@ wait_for_page
 tap_button 2            # Other side: the POI is stored
 wait_for "$root/sim/flash.log" "'Mobile 70 mph' saved "
 stored=$(settled_count)
-
-idle_start=$(settled_count)
-sleep "$idle_seconds"
-idle_end=$(tr -d ' \n' <"$count_file")
-idle_minute=$(( (idle_end - idle_start) * 60 / idle_seconds ))
 
 capture "Fieldmark terminated. " 1 1 5 3
 driver_stop
