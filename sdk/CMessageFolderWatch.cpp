@@ -33,16 +33,6 @@ bool IsMarkerName(const char* aName, uint32_t aLength)
     }
 }
 
-TMonotonicTime MonotonicClock()
-    {
-    struct timespec tmpNow;
-    if (clock_gettime(CLOCK_MONOTONIC, &tmpNow) != 0)
-        {
-        return 0;
-        }
-    return static_cast<TMonotonicTime>(tmpNow.tv_sec) * 1000u + static_cast<TMonotonicTime>(tmpNow.tv_nsec) / 1000000u;
-    }
-
 CMessageFolderWatch::CMessageFolderWatch()
     : iNotify(-1), iWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds), iRetryAt(0),
       iMarkerEvents(0)

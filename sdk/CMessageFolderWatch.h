@@ -4,12 +4,7 @@
 #include <stdint.h>
 
 #include "lib/DeviceRoot.h"
-
-// Time on a clock that never jumps (not the wall clock, which the GPS or the
-// user may set), in milliseconds since some fixed moment.
-typedef uint64_t TMonotonicTime;
-const TMonotonicTime KNoDeadline = UINT64_MAX;
-TMonotonicTime MonotonicClock();
+#include "lib/MonotonicClock.h"
 
 // The longest a wait sleeps without a look at the folder: an event that was
 // missed (a full event queue, a folder replaced, a file made in a way that

@@ -13,6 +13,7 @@
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "lib/MonotonicClock.h"
 #include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
@@ -79,8 +80,8 @@ std::vector<unsigned char> ReadFrame()
 
 bool WaitFor(const char* aDevicePath, const char* aText, int aTimeoutMs)
     {
-    const long long tmpEnd = MonotonicMilliseconds() + aTimeoutMs;
-    while (MonotonicMilliseconds() < tmpEnd)
+    const TMonotonicTime tmpEnd = MonotonicClock() + aTimeoutMs;
+    while (MonotonicClock() < tmpEnd)
         {
         if (ReadHostFile(TDevicePath(aDevicePath).Ptr()).find(aText) != std::string::npos)
             {
@@ -95,19 +96,19 @@ bool WaitFor(const char* aDevicePath, const char* aText, int aTimeoutMs)
 // same for a while: the application has drawn and presented a page.
 bool WaitForNewPage(TDemo& aDemo)
     {
-    const long long tmpEnd = MonotonicMilliseconds() + KPageTimeoutMs;
+    const TMonotonicTime tmpEnd = MonotonicClock() + KPageTimeoutMs;
     std::vector<unsigned char> tmpSeen = aDemo.iLastFrame;
-    long long tmpStableSince = -1;
-    while (MonotonicMilliseconds() < tmpEnd)
+    TMonotonicTime tmpStableSince = KNoDeadline; // the frame has not settled yet
+    while (MonotonicClock() < tmpEnd)
         {
         std::vector<unsigned char> tmpFrame = ReadFrame();
         if (tmpFrame != tmpSeen)
             {
             tmpSeen.swap(tmpFrame);
-            tmpStableSince = MonotonicMilliseconds();
+            tmpStableSince = MonotonicClock();
             }
-        else if (tmpStableSince >= 0 && tmpSeen != aDemo.iLastFrame &&
-                 MonotonicMilliseconds() - tmpStableSince >= KSettleMs)
+        else if (tmpStableSince != KNoDeadline && tmpSeen != aDemo.iLastFrame &&
+                 MonotonicClock() - tmpStableSince >= KSettleMs)
             {
             aDemo.iLastFrame.swap(tmpSeen);
             return true;
@@ -163,8 +164,8 @@ bool TapButton(int aButton, const char* aLabel)
 // application has read every reply and is back in its polling loop.
 bool WaitForQuietMessageFolder(int aTimeoutMs)
     {
-    const long long tmpEnd = MonotonicMilliseconds() + aTimeoutMs;
-    while (MonotonicMilliseconds() < tmpEnd)
+    const TMonotonicTime tmpEnd = MonotonicClock() + aTimeoutMs;
+    while (MonotonicClock() < tmpEnd)
         {
         bool tmpQuiet = true;
         DIR* tmpFolder = opendir(TDevicePath(KSdkMessageFolder).Ptr());

@@ -11,6 +11,7 @@
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "lib/MonotonicClock.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/SimCommands.h"
@@ -185,13 +186,6 @@ int ParseArguments(int aArgc, char** aArgv, TNavArguments& aOut)
     return -1;
     }
 
-double Now()
-    {
-    timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
-    }
-
 bool Exists(const char* aDevicePath)
     {
     return access(TDevicePath(aDevicePath).Ptr(), F_OK) == 0;
@@ -208,10 +202,10 @@ int StopServing()
         return KSimExitFailure;
         }
     fclose(tmpStop);
-    const double tmpDeadline = Now() + 10.0;
+    const TMonotonicTime tmpDeadline = MonotonicClock() + 10000;
     while (Exists(KNavPidFile))
         {
-        if (Now() > tmpDeadline)
+        if (MonotonicClock() > tmpDeadline)
             {
             fprintf(stderr, "fieldmark-sim nav: the serving nav did not end within 10 s\n");
             return KSimExitFailure;
@@ -239,8 +233,9 @@ int Serve(const TNavArguments& aArguments)
     sigaction(SIGTERM, &tmpAction, nullptr);
     sigaction(SIGINT, &tmpAction, nullptr);
     CNavHandler tmpHandler(aArguments.iConfig);
-    const double tmpDeadline = aArguments.iTimeout > 0 ? Now() + aArguments.iTimeout : 0;
-    while (gStopSignal == 0 && !Exists(KNavStopFile) && (tmpDeadline == 0 || Now() < tmpDeadline))
+    const TMonotonicTime tmpDeadline =
+        aArguments.iTimeout > 0 ? MonotonicClock() + static_cast<TMonotonicTime>(aArguments.iTimeout) * 1000 : KNoDeadline;
+    while (gStopSignal == 0 && !Exists(KNavStopFile) && MonotonicClock() < tmpDeadline)
         {
         PollCommands(aArguments.iConfig.iName.c_str(), &tmpHandler);
         usleep(static_cast<useconds_t>(aArguments.iPollMs) * 1000);

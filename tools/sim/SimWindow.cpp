@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/DeviceRoot.h"
+#include "lib/MonotonicClock.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
@@ -188,7 +189,7 @@ int RunWindow(const TWindowOptions& aOptions)
     std::vector<unsigned char> tmpRgb(static_cast<size_t>(tmpWidth) * tmpHeight * KShotBytesPerPixel);
     bool tmpPenDown = false;
     bool tmpQuit = false;
-    const long long tmpEnd = aOptions.iQuitAfter > 0 ? MonotonicMilliseconds() + aOptions.iQuitAfter * 1000LL : 0;
+    const TMonotonicTime tmpEnd = aOptions.iQuitAfter > 0 ? MonotonicClock() + aOptions.iQuitAfter * 1000ULL : 0;
     while (!tmpQuit)
         {
         SDL_Event tmpEvent;
@@ -249,7 +250,7 @@ int RunWindow(const TWindowOptions& aOptions)
             tmpChildren.iApp = -1; // "Exit program" was chosen
             tmpQuit = true;
             }
-        if (tmpEnd != 0 && MonotonicMilliseconds() >= tmpEnd)
+        if (tmpEnd != 0 && MonotonicClock() >= tmpEnd)
             {
             tmpQuit = true;
             }

@@ -9,12 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
-long long MonotonicMilliseconds()
-    {
-    struct timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<long long>(tmpNow.tv_sec) * 1000 + tmpNow.tv_nsec / 1000000;
-    }
+#include "lib/MonotonicClock.h"
 
 pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& aOutput)
     {
@@ -76,8 +71,8 @@ int StopChild(pid_t aPid, int aMilliseconds)
         return -1;
         }
     int tmpStatus = -1;
-    const long long tmpDeadline = MonotonicMilliseconds() + aMilliseconds;
-    while (MonotonicMilliseconds() < tmpDeadline)
+    const TMonotonicTime tmpDeadline = MonotonicClock() + aMilliseconds;
+    while (MonotonicClock() < tmpDeadline)
         {
         if (!ChildRunning(aPid, &tmpStatus))
             {
@@ -86,8 +81,8 @@ int StopChild(pid_t aPid, int aMilliseconds)
         usleep(10000);
         }
     kill(aPid, SIGTERM);
-    const long long tmpKillAt = MonotonicMilliseconds() + 1000;
-    while (MonotonicMilliseconds() < tmpKillAt)
+    const TMonotonicTime tmpKillAt = MonotonicClock() + 1000;
+    while (MonotonicClock() < tmpKillAt)
         {
         if (!ChildRunning(aPid, &tmpStatus))
             {

@@ -23,7 +23,4 @@ int StopChild(pid_t aPid, int aMilliseconds);
 // stores its waitpid status in aStatus.
 bool ChildRunning(pid_t aPid, int* aStatus);
 
-// Milliseconds of a monotonic clock.
-long long MonotonicMilliseconds();
-
 #endif
