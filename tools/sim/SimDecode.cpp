@@ -6,6 +6,7 @@
 
 #include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file
 // with its capture metadata decoded, as CSV (default) or GPX 1.1. Malformed
@@ -15,28 +16,30 @@ int SimDecode(int aArgc, char** aArgv)
     {
     const char* tmpPath = nullptr;
     bool tmpGpx = false;
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+    CSimArguments tmpArguments("decode", aArgc, aArgv);
+    while (tmpArguments.More())
         {
-        if (strcmp(aArgv[tmpIndex], "--gpx") == 0)
+        const char* tmpFile = nullptr;
+        if (tmpArguments.Flag("--gpx"))
             {
             tmpGpx = true;
             }
-        else if (strcmp(aArgv[tmpIndex], "--csv") == 0)
+        else if (tmpArguments.Flag("--csv"))
             {
             tmpGpx = false;
             }
-        else if (aArgv[tmpIndex][0] == '-' || tmpPath != nullptr)
+        else if (tmpPath == nullptr && tmpArguments.Positional(tmpFile))
             {
-            return SimUsageError("decode: usage: fieldmark-sim decode FILE.ov2 [--csv|--gpx]");
+            tmpPath = tmpFile;
             }
         else
             {
-            tmpPath = aArgv[tmpIndex];
+            return tmpArguments.Refuse("usage: fieldmark-sim decode FILE.ov2 [--csv|--gpx]");
             }
         }
     if (tmpPath == nullptr)
         {
-        return SimUsageError("decode: missing FILE.ov2");
+        return tmpArguments.Refuse("missing FILE.ov2");
         }
     FILE* tmpFile = fopen(tmpPath, "rb");
     if (tmpFile == nullptr)

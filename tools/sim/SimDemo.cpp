@@ -18,6 +18,7 @@
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 #include "tools/sim/support/SimDevices.h"
 #include "tools/sim/support/SimProcess.h"
 
@@ -369,16 +370,19 @@ int SimDemo(int aArgc, char** aArgv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     TDemo tmpDemo;
     std::string tmpOut;
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+    CSimArguments tmpArguments("demo", aArgc, aArgv);
+    while (tmpArguments.More())
         {
-        if (strcmp(aArgv[tmpIndex], "--out") == 0 && tmpIndex + 1 < aArgc)
+        const char* tmpValue = nullptr;
+        if (!tmpArguments.Value("--out", tmpValue))
             {
-            tmpOut = aArgv[++tmpIndex];
+            return tmpArguments.Refuse("usage: fieldmark-sim demo [--out DIR]");
             }
-        else
-            {
-            return SimUsageError("demo: usage: fieldmark-sim demo [--out DIR]");
-            }
+        tmpOut = tmpValue;
+        }
+    if (tmpArguments.Refused())
+        {
+        return tmpArguments.Exit();
         }
     const char* tmpBase = getenv("TMPDIR");
     std::string tmpTemplate = std::string(tmpBase != nullptr && tmpBase[0] != '\0' ? tmpBase : "/tmp") +

@@ -1,76 +1,55 @@
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
 #include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/SimCommands.h"
-
-namespace
-{
-// A whole decimal number from 0 to 1000000.
-bool ReadNumber(const char* aText, int& aValue)
-    {
-    char* tmpEnd = nullptr;
-    const long tmpValue = strtol(aText, &tmpEnd, 10);
-    if (aText[0] < '0' || aText[0] > '9' || *tmpEnd != '\0' || tmpValue > 1000000)
-        {
-        return false;
-        }
-    aValue = static_cast<int>(tmpValue);
-    return true;
-    }
-}
+#include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim init --root DIR [--size 320x240|480x272] [--model N]
 int SimInit(int aArgc, char** aArgv)
     {
     TInitOptions tmpOptions;
-    for (int tmpIndex = 0; tmpIndex < aArgc; tmpIndex += 2)
+    CSimArguments tmpArguments("init", aArgc, aArgv);
+    while (tmpArguments.More())
         {
-        const char* tmpOption = aArgv[tmpIndex];
-        if (strcmp(tmpOption, "--root") != 0 && strcmp(tmpOption, "--size") != 0 && strcmp(tmpOption, "--model") != 0)
+        const char* tmpSize = nullptr;
+        long tmpModel = 0;
+        if (tmpArguments.Root())
             {
-            std::string tmpMessage = std::string("init: unknown option '") + tmpOption + "'";
-            return SimUsageError(tmpMessage.substr(0, 120).c_str());
+            continue;
             }
-        if (tmpIndex + 1 >= aArgc)
+        if (tmpArguments.Value("--size", tmpSize))
             {
-            std::string tmpMessage = std::string("init: ") + tmpOption + " needs a value";
-            return SimUsageError(tmpMessage.c_str());
-            }
-        const char* tmpValue = aArgv[tmpIndex + 1];
-        if (strcmp(tmpOption, "--root") == 0)
-            {
-            tmpOptions.iRoot = tmpValue;
-            }
-        else if (strcmp(tmpOption, "--size") == 0)
-            {
-            if (strcmp(tmpValue, "320x240") == 0)
+            if (strcmp(tmpSize, "320x240") == 0)
                 {
                 tmpOptions.iWidth = 320;
                 tmpOptions.iHeight = 240;
                 }
-            else if (strcmp(tmpValue, "480x272") == 0)
+            else if (strcmp(tmpSize, "480x272") == 0)
                 {
                 tmpOptions.iWidth = 480;
                 tmpOptions.iHeight = 272;
                 }
             else
                 {
-                return SimUsageError("init: --size must be 320x240 or 480x272");
+                tmpArguments.Refuse("--size must be 320x240 or 480x272");
                 }
+            continue;
             }
-        else if (!ReadNumber(tmpValue, tmpOptions.iModel))
+        if (tmpArguments.Number("--model", 0, 1000000, tmpModel))
             {
-            return SimUsageError("init: --model needs a whole number");
+            tmpOptions.iModel = static_cast<int>(tmpModel);
+            continue;
             }
+        tmpArguments.RefuseUnknown();
         }
-    if (tmpOptions.iRoot.empty())
+    if (!tmpArguments.RequireRoot())
         {
-        return SimUsageError("init: --root DIR is required");
+        return tmpArguments.Exit();
         }
+    tmpOptions.iRoot = tmpArguments.RootPath();
     tmpOptions.iAppFolder = DefaultAppFolder();
     std::string tmpError;
     if (!InitDeviceRoot(tmpOptions, tmpError))

@@ -15,6 +15,7 @@
 #include "sdk/SdkCommands.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 
 namespace
 {
@@ -46,7 +47,6 @@ void OnStopSignal(int)
 
 struct TNavArguments
     {
-    const char* iRoot = nullptr;
     long iAppPid = -1;
     bool iDropmark = false;
     bool iServe = false;
@@ -57,19 +57,6 @@ struct TNavArguments
     long iPollMs = 20;
     TNavConfig iConfig;
     };
-
-bool ReadNumber(const char* aText, long aMin, long aMax, long* aValue)
-    {
-    char* tmpEnd = nullptr;
-    errno = 0;
-    const long tmpValue = strtol(aText, &tmpEnd, 10);
-    if (errno != 0 || tmpEnd == aText || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
-        {
-        return false;
-        }
-    *aValue = tmpValue;
-    return true;
-    }
 
 // "CMD=VALUE" into its two halves; false without '=' or without a command.
 bool SplitAssignment(const char* aText, std::string& aCommand, std::string& aValue)
@@ -84,104 +71,155 @@ bool SplitAssignment(const char* aText, std::string& aCommand, std::string& aVal
     return true;
     }
 
-// Parses the options; returns -1 when they are fine, else the exit code.
-int ParseArguments(int aArgc, char** aArgv, TNavArguments& aOut)
+// Takes aName with a name for the message files (no '.', '/' or '|').
+bool NameOption(CSimArguments& aArguments, const char* aName, std::string& aOut)
     {
-    for (int tmpAt = 0; tmpAt < aArgc; ++tmpAt)
+    const char* tmpValue = nullptr;
+    if (!aArguments.Value(aName, tmpValue))
         {
-        const std::string tmpOption = aArgv[tmpAt];
-        const bool tmpHasValue = tmpAt + 1 < aArgc;
-        if (tmpOption == "--help" || tmpOption == "-h")
+        return false;
+        }
+    if (tmpValue[0] == '\0' || strpbrk(tmpValue, "./|") != nullptr)
+        {
+        aArguments.Refuse("%s needs a name without '.', '/' or '|', not '%.60s'", aName, tmpValue);
+        return true;
+        }
+    aOut = tmpValue;
+    return true;
+    }
+
+// Takes "--silent CMD[=N]"; false when the next argument is another option.
+bool SilentOption(CSimArguments& aArguments, TNavArguments& aOut)
+    {
+    const char* tmpValue = nullptr;
+    if (!aArguments.Value("--silent", tmpValue))
+        {
+        return false;
+        }
+    std::string tmpCommand;
+    std::string tmpCount;
+    long tmpNumber = 0;
+    if (tmpValue[0] == '\0' || tmpValue[0] == '=')
+        {
+        aArguments.Refuse("--silent needs CMD or CMD=N");
+        }
+    else if (!SplitAssignment(tmpValue, tmpCommand, tmpCount))
+        {
+        aOut.iConfig.iSilent[tmpValue] = -1;
+        }
+    else if (ReadWholeNumber(tmpCount.c_str(), 1, INT32_MAX, tmpNumber))
+        {
+        aOut.iConfig.iSilent[tmpCommand] = tmpNumber;
+        }
+    else
+        {
+        aArguments.Refuse("--silent needs CMD or CMD=N, N from 1, not '%.60s'", tmpValue);
+        }
+    return true;
+    }
+
+// Takes aName with a "CMD=NUMBER" value, NUMBER from aMin to aMax; the
+// number is left in aText as written and in aNumber.
+bool AssignmentOption(CSimArguments& aArguments, const char* aName, long aMin, long aMax, std::string& aCommand,
+                      std::string& aText, long& aNumber)
+    {
+    const char* tmpValue = nullptr;
+    if (!aArguments.Value(aName, tmpValue))
+        {
+        return false;
+        }
+    if (!SplitAssignment(tmpValue, aCommand, aText) || !ReadWholeNumber(aText.c_str(), aMin, aMax, aNumber))
+        {
+        aArguments.Refuse("%s needs CMD=N, N from %ld to %ld, not '%.60s'", aName, aMin, aMax, tmpValue);
+        }
+    return true;
+    }
+
+// Parses the options; returns -1 when they are fine, else the exit code.
+int ParseArguments(CSimArguments& aArguments, TNavArguments& aOut)
+    {
+    while (aArguments.More())
+        {
+        const char* tmpValue = nullptr;
+        std::string tmpCommand;
+        std::string tmpText;
+        long tmpNumber = 0;
+        if (aArguments.Flag("--help") || aArguments.Flag("-h"))
             {
             fputs(KNavHelp, stdout);
             return KSimExitOk;
             }
-        if (tmpOption == "--dropmark" || tmpOption == "--serve" || tmpOption == "--stop")
+        if (aArguments.Flag("--dropmark"))
             {
-            (tmpOption == "--dropmark" ? aOut.iDropmark : tmpOption == "--serve" ? aOut.iServe : aOut.iStop) = true;
-            continue;
+            aOut.iDropmark = true;
             }
-        if (!tmpHasValue)
+        else if (aArguments.Flag("--serve"))
             {
-            return SimUsageError(("nav: unknown option or missing value: " + tmpOption.substr(0, 60)).c_str());
+            aOut.iServe = true;
             }
-        const char* tmpValue = aArgv[++tmpAt];
-        std::string tmpCommand;
-        std::string tmpText;
-        long tmpNumber = 0;
-        if (tmpOption == "--root")
+        else if (aArguments.Flag("--stop"))
             {
-            aOut.iRoot = tmpValue;
+            aOut.iStop = true;
             }
-        else if (tmpOption == "--app-pid" && ReadNumber(tmpValue, 0, INT32_MAX, &tmpNumber))
+        else if (aArguments.Root() || aArguments.Number("--app-pid", 0, INT32_MAX, aOut.iAppPid)
+                 || aArguments.Number("--pid", 0, INT32_MAX, aOut.iDropmarkPid)
+                 || aArguments.Number("--poll-ms", 1, 10000, aOut.iPollMs) || SilentOption(aArguments, aOut))
             {
-            aOut.iAppPid = tmpNumber;
+            // taken as it stands
             }
-        else if (tmpOption == "--pid" && ReadNumber(tmpValue, 0, INT32_MAX, &tmpNumber))
-            {
-            aOut.iDropmarkPid = tmpNumber;
-            }
-        else if (tmpOption == "--poll-ms" && ReadNumber(tmpValue, 1, 10000, &tmpNumber))
-            {
-            aOut.iPollMs = tmpNumber;
-            }
-        else if (tmpOption == "--timeout" && ReadNumber(tmpValue, 1, 86400, &tmpNumber))
+        else if (aArguments.Number("--timeout", 1, 86400, tmpNumber))
             {
             aOut.iTimeout = static_cast<double>(tmpNumber);
             }
-        else if (tmpOption == "--name" && tmpValue[0] != '\0' && strpbrk(tmpValue, "./|") == nullptr)
+        else if (NameOption(aArguments, "--name", aOut.iConfig.iName) || NameOption(aArguments, "--app", aOut.iAppName))
             {
-            aOut.iConfig.iName = tmpValue;
+            // taken as it stands
             }
-        else if (tmpOption == "--app" && tmpValue[0] != '\0' && strpbrk(tmpValue, "./|") == nullptr)
-            {
-            aOut.iAppName = tmpValue;
-            }
-        else if (tmpOption == "--reply" && SplitAssignment(tmpValue, tmpCommand, tmpText))
-            {
-            aOut.iConfig.iReplies[tmpCommand] = SplitReplyText(tmpText);
-            }
-        else if (tmpOption == "--silent" && tmpValue[0] != '\0' && tmpValue[0] != '=')
+        else if (aArguments.Value("--reply", tmpValue))
             {
             if (!SplitAssignment(tmpValue, tmpCommand, tmpText))
                 {
-                aOut.iConfig.iSilent[tmpValue] = -1;
-                }
-            else if (ReadNumber(tmpText.c_str(), 1, INT32_MAX, &tmpNumber))
-                {
-                aOut.iConfig.iSilent[tmpCommand] = tmpNumber;
+                aArguments.Refuse("--reply needs CMD=F0|F1|..., not '%.60s'", tmpValue);
                 }
             else
                 {
-                return SimUsageError(("nav: bad option --silent " + std::string(tmpValue).substr(0, 60)).c_str());
+                aOut.iConfig.iReplies[tmpCommand] = SplitReplyText(tmpText);
                 }
             }
-        else if (tmpOption == "--slow" && SplitAssignment(tmpValue, tmpCommand, tmpText)
-                 && ReadNumber(tmpText.c_str(), 0, 3600000, &tmpNumber))
+        else if (AssignmentOption(aArguments, "--slow", 0, 3600000, tmpCommand, tmpText, tmpNumber))
             {
-            aOut.iConfig.iSlowMs[tmpCommand] = tmpNumber;
+            if (!aArguments.Refused())
+                {
+                aOut.iConfig.iSlowMs[tmpCommand] = tmpNumber;
+                }
             }
-        else if (tmpOption == "--fail" && SplitAssignment(tmpValue, tmpCommand, tmpText)
-                 && ReadNumber(tmpText.c_str(), INT32_MIN, INT32_MAX, &tmpNumber))
+        else if (AssignmentOption(aArguments, "--fail", INT32_MIN, INT32_MAX, tmpCommand, tmpText, tmpNumber))
             {
-            aOut.iConfig.iFailures[tmpCommand] = tmpText;
+            if (!aArguments.Refused())
+                {
+                aOut.iConfig.iFailures[tmpCommand] = tmpText;
+                }
             }
         else
             {
-            return SimUsageError(("nav: bad option " + tmpOption.substr(0, 40) + " " + std::string(tmpValue).substr(0, 60)).c_str());
+            aArguments.RefuseUnknown();
             }
         }
-    if (aOut.iRoot == nullptr)
+    if (aArguments.RootPath() == nullptr)
         {
-        return SimUsageError("nav: --root DIR is required");
+        return aArguments.Refuse("missing --root DIR");
+        }
+    if (aArguments.Refused())
+        {
+        return aArguments.Exit();
         }
     if (!aOut.iDropmark && !aOut.iServe && !aOut.iStop && aOut.iAppPid < 0)
         {
-        return SimUsageError("nav: nothing to do (give --dropmark, --serve, --stop or --app-pid)");
+        return aArguments.Refuse("nothing to do (give --dropmark, --serve, --stop or --app-pid)");
         }
     if (aOut.iStop && (aOut.iDropmark || aOut.iServe))
         {
-        return SimUsageError("nav: --stop goes alone");
+        return aArguments.Refuse("--stop goes alone");
         }
     return -1;
     }
@@ -249,19 +287,17 @@ int Serve(const TNavArguments& aArguments)
 int SimNav(int aArgc, char** aArgv)
     {
     TNavArguments tmpArguments;
-    const int tmpParsed = ParseArguments(aArgc, aArgv, tmpArguments);
+    CSimArguments tmpReader("nav", aArgc, aArgv);
+    const int tmpParsed = ParseArguments(tmpReader, tmpArguments);
     if (tmpParsed >= 0)
         {
         return tmpParsed;
         }
-    struct stat tmpStat;
-    const bool tmpIsFolder = stat(tmpArguments.iRoot, &tmpStat) == 0 && S_ISDIR(tmpStat.st_mode);
-    const TDeviceRootScope tmpScope(tmpIsFolder ? tmpArguments.iRoot : "");
-    if (!tmpIsFolder || !tmpScope.IsSet())
+    if (!tmpReader.CheckRoot())
         {
-        fprintf(stderr, "fieldmark-sim nav: %s is not a usable device root\n", tmpArguments.iRoot);
-        return KSimExitFailure;
+        return tmpReader.Exit();
         }
+    const TDeviceRootScope tmpScope(tmpReader.RootPath());
     if (tmpArguments.iStop)
         {
         return StopServing();

@@ -1,6 +1,4 @@
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 
 #include "app/Application.h"
@@ -9,6 +7,7 @@
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim run --root DIR [--first-retry-ms MS] [--reply-timeout-ms MS]:
 // the capture application itself, in this process, with every device path
@@ -18,64 +17,33 @@
 // not wait the device's 10 and 30 seconds.
 int SimRun(int aArgc, char** aArgv)
     {
-    const char* tmpRoot = 0;
     CKeptCaptures::TTiming tmpTiming = KeptCaptures().Timing();
     unsigned int tmpReplyTimeout = ReplyTimeoutMilliseconds();
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+    CSimArguments tmpArguments("run", aArgc, aArgv);
+    while (tmpArguments.More())
         {
-        const bool tmpRetry = strcmp(aArgv[tmpIndex], "--first-retry-ms") == 0;
-        if (tmpRetry || strcmp(aArgv[tmpIndex], "--reply-timeout-ms") == 0)
+        long tmpMs = 0;
+        if (tmpArguments.Number("--first-retry-ms", 1, 3600000, tmpMs))
             {
-            char* tmpEnd = 0;
-            const long tmpMs = tmpIndex + 1 < aArgc ? strtol(aArgv[tmpIndex + 1], &tmpEnd, 10) : 0;
-            if (tmpEnd == 0 || *tmpEnd != '\0' || tmpMs < 1 || tmpMs > 3600000)
-                {
-                char tmpMessage[128];
-                snprintf(tmpMessage, sizeof(tmpMessage), "run: %s needs a number of milliseconds (1 to 3600000)",
-                         aArgv[tmpIndex]);
-                return SimUsageError(tmpMessage);
-                }
-            if (tmpRetry)
-                {
-                tmpTiming.iFirstRetryMs = tmpMs;
-                tmpTiming.iLongestRetryMs = static_cast<int64_t>(tmpMs) * 180;
-                }
-            else
-                {
-                tmpReplyTimeout = static_cast<unsigned int>(tmpMs);
-                }
-            ++tmpIndex;
+            tmpTiming.iFirstRetryMs = tmpMs;
+            tmpTiming.iLongestRetryMs = static_cast<int64_t>(tmpMs) * 180;
             continue;
             }
-        if (strcmp(aArgv[tmpIndex], "--root") == 0)
+        if (tmpArguments.Number("--reply-timeout-ms", 1, 3600000, tmpMs))
             {
-            if (tmpIndex + 1 >= aArgc)
-                {
-                return SimUsageError("run: --root needs a folder");
-                }
-            tmpRoot = aArgv[++tmpIndex];
+            tmpReplyTimeout = static_cast<unsigned int>(tmpMs);
             continue;
             }
-        char tmpMessage[128];
-        snprintf(tmpMessage, sizeof(tmpMessage), "run: unknown argument '%.60s'", aArgv[tmpIndex]);
-        return SimUsageError(tmpMessage);
+        if (!tmpArguments.Root())
+            {
+            tmpArguments.RefuseUnknown();
+            }
         }
-    if (tmpRoot == 0 || tmpRoot[0] == '\0')
+    if (!tmpArguments.CheckRoot())
         {
-        return SimUsageError("run: missing --root DIR");
+        return tmpArguments.Exit();
         }
-    struct stat tmpStat;
-    if (stat(tmpRoot, &tmpStat) != 0 || !S_ISDIR(tmpStat.st_mode))
-        {
-        fprintf(stderr, "fieldmark-sim: run: device root '%s' is not a folder\n", tmpRoot);
-        return KSimExitFailure;
-        }
-    const TDeviceRootScope tmpScope(tmpRoot);
-    if (!tmpScope.IsSet())
-        {
-        fprintf(stderr, "fieldmark-sim: run: device root '%.60s...' is too long\n", tmpRoot);
-        return KSimExitFailure;
-        }
+    const TDeviceRootScope tmpScope(tmpArguments.RootPath());
     // Without a frame buffer the display code would stop the program at its
     // first picture; say so plainly instead.
     struct stat tmpFrameBuffer;

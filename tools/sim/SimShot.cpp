@@ -1,67 +1,50 @@
 #include <stdio.h>
-#include <string.h>
-#include <sys/stat.h>
-
-#include <string>
 
 #include "lib/DeviceRoot.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim shot --root DIR OUT.png: the frame buffer of the root as an
 // upright PNG.
 int SimShot(int aArgc, char** aArgv)
     {
-    const char* tmpRoot = nullptr;
+    CSimArguments tmpArguments("shot", aArgc, aArgv);
     const char* tmpOut = nullptr;
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+    while (tmpArguments.More())
         {
-        const char* tmpArgument = aArgv[tmpIndex];
-        if (strcmp(tmpArgument, "--root") == 0)
+        const char* tmpFile = nullptr;
+        if (tmpArguments.Root())
             {
-            if (tmpIndex + 1 >= aArgc)
+            continue;
+            }
+        if (tmpArguments.Positional(tmpFile))
+            {
+            if (tmpOut != nullptr)
                 {
-                return SimUsageError("shot: --root needs a folder");
+                return tmpArguments.Refuse("only one output file is taken (usage: shot --root DIR OUT.png)");
                 }
-            tmpRoot = aArgv[++tmpIndex];
+            tmpOut = tmpFile;
+            continue;
             }
-        else if (tmpArgument[0] == '-' && tmpArgument[1] != '\0')
-            {
-            char tmpMessage[128];
-            snprintf(tmpMessage, sizeof(tmpMessage), "shot: unknown option '%.60s'", tmpArgument);
-            return SimUsageError(tmpMessage);
-            }
-        else if (tmpOut == nullptr)
-            {
-            tmpOut = tmpArgument;
-            }
-        else
-            {
-            return SimUsageError("shot: only one output file is taken (usage: shot --root DIR OUT.png)");
-            }
+        tmpArguments.RefuseUnknown();
         }
-    if (tmpRoot == nullptr || tmpRoot[0] == '\0')
+    if (tmpArguments.RootPath() == nullptr)
         {
-        return SimUsageError("shot: missing --root DIR (usage: shot --root DIR OUT.png)");
+        return tmpArguments.Refuse("missing --root DIR (usage: shot --root DIR OUT.png)");
         }
     if (tmpOut == nullptr)
         {
-        return SimUsageError("shot: missing OUT.png (usage: shot --root DIR OUT.png)");
+        return tmpArguments.Refuse("missing OUT.png (usage: shot --root DIR OUT.png)");
         }
-    struct stat tmpStat;
-    if (stat(tmpRoot, &tmpStat) != 0 || !S_ISDIR(tmpStat.st_mode))
+    if (!tmpArguments.CheckRoot())
         {
-        fprintf(stderr, "fieldmark-sim: shot: no device root folder at %s\n", tmpRoot);
-        return KSimExitFailure;
+        return tmpArguments.Exit();
         }
     char tmpError[512];
     bool tmpWritten = false;
         {
-        const TDeviceRootScope tmpScope(tmpRoot);
-        if (!tmpScope.IsSet())
-            {
-            return SimUsageError("shot: the --root path is too long");
-            }
+        const TDeviceRootScope tmpScope(tmpArguments.RootPath());
         tmpWritten = WriteScreenShot(tmpOut, tmpError, sizeof(tmpError));
         }
     if (!tmpWritten)

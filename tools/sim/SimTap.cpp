@@ -13,6 +13,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim tap --root DIR X Y
 //
@@ -39,23 +40,6 @@ void PutTouchRecord(unsigned char* aOut, int aPressure, int aX, int aY)
     PutSigned16(aOut + 2, aX);
     PutSigned16(aOut + 4, aY);
     PutSigned16(aOut + 6, 0);
-    }
-
-bool ParseCoordinate(const char* aText, int& aValue)
-    {
-    if (aText == nullptr || aText[0] < '0' || aText[0] > '9')
-        {
-        return false;
-        }
-    char* tmpEnd = nullptr;
-    errno = 0;
-    const long tmpValue = strtol(aText, &tmpEnd, 10);
-    if (errno != 0 || *tmpEnd != '\0' || tmpValue > KMaxCoordinate)
-        {
-        return false;
-        }
-    aValue = static_cast<int>(tmpValue);
-    return true;
     }
 
 int Failure(const char* aText, const char* aPath)
@@ -125,59 +109,48 @@ int WriteTap(int aX, int aY)
 
 int SimTap(int aArgc, char** aArgv)
     {
-    const char* tmpRoot = nullptr;
+    CSimArguments tmpArguments("tap", aArgc, aArgv);
     const char* tmpPositional[2] = {nullptr, nullptr};
     int tmpPositionalCount = 0;
-    for (int tmpAt = 0; tmpAt < aArgc; ++tmpAt)
+    while (tmpArguments.More())
         {
-        const char* tmpArgument = aArgv[tmpAt];
-        if (strcmp(tmpArgument, "--root") == 0)
+        const char* tmpValue = nullptr;
+        if (tmpArguments.Root())
             {
-            if (tmpAt + 1 >= aArgc)
-                {
-                return SimUsageError("tap: --root needs a folder");
-                }
-            tmpRoot = aArgv[++tmpAt];
             continue;
             }
-        if (tmpArgument[0] == '-' && (tmpArgument[1] < '0' || tmpArgument[1] > '9'))
+        if (!tmpArguments.Positional(tmpValue))
             {
-            char tmpMessage[128];
-            snprintf(tmpMessage, sizeof(tmpMessage), "tap: unknown option '%.60s'", tmpArgument);
-            return SimUsageError(tmpMessage);
+            tmpArguments.RefuseUnknown();
+            continue;
             }
         if (tmpPositionalCount == 2)
             {
-            return SimUsageError("tap: too many arguments (usage: tap --root DIR X Y)");
+            return tmpArguments.Refuse("too many arguments (usage: tap --root DIR X Y)");
             }
-        tmpPositional[tmpPositionalCount++] = tmpArgument;
+        tmpPositional[tmpPositionalCount++] = tmpValue;
         }
-    if (tmpRoot == nullptr || tmpRoot[0] == '\0')
+    if (tmpArguments.RootPath() == nullptr)
         {
-        return SimUsageError("tap: missing --root DIR (usage: tap --root DIR X Y)");
+        return tmpArguments.Refuse("missing --root DIR (usage: tap --root DIR X Y)");
         }
     if (tmpPositionalCount != 2)
         {
-        return SimUsageError("tap: missing X and Y (usage: tap --root DIR X Y)");
+        return tmpArguments.Refuse("missing X and Y (usage: tap --root DIR X Y)");
         }
-    int tmpX = 0;
-    int tmpY = 0;
-    if (!ParseCoordinate(tmpPositional[0], tmpX) || !ParseCoordinate(tmpPositional[1], tmpY))
+    long tmpX = 0;
+    long tmpY = 0;
+    if (!ReadWholeNumber(tmpPositional[0], 0, KMaxCoordinate, tmpX)
+        || !ReadWholeNumber(tmpPositional[1], 0, KMaxCoordinate, tmpY))
         {
-        return SimUsageError("tap: X and Y must be whole numbers from 0 to 32767");
+        return tmpArguments.Refuse("X and Y must be whole numbers from 0 to 32767");
         }
-
-    struct stat tmpStat;
-    if (stat(tmpRoot, &tmpStat) != 0 || !S_ISDIR(tmpStat.st_mode))
+    if (!tmpArguments.CheckRoot())
         {
-        return Failure("is not a folder", tmpRoot);
+        return tmpArguments.Exit();
         }
     // Keeps the device root of the caller (tests run the command in-process).
-    const TDeviceRootScope tmpScope(tmpRoot);
-    if (!tmpScope.IsSet())
-        {
-        return Failure("is too long a path for a device root", tmpRoot);
-        }
+    const TDeviceRootScope tmpScope(tmpArguments.RootPath());
     // Off-screen taps are refused when the root tells the screen size.
     unsigned int tmpXRes = 0;
     unsigned int tmpYRes = 0;
@@ -188,11 +161,8 @@ int SimTap(int aArgc, char** aArgv)
         const unsigned int tmpHeight = tmpXRes > tmpYRes ? tmpYRes : tmpXRes;
         if (static_cast<unsigned int>(tmpX) >= tmpWidth || static_cast<unsigned int>(tmpY) >= tmpHeight)
             {
-            char tmpMessage[128];
-            snprintf(tmpMessage, sizeof(tmpMessage), "tap: (%d, %d) lies off the %ux%u screen", tmpX, tmpY,
-                     tmpWidth, tmpHeight);
-            return SimUsageError(tmpMessage);
+            return tmpArguments.Refuse("(%ld, %ld) lies off the %ux%u screen", tmpX, tmpY, tmpWidth, tmpHeight);
             }
         }
-    return WriteTap(tmpX, tmpY);
+    return WriteTap(static_cast<int>(tmpX), static_cast<int>(tmpY));
     }

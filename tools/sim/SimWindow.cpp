@@ -13,6 +13,7 @@
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/SimArguments.h"
 #include "tools/sim/support/SimDevices.h"
 #include "tools/sim/support/SimProcess.h"
 
@@ -43,42 +44,36 @@ struct TWindowOptions
 
 int ParseWindowOptions(int aArgc, char** aArgv, TWindowOptions& aOut)
     {
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
+    CSimArguments tmpArguments("window", aArgc, aArgv);
+    while (tmpArguments.More())
         {
-        const std::string tmpOption = aArgv[tmpIndex];
-        if (tmpIndex + 1 >= aArgc)
+        long tmpNumber = 0;
+        if (tmpArguments.Root())
             {
-            return SimUsageError(("window: " + tmpOption + " needs a value (or is unknown)").c_str());
+            continue;
             }
-        const char* tmpValue = aArgv[++tmpIndex];
-        char* tmpEnd = nullptr;
-        const long tmpNumber = strtol(tmpValue, &tmpEnd, 10);
-        const bool tmpIsNumber = tmpEnd != tmpValue && *tmpEnd == '\0';
-        if (tmpOption == "--root")
-            {
-            aOut.iRoot = tmpValue;
-            }
-        else if (tmpOption == "--scale" && tmpIsNumber && tmpNumber >= 1 && tmpNumber <= 8)
+        if (tmpArguments.Number("--scale", 1, 8, tmpNumber))
             {
             aOut.iScale = static_cast<int>(tmpNumber);
             }
-        else if (tmpOption == "--app-pid" && tmpIsNumber && tmpNumber > 0 && tmpNumber <= INT32_MAX)
+        else if (tmpArguments.Number("--app-pid", 1, INT32_MAX, tmpNumber))
             {
             aOut.iAppPid = tmpNumber;
             }
-        else if (tmpOption == "--quit-after" && tmpIsNumber && tmpNumber >= 1 && tmpNumber <= 86400)
+        else if (tmpArguments.Number("--quit-after", 1, 86400, tmpNumber))
             {
             aOut.iQuitAfter = static_cast<int>(tmpNumber);
             }
         else
             {
-            return SimUsageError(("window: bad option " + tmpOption + " " + tmpValue).c_str());
+            tmpArguments.RefuseUnknown();
             }
         }
-    if (aOut.iRoot.empty())
+    if (!tmpArguments.CheckRoot())
         {
-        return SimUsageError("window: --root DIR is required");
+        return tmpArguments.Exit();
         }
+    aOut.iRoot = tmpArguments.RootPath();
     return KSimExitOk;
     }
 
@@ -275,10 +270,6 @@ int SimWindow(int aArgc, char** aArgv)
         return tmpParsed;
         }
     const TDeviceRootScope tmpScope(tmpOptions.iRoot.c_str());
-    if (!tmpScope.IsSet())
-        {
-        return SimUsageError("window: the root path is too long");
-        }
 #if defined(FIELDMARK_HAVE_SDL2)
     return RunWindow(tmpOptions);
 #else
