@@ -46,11 +46,11 @@
 #include "app/MenuPages.h"
 #include "app/PoiSubmission.h"
 #include "dava/CVirtualScreen.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
-#include "lib/DevicePaths.h"
 
 namespace
 {

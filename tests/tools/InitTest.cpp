@@ -14,8 +14,8 @@
 #include "app/MapFolder.h"
 #include "app/MenuTable.h"
 #include "lib/DeviceRoot.h"
-#include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/InitDeviceRoot.h"
 
 namespace
 {

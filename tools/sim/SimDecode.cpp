@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim init --root DIR [--size 320x240|480x272] [--model N]

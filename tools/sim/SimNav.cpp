@@ -13,8 +13,8 @@
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
 #include "sdk/SdkCommands.h"
-#include "tools/sim/support/NavPeer.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/SimArguments.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include <stdio.h>
 
 #include "lib/DeviceRoot.h"
-#include "tools/sim/support/ShotImage.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim shot --root DIR OUT.png: the frame buffer of the root as an

@@ -10,9 +10,9 @@
 
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
+#include "tools/sim/SimCommands.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
-#include "tools/sim/SimCommands.h"
 #include "tools/sim/support/SimArguments.h"
 #include "tools/sim/support/SimDevices.h"
 #include "tools/sim/support/SimProcess.h"
