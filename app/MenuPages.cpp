@@ -154,6 +154,56 @@ size_t PageImageBytes()
     return gPageImages.GetMemorySize();
     }
 
+const char KLabelEllipsis[] = "...";
+
+int LabelRoom()
+    {
+    return gLayout.iButtonWidth - 2 * KLabelMargin;
+    }
+
+TButtonLabel FitButtonLabel(const char* aLabel)
+    {
+    TButtonLabel tmpLabel;
+    snprintf(tmpLabel.iText, sizeof(tmpLabel.iText), "%s", aLabel);
+    const int tmpRoom = LabelRoom();
+    tmpLabel.iFont = gFonts.iButton;
+    if (tmpLabel.iFont == 0 || TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
+        {
+        return tmpLabel;
+        }
+    if (gFonts.iStatus == 0)
+        {
+        return tmpLabel;
+        }
+    tmpLabel.iFont = gFonts.iStatus;
+    if (TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
+        {
+        return tmpLabel;
+        }
+    // Whole characters while they and the ellipsis fit.
+    const int tmpEllipsis = TextWidth(tmpLabel.iFont, KLabelEllipsis);
+    int tmpWidth = 0;
+    size_t tmpKept = 0;
+    const size_t tmpLength = strlen(tmpLabel.iText);
+    while (tmpKept < tmpLength)
+        {
+        const int tmpChar = static_cast<int>(tmpLabel.iFont->GetCharWidth(static_cast<unsigned char>(aLabel[tmpKept])));
+        if (tmpWidth + tmpChar + tmpEllipsis > tmpRoom)
+            {
+            break;
+            }
+        tmpWidth += tmpChar;
+        ++tmpKept;
+        }
+    // No blank just before the ellipsis.
+    while (tmpKept > 0 && tmpLabel.iText[tmpKept - 1] == ' ')
+        {
+        --tmpKept;
+        }
+    snprintf(tmpLabel.iText + tmpKept, sizeof(tmpLabel.iText) - tmpKept, "%s", KLabelEllipsis);
+    return tmpLabel;
+    }
+
 void ButtonPosition(int aButton, int& aX, int& aY)
     {
     const int tmpTop = gLayout.iTitleBandHeight + 1;
@@ -201,8 +251,9 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         snprintf(tmpPath, sizeof(tmpPath), "%scross.bmp", KAppIconFolder);
         DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
         }
-    const int tmpTextWidth = TextWidth(gFonts.iButton, tmpEntry.iLabel);
-    DrawText(aScreen, gFonts.iButton, tmpEntry.iLabel, tmpX + (tmpWidth - tmpTextWidth) / 2, tmpY + 60,
+    const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
+    const int tmpTextWidth = TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    DrawText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpTextWidth) / 2, tmpY + 60,
              aHighlighted ? KWhite : KBlack);
     }
 

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "app/AppState.h"
+
 class MFrameBuffer;
 class MImage;
 
@@ -54,5 +56,26 @@ void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& 
 int HitTest(int aX, int aY);
 
 const int KCancelButton = 7;
+
+class MFont;
+
+// Pixels kept clear of the label at either side of a button.
+const int KLabelMargin = 2;
+// Appended to a label cut to fit its button.
+extern const char KLabelEllipsis[];
+
+// How a button label is drawn: the button font when the label fits the
+// button (its width less the margins), else the smaller status font, else
+// as many whole characters as leave room for the ellipsis in the status
+// font, followed by it. Never cut inside a character.
+struct TButtonLabel
+    {
+    MFont* iFont; // null when there is no font
+    char iText[KMenuTextSize + 4];
+    };
+TButtonLabel FitButtonLabel(const char* aLabel);
+
+// Width a label may take on a button of the current layout.
+int LabelRoom();
 
 #endif

@@ -7,7 +7,7 @@
 //     offset asked through two virtual calls) against the row surface.
 // Under bench/callgrind.sh it counts the instructions of the warm draws and
 // of the direct FreeType draw.
-// Usage: bench_font [font file]   (default: DejaVuSans from fonts-dejavu-core)
+// Usage: bench_font [font file]   (default: DejaVu Sans Condensed, the shipped face)
 
 #include <stdio.h>
 #include <string.h>
@@ -152,7 +152,7 @@ void ReportHitRate(const char* aFontFile)
 
 int main(int aArgc, char** aArgv)
     {
-    const char* tmpFontFile = aArgc > 1 ? aArgv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const char* tmpFontFile = aArgc > 1 ? aArgv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
     const char* const KText = "Select camera direction: 30mph";
     const int KSize = 14;
     printf("font %s, %d px, text \"%s\" (%u characters)\n", tmpFontFile, KSize, KText,

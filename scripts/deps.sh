@@ -9,7 +9,7 @@ KPackages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev
   libfreetype-dev libpng-dev libsdl2-dev
-  fonts-dejavu-core gpsbabel python3
+  fonts-dejavu-core fonts-dejavu-extra gpsbabel python3
   xvfb xauth xdotool imagemagick
 )
 KPackages+=("$@")

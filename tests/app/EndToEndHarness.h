@@ -41,7 +41,7 @@ public:
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KAppIconFolder);
         iRoot.MakeDir("/mnt/sdcard/UK");
-        const std::string tmpFont = ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        const std::string tmpFont = ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
         if (!tmpFont.empty())
             {
             iRoot.WriteFile(KFontFile, tmpFont);

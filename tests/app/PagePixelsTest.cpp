@@ -46,18 +46,18 @@ struct TFrameCase
 
 // clang-format off
 const TFrameCase KCases[] = {
-    {320, 240, 0, {0x4d3331fe3a1c3ea1, 0x7174f0a133e5b1a9, 0x5bb78c74209d4542,
-                   0x28012950db42bc8c, 0x3e3e7237940d6dab, 0x8303aa0c2ccb816b,
-                   0x1acd06253e1a8b7e, 0x7588788868e9cf30, 0x937d4501cb99d45b}},
-    {320, 240, 1, {0x9fab7778c0e2c6e1, 0x92cb306b7fadf2a5, 0x55834537b875d1ec,
-                   0x42a0f6086ddb9f34, 0xceb7a1d384e44e7f, 0xe61961e0cdaaa820,
-                   0x53c2036a9be02412, 0x49d84dab26e63cbd, 0x0000000000000000}},
-    {480, 272, 0, {0x120f223daaefe68f, 0xa3e58dc9f2a0ae3c, 0xad0807fa8ec3af44,
-                   0x3ef7a2bb538c7eb9, 0x72df0a63e01b8f43, 0x0ba41692b6f09f59,
-                   0xbbdc43146ae631d0, 0x2464c310c54a98d7, 0x61640cf2aee8872f}},
-    {480, 272, 1, {0x62c60d284287c6c7, 0xc2e5be8da7f1cc00, 0x221f1f0ef9ece894,
-                   0x4bcfe95031d24339, 0x169bb0f4106c692b, 0xb168b069c47dd1ef,
-                   0x5512722c486096a8, 0x1bff4c2a3d0800bd, 0x0000000000000000}},
+    {320, 240, 0, {0x30a02f28da9cca20, 0x1ada81987b37c0ba, 0xae9c7b0e34b38e2e,
+                   0xfecd2569fb964408, 0x64a15f7b96ede3a5, 0x9170f4bdd863734a,
+                   0xb6a01683a59a1ec9, 0x8e02ec1a0e54ce49, 0xbbb0e719eaf7443d}},
+    {320, 240, 1, {0x1262e2c1fac76808, 0x539ca59b506c6196, 0x12794f834b8a6b22,
+                   0x504b3844a55dd1bc, 0x9f9101a18f2e4e7d, 0x7325c9d93abc36ad,
+                   0x9b7ea8720bfcd20d, 0x3f3413d83784c8f6, 0x0000000000000000}},
+    {480, 272, 0, {0x67e966df511d5259, 0x24c5545da8a26845, 0xae9523f6d30f404e,
+                   0xa26ec3e62b5a47be, 0x2464d9d7b3ed3488, 0xd2944780b26918d9,
+                   0xf57b62a132a52612, 0xd45bf504af0c0ca5, 0x79a307a0b33acaf9}},
+    {480, 272, 1, {0xadc9ad6786d4f615, 0x175db782c618d519, 0x85b1dfcf9aaed0c6,
+                   0x71cf951e0ad62882, 0xfba250c581818884, 0x2759228ec37aeaf9,
+                   0xa7871c9051a213d6, 0xa08f51176d8196cd, 0x0000000000000000}},
 };
 // clang-format on
 

@@ -237,8 +237,8 @@ TEST(ApplicationFolder, HoldsEveryPictureTheProgramOpens)
         EXPECT_EQ(tmpPicture.iHeight, tmpBmp.iHeight);
         EXPECT_EQ(0, tmpBmp.iKeyed); // opaque everywhere
         }
-    EXPECT_EQ(ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), ReadWholeFile(KBuiltAppFolder + "/Kestrel.ttf"));
-    EXPECT_EQ(ReadWholeFile("/usr/share/doc/fonts-dejavu-core/copyright"),
+    EXPECT_EQ(ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"), ReadWholeFile(KBuiltAppFolder + "/Kestrel.ttf"));
+    EXPECT_EQ(ReadWholeFile("/usr/share/doc/fonts-dejavu-extra/copyright"),
               ReadWholeFile(KBuiltAppFolder + "/Kestrel-LICENSE.txt"));
     ResetAppState();
     }

@@ -1,0 +1,198 @@
+// Button labels against the shipped font: every label of the menu table
+// fits its button in every layout, and a custom category name too wide for
+// its button is drawn whole in the smaller font or cut with an ellipsis
+// after a whole character, inside the button.
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <utility>
+
+#include "app/AppState.h"
+#include "app/Application.h"
+#include "app/CPageSurface.h"
+#include "app/MenuPages.h"
+#include "app/MenuTable.h"
+#include "app/Settings.h"
+#include "dava/CDesktop.h"
+#include "dava/MFont.h"
+#include "AppTestSupport.h"
+
+namespace
+{
+const std::string KShippedFont = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark/Kestrel.ttf";
+
+struct TLayoutCase
+    {
+    int iWidth;
+    int iHeight;
+    uint32_t iRotation;
+    };
+const TLayoutCase KLayouts[] = {{320, 240, 0}, {320, 240, 1}, {480, 272, 0}, {480, 272, 1}};
+
+class MenuLabelsTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override
+        {
+        if (ReadWholeFile(KShippedFont).empty())
+            {
+            GTEST_SKIP() << "no application folder font at " << KShippedFont;
+            }
+        iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", ReadWholeFile(KShippedFont));
+        }
+    void TearDown() override { DeleteFonts(); }
+
+    // The layout, the fonts of its screen size and the menu table with a
+    // custom category named aCustomName and the timer on.
+    void Start(const TLayoutCase& aCase, const char* aCustomName = "School zones")
+        {
+        DeleteFonts();
+        ResetAppState();
+        BuildMenuTable();
+        ComputeScreenLayout(aCase.iWidth, aCase.iHeight);
+        unsigned int tmpTitle = 0;
+        unsigned int tmpButton = 0;
+        unsigned int tmpStatus = 0;
+        AppFontSizes(tmpTitle, tmpButton, tmpStatus);
+        gFonts.iTitle = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpTitle);
+        gFonts.iButton = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpButton);
+        gFonts.iStatus = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpStatus);
+        ASSERT_NE(nullptr, gFonts.iButton);
+        ASSERT_NE(nullptr, gFonts.iStatus);
+        const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";
+        ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
+                                    static_cast<int>(tmpSettings.size())));
+        ComputeButtonGeometry();
+        }
+    static void DeleteFonts()
+        {
+        delete gFonts.iTitle;
+        delete gFonts.iButton;
+        delete gFonts.iStatus;
+        gFonts = TFonts{nullptr, nullptr, nullptr};
+        }
+    TTempRoot iRoot;
+    };
+}
+
+TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
+    {
+    // Every label is drawn whole inside its button's margins; in the button
+    // font itself everywhere but on the quarter-turned 480 x 272 screen,
+    // whose 136-pixel buttons keep the large screen's 20-pixel font: there
+    // "Unknown speed" (141 pixels) takes the smaller status font.
+    for (const TLayoutCase& tmpCase : KLayouts)
+        {
+        Start(tmpCase);
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                        << tmpCase.iRotation << ", room " << LabelRoom());
+        const bool tmpNarrowPortrait = tmpCase.iWidth == 480 && tmpCase.iRotation == 1;
+        int tmpLabels = 0;
+        int tmpSmaller = 0;
+        for (int tmpIndex = 7; tmpIndex < KFirstCustomIndex; ++tmpIndex)
+            {
+            const char* tmpLabel = gMenuTable[tmpIndex].iLabel;
+            if (tmpLabel[0] == '\0')
+                {
+                continue;
+                }
+            ++tmpLabels;
+            const TButtonLabel tmpFitted = FitButtonLabel(tmpLabel);
+            EXPECT_STREQ(tmpLabel, tmpFitted.iText);
+            ASSERT_NE(nullptr, tmpFitted.iFont);
+            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), LabelRoom()) << tmpLabel;
+            if (tmpFitted.iFont != gFonts.iButton)
+                {
+                ++tmpSmaller;
+                EXPECT_TRUE(tmpNarrowPortrait && strcmp(tmpLabel, "Unknown speed") == 0) << tmpLabel;
+                }
+            }
+        EXPECT_GT(tmpLabels, 20);
+        EXPECT_EQ(tmpNarrowPortrait ? 1 : 0, tmpSmaller);
+        // The timer's other label in the button font, and Cancel on its own button.
+        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer on")), LabelRoom());
+        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer off")), LabelRoom());
+        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Cancel")), gLayout.iCancelWidth - 2 * KLabelMargin);
+        }
+    }
+
+TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
+    {
+    const char* const KNames[] = {"School zones", "Roadworks cams", "Neighbourhood watch", "Average speed zones",
+                                  "Speed cameras around primary schools"};
+    for (const TLayoutCase& tmpCase : KLayouts)
+        for (const char* tmpName : KNames)
+            {
+            Start(tmpCase, tmpName);
+            SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                            << tmpCase.iRotation << " \"" << tmpName << "\"");
+            const char* tmpStored = gMenuTable[KFirstCustomIndex].iLabel; // cut at 31 characters
+            const TButtonLabel tmpFitted = FitButtonLabel(tmpStored);
+            ASSERT_NE(nullptr, tmpFitted.iFont);
+            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), LabelRoom());
+            const std::string tmpText = tmpFitted.iText;
+            if (tmpFitted.iFont == gFonts.iButton)
+                {
+                EXPECT_EQ(tmpStored, tmpText);
+                EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth(tmpStored)), LabelRoom());
+                }
+            else if (tmpText == tmpStored)
+                {
+                // Whole, in the smaller font, only when the button font is too wide.
+                EXPECT_EQ(gFonts.iStatus, tmpFitted.iFont);
+                EXPECT_GT(static_cast<int>(gFonts.iButton->GetStringWidth(tmpStored)), LabelRoom());
+                }
+            else
+                {
+                // A leading part of the name, then the ellipsis; the smaller
+                // font could not take it whole.
+                EXPECT_EQ(gFonts.iStatus, tmpFitted.iFont);
+                ASSERT_GT(tmpText.size(), strlen(KLabelEllipsis));
+                const std::string tmpKept = tmpText.substr(0, tmpText.size() - strlen(KLabelEllipsis));
+                EXPECT_EQ(KLabelEllipsis, tmpText.substr(tmpKept.size()));
+                EXPECT_EQ(0u, std::string(tmpStored).find(tmpKept));
+                EXPECT_GT(static_cast<int>(gFonts.iStatus->GetStringWidth(tmpStored)), LabelRoom());
+                }
+
+            // Drawn highlighted, the label is the only white on the button
+            // (the icons take white as transparent): all of it between the
+            // margins of its own button.
+            gSession.iPage = 7;
+            CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
+                                   static_cast<unsigned int>(gLayout.iLayoutHeight));
+            CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
+            DrawButton(tmpScreen, 1, true);
+            int tmpX = 0;
+            int tmpY = 0;
+            ButtonPosition(1, tmpX, tmpY);
+            unsigned int tmpWhite = 0;
+            for (unsigned int tmpPixelY = 0; tmpPixelY < tmpScreen.GetHeight(); ++tmpPixelY)
+                for (unsigned int tmpPixelX = 0; tmpPixelX < tmpScreen.GetWidth(); ++tmpPixelX)
+                    {
+                    if (tmpScreen.GetPixel(tmpPixelX, tmpPixelY) != KWhite)
+                        {
+                        continue;
+                        }
+                    ++tmpWhite;
+                    ASSERT_GE(static_cast<int>(tmpPixelX), tmpX + KLabelMargin);
+                    ASSERT_LT(static_cast<int>(tmpPixelX), tmpX + gLayout.iButtonWidth - KLabelMargin);
+                    }
+            EXPECT_GT(tmpWhite, 20u);
+            }
+    }
+
+TEST_F(MenuLabelsTest, ShortNamesAndFitsKeepTheirText)
+    {
+    // The ellipsis never follows a blank, and a name of blanks stays itself.
+    Start(KLayouts[0]);
+    const TButtonLabel tmpLong = FitButtonLabel("Speed cameras around primary schools");
+    const std::string tmpText = tmpLong.iText;
+    ASSERT_GT(tmpText.size(), 3u);
+    EXPECT_NE(' ', tmpText[tmpText.size() - 4]);
+    EXPECT_STREQ("", FitButtonLabel("").iText);
+    EXPECT_STREQ("Gatso", FitButtonLabel("Gatso").iText);
+    }
