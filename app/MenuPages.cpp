@@ -223,6 +223,19 @@ void ButtonPosition(int aButton, int& aX, int& aY)
         }
     }
 
+void ButtonCentre(int aButton, int& aX, int& aY)
+    {
+    if (aButton == KCancelButton)
+        {
+        aX = gLayout.iLayoutWidth - gLayout.iCancelWidth / 2 - 3;
+        aY = gLayout.iLayoutHeight - gLayout.iBottomBandHeight / 2;
+        return;
+        }
+    ButtonPosition(aButton, aX, aY);
+    aX += gLayout.iButtonWidth / 2;
+    aY += gLayout.iButtonHeight / 2;
+    }
+
 void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
     {
     if (aButton < 1 || aButton > 6)

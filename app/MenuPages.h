@@ -28,6 +28,10 @@ size_t PageImageBytes();
 // covers button width x button height pixels from there.
 void ButtonPosition(int aButton, int& aX, int& aY);
 
+// A point well inside button aButton (1..6, or KCancelButton) of the
+// current layout, in layout coordinates: what a finger taps.
+void ButtonCentre(int aButton, int& aX, int& aY);
+
 // Draws the current page completely.
 void DrawPage(MFrameBuffer& aScreen);
 // Draws button aButton (1..6) of the current page.

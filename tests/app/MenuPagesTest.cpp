@@ -91,6 +91,22 @@ TEST_F(MenuPagesTest, ButtonsSitOnTheGrid)
         }
     }
 
+TEST_F(MenuPagesTest, EveryButtonCentreHitsItsButton)
+    {
+    const int KLayouts[][2] = {{320, 240}, {480, 272}};
+    for (const auto& tmpLayout : KLayouts)
+        {
+        StartLayout(tmpLayout[0], tmpLayout[1], 0);
+        for (int tmpButton = 1; tmpButton <= KCancelButton; ++tmpButton)
+            {
+            int tmpX = 0;
+            int tmpY = 0;
+            ButtonCentre(tmpButton, tmpX, tmpY);
+            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
+            }
+        }
+    }
+
 TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
     {
     const struct

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/MenuPages.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
@@ -38,6 +40,7 @@
 namespace
 {
 const int KScreenWidth = 320;
+const int KScreenHeight = 240;
 const int KPageTimeoutMs = 8000;
 const int KSettleMs = 250;
 // The device submits a kept capture again after about 10 s; the demo's
@@ -139,18 +142,16 @@ bool Shot(TDemo& aDemo, const char* aWhat)
     return true;
     }
 
-// Taps button 1..6 of the 320 x 240 landscape layout, or 7 for Cancel.
+// Taps button 1..6, or KCancelButton, where the application's own layout
+// puts it on the demo's screen (no settings file: not turned, so layout and
+// screen coordinates are the same).
 bool TapButton(int aButton, const char* aLabel)
     {
-    const int tmpButtonWidth = 106;
-    const int tmpButtonHeight = 91;
-    int tmpX = ((aButton - 1) % 3) * tmpButtonWidth + tmpButtonWidth / 2;
-    int tmpY = 20 + ((aButton - 1) / 3) * tmpButtonHeight + tmpButtonHeight / 2;
-    if (aButton == 7)
-        {
-        tmpX = KScreenWidth - 50;
-        tmpY = 225;
-        }
+    ComputeScreenLayout(KScreenWidth, KScreenHeight);
+    ComputeButtonGeometry();
+    int tmpX = 0;
+    int tmpY = 0;
+    ButtonCentre(aButton, tmpX, tmpY);
     printf("demo: tap \"%s\" at (%d, %d)\n", aLabel, tmpX, tmpY);
     const TSimTouch tmpTap[2] = {{255, tmpX, tmpY}, {0, tmpX, tmpY}};
     if (WriteTouchRecords(tmpTap, 2) != 0)
@@ -287,7 +288,8 @@ void PrintCategoryFile()
 
 int InitRoot(const TDemo& aDemo)
     {
-    std::vector<std::string> tmpArguments = {"--root", aDemo.iRoot, "--size", "320x240"};
+    std::vector<std::string> tmpArguments = {"--root", aDemo.iRoot, "--size",
+                                            std::to_string(KScreenWidth) + "x" + std::to_string(KScreenHeight)};
     std::vector<char*> tmpArgv;
     for (std::string& tmpArgument : tmpArguments)
         {
@@ -399,7 +401,7 @@ int SimDemo(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: demo: cannot make %s\n", tmpDemo.iShots.c_str());
         return KSimExitFailure;
         }
-    printf("demo: laying out a device root in %s (320 x 240)\n", tmpDemo.iRoot.c_str());
+    printf("demo: laying out a device root in %s (%d x %d)\n", tmpDemo.iRoot.c_str(), KScreenWidth, KScreenHeight);
     printf("demo: screenshots go to %s\n", tmpDemo.iShots.c_str());
     if (InitRoot(tmpDemo) != KSimExitOk)
         {
