@@ -150,7 +150,6 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         return false;
         }
     size_t tmpLength = 0;
-    long tmpSize = 0;
     for (;;)
         {
         const ELineResult tmpResult = NextLine(tmpStream, gLine, tmpLength);
@@ -165,7 +164,6 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
             break;
             }
         ++aCounts.iLines;
-        tmpSize = ftell(tmpStream);
         const char* tmpReason = "a line longer than any record";
         TCaptureRecord tmpRecord;
         if (tmpResult == ELineComplete && ParseCaptureLine(gLine, tmpLength, tmpRecord, tmpReason))
@@ -174,7 +172,7 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
             aSink(tmpRecord, aContext);
             continue;
             }
-        if (tmpResult == ELineComplete && strcmp(tmpReason, "the header line") == 0)
+        if (tmpResult == ELineComplete && IsCaptureHeaderLine(gLine, tmpLength))
             {
             continue;
             }
@@ -192,7 +190,6 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
     iSize = ftell(tmpStream);
     iLines = aCounts.iLines;
     fclose(tmpStream);
-    (void)tmpSize;
     return true;
     }
 

@@ -281,6 +281,15 @@ bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aRea
     }
 }
 
+bool IsCaptureHeaderLine(const char* aLine, size_t aLength)
+    {
+    while (aLength > 0 && (aLine[aLength - 1] == '\n' || aLine[aLength - 1] == '\r'))
+        {
+        --aLength;
+        }
+    return aLength == strlen(KCaptureHeader) && memcmp(aLine, KCaptureHeader, aLength) == 0;
+    }
+
 bool IsCapturePending(const TCaptureRecord& aRecord)
     {
     if (aRecord.iState == ECaptureKept)
@@ -352,7 +361,7 @@ bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord
         {
         --aLength;
         }
-    if (aLength == strlen(KCaptureHeader) && memcmp(aLine, KCaptureHeader, aLength) == 0)
+    if (IsCaptureHeaderLine(aLine, aLength))
         {
         aReason = "the header line";
         return false;

@@ -59,6 +59,9 @@ extern const char KCaptureGaveUp[]; // "gave up"
 // The journal's header line, without its line feed.
 extern const char KCaptureHeader[];
 
+// True when aLine (with or without its line feed) is the header line.
+bool IsCaptureHeaderLine(const char* aLine, size_t aLength);
+
 // True while the capture still waits to be stored: kept, or failed for any
 // reason but "gave up".
 bool IsCapturePending(const TCaptureRecord& aRecord);
