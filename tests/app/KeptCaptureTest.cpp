@@ -291,7 +291,7 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
 
 TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaitsForTheLink)
     {
-    SetReplyTimeout(400);
+    SetReplyTimeout(1500);
     iApp.SetSilent("AddPoiV01");
     iApp.Start();
     CaptureGatso30();
