@@ -3,13 +3,18 @@
 //     same string drawn straight from FreeType (goal: cache >= 20x cheaper);
 //   - the cold first draw (font made, face opened, every glyph made);
 //   - the hit rate of the direct-mapped glyph cache over the menu texts;
+//   - the memory the three menu fonts hold while their faces are open (heap,
+//     resident pages, mappings of the font file) against none;
 //   - the warm draw on the virtual screen (column layout, every pixel
 //     offset asked through two virtual calls) against the row surface.
 // Under bench/callgrind.sh it counts the instructions of the warm draws and
 // of the direct FreeType draw.
 // Usage: bench_font [font file]   (default: DejaVu Sans Condensed, the shipped face)
 
+#include <malloc.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <string.h>
 #include <time.h>
 
@@ -150,11 +155,88 @@ void ReportHitRate(const char* aFontFile)
     }
 }
 
+// What the process holds now.
+struct TMemory
+    {
+    long iHeap;        // bytes in use on the heap
+    long iResident;    // resident bytes
+    long iMappedFont;  // bytes of the font file mapped
+    int iFontMappings; // mappings of the font file
+    };
+
+TMemory MeasureMemory(const char* aFontFile)
+    {
+    TMemory tmpMemory = {0, 0, 0, 0};
+    const struct mallinfo2 tmpHeap = mallinfo2();
+    tmpMemory.iHeap = static_cast<long>(tmpHeap.uordblks + tmpHeap.hblkhd);
+    FILE* tmpStatm = fopen("/proc/self/statm", "r");
+    long tmpPages = 0;
+    long tmpResident = 0;
+    if (tmpStatm != nullptr && fscanf(tmpStatm, "%ld %ld", &tmpPages, &tmpResident) == 2)
+        {
+        tmpMemory.iResident = tmpResident * sysconf(_SC_PAGESIZE);
+        }
+    if (tmpStatm != nullptr)
+        {
+        fclose(tmpStatm);
+        }
+    char tmpReal[4096];
+    if (realpath(aFontFile, tmpReal) == nullptr)
+        {
+        return tmpMemory;
+        }
+    FILE* tmpMaps = fopen("/proc/self/maps", "r");
+    char tmpLine[4096 + 256];
+    while (tmpMaps != nullptr && fgets(tmpLine, sizeof(tmpLine), tmpMaps) != nullptr)
+        {
+        unsigned long tmpFrom = 0;
+        unsigned long tmpTo = 0;
+        const char* tmpPath = strchr(tmpLine, '/');
+        if (tmpPath == nullptr || sscanf(tmpLine, "%lx-%lx", &tmpFrom, &tmpTo) != 2 ||
+            strncmp(tmpPath, tmpReal, strlen(tmpReal)) != 0)
+            {
+            continue;
+            }
+        tmpMemory.iMappedFont += static_cast<long>(tmpTo - tmpFrom);
+        ++tmpMemory.iFontMappings;
+        }
+    if (tmpMaps != nullptr)
+        {
+        fclose(tmpMaps);
+        }
+    return tmpMemory;
+    }
+
+// The three menu fonts alive together, each with its face open after its
+// first texts, as on the first page of a session.
+void ReportMemory(const char* aFontFile)
+    {
+    TBenchFrameBuffer tmpFrame;
+    const TMemory tmpBefore = MeasureMemory(aFontFile);
+    MFont* tmpFonts[] = {MFont::CreateTrueTypeFont(aFontFile, 16), MFont::CreateTrueTypeFont(aFontFile, 14),
+                         MFont::CreateTrueTypeFont(aFontFile, 11)};
+    const char* const KTexts[] = {"Select POI type (1/2):", "Unknown speed", "v1.06G 060420"};
+    for (int tmpFont = 0; tmpFont < 3; ++tmpFont)
+        {
+        tmpFonts[tmpFont]->Render(tmpFrame, KTexts[tmpFont], 4, 100, 0xFFFFu);
+        }
+    const TMemory tmpOpen = MeasureMemory(aFontFile);
+    for (MFont* tmpFont : tmpFonts)
+        {
+        delete tmpFont;
+        }
+    printf("three menu fonts, faces open: heap %+ld KB, resident %+ld KB, font file mapped %d time(s), %ld KB\n",
+           (tmpOpen.iHeap - tmpBefore.iHeap) / 1024, (tmpOpen.iResident - tmpBefore.iResident) / 1024,
+           tmpOpen.iFontMappings, tmpOpen.iMappedFont / 1024);
+    }
+
 int main(int aArgc, char** aArgv)
     {
     const char* tmpFontFile = aArgc > 1 ? aArgv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
     const char* const KText = "Select camera direction: 30mph";
     const int KSize = 14;
+    // First, while no font has touched FreeType or the file yet.
+    ReportMemory(tmpFontFile);
     printf("font %s, %d px, text \"%s\" (%u characters)\n", tmpFontFile, KSize, KText,
            static_cast<unsigned int>(strlen(KText)));
 

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include "dava/CBitmappedFont.h"
 #include "dava/CFreeTypeManager.h"
@@ -31,24 +32,29 @@ inline int Pixels(FT_Pos aValue)
 }
 
 CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
-    : m_Library(CFreeTypeManager::Instance().GetLibraryHandle()), m_Face(__null), m_UseKerning(aUseKerning),
-      m_Initialised(false)
+    : m_Library(CFreeTypeManager::Instance().GetLibraryHandle()), m_Face(__null), m_Size(__null),
+      m_UseKerning(aUseKerning), m_Initialised(false)
     {
     FM_CHECK(__null != m_Library);
     FM_CHECK(__null != aFontFile);
     FM_CHECK(aSize > 4);
 
-    const FT_Error tmpOpenError = FT_New_Face(m_Library, TDevicePath(aFontFile).Ptr(), 0, &m_Face);
-    if (tmpOpenError || __null == m_Face)
+    m_Face = CFreeTypeManager::Instance().AcquireFace(TDevicePath(aFontFile).Ptr());
+    if (__null == m_Face)
         {
-        m_Face = __null;
         return;
         }
     // A face that cannot take the size (a bitmap font without that strike)
     // is reported like a file that does not open.
-    if (FT_Set_Char_Size(m_Face, 0, static_cast<FT_F26Dot6>(aSize) * 64, 0, 0))
+    if (FT_New_Size(m_Face, &m_Size) || FT_Activate_Size(m_Size) ||
+        FT_Set_Char_Size(m_Face, 0, static_cast<FT_F26Dot6>(aSize) * 64, 0, 0))
         {
-        FT_Done_Face(m_Face);
+        if (__null != m_Size)
+            {
+            FT_Done_Size(m_Size);
+            m_Size = __null;
+            }
+        CFreeTypeManager::Instance().ReleaseFace(m_Face);
         m_Face = __null;
         return;
         }
@@ -61,12 +67,32 @@ CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
 
 CFreeTypeFont::~CFreeTypeFont()
     {
-    if (__null != m_Face)
+    if (__null != m_Size)
         {
-        FT_Done_Face(m_Face);
-        m_Face = __null;
+        FT_Done_Size(m_Size);
+        m_Size = __null;
         }
+    CFreeTypeManager::Instance().ReleaseFace(m_Face);
+    m_Face = __null;
     CFreeTypeManager::Instance().ReleaseLibraryHandle();
+    }
+
+void CFreeTypeFont::ActivateSize()
+    {
+    if (m_Face->size != m_Size)
+        {
+        FT_Activate_Size(m_Size);
+        }
+    }
+
+FT_FaceRec_* CFreeTypeFont::GetFace()
+    {
+    if (!m_Initialised)
+        {
+        return __null;
+        }
+    ActivateSize();
+    return m_Face;
     }
 
 unsigned int CFreeTypeFont::GetGlyphIndex(unsigned int aChar)
@@ -84,6 +110,7 @@ int CFreeTypeFont::GetAdvance(unsigned int aPrevious, unsigned int aGlyph)
         {
         return 0;
         }
+    ActivateSize();
     int tmpKern = 0;
     if (m_UseKerning && 0 != aPrevious && 0 != aGlyph)
         {
@@ -99,7 +126,7 @@ int CFreeTypeFont::GetAdvance(unsigned int aPrevious, unsigned int aGlyph)
         }
     // A glyph that does not load advances by the size's largest advance,
     // which FreeType keeps already scaled to 26.6 pixels.
-    return tmpKern + Pixels(m_Face->size->metrics.max_advance);
+    return tmpKern + Pixels(m_Size->metrics.max_advance);
     }
 
 unsigned int CFreeTypeFont::GetCharWidth(unsigned int aChar)
@@ -113,6 +140,7 @@ unsigned int CFreeTypeFont::GetCharHeight(unsigned int aChar)
         {
         return 0;
         }
+    ActivateSize();
     const FT_GlyphSlot tmpSlot = m_Face->glyph;
     if (FT_Load_Glyph(m_Face, FT_Get_Char_Index(m_Face, aChar), KLoadFlags))
         {
@@ -205,7 +233,12 @@ unsigned int CFreeTypeFont::GetStringWidth(unsigned int* aString)
 bool CFreeTypeFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
                                unsigned int aColour)
     {
-    if (!m_Initialised || FT_Load_Char(m_Face, aChar, KLoadFlags))
+    if (!m_Initialised)
+        {
+        return false;
+        }
+    ActivateSize();
+    if (FT_Load_Char(m_Face, aChar, KLoadFlags))
         {
         return false;
         }
@@ -240,7 +273,7 @@ bool CFreeTypeFont::Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, un
 int CFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)
     {
     FM_CHECK(IsInitialised());
-    const FT_Size_Metrics& tmpMetrics = m_Face->size->metrics;
+    const FT_Size_Metrics& tmpMetrics = m_Size->metrics;
     switch (aParameter)
         {
         case EFontHeight:

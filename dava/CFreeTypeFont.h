@@ -5,9 +5,12 @@
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct FT_SizeRec_;
 
 // One opened and sized FreeType face. Every measurement and every drawn
 // glyph goes to FreeType again; the application uses CCachedFreeTypeFont.
+// Fonts of one file share its face (CFreeTypeManager); each has a size of
+// its own, made the face's active size before every glyph is loaded.
 class CFreeTypeFont : public MFont
     {
 public:
@@ -18,8 +21,9 @@ public:
     ~CFreeTypeFont() override;
 
     bool IsInitialised() const { return m_Initialised; }
-    // The face, null when the file did not open or could not be sized.
-    FT_FaceRec_* GetFace() const { return m_Face; }
+    // The face with this font's size active, null when the file did not
+    // open or could not be sized.
+    FT_FaceRec_* GetFace();
 
     unsigned int GetCharHeight(unsigned int aChar) override;
     unsigned int GetStringHeight(const char* aString) override;
@@ -49,8 +53,12 @@ private:
     template <typename TChar> bool RenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
                                                 unsigned int aY, unsigned int aColour);
 
+    // Makes this font's size the face's active one.
+    void ActivateSize();
+
     FT_LibraryRec_* const& m_Library;
     FT_FaceRec_* m_Face;
+    FT_SizeRec_* m_Size;
     bool m_UseKerning;
     bool m_Initialised;
     };

@@ -1,5 +1,9 @@
 #include "dava/CFreeTypeManager.h"
 
+#include <string.h>
+
+#include <new>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -12,8 +16,87 @@ CFreeTypeManager& CFreeTypeManager::Instance()
     }
 
 CFreeTypeManager::CFreeTypeManager()
-    : iLibrary(__null), iRefCount(0)
+    : iLibrary(__null), iRefCount(0), iOwnFaces(0)
     {
+    for (TSharedFace& tmpEntry : iFaces)
+        {
+        tmpEntry.iPath = __null;
+        tmpEntry.iFace = __null;
+        tmpEntry.iUsers = 0;
+        }
+    }
+
+FT_FaceRec_* CFreeTypeManager::AcquireFace(const char* aPath)
+    {
+    FM_CHECK(__null != iLibrary);
+    FM_CHECK(__null != aPath);
+    TSharedFace* tmpFree = __null;
+    for (TSharedFace& tmpEntry : iFaces)
+        {
+        if (__null != tmpEntry.iPath && 0 == strcmp(tmpEntry.iPath, aPath))
+            {
+            ++tmpEntry.iUsers;
+            return tmpEntry.iFace;
+            }
+        if (__null == tmpEntry.iPath && __null == tmpFree)
+            {
+            tmpFree = &tmpEntry;
+            }
+        }
+    FT_Face tmpFace = __null;
+    if (FT_New_Face(iLibrary, aPath, 0, &tmpFace) || __null == tmpFace)
+        {
+        return __null;
+        }
+    const size_t tmpLength = strlen(aPath);
+    char* tmpPath = __null == tmpFree ? __null : new (std::nothrow) char[tmpLength + 1];
+    if (__null == tmpPath)
+        {
+        ++iOwnFaces;
+        return tmpFace;
+        }
+    memcpy(tmpPath, aPath, tmpLength + 1);
+    tmpFree->iPath = tmpPath;
+    tmpFree->iFace = tmpFace;
+    tmpFree->iUsers = 1;
+    return tmpFace;
+    }
+
+void CFreeTypeManager::ReleaseFace(FT_FaceRec_* aFace)
+    {
+    if (__null == aFace)
+        {
+        return;
+        }
+    for (TSharedFace& tmpEntry : iFaces)
+        {
+        if (tmpEntry.iFace != aFace || __null == tmpEntry.iPath)
+            {
+            continue;
+            }
+        FM_CHECK(tmpEntry.iUsers);
+        if (0 == --tmpEntry.iUsers)
+            {
+            FT_Done_Face(tmpEntry.iFace);
+            delete[] tmpEntry.iPath;
+            tmpEntry.iPath = __null;
+            tmpEntry.iFace = __null;
+            }
+        return;
+        }
+    FM_CHECK(iOwnFaces);
+    --iOwnFaces;
+    FT_Done_Face(aFace);
+    }
+
+unsigned int CFreeTypeManager::OpenFaces() const
+    {
+    unsigned int tmpCount = iOwnFaces;
+    for (const TSharedFace& tmpEntry : iFaces)
+        {
+        tmpCount += __null != tmpEntry.iPath ? 1u : 0u;
+        }
+    return tmpCount;
     }
 
 CFreeTypeManager::~CFreeTypeManager()

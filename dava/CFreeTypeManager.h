@@ -2,10 +2,15 @@
 #define FIELDMARK_DAVA_CFREETYPEMANAGER_H
 
 struct FT_LibraryRec_;
+struct FT_FaceRec_;
 
 // The one owner of the process's FreeType library handle. The library is
 // made by the first handle asked for and freed when the last one is given
 // back, so it exists exactly while some font uses it.
+//
+// It also keeps one face per font file for all the fonts made from that
+// file: each font sizes the shared face with a size object of its own, so
+// the file is opened and mapped once, not once a font.
 class CFreeTypeManager
     {
 public:
@@ -15,6 +20,15 @@ public:
     // always see the handle in use); counts one more user.
     FT_LibraryRec_* const& GetLibraryHandle();
     void ReleaseLibraryHandle();
+
+    // The face of the font file at aPath (a path as the system sees it),
+    // opened on first use and shared; null when the file does not open as a
+    // face. Needs a library handle; give it back with ReleaseFace.
+    FT_FaceRec_* AcquireFace(const char* aPath);
+    // Closes the face once its last user gives it back.
+    void ReleaseFace(FT_FaceRec_* aFace);
+    // Faces open now.
+    unsigned int OpenFaces() const;
 
     // Whether a library exists now, and how many handles are out.
     bool HasLibrary() const { return __null != iLibrary; }
@@ -30,8 +44,19 @@ private:
     void InitLibrary();
     void DoneLibrary();
 
+    // Shared faces; a file beyond them gets a face of its own.
+    static const unsigned int KMaxSharedFaces = 4;
+    struct TSharedFace
+        {
+        char* iPath;        // owned; null while the entry is free
+        FT_FaceRec_* iFace;
+        unsigned int iUsers;
+        };
+
     FT_LibraryRec_* iLibrary;
     unsigned int iRefCount;
+    TSharedFace iFaces[KMaxSharedFaces];
+    unsigned int iOwnFaces; // faces outside the table, open now
     };
 
 #endif

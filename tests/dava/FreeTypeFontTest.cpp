@@ -531,4 +531,71 @@ TEST_F(FreeTypeFont, LibraryLivesWhileAnyFaceDoes)
     EXPECT_TRUE(tmpAgain.IsInitialised());
     EXPECT_EQ(static_cast<unsigned int>(LoadGlyph(KDejaVu, 14, 'A').iAdvance), tmpAgain.GetCharWidth('A'));
     }
+
+TEST_F(FreeTypeFont, FontsOfOneFileShareOneFaceAndDrawAsAlone)
+    {
+    // Each size drawn alone, with only its own font alive.
+    const char* const KText = "Unknown speed Wy";
+    const int KSizes[] = {11, 14, 20};
+    std::vector<std::vector<std::pair<unsigned int, unsigned int>>> tmpAlone;
+    for (int tmpSize : KSizes)
+        {
+        CFreeTypeFont tmpFont(KDejaVu, tmpSize, true);
+        TMemoryFrameBuffer tmpFrame(200, 40);
+        tmpFont.Render(tmpFrame, KText, 2, 4, KInk);
+        tmpAlone.push_back(Inked(tmpFrame));
+        }
+    // All three alive at once, their draws interleaved character by
+    // character: one face, and every size's pixels as before.
+    {
+    CFreeTypeFont tmpSmall(KDejaVu, KSizes[0], true);
+    CFreeTypeFont tmpMiddle(KDejaVu, KSizes[1], true);
+    CFreeTypeFont tmpLarge(KDejaVu, KSizes[2], true);
+    CFreeTypeFont tmpOther(KDejaVuMono, 14, true);
+    EXPECT_EQ(2u, CFreeTypeManager::Instance().OpenFaces());
+    EXPECT_EQ(tmpSmall.GetFace(), tmpLarge.GetFace());
+    EXPECT_NE(tmpSmall.GetFace(), tmpOther.GetFace());
+    CFreeTypeFont* const KFonts[] = {&tmpSmall, &tmpMiddle, &tmpLarge};
+    TMemoryFrameBuffer tmpFrames[] = {TMemoryFrameBuffer(200, 40), TMemoryFrameBuffer(200, 40), TMemoryFrameBuffer(200, 40)};
+    TMemoryFrameBuffer tmpScratch(200, 40);
+    for (int tmpRound = 0; tmpRound < 2; ++tmpRound)
+        for (int tmpFont = 0; tmpFont < 3; ++tmpFont)
+            {
+            tmpOther.Render(tmpScratch, "Mixed in", 0, 0, KInk);
+            KFonts[tmpFont]->Render(tmpFrames[tmpFont], KText, 2, 4, KInk);
+            KFonts[(tmpFont + 1) % 3]->GetStringWidth(KText);
+            }
+    for (int tmpFont = 0; tmpFont < 3; ++tmpFont)
+        {
+        EXPECT_EQ(tmpAlone[tmpFont], Inked(tmpFrames[tmpFont])) << "size " << KSizes[tmpFont];
+        EXPECT_EQ(KFonts[tmpFont]->GetStringWidth(KText), CFreeTypeFont(KDejaVu, KSizes[tmpFont], true).GetStringWidth(KText));
+        }
+    EXPECT_EQ(2u, CFreeTypeManager::Instance().OpenFaces());
+    }
+    EXPECT_EQ(0u, CFreeTypeManager::Instance().OpenFaces());
+    }
+
+TEST_F(FreeTypeFont, CachedFontsOfOneFileShareOneFace)
+    {
+    TProbeFont tmpTitle(KDejaVu, 16);
+    TProbeFont tmpButton(KDejaVu, 14);
+    TMemoryFrameBuffer tmpFrame(200, 40);
+    tmpTitle.Render(tmpFrame, "Title", 0, 0, KInk);
+    tmpButton.Render(tmpFrame, "Button", 0, 20, KInk);
+    ASSERT_TRUE(tmpTitle.HasBaseFont());
+    ASSERT_TRUE(tmpButton.HasBaseFont());
+    EXPECT_EQ(1u, CFreeTypeManager::Instance().OpenFaces());
+    // One font closing its face after its run of hits leaves the other's open.
+    for (unsigned int tmpHit = 0; tmpHit <= CCachedFreeTypeFont::KMaxHitsWithFace + 1; ++tmpHit)
+        {
+        tmpTitle.GetCharWidth('T');
+        }
+    EXPECT_FALSE(tmpTitle.HasBaseFont());
+    EXPECT_EQ(1u, CFreeTypeManager::Instance().OpenFaces());
+    TMemoryFrameBuffer tmpAgain(200, 40);
+    tmpButton.Render(tmpAgain, "Button", 0, 20, KInk);
+    TMemoryFrameBuffer tmpFresh(200, 40);
+    tmpTitle.Render(tmpFresh, "Xylophone", 0, 0, KInk); // new glyphs: the face again
+    EXPECT_EQ(1u, CFreeTypeManager::Instance().OpenFaces());
+    }
 }
