@@ -61,10 +61,26 @@ struct TMenuEntry
 extern TMenuEntry gMenuTable[KMenuEntryCount];
 extern char gPageTitles[KPageCount][KMenuTextSize];
 
+// The settings file's rotation digit: how far the pages are turned on the
+// screen. The values are the digit's.
+enum ERotationMode
+    {
+    ERotationNone = 0,
+    ERotationQuarterTurn = 1,      // portrait layout
+    ERotationHalfTurn = 2,
+    ERotationThreeQuarterTurn = 3  // a quarter turn the other way: portrait layout
+    };
+
+// True for the quarter turns either way, whose layout is portrait.
+inline bool IsQuarterTurn(uint32_t aRotationMode)
+    {
+    return (aRotationMode & 1u) != 0;
+    }
+
 // Settings file values.
 struct TSettings
     {
-    uint32_t iRotationMode; // 0..3
+    uint32_t iRotationMode; // an ERotationMode
     int32_t iTimerSetting;  // 0 or 1
     bool iTimerRunning;
     };

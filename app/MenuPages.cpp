@@ -333,7 +333,7 @@ void DrawPage(MFrameBuffer& aScreen)
 MFrameBuffer& PageSurface()
     {
     MFrameBuffer& tmpScreen = GetVirtualScreen();
-    if (gSettings.iRotationMode == 0)
+    if (gSettings.iRotationMode == ERotationNone)
         {
         return tmpScreen;
         }
@@ -357,15 +357,15 @@ void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& 
     const int tmpH = gLayout.iLayoutHeight;
     switch (aRotationMode)
         {
-        case 1:
+        case ERotationQuarterTurn:
             aLayoutX = tmpW - 1 - aY;
             aLayoutY = aX;
             break;
-        case 2:
+        case ERotationHalfTurn:
             aLayoutX = tmpW - 1 - aX;
             aLayoutY = tmpH - 1 - aY;
             break;
-        case 3:
+        case ERotationThreeQuarterTurn:
             aLayoutX = aY;
             aLayoutY = tmpH - 1 - aX;
             break;
@@ -402,7 +402,7 @@ void PresentPage(uint32_t aRotationMode)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     MFrameBuffer& tmpPage = PageSurface();
-    if (aRotationMode != 0 && &tmpPage != &tmpScreen)
+    if (aRotationMode != ERotationNone && &tmpPage != &tmpScreen)
         {
         TurnPage(aRotationMode, tmpPage, tmpScreen);
         }

@@ -84,7 +84,7 @@ void ApplySettings(const TSettingsFile& aSettings)
     if (aSettings.iHasRotation)
         {
         gSettings.iRotationMode = aSettings.iRotationMode;
-        if ((gSettings.iRotationMode & 1u) != 0)
+        if (IsQuarterTurn(gSettings.iRotationMode))
             {
             gLayout.iLayoutWidth = gLayout.iScreenVertical;
             gLayout.iLayoutHeight = gLayout.iScreenHorizontal;

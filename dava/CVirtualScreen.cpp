@@ -246,8 +246,7 @@ void CVirtualScreen::UpdateScreen(bool aCheckOwner)
     // room for them and gets the plain copy. Model 121 is a 320 x 240 panel;
     // should it report another geometry, the device's own geometry is used so
     // that neither buffer is overrun.
-    const bool tmpRows = tmpModel == KModelRows320x240 || tmpModel == KModelRows || tmpModel == KModelRowsWide;
-    if (tmpRows && GetBitsPerPixel() >= 16)
+    if (IsRowLayoutModel(tmpModel) && GetBitsPerPixel() >= 16)
         {
         ColumnsToRows(m_pVirtualScreen, tmpDevice, tmpWidth, tmpHeight);
         return;
@@ -303,13 +302,18 @@ bool GetProcInt(const char* aName, int* aValue)
     return ReadDeviceInfoInt(tmpPath, aValue);
     }
 
+bool IsRowLayoutModel(int aModel)
+    {
+    return aModel == EModelRows320x240 || aModel == EModelRows || aModel == EModelRowsWide;
+    }
+
 int GetModelId()
     {
     if (gModelId == -1)
         {
         if (!ReadDeviceInfoInt(KModelIdFile, &gModelId))
             {
-            gModelId = KModelUnknown;
+            gModelId = EModelColumns;
             }
         }
     return gModelId;

@@ -48,11 +48,19 @@ int GetModelId();
 // host tools that switch device roots).
 void ForgetModelId();
 
-// Device models whose memory holds the screen row by row.
-const int KModelRows320x240 = 121;
-const int KModelRows = 144;
-const int KModelRowsWide = 400;
-const int KModelUnknown = 7;
+// The device models the display code tells apart, numbered as
+// "/proc/vivadiviz/modelid" holds them. Every other model keeps the screen
+// column by column, as model 7 does.
+enum EDeviceModel
+    {
+    EModelColumns = 7,      // also what a model that cannot be read counts as
+    EModelRows320x240 = 121,
+    EModelRows = 144,
+    EModelRowsWide = 400
+    };
+
+// True for the models whose memory holds the screen row by row.
+bool IsRowLayoutModel(int aModel);
 
 // Converts the column layout (run x holds column x,
 // from y = aHeight - 1 down to 0) into the row layout (row y from x = 0,

@@ -27,20 +27,15 @@ int ReadModel()
     FILE* tmpFile = fopen(TDevicePath(KModelIdFile).Ptr(), "r");
     if (tmpFile == nullptr)
         {
-        return KModelUnknown;
+        return EModelColumns;
         }
-    int tmpModel = KModelUnknown;
+    int tmpModel = EModelColumns;
     if (fscanf(tmpFile, "%d", &tmpModel) != 1)
         {
-        tmpModel = KModelUnknown;
+        tmpModel = EModelColumns;
         }
     fclose(tmpFile);
     return tmpModel;
-    }
-
-bool IsRowModel(int aModel)
-    {
-    return aModel == KModelRows320x240 || aModel == KModelRows || aModel == KModelRowsWide;
     }
 
 // Reads exactly aSize bytes from the start of the stand-in.
@@ -148,7 +143,7 @@ bool ReadScreenShot(unsigned char* aRgb, size_t aRgbSize, unsigned int& aWidth, 
     // Row models hold the screen row by row already; the others column by column.
     std::vector<char> tmpRows;
     const char* tmpRowPixels = tmpMemory.data();
-    if (!IsRowModel(ReadModel()))
+    if (!IsRowLayoutModel(ReadModel()))
         {
         tmpRows.resize(tmpMemory.size());
         ColumnsToRows(tmpMemory.data(), tmpRows.data(), aWidth, aHeight);
