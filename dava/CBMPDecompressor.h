@@ -64,11 +64,13 @@ class MBitmapDecompressor
 public:
     virtual ~MBitmapDecompressor() {}
     // Reads and validates a bitmap from an open descriptor.
+    // (Spelled as in the original interface, on purpose: keep it.)
     virtual bool Initisalize(int aFile) = 0;
     // Frees every buffer; always false.
     virtual bool Release() = 0;
     virtual unsigned int GetWidth() = 0;
     virtual unsigned int GetHeight() = 0;
+    // True for a 1-bit bitmap. (Spelled as in the original interface, on purpose.)
     virtual bool IsMonochome() = 0;
     // Decodes one row, line 0 being the top row of the picture.
     virtual void* DecompressLine(unsigned int aLineNumber) = 0;

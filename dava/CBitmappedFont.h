@@ -11,6 +11,7 @@ class CBitmappedFont : public MFont
     {
 public:
     // Entries of the glyph table; codes 0-199 never share an entry.
+    // (Spelled as in the original interface, on purpose: keep it.)
     static const int KMaxChasheSize = 200;
 
     // One glyph. The bitmap holds one bit a pixel, rows top to bottom
@@ -23,6 +24,7 @@ public:
         CBitmapData(const CBitmapData&) = delete;
         CBitmapData& operator=(const CBitmapData&) = delete;
 
+        // Takes a copy of aData. (Spelled as in the original interface, on purpose.)
         void Inititalise(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
                          unsigned int aBytesPerLine, unsigned int aCharWidth, unsigned int aCharHeight,
                          int aXOffset, int aYOffset, const unsigned char* aData);
