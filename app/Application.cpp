@@ -41,7 +41,7 @@ void CreateFonts()
     gFonts.iTitle = MFont::CreateTrueTypeFont(tmpFontPath, tmpTitle);
     gFonts.iButton = MFont::CreateTrueTypeFont(tmpFontPath, tmpButton);
     gFonts.iStatus = MFont::CreateTrueTypeFont(tmpFontPath, tmpStatus);
-    if (gFonts.iTitle != 0 && gFonts.iButton != 0 && gFonts.iStatus != 0)
+    if (gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
         {
         LogLine("%9d Fonts created\n", LogClock());
         }
@@ -60,9 +60,9 @@ void DeleteFonts()
     delete gFonts.iTitle;
     delete gFonts.iButton;
     delete gFonts.iStatus;
-    gFonts.iTitle = 0;
-    gFonts.iButton = 0;
-    gFonts.iStatus = 0;
+    gFonts.iTitle = nullptr;
+    gFonts.iButton = nullptr;
+    gFonts.iStatus = nullptr;
     }
 }
 
@@ -75,7 +75,7 @@ void TakeDevices()
 
 namespace
 {
-CExampleHandler* gHandler = 0;
+CExampleHandler* gHandler = nullptr;
 }
 
 void StartApplication()
@@ -119,8 +119,8 @@ void StopApplication()
     ReleasePageImages();
     LogLine("%9d Exiting\n", LogClock());
     delete gHandler;
-    gHandler = 0;
-    SetSdkLogWriter(0);
+    gHandler = nullptr;
+    SetSdkLogWriter(nullptr);
     }
 
 int RunApplication()

@@ -33,13 +33,13 @@ bool TakeScreenForSession()
 
 int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*)
     {
-    if (aLayer == 0)
+    if (aLayer == nullptr)
         {
         return 0;
         }
     // Kept captures go out again on the link of the last command.
     const CTomTomFileLayer* tmpLink = aLayer->AsFileLayer();
-    if (tmpLink != 0)
+    if (tmpLink != nullptr)
         {
         KeptCaptures().RememberLink(tmpLink->OwnName(), tmpLink->PeerName(), tmpLink->ProcessId());
         }
@@ -49,7 +49,7 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
         return tmpCount;
         }
     const char* tmpCommand = aLayer->Argument(0);
-    const int tmpCompare = strcmp(tmpCommand == 0 ? "" : tmpCommand, "Dropmark");
+    const int tmpCompare = strcmp(tmpCommand == nullptr ? "" : tmpCommand, "Dropmark");
     if (tmpCompare != 0)
         {
         return tmpCompare;

@@ -4,11 +4,11 @@
 #include <string.h>
 
 CPageSurface::CPageSurface(unsigned int aWidth, unsigned int aHeight)
-    : iWidth(aWidth), iHeight(aHeight), iPixels(0)
+    : iWidth(aWidth), iHeight(aHeight), iPixels(nullptr)
     {
     const unsigned int tmpCells = (aWidth * aHeight + 1) / 2;
     iPixels = new (std::nothrow) unsigned int[tmpCells == 0 ? 1 : tmpCells];
-    if (iPixels == 0)
+    if (iPixels == nullptr)
         {
         iWidth = 0;
         iHeight = 0;

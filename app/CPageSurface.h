@@ -20,7 +20,7 @@ public:
     virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY);
 
     // True when the pixel memory could be allocated.
-    bool IsReady() const { return iPixels != 0; }
+    bool IsReady() const { return iPixels != nullptr; }
 
 private:
     CPageSurface(const CPageSurface&);

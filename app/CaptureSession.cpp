@@ -184,7 +184,7 @@ void DrawLoadingScreen()
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
     MImage* tmpBackground = PageImage(tmpScreen, tmpPath, true);
     bool tmpDrawn = false;
-    if (tmpBackground != 0)
+    if (tmpBackground != nullptr)
         {
         tmpDrawn = tmpBackground->Render(tmpScreen, 0, 0);
         }
@@ -205,7 +205,7 @@ void DrawLoadingScreen()
                                static_cast<unsigned int>(tmpHeight - 1), KMidBlue, 4);
             }
         }
-    if (gFonts.iTitle != 0)
+    if (gFonts.iTitle != nullptr)
         {
         gFonts.iTitle->Render(tmpScreen, "Loading Fieldmark ...", 50, 114, KBlack);
         }

@@ -86,7 +86,7 @@ bool GetMapFolder()
         }
     LogLine("%9d Getting map folder\n", LogClock());
     FILE* tmpFile = fopen(TDevicePath(KCurrentMapFile).Ptr(), "rb");
-    if (tmpFile == NULL)
+    if (tmpFile == nullptr)
         {
         return false;
         }

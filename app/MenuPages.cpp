@@ -24,7 +24,7 @@ const int KIconWidth = 78;
 const int KCustomIconSize = 22;
 const int KPathSize = 512;
 
-CPageSurface* gTurnedPage = 0;
+CPageSurface* gTurnedPage = nullptr;
 
 // Room for a page of icons beside the full-screen background.
 const size_t KIconBudget = 64 * 1024;
@@ -38,7 +38,7 @@ int Max0(int aValue)
 void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
     {
     MImage* tmpImage = PageImage(aScreen, aPath, true);
-    if (tmpImage == 0)
+    if (tmpImage == nullptr)
         {
         return;
         }
@@ -47,7 +47,7 @@ void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
 
 void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
     {
-    if (aFont == 0)
+    if (aFont == nullptr)
         {
         return;
         }
@@ -56,12 +56,12 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
 
 int TextWidth(MFont* aFont, const char* aText)
     {
-    return aFont == 0 ? 0 : static_cast<int>(aFont->GetStringWidth(aText));
+    return aFont == nullptr ? 0 : static_cast<int>(aFont->GetStringWidth(aText));
     }
 
 int TextHeight(MFont* aFont, const char* aText)
     {
-    return aFont == 0 ? 0 : static_cast<int>(aFont->GetStringHeight(aText));
+    return aFont == nullptr ? 0 : static_cast<int>(aFont->GetStringHeight(aText));
     }
 
 bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeight)
@@ -87,7 +87,7 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         return;
         }
     MImage* tmpImage = PageImage(aScreen, tmpPath, false);
-    if (tmpImage == 0)
+    if (tmpImage == nullptr)
         {
         return;
         }
@@ -167,11 +167,11 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     snprintf(tmpLabel.iText, sizeof(tmpLabel.iText), "%s", aLabel);
     const int tmpRoom = LabelRoom();
     tmpLabel.iFont = gFonts.iButton;
-    if (tmpLabel.iFont == 0 || TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
+    if (tmpLabel.iFont == nullptr || TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
         {
         return tmpLabel;
         }
-    if (gFonts.iStatus == 0)
+    if (gFonts.iStatus == nullptr)
         {
         return tmpLabel;
         }
@@ -292,7 +292,7 @@ void DrawPage(MFrameBuffer& aScreen)
     char tmpPath[KPathSize];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
     MImage* tmpBackground = PageImage(aScreen, tmpPath, true);
-    if (tmpBackground != 0)
+    if (tmpBackground != nullptr)
         {
         tmpBackground->Render(aScreen, 0, 0);
         }
@@ -339,7 +339,7 @@ MFrameBuffer& PageSurface()
         }
     const unsigned int tmpWidth = static_cast<unsigned int>(gLayout.iLayoutWidth);
     const unsigned int tmpHeight = static_cast<unsigned int>(gLayout.iLayoutHeight);
-    if (gTurnedPage == 0 || gTurnedPage->GetWidth() != tmpWidth || gTurnedPage->GetHeight() != tmpHeight)
+    if (gTurnedPage == nullptr || gTurnedPage->GetWidth() != tmpWidth || gTurnedPage->GetHeight() != tmpHeight)
         {
         delete gTurnedPage;
         gTurnedPage = new CPageSurface(tmpWidth, tmpHeight);

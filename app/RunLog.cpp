@@ -24,7 +24,7 @@ const char* RunLogPath()
 void ClearRunLog()
     {
     FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "w");
-    if (tmpFile != NULL)
+    if (tmpFile != nullptr)
         {
         fclose(tmpFile);
         }
@@ -46,7 +46,7 @@ void WriteLogLine()
     printf("%s", gLogLine);
     fflush(stdout);
     FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "a+");
-    if (tmpFile == NULL)
+    if (tmpFile == nullptr)
         {
         return;
         }

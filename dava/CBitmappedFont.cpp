@@ -11,7 +11,7 @@
 
 CBitmappedFont::CBitmapData::CBitmapData()
     : iChar(0), iBitmapWidth(0), iBitmapHeight(0), iBitmapBytesPerLine(0), iCharWidth(0), iCharHeight(0),
-      iXOffset(0), iYOffset(0), iData(__null)
+      iXOffset(0), iYOffset(0), iData(nullptr)
     {
     }
 
@@ -23,7 +23,7 @@ CBitmappedFont::CBitmapData::~CBitmapData()
 void CBitmappedFont::CBitmapData::Empty()
     {
     delete[] iData;
-    iData = __null;
+    iData = nullptr;
     iChar = 0;
     }
 
@@ -33,7 +33,7 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
                                               int aYOffset, const unsigned char* aData)
     {
     delete[] iData;
-    iData = __null;
+    iData = nullptr;
     iChar = aChar;
     iCharWidth = aCharWidth;
     iXOffset = aXOffset;
@@ -44,7 +44,7 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
     // A height that reads as negative is taken as one row.
     iCharHeight = static_cast<int>(aCharHeight) < 0 ? 1u : aCharHeight;
 
-    if (__null != aData)
+    if (nullptr != aData)
         {
         FM_CHECK(iBitmapWidth);
         FM_CHECK(iBitmapHeight);
@@ -83,7 +83,7 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
                                              unsigned int aBytesPerLine, int aXOffset, int aYOffset,
                                              unsigned int aX, unsigned int aY, unsigned int aColour)
     {
-    if (__null == aData || 0 == aBitmapWidth || 0 == aBitmapHeight || 0 == aBytesPerLine)
+    if (nullptr == aData || 0 == aBitmapWidth || 0 == aBitmapHeight || 0 == aBytesPerLine)
         {
         return;
         }
@@ -165,7 +165,7 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
 bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY,
                                        unsigned int aColour)
     {
-    if (0 == iChar || __null == iData)
+    if (0 == iChar || nullptr == iData)
         {
         return true;
         }
@@ -236,9 +236,9 @@ bool RenderString(CBitmappedFont& aFont, MFrameBuffer& aFrameBuffer, const TChar
 }
 
 CBitmappedFont::CBitmappedFont(unsigned int aDefaultWidth)
-    : iUnprintableCount(0), iUnprintableList(__null)
+    : iUnprintableCount(0), iUnprintableList(nullptr)
     {
-    iUnprintableChar.Inititalise(0, 0, 0, 0, aDefaultWidth, 0, 0, 0, __null);
+    iUnprintableChar.Inititalise(0, 0, 0, 0, aDefaultWidth, 0, 0, 0, nullptr);
     }
 
 CBitmappedFont::~CBitmappedFont()
@@ -248,7 +248,7 @@ CBitmappedFont::~CBitmappedFont()
         DeleteChar(tmpIndex);
         }
     delete[] iUnprintableList;
-    iUnprintableList = __null;
+    iUnprintableList = nullptr;
     iUnprintableCount = 0;
     iUnprintableChar.Empty();
     }

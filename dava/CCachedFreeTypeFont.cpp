@@ -17,7 +17,7 @@ namespace
 // rather than as no bitmap at all; both mean a glyph without pixels.
 bool HasPixels(const FT_Bitmap& aBitmap)
     {
-    if (__null == aBitmap.buffer || aBitmap.pitch <= 0)
+    if (nullptr == aBitmap.buffer || aBitmap.pitch <= 0)
         {
         return false;
         }
@@ -44,7 +44,7 @@ bool HasPixels(const FT_Bitmap& aBitmap)
 }
 
 CCachedFreeTypeFont::CCachedFreeTypeFont(const char* aFontFile, int aFontSize)
-    : CBitmappedFont(8), iBaseFont(__null), iFileName(__null), iFontSize(aFontSize), iCacheHits(0)
+    : CBitmappedFont(8), iBaseFont(nullptr), iFileName(nullptr), iFontSize(aFontSize), iCacheHits(0)
     {
     FM_CHECK(__null != aFontFile);
     const size_t tmpLength = strlen(aFontFile);
@@ -58,7 +58,7 @@ CCachedFreeTypeFont::~CCachedFreeTypeFont()
     {
     ReleaseBaseFont();
     delete[] iFileName;
-    iFileName = __null;
+    iFileName = nullptr;
     }
 
 unsigned int CCachedFreeTypeFont::DefaultWidth(unsigned int aMAdvance)
@@ -69,7 +69,7 @@ unsigned int CCachedFreeTypeFont::DefaultWidth(unsigned int aMAdvance)
 
 bool CCachedFreeTypeFont::InitFont()
     {
-    if (__null != iBaseFont)
+    if (nullptr != iBaseFont)
         {
         return true;
         }
@@ -88,14 +88,14 @@ bool CCachedFreeTypeFont::InitFont()
         ReleaseBaseFont();
         return false;
         }
-    iUnprintableChar.Inititalise(0, 0, 0, 0, tmpDefaultWidth, 0, 0, 0, __null);
+    iUnprintableChar.Inititalise(0, 0, 0, 0, tmpDefaultWidth, 0, 0, 0, nullptr);
     return true;
     }
 
 bool CCachedFreeTypeFont::ReleaseBaseFont()
     {
     delete iBaseFont;
-    iBaseFont = __null;
+    iBaseFont = nullptr;
     return true;
     }
 
@@ -131,7 +131,7 @@ bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData
 
 void CCachedFreeTypeFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*aData*/)
     {
-    if (__null == iBaseFont)
+    if (nullptr == iBaseFont)
         {
         return;
         }

@@ -32,7 +32,7 @@ inline int Pixels(FT_Pos aValue)
 }
 
 CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
-    : m_Library(CFreeTypeManager::Instance().GetLibraryHandle()), m_Face(__null), m_Size(__null),
+    : m_Library(CFreeTypeManager::Instance().GetLibraryHandle()), m_Face(nullptr), m_Size(nullptr),
       m_UseKerning(aUseKerning), m_Initialised(false)
     {
     FM_CHECK(__null != m_Library);
@@ -40,7 +40,7 @@ CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
     FM_CHECK(aSize > 4);
 
     m_Face = CFreeTypeManager::Instance().AcquireFace(TDevicePath(aFontFile).Ptr());
-    if (__null == m_Face)
+    if (nullptr == m_Face)
         {
         return;
         }
@@ -49,13 +49,13 @@ CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
     if (FT_New_Size(m_Face, &m_Size) || FT_Activate_Size(m_Size) ||
         FT_Set_Char_Size(m_Face, 0, static_cast<FT_F26Dot6>(aSize) * 64, 0, 0))
         {
-        if (__null != m_Size)
+        if (nullptr != m_Size)
             {
             FT_Done_Size(m_Size);
-            m_Size = __null;
+            m_Size = nullptr;
             }
         CFreeTypeManager::Instance().ReleaseFace(m_Face);
-        m_Face = __null;
+        m_Face = nullptr;
         return;
         }
     if (m_UseKerning)
@@ -67,13 +67,13 @@ CFreeTypeFont::CFreeTypeFont(const char* aFontFile, int aSize, bool aUseKerning)
 
 CFreeTypeFont::~CFreeTypeFont()
     {
-    if (__null != m_Size)
+    if (nullptr != m_Size)
         {
         FT_Done_Size(m_Size);
-        m_Size = __null;
+        m_Size = nullptr;
         }
     CFreeTypeManager::Instance().ReleaseFace(m_Face);
-    m_Face = __null;
+    m_Face = nullptr;
     CFreeTypeManager::Instance().ReleaseLibraryHandle();
     }
 
@@ -89,7 +89,7 @@ FT_FaceRec_* CFreeTypeFont::GetFace()
     {
     if (!m_Initialised)
         {
-        return __null;
+        return nullptr;
         }
     ActivateSize();
     return m_Face;
@@ -246,7 +246,7 @@ bool CFreeTypeFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, u
     const FT_Bitmap& tmpBitmap = tmpSlot->bitmap;
     // Monochrome rendering gives rows top to bottom (a positive pitch);
     // anything else has no pixels to draw here.
-    if (__null == tmpBitmap.buffer || tmpBitmap.pitch <= 0)
+    if (nullptr == tmpBitmap.buffer || tmpBitmap.pitch <= 0)
         {
         return true;
         }

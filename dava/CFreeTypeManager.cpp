@@ -16,12 +16,12 @@ CFreeTypeManager& CFreeTypeManager::Instance()
     }
 
 CFreeTypeManager::CFreeTypeManager()
-    : iLibrary(__null), iRefCount(0), iOwnFaces(0)
+    : iLibrary(nullptr), iRefCount(0), iOwnFaces(0)
     {
     for (TSharedFace& tmpEntry : iFaces)
         {
-        tmpEntry.iPath = __null;
-        tmpEntry.iFace = __null;
+        tmpEntry.iPath = nullptr;
+        tmpEntry.iFace = nullptr;
         tmpEntry.iUsers = 0;
         }
     }
@@ -30,27 +30,27 @@ FT_FaceRec_* CFreeTypeManager::AcquireFace(const char* aPath)
     {
     FM_CHECK(__null != iLibrary);
     FM_CHECK(__null != aPath);
-    TSharedFace* tmpFree = __null;
+    TSharedFace* tmpFree = nullptr;
     for (TSharedFace& tmpEntry : iFaces)
         {
-        if (__null != tmpEntry.iPath && 0 == strcmp(tmpEntry.iPath, aPath))
+        if (nullptr != tmpEntry.iPath && 0 == strcmp(tmpEntry.iPath, aPath))
             {
             ++tmpEntry.iUsers;
             return tmpEntry.iFace;
             }
-        if (__null == tmpEntry.iPath && __null == tmpFree)
+        if (nullptr == tmpEntry.iPath && nullptr == tmpFree)
             {
             tmpFree = &tmpEntry;
             }
         }
-    FT_Face tmpFace = __null;
-    if (FT_New_Face(iLibrary, aPath, 0, &tmpFace) || __null == tmpFace)
+    FT_Face tmpFace = nullptr;
+    if (FT_New_Face(iLibrary, aPath, 0, &tmpFace) || nullptr == tmpFace)
         {
-        return __null;
+        return nullptr;
         }
     const size_t tmpLength = strlen(aPath);
-    char* tmpPath = __null == tmpFree ? __null : new (std::nothrow) char[tmpLength + 1];
-    if (__null == tmpPath)
+    char* tmpPath = nullptr == tmpFree ? nullptr : new (std::nothrow) char[tmpLength + 1];
+    if (nullptr == tmpPath)
         {
         ++iOwnFaces;
         return tmpFace;
@@ -64,13 +64,13 @@ FT_FaceRec_* CFreeTypeManager::AcquireFace(const char* aPath)
 
 void CFreeTypeManager::ReleaseFace(FT_FaceRec_* aFace)
     {
-    if (__null == aFace)
+    if (nullptr == aFace)
         {
         return;
         }
     for (TSharedFace& tmpEntry : iFaces)
         {
-        if (tmpEntry.iFace != aFace || __null == tmpEntry.iPath)
+        if (tmpEntry.iFace != aFace || nullptr == tmpEntry.iPath)
             {
             continue;
             }
@@ -79,8 +79,8 @@ void CFreeTypeManager::ReleaseFace(FT_FaceRec_* aFace)
             {
             FT_Done_Face(tmpEntry.iFace);
             delete[] tmpEntry.iPath;
-            tmpEntry.iPath = __null;
-            tmpEntry.iFace = __null;
+            tmpEntry.iPath = nullptr;
+            tmpEntry.iFace = nullptr;
             }
         return;
         }
@@ -94,7 +94,7 @@ unsigned int CFreeTypeManager::OpenFaces() const
     unsigned int tmpCount = iOwnFaces;
     for (const TSharedFace& tmpEntry : iFaces)
         {
-        tmpCount += __null != tmpEntry.iPath ? 1u : 0u;
+        tmpCount += nullptr != tmpEntry.iPath ? 1u : 0u;
         }
     return tmpCount;
     }
@@ -106,7 +106,7 @@ CFreeTypeManager::~CFreeTypeManager()
 
 FT_LibraryRec_* const& CFreeTypeManager::GetLibraryHandle()
     {
-    if (__null == iLibrary)
+    if (nullptr == iLibrary)
         {
         FM_CHECK(!iRefCount);
         InitLibrary();
@@ -117,7 +117,7 @@ FT_LibraryRec_* const& CFreeTypeManager::GetLibraryHandle()
 
 void CFreeTypeManager::ReleaseLibraryHandle()
     {
-    if (__null == iLibrary)
+    if (nullptr == iLibrary)
         {
         return;
         }
@@ -138,9 +138,9 @@ void CFreeTypeManager::InitLibrary()
 
 void CFreeTypeManager::DoneLibrary()
     {
-    if (__null != iLibrary)
+    if (nullptr != iLibrary)
         {
         FT_Done_FreeType(iLibrary);
-        iLibrary = __null;
+        iLibrary = nullptr;
         }
     }

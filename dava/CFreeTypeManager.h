@@ -31,7 +31,7 @@ public:
     unsigned int OpenFaces() const;
 
     // Whether a library exists now, and how many handles are out.
-    bool HasLibrary() const { return __null != iLibrary; }
+    bool HasLibrary() const { return nullptr != iLibrary; }
     unsigned int RefCount() const { return iRefCount; }
 
     virtual ~CFreeTypeManager();

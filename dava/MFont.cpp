@@ -12,7 +12,7 @@ MFont* MFont::CreateTrueTypeFont(const char* aFontFile, unsigned int aSize)
     // dropped again, so no face stays open after this returns.
     CFreeTypeFont* tmpTestFont = new (std::nothrow) CFreeTypeFont(aFontFile, static_cast<int>(aSize), true);
     FM_CHECK(__null != tmpTestFont);
-    MFont* tmpResult = __null;
+    MFont* tmpResult = nullptr;
     // A face too narrow for the blank width (an 'M' under 2 pixels) is
     // refused here rather than failing later on every character.
     if (tmpTestFont->IsInitialised() && 0 != CCachedFreeTypeFont::DefaultWidth(tmpTestFont->GetCharWidth('M')))

@@ -9,7 +9,8 @@
 //   FM_CHECK_TEXT(aPtr % 4 != 0, "reinterpret_cast< int >( tmpBuffer ) % 4");
 //
 // Write conditions exactly as they must read ("__null != aFontFile",
-// "aSize > 4"): the condition is stringized as it stands.
+// "aSize > 4"): the condition is stringized as it stands. That is the one
+// place null is written __null; everywhere else it is nullptr.
 
 [[noreturn]] void FailContractCheck(const char* aCondition, const char* aSourceFile,
                                     const char* aFunction);

@@ -47,7 +47,7 @@ public:
     bool ReplyFileRead() const { return iReplyFileRead; }
     // The layer as the message-folder file layer, or null for any other
     // kind (the device build has no RTTI, so no dynamic_cast).
-    virtual const CTomTomFileLayer* AsFileLayer() const { return 0; }
+    virtual const CTomTomFileLayer* AsFileLayer() const { return nullptr; }
 
 protected:
     MArguments* iArguments;
