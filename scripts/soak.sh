@@ -92,9 +92,10 @@ app_kill() {
   app_pid=0
 }
 
-# The application has no exchange open with the navigation application.
+# The application has no request out to the navigation application (a
+# message without its marker, left by a kill, is no request).
 quiet() {
-  ! ls "$root/var/run" | grep -q '^Fieldmark\.'
+  [ "$(ls "$root/var/run" | grep -c '^Fieldmark\..*\.finished$')" = 0 ]
 }
 
 wait_quiet() {
