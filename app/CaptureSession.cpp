@@ -100,9 +100,8 @@ void RecordChoice(const TMenuEntry& aEntry)
 
 void ToggleTimer(TMenuEntry& aEntry)
     {
-    gSettings.iTimerSetting = (gSettings.iTimerSetting + 1) & 1;
+    ToggleTimerSetting();
     SetMenuText(aEntry.iLabel, gSettings.iTimerSetting == 1 ? "Turn timer off" : "Turn timer on");
-    RewriteSettingsFile();
     }
 
 // Pen lifted on aButton: the button is taken.
@@ -212,10 +211,20 @@ void DrawLoadingScreen()
     tmpScreen.UpdateScreen(true);
     }
 
+void EndSession()
+    {
+    gSession.iSelection = KCancelButton;
+    gSession.iInSession = false;
+    }
+
+void RedrawPage()
+    {
+    gSession.iRedraw = true;
+    }
+
 bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus)
     {
-    // Any touch stops the automatic save for the rest of the run.
-    gSettings.iTimerRunning = false;
+    StopAutomaticSave();
     const int tmpButton = HitTest(aEvent.iX, aEvent.iY);
     if (aEvent.iPressure != 0)
         {

@@ -17,6 +17,12 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer);
 // already is.
 void HandScreenBack();
 
+// Ends the session as a Cancel does (after the category was cleared).
+void EndSession();
+
+// Has the page drawn anew at the next pass (after a dialog drew over it).
+void RedrawPage();
+
 // The loading screen, drawn into the virtual screen and shown unturned.
 void DrawLoadingScreen();
 

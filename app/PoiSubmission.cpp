@@ -394,7 +394,7 @@ bool ConfirmDeleteAll()
     CDesktop::FillRect(tmpScreen, 176, 176, 302, 222, KRed, 4);
     DrawDialogText(tmpScreen, "YES", 221, 192, KYellow);
     tmpScreen.UpdateScreen(true);
-    gSession.iRedraw = true;
+    RedrawPage();
     CGOInputReader& tmpInput = GetInputReader();
     for (;;)
         {
@@ -423,7 +423,6 @@ int32_t ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
         {
         tmpStatus = SendFormatted(aLayer, "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
         }
-    gSession.iSelection = 7;
-    gSession.iInSession = false;
+    EndSession();
     return tmpStatus;
     }

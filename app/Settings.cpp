@@ -151,6 +151,17 @@ void ReadSettingsFile()
     LogLine("%9d Loaded custom POI\n", LogClock());
     }
 
+bool ToggleTimerSetting()
+    {
+    gSettings.iTimerSetting = (gSettings.iTimerSetting + 1) & 1;
+    return RewriteSettingsFile();
+    }
+
+void StopAutomaticSave()
+    {
+    gSettings.iTimerRunning = false;
+    }
+
 bool RewriteSettingsFile()
     {
     char tmpPath[KMapFolderSize];

@@ -43,6 +43,13 @@ void ApplySettings(const TSettingsFile& aSettings);
 // file leaves every default.
 void ReadSettingsFile();
 
+// The timer button: turns the timer setting over and rewrites the file.
+// Returns what RewriteSettingsFile returns.
+bool ToggleTimerSetting();
+
+// Any touch: the automatic save stays off for the rest of the run.
+void StopAutomaticSave();
+
 // After a timer toggle: writes the rotation and timer digits with their line
 // end over the first four bytes, keeping the rest of the file, or creates a
 // four-byte file. Returns false (and logs it) when the file cannot be written.
