@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,7 +159,32 @@ void RemoveRoot(const std::string& aRoot)
     nftw(aRoot.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
-void BenchDrawPage(FILE* aReport, int aWidth, int aHeight)
+// Kept out of line, so that callgrind can count exactly these
+// (--toggle-collect=*MeasuredPages* and *MeasuredCopies*).
+__attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, int aCount)
+    {
+    for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
+        {
+        DrawPage(aScreen);
+        PresentPage(0);
+        }
+    }
+
+__attribute__((noinline)) void MeasuredCopies(std::vector<char>& aFrom, std::vector<char>& aTo, int aCount)
+    {
+    for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
+        {
+        aFrom[static_cast<size_t>(tmpRound) % aFrom.size()] = static_cast<char>(tmpRound);
+        memcpy(aTo.data(), aFrom.data(), aTo.size());
+        __asm__ __volatile__("" : : "r"(aTo.data()) : "memory");
+        }
+    }
+
+// Page 1 drawn and presented against a memcpy of the frame: rounds of each
+// alternated, the best round of each kept, so that a noisy moment of the
+// machine hits both alike. With aCallgrindPages, only that many pages and
+// as many copies, for callgrind to count.
+void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     {
     bool tmpHaveIcons = false;
     const std::string tmpRoot = MakeRoot(aWidth, aHeight, tmpHaveIcons);
@@ -170,31 +196,37 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight)
     std::vector<char> tmpFrom(tmpFrame, 1);
     std::vector<char> tmpTo(tmpFrame, 0);
 
-    // Warm the page cache and the glyph caches.
+    // Warm the page cache, the picture cache and the glyph caches.
     for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
         {
         DrawPage(tmpScreen);
         PresentPage(0);
         }
-    const int KPages = 200;
-    double tmpStart = Now(CLOCK_MONOTONIC);
-    for (int tmpRound = 0; tmpRound < KPages; ++tmpRound)
+    if (aCallgrindPages > 0)
         {
-        DrawPage(tmpScreen);
-        PresentPage(0);
+        MeasuredPages(tmpScreen, aCallgrindPages);
+        MeasuredCopies(tmpFrom, tmpTo, aCallgrindPages);
+        StopApplication();
+        RemoveRoot(tmpRoot);
+        return;
         }
-    const double tmpPage = (Now(CLOCK_MONOTONIC) - tmpStart) / KPages;
-    const int KCopies = 20000;
-    tmpStart = Now(CLOCK_MONOTONIC);
-    for (int tmpRound = 0; tmpRound < KCopies; ++tmpRound)
+    const int KRounds = 15;
+    const int KPages = 40;
+    const int KCopies = 400;
+    double tmpPage = 1e9;
+    double tmpCopy = 1e9;
+    for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
         {
-        tmpFrom[tmpRound % tmpFrame] = static_cast<char>(tmpRound);
-        memcpy(tmpTo.data(), tmpFrom.data(), tmpFrame);
-        __asm__ __volatile__("" : : "r"(tmpTo.data()) : "memory");
+        double tmpStart = Now(CLOCK_MONOTONIC);
+        MeasuredPages(tmpScreen, KPages);
+        tmpPage = std::min(tmpPage, (Now(CLOCK_MONOTONIC) - tmpStart) / KPages);
+        tmpStart = Now(CLOCK_MONOTONIC);
+        MeasuredCopies(tmpFrom, tmpTo, KCopies);
+        tmpCopy = std::min(tmpCopy, (Now(CLOCK_MONOTONIC) - tmpStart) / KCopies);
         }
-    const double tmpCopy = (Now(CLOCK_MONOTONIC) - tmpStart) / KCopies;
-    fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.0f\n", aWidth, aHeight,
-           tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy);
+    fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.1f (pictures kept: %zu bytes)\n",
+            aWidth, aHeight, tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy,
+            PageImageBytes());
     StopApplication();
     RemoveRoot(tmpRoot);
     }
@@ -268,10 +300,21 @@ void InChild(TBody aBody)
     }
 }
 
-int main()
+// bench_app               every measurement
+// bench_app --callgrind-pages W H N   N pages of W x H and N frame copies only,
+//                         for bench/callgrind_pages.sh
+int main(int aArgc, char** aArgv)
     {
-    InChild([](FILE* aReport) { BenchDrawPage(aReport, 320, 240); });
-    InChild([](FILE* aReport) { BenchDrawPage(aReport, 480, 272); });
+    if (aArgc == 5 && strcmp(aArgv[1], "--callgrind-pages") == 0)
+        {
+        const int tmpWidth = atoi(aArgv[2]);
+        const int tmpHeight = atoi(aArgv[3]);
+        const int tmpPages = atoi(aArgv[4]);
+        InChild([=](FILE* aReport) { BenchDrawPage(aReport, tmpWidth, tmpHeight, tmpPages > 0 ? tmpPages : 1); });
+        return 0;
+        }
+    InChild([](FILE* aReport) { BenchDrawPage(aReport, 320, 240, 0); });
+    InChild([](FILE* aReport) { BenchDrawPage(aReport, 480, 272, 0); });
     InChild([](FILE* aReport) { BenchIdleLoop(aReport); });
     return 0;
     }

@@ -13,7 +13,7 @@
 CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
     : iWidth(aDecompressor.GetWidth()), iHeight(aDecompressor.GetHeight()),
       iBitsPerPixel(GetFrameBuffer().GetBitsPerPixel()), iTransparentColour(-1), iImageData(nullptr),
-      iHasKeyPixels(false), iAlphaMask(nullptr), iComplete(false)
+      iRunIndex(nullptr), iRuns(nullptr), iComplete(false)
     {
     if (aRed >= 0)
         {
@@ -31,16 +31,43 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
 CImage::~CImage()
     {
     delete[] iImageData;
-    delete[] iAlphaMask;
+    delete[] iRunIndex;
+    delete[] iRuns;
     }
+
+namespace
+{
+// One bit a pixel, in the order of the image data, set where alpha is 0.
+void MarkAlphaZero(unsigned char*& aMask, unsigned int aWidth, unsigned int aHeight, unsigned int aLine,
+                   const unsigned char* aAlpha, bool& aSawAlpha)
+    {
+    for (unsigned int tmpX = 0; tmpX < aWidth; ++tmpX)
+        {
+        if (aAlpha[tmpX] != 0)
+            {
+            aSawAlpha = true;
+            continue;
+            }
+        if (aMask == nullptr)
+            {
+            const size_t tmpBytes = (static_cast<size_t>(aWidth) * aHeight + 7) / 8;
+            aMask = new (std::nothrow) unsigned char[tmpBytes];
+            FM_CHECK(__null != aMask);
+            memset(aMask, 0, tmpBytes);
+            }
+        const size_t tmpIndex = static_cast<size_t>(tmpX) * aHeight + (aHeight - 1 - aLine);
+        aMask[tmpIndex / 8] = static_cast<unsigned char>(aMask[tmpIndex / 8] | (1u << (tmpIndex % 8)));
+        }
+    }
+}
 
 // Each stored row goes straight into its place in every column. A file
 // whose alpha is 0 everywhere carries no alpha at all (writers that leave
 // the fourth byte empty): its pixels are all drawn.
 void CImage::Decode(CBMPDecompressor& aDecompressor)
     {
-    const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight;
     unsigned char* tmpAlpha = nullptr;
+    unsigned char* tmpAlphaMask = nullptr;
     if (aDecompressor.HasAlpha())
         {
         tmpAlpha = new (std::nothrow) unsigned char[iWidth + 1];
@@ -57,62 +84,100 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
             }
         if (tmpAlpha != nullptr)
             {
-            MarkTransparent(tmpLine, tmpAlpha, tmpSawAlpha);
+            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
             }
         }
     delete[] tmpAlpha;
     if (!tmpSawAlpha)
         {
-        delete[] iAlphaMask;
-        iAlphaMask = nullptr;
+        delete[] tmpAlphaMask;
+        tmpAlphaMask = nullptr;
         }
     iComplete = tmpRows == iHeight;
-    if (!iComplete)
+    if (iComplete)
+        {
+        FindRuns(tmpAlphaMask);
+        }
+    else
         {
         // Never show what the allocation held before.
-        memset(iImageData, 0, tmpPixels * sizeof(unsigned short));
+        memset(iImageData, 0, static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short));
+        }
+    delete[] tmpAlphaMask;
+    }
+
+bool CImage::IsDrawn(size_t aIndex, const unsigned char* aAlphaMask) const
+    {
+    if (iTransparentColour >= 0 && iImageData[aIndex] == static_cast<unsigned short>(iTransparentColour))
+        {
+        return false;
+        }
+    return aAlphaMask == nullptr || ((aAlphaMask[aIndex / 8] >> (aIndex % 8)) & 1u) == 0;
+    }
+
+// The runs of drawn pixels of every column: counted first, then stored in
+// one block. An image whose every pixel is drawn keeps none.
+void CImage::FindRuns(const unsigned char* aAlphaMask)
+    {
+    if (iTransparentColour < 0 && aAlphaMask == nullptr)
+        {
         return;
         }
-    if (iTransparentColour >= 0)
+    size_t tmpRuns = 0;
+    bool tmpAnyHidden = false;
+    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
         {
-        const unsigned short tmpKey = static_cast<unsigned short>(iTransparentColour);
-        for (size_t tmpAt = 0; tmpAt < tmpPixels && !iHasKeyPixels; ++tmpAt)
+        const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
+        bool tmpInRun = false;
+        for (unsigned int tmpAt = 0; tmpAt < iHeight; ++tmpAt)
             {
-            iHasKeyPixels = iImageData[tmpAt] == tmpKey;
+            const bool tmpDrawn = IsDrawn(tmpBase + tmpAt, aAlphaMask);
+            tmpRuns += tmpDrawn && !tmpInRun;
+            tmpAnyHidden = tmpAnyHidden || !tmpDrawn;
+            tmpInRun = tmpDrawn;
             }
         }
-    }
-
-void CImage::MarkTransparent(unsigned int aLine, const unsigned char* aAlpha, bool& aSawAlpha)
-    {
-    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+    if (!tmpAnyHidden)
         {
-        if (aAlpha[tmpX] != 0)
-            {
-            aSawAlpha = true;
-            continue;
-            }
-        if (iAlphaMask == nullptr)
-            {
-            const size_t tmpBytes = (static_cast<size_t>(iWidth) * iHeight + 7) / 8;
-            iAlphaMask = new (std::nothrow) unsigned char[tmpBytes];
-            FM_CHECK(__null != iAlphaMask);
-            memset(iAlphaMask, 0, tmpBytes);
-            }
-        const size_t tmpIndex = static_cast<size_t>(tmpX) * iHeight + (iHeight - 1 - aLine);
-        iAlphaMask[tmpIndex / 8] = static_cast<unsigned char>(iAlphaMask[tmpIndex / 8] | (1u << (tmpIndex % 8)));
+        return;
         }
-    }
-
-bool CImage::IsMasked(size_t aIndex) const
-    {
-    return (iAlphaMask[aIndex / 8] >> (aIndex % 8)) & 1u;
+    iRunIndex = new (std::nothrow) unsigned int[iWidth + 1];
+    iRuns = new (std::nothrow) TRun[tmpRuns + 1];
+    FM_CHECK(__null != iRunIndex);
+    FM_CHECK(__null != iRuns);
+    unsigned int tmpNext = 0;
+    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
+        {
+        iRunIndex[tmpColumn] = tmpNext;
+        const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
+        for (unsigned int tmpAt = 0; tmpAt < iHeight;)
+            {
+            if (!IsDrawn(tmpBase + tmpAt, aAlphaMask))
+                {
+                ++tmpAt;
+                continue;
+                }
+            const unsigned int tmpStart = tmpAt;
+            while (tmpAt < iHeight && IsDrawn(tmpBase + tmpAt, aAlphaMask))
+                {
+                ++tmpAt;
+                }
+            iRuns[tmpNext].iStart = static_cast<unsigned short>(tmpStart);
+            iRuns[tmpNext].iLength = static_cast<unsigned short>(tmpAt - tmpStart);
+            ++tmpNext;
+            }
+        }
+    iRunIndex[iWidth] = tmpNext;
     }
 
 size_t CImage::GetMemorySize() const
     {
-    const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight;
-    return sizeof(*this) + tmpPixels * sizeof(unsigned short) + (iAlphaMask != nullptr ? (tmpPixels + 7) / 8 : 0);
+    size_t tmpBytes = sizeof(*this) + static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short);
+    if (iRunIndex != nullptr)
+        {
+        tmpBytes += (iWidth + 1) * sizeof(unsigned int) + (iRunIndex[iWidth] + 1) * sizeof(TRun);
+        }
+    return tmpBytes;
     }
 
 unsigned int CImage::GetWidth()
@@ -186,83 +251,48 @@ bool CImage::RenderPartial(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned
 
 // Screen pixels (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY +
 // aFirstRow) follow each other in memory on a column-ordered surface, as do
-// the image's values of those rows, so the column is one block. A surface
-// kept in another order is drawn pixel by pixel instead, never past its end.
+// the image's values of those rows (offsets aFrom..aTo of the column), so the
+// column, or each run of drawn pixels in it, is one block. A surface kept in
+// another order is drawn pixel by pixel instead, never past its end.
 void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
                         unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
     {
-    const size_t tmpIndex = static_cast<size_t>(aColumn) * iHeight + (iHeight - 1 - aLastRow);
-    const unsigned short* tmpSource = iImageData + tmpIndex;
-    const unsigned int tmpCount = aLastRow - aFirstRow + 1;
+    const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
+    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
+    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
+    const unsigned int tmpCount = tmpTo - tmpFrom + 1;
     const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
     const unsigned int tmpStart = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aLastRow);
     const unsigned int tmpEnd = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aFirstRow);
-    if (tmpEnd != tmpStart + (tmpCount - 1) * tmpBytesPerPixel)
-        {
-        for (unsigned int tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
-            {
-            const bool tmpKeyed = iHasKeyPixels && static_cast<int>(tmpSource[tmpAt]) == iTransparentColour;
-            if (!tmpKeyed && (iAlphaMask == nullptr || !IsMasked(tmpIndex + tmpAt)))
-                {
-                aFrameBuffer.SetPixel(aScreenX, aScreenY + aLastRow - tmpAt, tmpSource[tmpAt]);
-                }
-            }
-        return;
-        }
+    const bool tmpContiguous = tmpEnd == tmpStart + (tmpCount - 1) * tmpBytesPerPixel;
     char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpStart;
-    if (iAlphaMask != nullptr)
+    if (iRunIndex == nullptr && tmpContiguous)
         {
-        DrawMaskedRun(tmpTarget, tmpSource, tmpIndex, tmpCount);
+        memcpy(tmpTarget, tmpColumn + tmpFrom, static_cast<size_t>(tmpCount) * tmpBytesPerPixel);
         return;
         }
-    if (!iHasKeyPixels)
+    // The whole column as one run, or its runs of drawn pixels.
+    const TRun tmpWhole = {static_cast<unsigned short>(tmpFrom), static_cast<unsigned short>(tmpCount)};
+    const TRun* tmpRun = iRunIndex == nullptr ? &tmpWhole : iRuns + iRunIndex[aColumn];
+    const TRun* tmpEndRun = iRunIndex == nullptr ? &tmpWhole + 1 : iRuns + iRunIndex[aColumn + 1];
+    for (; tmpRun != tmpEndRun; ++tmpRun)
         {
-        memcpy(tmpTarget, tmpSource, static_cast<size_t>(tmpCount) * tmpBytesPerPixel);
-        return;
-        }
-    DrawKeyedRun(tmpTarget, tmpSource, tmpCount);
-    }
-
-// Four pixels at a time: lanes equal to the key take the screen's own value
-// back, the others the image's, without a branch per pixel.
-void CImage::DrawKeyedRun(char* aTarget, const unsigned short* aSource, unsigned int aCount)
-    {
-    const uint64_t tmpKeys = static_cast<uint64_t>(static_cast<unsigned short>(iTransparentColour)) *
-                             0x0001000100010001ull;
-    const uint64_t tmpLow15 = 0x7FFF7FFF7FFF7FFFull;
-    const uint64_t tmpTop = 0x8000800080008000ull;
-    unsigned int tmpAt = 0;
-    for (; tmpAt + 4 <= aCount; tmpAt += 4, aTarget += 8)
-        {
-        uint64_t tmpImage;
-        uint64_t tmpScreen;
-        memcpy(&tmpImage, aSource + tmpAt, 8);
-        memcpy(&tmpScreen, aTarget, 8);
-        const uint64_t tmpDiffer = tmpImage ^ tmpKeys;
-        const uint64_t tmpNonZero = ((tmpDiffer & tmpLow15) + tmpLow15) | tmpDiffer;
-        const uint64_t tmpKeyLanes = ((~tmpNonZero & tmpTop) >> 15) * 0xFFFFu;
-        const uint64_t tmpResult = (tmpImage & ~tmpKeyLanes) | (tmpScreen & tmpKeyLanes);
-        memcpy(aTarget, &tmpResult, 8);
-        }
-    const unsigned short tmpKey = static_cast<unsigned short>(iTransparentColour);
-    for (; tmpAt < aCount; ++tmpAt, aTarget += 2)
-        {
-        if (aSource[tmpAt] != tmpKey)
+        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
+        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
+        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
+        if (tmpRunFrom > tmpRunTo)
             {
-            memcpy(aTarget, aSource + tmpAt, 2);
+            continue;
             }
-        }
-    }
-
-// Pixels with alpha 0, and pixels of the key, keep the screen's value.
-void CImage::DrawMaskedRun(char* aTarget, const unsigned short* aSource, size_t aIndex, unsigned int aCount)
-    {
-    for (unsigned int tmpAt = 0; tmpAt < aCount; ++tmpAt, aTarget += 2)
-        {
-        const bool tmpKeyed = iHasKeyPixels && static_cast<int>(aSource[tmpAt]) == iTransparentColour;
-        if (!tmpKeyed && !IsMasked(aIndex + tmpAt))
+        if (tmpContiguous)
             {
-            memcpy(aTarget, aSource + tmpAt, 2);
+            memcpy(tmpTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, tmpColumn + tmpRunFrom,
+                   static_cast<size_t>(tmpRunTo - tmpRunFrom + 1) * tmpBytesPerPixel);
+            continue;
+            }
+        for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo; ++tmpAt)
+            {
+            aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpColumn[tmpAt]);
             }
         }
     }

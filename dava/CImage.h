@@ -10,7 +10,9 @@ class CBMPDecompressor;
 // An RGB565 picture kept column by column in the screen's own order
 // (pixel (x, y) at x * height + (height - 1 - y)), so that each column is
 // drawn as one block. Pixels of the colour key, and pixels whose alpha is 0,
-// are not drawn; an image with neither is drawn with plain column copies.
+// are not drawn: for an image that has such pixels, the runs of drawn pixels
+// of each column are found once, when it is decoded, and each run is drawn
+// as one block; an image without them is drawn with plain column copies.
 class CImage : public MImage
     {
 public:
@@ -33,19 +35,24 @@ public:
     // False when the file ended before every row was read.
     bool IsComplete() const { return iComplete; }
     // True when some pixel is left undrawn (key colour or alpha 0).
-    bool HasTransparentPixels() const { return iHasKeyPixels || iAlphaMask != nullptr; }
+    bool HasTransparentPixels() const { return iRunIndex != nullptr; }
     // Heap bytes the image holds.
     size_t GetMemorySize() const;
 
 private:
+    // A run of drawn pixels of one column, as offsets into the column.
+    struct TRun
+        {
+        unsigned short iStart;
+        unsigned short iLength;
+        };
+
     void Decode(CBMPDecompressor& aDecompressor);
-    void MarkTransparent(unsigned int aLine, const unsigned char* aAlpha, bool& aSawAlpha);
-    bool IsMasked(size_t aIndex) const;
+    void FindRuns(const unsigned char* aAlphaMask);
+    bool IsDrawn(size_t aIndex, const unsigned char* aAlphaMask) const;
     bool Fits(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY);
     void DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
                     unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn);
-    void DrawKeyedRun(char* aTarget, const unsigned short* aSource, unsigned int aCount);
-    void DrawMaskedRun(char* aTarget, const unsigned short* aSource, size_t aIndex, unsigned int aCount);
 
 private:
     unsigned int iWidth;
@@ -53,11 +60,10 @@ private:
     unsigned int iBitsPerPixel;
     int iTransparentColour;
     unsigned short* iImageData;
-    // Some pixel has the key colour.
-    bool iHasKeyPixels;
-    // One bit a pixel, in the order of iImageData, set where alpha is 0;
-    // null when no pixel is transparent by its alpha.
-    unsigned char* iAlphaMask;
+    // Column c's runs are iRuns[iRunIndex[c]] up to iRuns[iRunIndex[c + 1]];
+    // both null when every pixel is drawn.
+    unsigned int* iRunIndex;
+    TRun* iRuns;
     bool iComplete;
     };
 
