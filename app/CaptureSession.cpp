@@ -181,12 +181,9 @@ void DrawLoadingScreen()
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
-    MImage* tmpBackground = PageImage(tmpScreen, tmpPath, true);
-    bool tmpDrawn = false;
-    if (tmpBackground != nullptr)
-        {
-        tmpDrawn = tmpBackground->Render(tmpScreen, 0, 0);
-        }
+    // Drawn once a session: straight from the file, keeping no picture.
+    const bool tmpDrawn = MImage::DrawBMPFile(open(TDevicePath(tmpPath).Ptr(), O_RDONLY | O_NONBLOCK),
+                                              PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr, 0);
     if (!tmpDrawn)
         {
         // A quarter-turned layout does not fit the unturned screen: fill

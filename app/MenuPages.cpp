@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/AppState.h"
 #include "app/CPageSurface.h"
 #include "app/MapFolder.h"
@@ -26,7 +28,9 @@ const int KPathSize = 512;
 
 CPageSurface* gTurnedPage = nullptr;
 
-// Room for a page of icons beside the full-screen background.
+// Room for the background's two visible bands (at most this many lines in
+// all) and a page of icons.
+const unsigned int KBandBudgetLines = 64;
 const size_t KIconBudget = 64 * 1024;
 CImageCache gPageImages;
 
@@ -126,22 +130,69 @@ void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo,
     CDesktop::FillRect(aScreen, static_cast<unsigned int>(aXFrom), static_cast<unsigned int>(aYFrom),
                        static_cast<unsigned int>(aXTo), static_cast<unsigned int>(aYTo), aColour, aRounding);
     }
+
+// The page background at (0, 0); false when there is none. The light fill
+// that follows covers the page from below the title band to above the bottom
+// band, full width: only the picture's lines above and below it are seen,
+// so only those two bands are decoded, kept and drawn. Where the fill would
+// not cover the surface's full width the whole picture is drawn.
+bool DrawBackground(MFrameBuffer& aScreen, const char* aPath)
+    {
+    const int tmpFillTop = gLayout.iTitleBandHeight;
+    const int tmpFillBottom = std::min(gLayout.iLayoutHeight - gLayout.iBottomBandHeight - 1,
+                                       static_cast<int>(aScreen.GetHeight()) - 1);
+    if (gLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop > tmpFillBottom)
+        {
+        MImage* tmpWhole = PageImage(aScreen, aPath, true);
+        if (tmpWhole == nullptr)
+            {
+            return false;
+            }
+        tmpWhole->Render(aScreen, 0, 0);
+        return true;
+        }
+    MImage* tmpTop = PageImage(aScreen, aPath, true, 0, static_cast<unsigned int>(tmpFillTop));
+    if (tmpTop == nullptr)
+        {
+        return false;
+        }
+    tmpTop->Render(aScreen, 0, 0);
+    const unsigned int tmpBottomFrom = static_cast<unsigned int>(tmpFillBottom + 1);
+    MImage* tmpBottom = PageImage(aScreen, aPath, true, tmpBottomFrom);
+    if (tmpBottom != nullptr)
+        {
+        tmpBottom->Render(aScreen, 0, tmpBottomFrom);
+        }
+    return true;
+    }
 }
 
-MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey)
+MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, unsigned int aFirstLine,
+                  unsigned int aLines)
     {
-    const unsigned int tmpWidth = aSurface.GetWidth();
-    const unsigned int tmpHeight = aSurface.GetHeight();
-    gPageImages.SetBudget(static_cast<size_t>(tmpWidth) * tmpHeight * 2 + KIconBudget);
-    const int tmpKey = aWhiteKey ? 255 : -1;
+    TImageRequest tmpRequest = PageImageRequest(aSurface, aWhiteKey);
+    tmpRequest.iFirstLine = aFirstLine;
+    tmpRequest.iLines = aLines;
+    gPageImages.SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
     char tmpReason[128];
-    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpKey, tmpKey, tmpKey, tmpWidth, tmpHeight, tmpReason,
-                                       sizeof(tmpReason));
+    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpRequest, tmpReason, sizeof(tmpReason));
     if (tmpReason[0] != '\0')
         {
         LogLine("%9d Image %s not drawn: %s\n", LogClock(), aPath, tmpReason);
         }
     return tmpImage;
+    }
+
+TImageRequest PageImageRequest(MFrameBuffer& aSurface, bool aWhiteKey)
+    {
+    TImageRequest tmpRequest;
+    const int tmpKey = aWhiteKey ? 255 : -1;
+    tmpRequest.iRed = tmpKey;
+    tmpRequest.iGreen = tmpKey;
+    tmpRequest.iBlue = tmpKey;
+    tmpRequest.iMaxWidth = aSurface.GetWidth();
+    tmpRequest.iMaxHeight = aSurface.GetHeight();
+    return tmpRequest;
     }
 
 void ReleasePageImages()
@@ -291,12 +342,7 @@ void DrawPage(MFrameBuffer& aScreen)
     const int tmpB = gLayout.iBottomBandHeight;
     char tmpPath[KPathSize];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
-    MImage* tmpBackground = PageImage(aScreen, tmpPath, true);
-    if (tmpBackground != nullptr)
-        {
-        tmpBackground->Render(aScreen, 0, 0);
-        }
-    else
+    if (!DrawBackground(aScreen, tmpPath))
         {
         FillRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
         }

@@ -5,20 +5,25 @@
 #include <stdint.h>
 
 #include "app/AppState.h"
+#include "dava/MImage.h"
 
 class MFrameBuffer;
-class MImage;
 
 // The menu pages of the capture session: drawing (into the page surface),
 // showing the page in the rotation mode of the settings file, and turning a
 // touch point into a button number.
 
 // The picture at aPath (a device path) made for aSurface, white transparent
-// when aWhiteKey is set; null when there is none. Decoded pictures are kept
-// between draws and checked against their file at every call; one larger
-// than aSurface is refused from its header. A file that is refused is logged
-// once, naming it and why. The image stays owned here: draw it at once.
-MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey);
+// when aWhiteKey is set, only its lines aFirstLine.. aFirstLine + aLines - 1
+// kept; null when there is none. Decoded pictures are kept between draws and
+// checked against their file at every call; one larger than aSurface is
+// refused from its header. A file that is refused is logged once, naming it
+// and why. The image stays owned here: draw it at once.
+MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, unsigned int aFirstLine = 0,
+                  unsigned int aLines = 0xFFFFFFFFu);
+// What PageImage asks of a picture for aSurface: white transparent when
+// aWhiteKey is set, refused when larger than aSurface.
+TImageRequest PageImageRequest(MFrameBuffer& aSurface, bool aWhiteKey);
 // Drops every kept picture.
 void ReleasePageImages();
 // Heap bytes of the kept pictures.

@@ -403,8 +403,8 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
     }
 
 CBMPDecompressor::CBMPDecompressor()
-    : iWidth(0), iHeight(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
-      iNextRowInBuffer(0), iRowsRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
+    : iWidth(0), iHeight(0), iFirstLine(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
+      iNextRowInBuffer(0), iRowsRead(0), iKeptRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
     {
     memset(&iHeader, 0, sizeof(iHeader));
     memset(iMaskShift, 0, sizeof(iMaskShift));
@@ -433,8 +433,10 @@ bool CBMPDecompressor::Release()
     iRowsPerBlock = 0;
     iNextRowInBuffer = 0;
     iRowsRead = 0;
+    iKeptRead = 0;
     iWidth = 0;
     iHeight = 0;
+    iFirstLine = 0;
     memset(&iHeader, 0, sizeof(iHeader));
     return false;
     }
@@ -645,7 +647,7 @@ void* CBMPDecompressor::DecompressLine(unsigned int aLineNumber)
     FM_CHECK(__null != iDecodedLine);
     FM_CHECK(__null != iBitmapBuffer);
     const uint64_t tmpStride = GetStride();
-    const uint64_t tmpStored = iHeader.iTopDown ? aLineNumber : iHeight - aLineNumber - 1;
+    const uint64_t tmpStored = StoredRowOf(aLineNumber);
     const uint64_t tmpUsed = UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
     const uint64_t tmpRead = ReadFullyAt(iFile, iBitmapBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
     memset(iBitmapBuffer + tmpRead, 0, static_cast<size_t>(tmpUsed - tmpRead));
@@ -659,14 +661,32 @@ void* CBMPDecompressor::DecompressLine(unsigned int aLineNumber)
     return iDecodedLine;
     }
 
+void CBMPDecompressor::KeepLines(unsigned int aFirstLine, unsigned int aLines)
+    {
+    const unsigned int tmpPicture = iHeader.iHeight;
+    iFirstLine = aFirstLine < tmpPicture ? aFirstLine : tmpPicture;
+    const unsigned int tmpLeft = tmpPicture - iFirstLine;
+    iHeight = aLines < tmpLeft ? aLines : tmpLeft;
+    }
+
+unsigned int CBMPDecompressor::StoredRowOf(unsigned int aLine) const
+    {
+    const unsigned int tmpPictureLine = iFirstLine + aLine;
+    return iHeader.iTopDown ? tmpPictureLine : iHeader.iHeight - 1 - tmpPictureLine;
+    }
+
 // Reads the next block of stored rows; the last row may lack its padding.
 bool CBMPDecompressor::FillRowBuffer()
     {
     const uint64_t tmpStride = GetStride();
-    unsigned int tmpRows = iHeight - iRowsRead;
+    unsigned int tmpRows = iHeader.iHeight - iRowsRead;
     if (tmpRows > iRowsPerBlock)
         {
         tmpRows = iRowsPerBlock;
+        }
+    if (tmpRows == 0)
+        {
+        return false;
         }
     const uint64_t tmpWanted = tmpRows * tmpStride;
     const uint64_t tmpRead = ReadFully(iFile, iBitmapBuffer, tmpWanted);
@@ -680,26 +700,42 @@ bool CBMPDecompressor::FillRowBuffer()
     return true;
     }
 
+// Kept lines come in file order: bottom line first, unless the file is
+// stored top row first.
 unsigned int CBMPDecompressor::NextLine() const
     {
-    return iHeader.iTopDown ? iRowsRead : iHeight - 1 - iRowsRead;
+    return iHeader.iTopDown ? iKeptRead : iHeight - 1 - iKeptRead;
     }
 
+// Stored rows outside the kept lines are read past; none is read after the
+// last kept one.
 bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha)
     {
     FM_CHECK(__null != iBitmapBuffer);
-    if (iRowsRead >= iHeight || IsMonochome())
+    if (iKeptRead >= iHeight || IsMonochome())
         {
         return false;
         }
-    if (iNextRowInBuffer >= iRowsBuffered && !FillRowBuffer())
+    const unsigned int tmpWanted = StoredRowOf(NextLine());
+    while (true)
         {
-        return false;
+        if (iNextRowInBuffer >= iRowsBuffered && !FillRowBuffer())
+            {
+            return false;
+            }
+        const unsigned char* tmpRow = iBitmapBuffer + static_cast<size_t>(iNextRowInBuffer) * GetStride();
+        ++iNextRowInBuffer;
+        ++iRowsRead;
+        if (iRowsRead - 1 < tmpWanted)
+            {
+            continue;
+            }
+        ++iKeptRead;
+        if (aOut != nullptr)
+            {
+            TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
+            ConvertRow(tmpRow, tmpSink);
+            }
+        return true;
         }
-    const unsigned char* tmpRow = iBitmapBuffer + static_cast<size_t>(iNextRowInBuffer) * GetStride();
-    ++iNextRowInBuffer;
-    ++iRowsRead;
-    TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
-    ConvertRow(tmpRow, tmpSink);
-    return true;
     }

@@ -112,26 +112,36 @@ public:
     // released and the text records why.
     void Refuse(EBmpRefusal aRefusal);
 
+    // Makes the picture's lines aFirstLine .. aFirstLine + aLines - 1 (cut at
+    // its end) the bitmap: the height, the line numbers and the rows read
+    // are those of the band.
+    void KeepLines(unsigned int aFirstLine, unsigned int aLines);
+
     // True when pixels carry an alpha value (an alpha mask of 16 or 32 bits).
     bool HasAlpha() const;
     // The picture line (0 the top) that the next ReadRowRgb565 gives.
     unsigned int NextLine() const;
     // Reads the next stored row, in file order, and converts it to RGB565:
     // pixel x is written to aOut[x * aStep]. With alpha, aAlpha[x] receives
-    // its alpha (0 to 255). False at the end, or when the file no longer
-    // holds the row.
+    // its alpha (0 to 255). A null aOut passes over the row. False at the
+    // end, or when the file no longer holds the row.
     bool ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha);
 
 private:
     bool Fail(int aFile, EBmpRefusal aRefusal);
     bool ReadPalette(int aFile);
     bool FillRowBuffer();
+    // The stored row (file order) that holds kept line aLine.
+    unsigned int StoredRowOf(unsigned int aLine) const;
     void PrepareMasks();
     template <typename TSink> void ConvertRow(const unsigned char* aRow, TSink& aSink) const;
 
 private:
     unsigned int iWidth;
+    // Lines kept (all of them unless KeepLines says otherwise), from
+    // iFirstLine on.
     unsigned int iHeight;
+    unsigned int iFirstLine;
     TBmpHeader iHeader;
     int iFile;
     // Palette entries blue, green, red, reserved; at most 256 are used.
@@ -146,7 +156,9 @@ private:
     unsigned int iRowsBuffered;
     unsigned int iRowsPerBlock;
     unsigned int iNextRowInBuffer;
+    // Stored rows read so far, and kept rows among them.
     unsigned int iRowsRead;
+    unsigned int iKeptRead;
     unsigned char* iDecodedLine;
     EBmpRefusal iRefusal;
     char iRefusalText[128];

@@ -14,7 +14,10 @@
 
 CImageCache::CImageCache(size_t aBudget) : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0)
     {
-    memset(iEntries, 0, sizeof(iEntries));
+    for (TEntry& tmpEntry : iEntries)
+        {
+        tmpEntry = TEntry();
+        }
     }
 
 CImageCache::~CImageCache()
@@ -43,12 +46,36 @@ bool CImageCache::SameVersion(const TFileVersion& aLeft, const TFileVersion& aRi
            aLeft.iChanged == aRight.iChanged && aLeft.iChangedNanoseconds == aRight.iChangedNanoseconds;
     }
 
-CImageCache::TEntry* CImageCache::Find(const char* aPath, int aKey, unsigned int aMaxWidth, unsigned int aMaxHeight)
+namespace
+{
+// Requests that make the same image: colours that pack to the same RGB565
+// value are one key.
+bool SameRequest(const TImageRequest& aLeft, const TImageRequest& aRight)
+    {
+    const bool tmpLeftKeyed = aLeft.iRed >= 0;
+    const bool tmpRightKeyed = aRight.iRed >= 0;
+    if (tmpLeftKeyed != tmpRightKeyed)
+        {
+        return false;
+        }
+    if (tmpLeftKeyed &&
+        MakeRGB565(static_cast<unsigned int>(aLeft.iRed), static_cast<unsigned int>(aLeft.iGreen),
+                   static_cast<unsigned int>(aLeft.iBlue)) !=
+            MakeRGB565(static_cast<unsigned int>(aRight.iRed), static_cast<unsigned int>(aRight.iGreen),
+                       static_cast<unsigned int>(aRight.iBlue)))
+        {
+        return false;
+        }
+    return aLeft.iMaxWidth == aRight.iMaxWidth && aLeft.iMaxHeight == aRight.iMaxHeight &&
+           aLeft.iFirstLine == aRight.iFirstLine && aLeft.iLines == aRight.iLines;
+    }
+}
+
+CImageCache::TEntry* CImageCache::Find(const char* aPath, const TImageRequest& aRequest)
     {
     for (TEntry& tmpEntry : iEntries)
         {
-        if (tmpEntry.iPath != nullptr && tmpEntry.iKey == aKey && tmpEntry.iMaxWidth == aMaxWidth &&
-            tmpEntry.iMaxHeight == aMaxHeight && strcmp(tmpEntry.iPath, aPath) == 0)
+        if (tmpEntry.iPath != nullptr && SameRequest(tmpEntry.iRequest, aRequest) && strcmp(tmpEntry.iPath, aPath) == 0)
             {
             return &tmpEntry;
             }
@@ -80,7 +107,7 @@ void CImageCache::Drop(TEntry& aEntry)
     delete aEntry.iImage;
     delete[] aEntry.iPath;
     iBytes -= aEntry.iBytes;
-    memset(&aEntry, 0, sizeof(aEntry));
+    aEntry = TEntry();
     }
 
 // Drops the least recently used images, never aKeep, until the rest fit.
@@ -105,19 +132,14 @@ void CImageCache::FitBudget(const TEntry* aKeep)
         }
     }
 
-MImage* CImageCache::Get(const char* aPath, int aRed, int aGreen, int aBlue, unsigned int aMaxWidth,
-                         unsigned int aMaxHeight, char* aReason, unsigned int aReasonSize)
+MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize)
     {
     FM_CHECK(__null != aPath);
     if (aReason != nullptr && aReasonSize > 0)
         {
         aReason[0] = '\0';
         }
-    // One key for every colour that packs to the same RGB565 value.
-    const int tmpKey = aRed < 0 ? -1
-                                : static_cast<int>(MakeRGB565(static_cast<unsigned int>(aRed), static_cast<unsigned int>(aGreen),
-                                                              static_cast<unsigned int>(aBlue)));
-    TEntry* tmpEntry = Find(aPath, tmpKey, aMaxWidth, aMaxHeight);
+    TEntry* tmpEntry = Find(aPath, aRequest);
     struct stat tmpStat;
     if (stat(aPath, &tmpStat) != 0)
         {
@@ -142,9 +164,7 @@ MImage* CImageCache::Get(const char* aPath, int aRed, int aGreen, int aBlue, uns
     tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
     FM_CHECK(__null != tmpEntry->iPath);
     memcpy(tmpEntry->iPath, aPath, tmpPathSize);
-    tmpEntry->iKey = tmpKey;
-    tmpEntry->iMaxWidth = aMaxWidth;
-    tmpEntry->iMaxHeight = aMaxHeight;
+    tmpEntry->iRequest = aRequest;
     tmpEntry->iLastUse = iClock;
     tmpEntry->iVersion = VersionOf(tmpStat);
     ++iDecodes;
@@ -169,7 +189,7 @@ MImage* CImageCache::Get(const char* aPath, int aRed, int aGreen, int aBlue, uns
         return nullptr;
         }
     tmpEntry->iVersion = VersionOf(tmpOpened);
-    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, aRed, aGreen, aBlue, aMaxWidth, aMaxHeight, aReason, aReasonSize);
+    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize);
     tmpEntry->iImage = static_cast<CImage*>(tmpImage);
     if (tmpEntry->iImage != nullptr)
         {

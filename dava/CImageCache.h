@@ -6,11 +6,12 @@
 #include <sys/types.h>
 #include <time.h>
 
-class CImage;
-class MImage;
+#include "dava/MImage.h"
 
-// Decoded BMP images kept between draws, keyed by file path, colour key and
-// size limit. Every lookup looks at the file with one stat and decodes it
+class CImage;
+
+// Decoded BMP images kept between draws, keyed by file path and request
+// (colour key, size limit, lines kept). Every lookup looks at the file with one stat and decodes it
 // again when its size, modification or change time, device or inode differ
 // from the decoded one's, so a changed, replaced or removed file is seen at
 // the next draw. A refused file is remembered as well: it is read, and its
@@ -27,14 +28,12 @@ public:
     CImageCache(const CImageCache&) = delete;
     CImageCache& operator=(const CImageCache&) = delete;
 
-    // The image of the BMP file at aPath (a file-system path) with colour
-    // key (aRed, aGreen, aBlue) (a negative aRed: none), refused when larger
-    // than aMaxWidth x aMaxHeight; null when the file is missing or refused.
-    // aReason (aReasonSize bytes) receives the refusal's one line when the
-    // file was read just now and refused, else "". The image stays the
-    // cache's and lives until the next Get, SetBudget or Clear.
-    MImage* Get(const char* aPath, int aRed, int aGreen, int aBlue, unsigned int aMaxWidth, unsigned int aMaxHeight,
-                char* aReason, unsigned int aReasonSize);
+    // The image that aRequest makes of the BMP file at aPath (a file-system
+    // path); null when the file is missing or refused. aReason (aReasonSize
+    // bytes) receives the refusal's one line when the file was read just now
+    // and refused, else "". The image stays the cache's and lives until the
+    // next Get, SetBudget or Clear.
+    MImage* Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize);
     // Sets the budget, dropping images until they fit it.
     void SetBudget(size_t aBudget);
     size_t GetBudget() const { return iBudget; }
@@ -60,16 +59,14 @@ private:
     struct TEntry
         {
         char* iPath;
-        int iKey;
-        unsigned int iMaxWidth;
-        unsigned int iMaxHeight;
+        TImageRequest iRequest;
         TFileVersion iVersion;
         CImage* iImage;
         size_t iBytes;
         unsigned long iLastUse;
         };
 
-    TEntry* Find(const char* aPath, int aKey, unsigned int aMaxWidth, unsigned int aMaxHeight);
+    TEntry* Find(const char* aPath, const TImageRequest& aRequest);
     TEntry* FreeEntry();
     void Drop(TEntry& aEntry);
     void FitBudget(const TEntry* aKeep);

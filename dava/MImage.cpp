@@ -6,12 +6,11 @@
 
 #include "dava/CBMPDecompressor.h"
 #include "dava/CImage.h"
+#include "dava/MFrameBuffer.h"
 #include "lib/ContractCheck.h"
 
 namespace
 {
-const unsigned int KNoLimit = 0xFFFFFFFFu;
-
 void CopyReason(const char* aText, char* aReason, unsigned int aReasonSize)
     {
     if (aReason != nullptr && aReasonSize > 0)
@@ -19,32 +18,36 @@ void CopyReason(const char* aText, char* aReason, unsigned int aReasonSize)
         snprintf(aReason, aReasonSize, "%s", aText);
         }
     }
-}
 
-MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue)
-    {
-    return CreateBMPImage(aFile, aRed, aGreen, aBlue, KNoLimit, KNoLimit, nullptr, 0);
-    }
-
-MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue, unsigned int aMaxWidth,
-                               unsigned int aMaxHeight, char* aReason, unsigned int aReasonSize)
+// Reads the headers of the BMP open on aFile for aRequest; false, with the
+// reason, when it is refused.
+bool Open(CBMPDecompressor& aDecompressor, int aFile, const TImageRequest& aRequest, char* aReason,
+          unsigned int aReasonSize)
     {
     CopyReason("", aReason, aReasonSize);
-    CBMPDecompressor tmpDecompressor;
-    if (!tmpDecompressor.Initisalize(aFile, aMaxWidth, aMaxHeight))
+    if (!aDecompressor.Initisalize(aFile, aRequest.iMaxWidth, aRequest.iMaxHeight))
         {
-        CopyReason(tmpDecompressor.GetRefusalText(), aReason, aReasonSize);
-        return nullptr;
+        CopyReason(aDecompressor.GetRefusalText(), aReason, aReasonSize);
+        return false;
         }
-    if (tmpDecompressor.IsMonochome())
+    if (aDecompressor.IsMonochome())
         {
-        tmpDecompressor.Refuse(EBmpDepth);
-        CopyReason(tmpDecompressor.GetRefusalText(), aReason, aReasonSize);
-        return nullptr;
+        aDecompressor.Refuse(EBmpDepth);
+        CopyReason(aDecompressor.GetRefusalText(), aReason, aReasonSize);
+        return false;
         }
-    CImage* tmpResult = new (std::nothrow) CImage(tmpDecompressor, aRed, aGreen, aBlue);
+    return true;
+    }
+
+// The image of an opened decoder; null, with the reason, when the file
+// ended before its rows did.
+MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest, char* aReason,
+                  unsigned int aReasonSize)
+    {
+    aDecompressor.KeepLines(aRequest.iFirstLine, aRequest.iLines);
+    CImage* tmpResult = new (std::nothrow) CImage(aDecompressor, aRequest.iRed, aRequest.iGreen, aRequest.iBlue);
     FM_CHECK(__null != tmpResult);
-    tmpDecompressor.Release();
+    aDecompressor.Release();
     if (!tmpResult->IsComplete())
         {
         delete tmpResult;
@@ -52,4 +55,101 @@ MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue, unsig
         return nullptr;
         }
     return tmpResult;
+    }
+}
+
+MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue)
+    {
+    TImageRequest tmpRequest;
+    tmpRequest.iRed = aRed;
+    tmpRequest.iGreen = aGreen;
+    tmpRequest.iBlue = aBlue;
+    return CreateBMPImage(aFile, tmpRequest, nullptr, 0);
+    }
+
+MImage* MImage::CreateBMPImage(int aFile, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize)
+    {
+    CBMPDecompressor tmpDecompressor;
+    if (!Open(tmpDecompressor, aFile, aRequest, aReason, aReasonSize))
+        {
+        return nullptr;
+        }
+    return MakeImage(tmpDecompressor, aRequest, aReason, aReasonSize);
+    }
+
+// Each row is converted into one line of RGB565 values and written to the
+// surface: through the address step between a row's first two pixels when
+// the row's last pixel lies where that step puts it, else pixel by pixel.
+bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer& aFrameBuffer, unsigned int aX,
+                         unsigned int aY, char* aReason, unsigned int aReasonSize)
+    {
+    TImageRequest tmpWhole = aRequest;
+    tmpWhole.iFirstLine = 0;
+    tmpWhole.iLines = 0xFFFFFFFFu;
+    CBMPDecompressor tmpDecompressor;
+    if (!Open(tmpDecompressor, aFile, tmpWhole, aReason, aReasonSize))
+        {
+        return false;
+        }
+    if (tmpDecompressor.HasAlpha())
+        {
+        // Whether alpha counts is known only once every row is read.
+        MImage* tmpImage = MakeImage(tmpDecompressor, tmpWhole, aReason, aReasonSize);
+        const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
+        delete tmpImage;
+        return tmpDrawn;
+        }
+    const unsigned int tmpWidth = tmpDecompressor.GetWidth();
+    const unsigned int tmpHeight = tmpDecompressor.GetHeight();
+    const unsigned int tmpSurfaceWidth = aFrameBuffer.GetWidth();
+    const unsigned int tmpSurfaceHeight = aFrameBuffer.GetHeight();
+    if (tmpWidth == 0 || tmpHeight == 0 || tmpWidth > tmpSurfaceWidth || aX > tmpSurfaceWidth - tmpWidth ||
+        tmpHeight > tmpSurfaceHeight || aY > tmpSurfaceHeight - tmpHeight)
+        {
+        return false;
+        }
+    unsigned short* tmpLine = new (std::nothrow) unsigned short[tmpWidth];
+    FM_CHECK(__null != tmpLine);
+    const int tmpKey = aRequest.iRed < 0 ? -1
+                                         : static_cast<int>(MakeRGB565(static_cast<unsigned int>(aRequest.iRed),
+                                                                       static_cast<unsigned int>(aRequest.iGreen),
+                                                                       static_cast<unsigned int>(aRequest.iBlue)));
+    char* tmpBuffer = aFrameBuffer.GetScreenBuffer();
+    unsigned int tmpRows = 0;
+    for (; tmpRows < tmpHeight; ++tmpRows)
+        {
+        const unsigned int tmpY = aY + tmpDecompressor.NextLine();
+        if (!tmpDecompressor.ReadRowRgb565(tmpLine, 1, nullptr))
+            {
+            break;
+            }
+        const long tmpFirst = aFrameBuffer.GetPixelOffset(aX, tmpY);
+        const long tmpStep = tmpWidth > 1 ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + 1, tmpY)) - tmpFirst : 0;
+        const bool tmpStepped =
+            static_cast<long>(aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY)) == tmpFirst + tmpStep * (tmpWidth - 1);
+        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
+            {
+            if (static_cast<int>(tmpLine[tmpX]) == tmpKey)
+                {
+                continue;
+                }
+            if (tmpStepped)
+                {
+                unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpBuffer + tmpFirst + tmpStep * tmpX);
+                tmpPixel[0] = static_cast<unsigned char>(tmpLine[tmpX] & 0xFFu);
+                tmpPixel[1] = static_cast<unsigned char>(tmpLine[tmpX] >> 8);
+                }
+            else
+                {
+                aFrameBuffer.SetPixel(aX + tmpX, tmpY, tmpLine[tmpX]);
+                }
+            }
+        }
+    delete[] tmpLine;
+    if (tmpRows < tmpHeight)
+        {
+        CopyReason("pixel rows cut short while read", aReason, aReasonSize);
+        return false;
+        }
+    return true;
     }

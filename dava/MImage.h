@@ -3,6 +3,22 @@
 
 class MFrameBuffer;
 
+// What to make of a BMP file.
+struct TImageRequest
+    {
+    // Pixels of this colour are not drawn; a negative iRed: no colour key.
+    int iRed = -1;
+    int iGreen = -1;
+    int iBlue = -1;
+    // A larger picture is refused from its header, before any pixel is read.
+    unsigned int iMaxWidth = 0xFFFFFFFFu;
+    unsigned int iMaxHeight = 0xFFFFFFFFu;
+    // Only picture lines iFirstLine up to iFirstLine + iLines - 1 (0 the top,
+    // cut at the picture's end) are kept: the image is that band.
+    unsigned int iFirstLine = 0;
+    unsigned int iLines = 0xFFFFFFFFu;
+    };
+
 // A decoded picture ready to be drawn on a frame buffer.
 class MImage
     {
@@ -25,11 +41,15 @@ public:
     // colour key. Null when the file is not a usable bitmap; the caller owns
     // and deletes the result.
     static MImage* CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue);
-    // The same, refusing before any pixel is decoded a bitmap wider than
-    // aMaxWidth or higher than aMaxHeight. When the result is null, aReason
-    // (aReasonSize bytes) holds one line saying why the file was refused.
-    static MImage* CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue, unsigned int aMaxWidth,
-                                  unsigned int aMaxHeight, char* aReason, unsigned int aReasonSize);
+    // The same for aRequest. When the result is null, aReason (aReasonSize
+    // bytes) holds one line saying why the file was refused.
+    static MImage* CreateBMPImage(int aFile, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize);
+    // Draws the BMP open on aFile (which it closes) at (aX, aY) straight from
+    // the file, row by row, holding no image: for a picture drawn once. False,
+    // and nothing drawn, when it is refused (aReason says why) or does not lie
+    // wholly on the surface. aRequest's lines are ignored.
+    static bool DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer& aFrameBuffer, unsigned int aX,
+                            unsigned int aY, char* aReason, unsigned int aReasonSize);
     };
 
 #endif

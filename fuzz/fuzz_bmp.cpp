@@ -114,12 +114,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             }
         tmpDone += static_cast<size_t>(tmpWritten);
         }
-    const int tmpKey = aSize % 2 == 0 ? 255 : -1;
-    // Some inputs with a screen-sized limit, so that the refusal of images
-    // too large is reached too.
-    const unsigned int tmpLimit = aSize % 3 == 0 ? 64 : 0xFFFFFFFFu;
+    // Keyed and unkeyed, some inputs with a small size limit (so that the
+    // refusal of pictures too large is reached) and some cut to a band.
+    TImageRequest tmpRequest;
+    tmpRequest.iRed = aSize % 2 == 0 ? 255 : -1;
+    tmpRequest.iGreen = 255;
+    tmpRequest.iBlue = 255;
+    if (aSize % 3 == 0)
+        {
+        tmpRequest.iMaxWidth = 64;
+        tmpRequest.iMaxHeight = 64;
+        }
+    if (aSize % 5 == 0)
+        {
+        tmpRequest.iFirstLine = 1;
+        tmpRequest.iLines = 2;
+        }
     char tmpReason[128];
-    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpKey, 255, 255, tmpLimit, tmpLimit, tmpReason, sizeof(tmpReason));
+    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpRequest, tmpReason, sizeof(tmpReason));
     if (tmpImage == nullptr && (tmpReason[0] == '\0' || strlen(tmpReason) >= sizeof(tmpReason)))
         {
         // Every refusal says why.

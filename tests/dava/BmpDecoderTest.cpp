@@ -21,6 +21,17 @@ std::string Rows(size_t aBytes)
     return std::string(aBytes, '\x11');
     }
 
+TImageRequest Request(int aKey, unsigned int aMaxWidth, unsigned int aMaxHeight)
+    {
+    TImageRequest tmpRequest;
+    tmpRequest.iRed = aKey;
+    tmpRequest.iGreen = aKey;
+    tmpRequest.iBlue = aKey;
+    tmpRequest.iMaxWidth = aMaxWidth;
+    tmpRequest.iMaxHeight = aMaxHeight;
+    return tmpRequest;
+    }
+
 std::string Fixture(const std::string& aName)
     {
     return ReadWholeFile(std::string(FIELDMARK_TEST_DATA) + "/bmp/" + aName);
@@ -98,7 +109,7 @@ TEST(BmpDecoderTest, UnusableFilesGiveNullAReasonAndAreClosed)
         const int tmpFile = OpenBytes(tmpDir, tmpCase.iBytes);
         ASSERT_GE(tmpFile, 0);
         char tmpReason[128];
-        MImage* tmpImage = MImage::CreateBMPImage(tmpFile, 255, 255, 255, 1000, 1000, tmpReason, sizeof(tmpReason));
+        MImage* tmpImage = MImage::CreateBMPImage(tmpFile, Request(255, 1000, 1000), tmpReason, sizeof(tmpReason));
         EXPECT_EQ(nullptr, tmpImage);
         delete tmpImage;
         EXPECT_TRUE(IsClosed(tmpFile));
@@ -129,19 +140,18 @@ TEST(BmpDecoderTest, TooLargeForTheScreenIsRefusedFromItsHeader)
     WriteWholeFile(tmpPath, BmpHeader(4000, 3000, 24, 54));
     ASSERT_EQ(0, truncate(tmpPath.c_str(), 54 + 4000 * 3 * 3000));
     char tmpReason[128];
-    EXPECT_EQ(nullptr, MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), -1, -1, -1, 320, 240, tmpReason,
-                                              sizeof(tmpReason)));
+    EXPECT_EQ(nullptr, MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), Request(-1, 320, 240), tmpReason, sizeof(tmpReason)));
     EXPECT_STREQ("4000 x 3000 pixels do not fit the screen", tmpReason);
 
     // Exactly the size of the screen is fine; one pixel more either way is not.
     const auto tmpGrey = [](unsigned, unsigned) { return 0x808080u; };
-    MImage* tmpFits = MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 24, 24, {}, tmpGrey)), -1, -1, -1, 32, 24,
+    MImage* tmpFits = MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 24, 24, {}, tmpGrey)), Request(-1, 32, 24),
                                              tmpReason, sizeof(tmpReason));
     EXPECT_NE(nullptr, tmpFits);
     delete tmpFits;
-    EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(33, 24, 24, {}, tmpGrey)), -1, -1, -1, 32, 24,
+    EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(33, 24, 24, {}, tmpGrey)), Request(-1, 32, 24),
                                               tmpReason, sizeof(tmpReason)));
-    EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 25, 24, {}, tmpGrey)), -1, -1, -1, 32, 24,
+    EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 25, 24, {}, tmpGrey)), Request(-1, 32, 24),
                                               tmpReason, sizeof(tmpReason)));
     }
 
@@ -312,7 +322,7 @@ TEST(BmpDecoderTest, ImageMagickFilesDecodeAsImageMagickDecodesThem)
         ASSERT_EQ(7u * 5u * 4u, tmpExpected.size());
         char tmpReason[128];
         std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, Fixture(std::string(tmpName) + ".bmp")),
-                                                                -1, -1, -1, 320, 240, tmpReason, sizeof(tmpReason)));
+                                                                Request(-1, 320, 240), tmpReason, sizeof(tmpReason)));
         ASSERT_NE(nullptr, tmpImage) << tmpReason;
         ASSERT_EQ(7u, tmpImage->GetWidth());
         ASSERT_EQ(5u, tmpImage->GetHeight());
@@ -420,4 +430,96 @@ TEST(BmpDecoderTest, KeyPixelsAreFoundOnce)
     const std::vector<unsigned int> tmpDrawn = Drawn(*tmpKeyPixel);
     EXPECT_EQ(KBackground, tmpDrawn[4]);
     EXPECT_EQ(MakeRGB565(128, 128, 128), tmpDrawn[3]);
+    }
+
+// A band of lines is the image of those lines alone, whichever way up the
+// file is stored, cut at the picture's end.
+TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
+    {
+    EnsureDeviceFrameBuffer();
+    TTempDir tmpDir;
+    const auto tmpPixel = [](unsigned aX, unsigned aY) { return static_cast<uint32_t>((aX * 40) << 16 | (aY * 30) << 8 | 9); };
+    TBmpForm tmpTopDown;
+    tmpTopDown.iTopDown = true;
+    const std::string tmpFiles[] = {MakeBmp(3, 7, 24, {}, tmpPixel), MakeBmp(tmpTopDown, 3, 7, 24, {}, tmpPixel)};
+    struct TBand
+        {
+        unsigned int iFirst;
+        unsigned int iLines;
+        unsigned int iHeight;
+        };
+    const TBand tmpBands[] = {{0, 2, 2}, {2, 3, 3}, {5, 100, 2}, {6, 1, 1}, {7, 1, 0}, {9, 2, 0}};
+    for (const std::string& tmpFile : tmpFiles)
+        {
+        for (const TBand& tmpBand : tmpBands)
+            {
+            SCOPED_TRACE(testing::Message() << "lines from " << tmpBand.iFirst << ", " << tmpBand.iLines);
+            TImageRequest tmpRequest;
+            tmpRequest.iFirstLine = tmpBand.iFirst;
+            tmpRequest.iLines = tmpBand.iLines;
+            std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr, 0));
+            ASSERT_NE(nullptr, tmpImage);
+            ASSERT_EQ(3u, tmpImage->GetWidth());
+            ASSERT_EQ(tmpBand.iHeight, tmpImage->GetHeight());
+            if (tmpBand.iHeight == 0)
+                {
+                continue;
+                }
+            const std::vector<unsigned int> tmpDrawn = Drawn(*tmpImage);
+            for (unsigned int tmpY = 0; tmpY < tmpBand.iHeight; ++tmpY)
+                {
+                for (unsigned int tmpX = 0; tmpX < 3; ++tmpX)
+                    {
+                    const uint32_t tmpRgb = tmpPixel(tmpX, tmpBand.iFirst + tmpY);
+                    EXPECT_EQ(MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF), tmpDrawn[tmpY * 3 + tmpX]);
+                    }
+                }
+            }
+        }
+    }
+
+// Drawn straight from the file: the same pixels as the image drawn, the key
+// left undrawn, on either kind of surface; refused or too large: nothing.
+TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
+    {
+    EnsureDeviceFrameBuffer();
+    TTempDir tmpDir;
+    const auto tmpPixel = [](unsigned aX, unsigned aY) {
+        return aX == aY ? 0xFFFFFFu : static_cast<uint32_t>((aX * 40) << 16 | (aY * 30) << 8 | 9);
+    };
+    const std::string tmpFile = MakeBmp(5, 4, 24, {}, tmpPixel);
+    TImageRequest tmpRequest;
+    tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = 255;
+    std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr, 0));
+    ASSERT_NE(nullptr, tmpImage);
+    TColumnFrameBuffer tmpExpected(8, 6);
+    tmpExpected.Fill(KBackground);
+    ASSERT_TRUE(tmpImage->Render(tmpExpected, 2, 1));
+
+    TColumnFrameBuffer tmpColumns(8, 6);
+    tmpColumns.Fill(KBackground);
+    const int tmpOpened = OpenBytes(tmpDir, tmpFile);
+    EXPECT_TRUE(MImage::DrawBMPFile(tmpOpened, tmpRequest, tmpColumns, 2, 1, nullptr, 0));
+    EXPECT_TRUE(IsClosed(tmpOpened));
+    EXPECT_EQ(tmpExpected.Snapshot(), tmpColumns.Snapshot());
+    TMemoryFrameBuffer tmpRows(8, 6);
+    tmpRows.Fill(KBackground);
+    EXPECT_TRUE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpRows, 2, 1, nullptr, 0));
+    for (unsigned int tmpY = 0; tmpY < 6; ++tmpY)
+        {
+        for (unsigned int tmpX = 0; tmpX < 8; ++tmpX)
+            {
+            EXPECT_EQ(tmpExpected.GetPixel(tmpX, tmpY), tmpRows.GetPixel(tmpX, tmpY)) << tmpX << ", " << tmpY;
+            }
+        }
+
+    TColumnFrameBuffer tmpUntouched(8, 6);
+    tmpUntouched.Fill(KBackground);
+    const std::vector<char> tmpBefore = tmpUntouched.Snapshot();
+    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpUntouched, 4, 1, nullptr, 0));
+    char tmpReason[128];
+    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, Fixture("rle8.bmp")), tmpRequest, tmpUntouched, 0, 0, tmpReason,
+                                     sizeof(tmpReason)));
+    EXPECT_NE(nullptr, strstr(tmpReason, "RLE8"));
+    EXPECT_EQ(tmpBefore, tmpUntouched.Snapshot());
     }

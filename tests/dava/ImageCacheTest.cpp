@@ -38,7 +38,11 @@ protected:
 
     MImage* Get(const std::string& aName, int aKey = -1)
         {
-        return iCache.Get(iDir.Join(aName).c_str(), aKey, aKey, aKey, 320, 240, iReason, sizeof(iReason));
+        TImageRequest tmpRequest;
+        tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = aKey;
+        tmpRequest.iMaxWidth = 320;
+        tmpRequest.iMaxHeight = 240;
+        return iCache.Get(iDir.Join(aName).c_str(), tmpRequest, iReason, sizeof(iReason));
         }
     void Write(const std::string& aName, const std::string& aBytes) { WriteWholeFile(iDir.Join(aName), aBytes); }
 
