@@ -18,7 +18,7 @@ const unsigned int KSignature = 0x4D42;
 // size then fits a 32-bit size_t and int on the device.
 const uint64_t KMaxBitmapBytes = 0x7FFFFFFFu;
 // Stored rows are read this many bytes at a time (at least one row).
-const unsigned int KReadBlockBytes = 16384;
+const unsigned int KReadBlockBytes = 8192;
 const unsigned int KNoLimit = 0xFFFFFFFFu;
 
 unsigned int ReadUnsigned16(const unsigned char* aBytes)
@@ -700,6 +700,18 @@ bool CBMPDecompressor::FillRowBuffer()
     return true;
     }
 
+// Rows before the wanted one that are not buffered are not read at all.
+bool CBMPDecompressor::SeekToRow(unsigned int aRow)
+    {
+    const uint64_t tmpOffset = iHeader.iDataOffset + static_cast<uint64_t>(aRow) * GetStride();
+    if (lseek(iFile, static_cast<off_t>(tmpOffset), SEEK_SET) != static_cast<off_t>(tmpOffset))
+        {
+        return false;
+        }
+    iRowsRead = aRow;
+    return true;
+    }
+
 // Kept lines come in file order: bottom line first, unless the file is
 // stored top row first.
 unsigned int CBMPDecompressor::NextLine() const
@@ -719,6 +731,10 @@ bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigne
     const unsigned int tmpWanted = StoredRowOf(NextLine());
     while (true)
         {
+        if (iNextRowInBuffer >= iRowsBuffered && iRowsRead < tmpWanted && !SeekToRow(tmpWanted))
+            {
+            return false;
+            }
         if (iNextRowInBuffer >= iRowsBuffered && !FillRowBuffer())
             {
             return false;

@@ -131,6 +131,7 @@ private:
     bool Fail(int aFile, EBmpRefusal aRefusal);
     bool ReadPalette(int aFile);
     bool FillRowBuffer();
+    bool SeekToRow(unsigned int aRow);
     // The stored row (file order) that holds kept line aLine.
     unsigned int StoredRowOf(unsigned int aLine) const;
     void PrepareMasks();

@@ -214,10 +214,7 @@ bool CImage::Render(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY
         {
         return false;
         }
-    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
-        {
-        DrawColumn(aFrameBuffer, aX + tmpColumn, aY, 0, iHeight - 1, tmpColumn);
-        }
+    DrawColumns(aFrameBuffer, aX, aY, 0, iWidth - 1, 0, iHeight - 1);
     return true;
     }
 
@@ -242,35 +239,90 @@ bool CImage::RenderPartial(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned
         {
         return false;
         }
-    for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)
-        {
-        DrawColumn(aFrameBuffer, aX + tmpColumn, aY, aFromY, aToY, tmpColumn);
-        }
+    DrawColumns(aFrameBuffer, aX, aY, aFromX, aToX, aFromY, aToY);
     return true;
     }
 
-// Screen pixels (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY +
-// aFirstRow) follow each other in memory on a column-ordered surface, as do
-// the image's values of those rows (offsets aFrom..aTo of the column), so the
-// column, or each run of drawn pixels in it, is one block. A surface kept in
-// another order is drawn pixel by pixel instead, never past its end.
-void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
-                        unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
+// Image columns aFromX..aToX, rows aFromY..aToY, of the image placed at (aX,
+// aY). On a column-ordered surface each column's run of screen pixels is
+// contiguous, and the columns' runs start a fixed step apart: when the first
+// and the last column show both, the runs are reached by that step, without
+// asking the surface for every column. (Even a surface that broke the step
+// in between would only be written inside the span from the first column's
+// pixels to the last one's.) Otherwise each column asks for its own place.
+void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
+                         unsigned int aToX, unsigned int aFromY, unsigned int aToY)
+    {
+    const long tmpBytesPerPixel = static_cast<long>(iBitsPerPixel / 8);
+    const long tmpRun = static_cast<long>(aToY - aFromY) * tmpBytesPerPixel;
+    const long tmpFirst = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aToY);
+    const long tmpLast = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aToY);
+    const long tmpStep = aToX > aFromX ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aFromX + 1, aY + aToY)) - tmpFirst : 0;
+    const bool tmpEven = tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
+                         static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aFromY)) == tmpFirst + tmpRun &&
+                         static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY)) == tmpLast + tmpRun;
+    if (!tmpEven)
+        {
+        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)
+            {
+            DrawColumn(aFrameBuffer, aX + tmpColumn, aY, aFromY, aToY, tmpColumn);
+            }
+        return;
+        }
+    char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
+    for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
+        {
+        CopyColumn(tmpTarget, aFromY, aToY, tmpColumn);
+        }
+    }
+
+// Rows aFirstRow..aLastRow of image column aColumn to aTarget, the screen
+// address of row aLastRow, whose run goes on upwards in memory: the whole
+// run as one block, or each run of drawn pixels in it.
+void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
     {
     const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
     const unsigned int tmpFrom = iHeight - 1 - aLastRow;
     const unsigned int tmpTo = iHeight - 1 - aFirstRow;
-    const unsigned int tmpCount = tmpTo - tmpFrom + 1;
+    const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
+    if (iRunIndex == nullptr)
+        {
+        memcpy(aTarget, tmpColumn + tmpFrom, static_cast<size_t>(tmpTo - tmpFrom + 1) * tmpBytesPerPixel);
+        return;
+        }
+    const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
+    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun && tmpRun->iStart <= tmpTo; ++tmpRun)
+        {
+        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
+        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
+        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
+        if (tmpRunFrom <= tmpRunTo)
+            {
+            memcpy(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, tmpColumn + tmpRunFrom,
+                   static_cast<size_t>(tmpRunTo - tmpRunFrom + 1) * tmpBytesPerPixel);
+            }
+        }
+    }
+
+// One column on a surface asked for its own place: one run of screen pixels
+// from (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY + aFirstRow)
+// when they follow each other in memory, else pixel by pixel, never past the
+// surface's end.
+void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
+                        unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
+    {
+    const unsigned int tmpCount = aLastRow - aFirstRow + 1;
     const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
     const unsigned int tmpStart = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aLastRow);
     const unsigned int tmpEnd = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aFirstRow);
-    const bool tmpContiguous = tmpEnd == tmpStart + (tmpCount - 1) * tmpBytesPerPixel;
-    char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpStart;
-    if (iRunIndex == nullptr && tmpContiguous)
+    if (tmpEnd == tmpStart + (tmpCount - 1) * tmpBytesPerPixel)
         {
-        memcpy(tmpTarget, tmpColumn + tmpFrom, static_cast<size_t>(tmpCount) * tmpBytesPerPixel);
+        CopyColumn(aFrameBuffer.GetScreenBuffer() + tmpStart, aFirstRow, aLastRow, aColumn);
         return;
         }
+    const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
+    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
+    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
     // The whole column as one run, or its runs of drawn pixels.
     const TRun tmpWhole = {static_cast<unsigned short>(tmpFrom), static_cast<unsigned short>(tmpCount)};
     const TRun* tmpRun = iRunIndex == nullptr ? &tmpWhole : iRuns + iRunIndex[aColumn];
@@ -280,17 +332,7 @@ void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsig
         const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
         const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
         const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
-        if (tmpRunFrom > tmpRunTo)
-            {
-            continue;
-            }
-        if (tmpContiguous)
-            {
-            memcpy(tmpTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, tmpColumn + tmpRunFrom,
-                   static_cast<size_t>(tmpRunTo - tmpRunFrom + 1) * tmpBytesPerPixel);
-            continue;
-            }
-        for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo; ++tmpAt)
+        for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo && tmpRunFrom <= tmpRunTo; ++tmpAt)
             {
             aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpColumn[tmpAt]);
             }

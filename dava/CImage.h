@@ -51,6 +51,9 @@ private:
     void FindRuns(const unsigned char* aAlphaMask);
     bool IsDrawn(size_t aIndex, const unsigned char* aAlphaMask) const;
     bool Fits(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY);
+    void DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
+                     unsigned int aToX, unsigned int aFromY, unsigned int aToY);
+    void CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn);
     void DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
                     unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn);
 

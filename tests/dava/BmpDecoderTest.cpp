@@ -438,10 +438,14 @@ TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
     {
     EnsureDeviceFrameBuffer();
     TTempDir tmpDir;
-    const auto tmpPixel = [](unsigned aX, unsigned aY) { return static_cast<uint32_t>((aX * 40) << 16 | (aY * 30) << 8 | 9); };
+    const auto tmpPixel = [](unsigned aX, unsigned aY) { return static_cast<uint32_t>(((aX * 40) & 0xFF) << 16 | (aY * 30) << 8 | 9); };
     TBmpForm tmpTopDown;
     tmpTopDown.iTopDown = true;
-    const std::string tmpFiles[] = {MakeBmp(3, 7, 24, {}, tmpPixel), MakeBmp(tmpTopDown, 3, 7, 24, {}, tmpPixel)};
+    // 1000 pixels wide, so that the decoder reads its rows a few at a time
+    // and moves past rows it does not keep.
+    const unsigned int KWidths[] = {3, 3, 1000, 1000};
+    const std::string tmpFiles[] = {MakeBmp(3, 7, 24, {}, tmpPixel), MakeBmp(tmpTopDown, 3, 7, 24, {}, tmpPixel),
+                                    MakeBmp(1000, 7, 24, {}, tmpPixel), MakeBmp(tmpTopDown, 1000, 7, 24, {}, tmpPixel)};
     struct TBand
         {
         unsigned int iFirst;
@@ -449,8 +453,10 @@ TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
         unsigned int iHeight;
         };
     const TBand tmpBands[] = {{0, 2, 2}, {2, 3, 3}, {5, 100, 2}, {6, 1, 1}, {7, 1, 0}, {9, 2, 0}};
-    for (const std::string& tmpFile : tmpFiles)
+    for (int tmpFileAt = 0; tmpFileAt < 4; ++tmpFileAt)
         {
+        const std::string& tmpFile = tmpFiles[tmpFileAt];
+        const unsigned int tmpWidth = KWidths[tmpFileAt];
         for (const TBand& tmpBand : tmpBands)
             {
             SCOPED_TRACE(testing::Message() << "lines from " << tmpBand.iFirst << ", " << tmpBand.iLines);
@@ -459,7 +465,7 @@ TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
             tmpRequest.iLines = tmpBand.iLines;
             std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr, 0));
             ASSERT_NE(nullptr, tmpImage);
-            ASSERT_EQ(3u, tmpImage->GetWidth());
+            ASSERT_EQ(tmpWidth, tmpImage->GetWidth());
             ASSERT_EQ(tmpBand.iHeight, tmpImage->GetHeight());
             if (tmpBand.iHeight == 0)
                 {
@@ -468,10 +474,10 @@ TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
             const std::vector<unsigned int> tmpDrawn = Drawn(*tmpImage);
             for (unsigned int tmpY = 0; tmpY < tmpBand.iHeight; ++tmpY)
                 {
-                for (unsigned int tmpX = 0; tmpX < 3; ++tmpX)
+                for (unsigned int tmpX = 0; tmpX < tmpWidth; tmpX += tmpWidth > 3 ? 111 : 1)
                     {
                     const uint32_t tmpRgb = tmpPixel(tmpX, tmpBand.iFirst + tmpY);
-                    EXPECT_EQ(MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF), tmpDrawn[tmpY * 3 + tmpX]);
+                    EXPECT_EQ(MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF), tmpDrawn[tmpY * tmpWidth + tmpX]);
                     }
                 }
             }
