@@ -1,5 +1,11 @@
-// Drawing a 78 x 50 icon, with and without the colour key, against a memcpy
-// of the icon's bytes. Prints ratios measured in this one run.
+// bench_image: pictures, each against a baseline measured in the same run.
+//
+//  1. Drawing a 78 x 50 icon, with and without the colour key, against a
+//     memcpy of the icon's bytes.
+//  2. Decoding a 320 x 240 24-bit background from its file (in the page
+//     cache) into an image, and drawing it straight from the file (the
+//     loading screen), against reading the file into a buffer.
+//  3. A lookup of a kept picture (one stat of its file), against a bare stat.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "dava/CGOFrameBufferImpl.h"
+#include "dava/CImageCache.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 #include "lib/DevicePaths.h"
@@ -27,6 +34,8 @@ const unsigned int KScreenWidth = 320;
 const unsigned int KScreenHeight = 240;
 const int KRounds = 7;
 const int KRepeats = 4000;
+
+volatile unsigned int gSink = 0;
 
 // A surface in the device's column order.
 class TColumnSurface : public MFrameBuffer
@@ -53,25 +62,27 @@ void Put32(std::string& aOut, size_t aAt, unsigned int aValue)
         }
     }
 
-// A 24-bit icon: a coloured disc on white, about 40 % of it white.
-std::string IconFile()
+// A 24-bit picture: a coloured disc on white; for the icon's size about
+// 40 % of it white.
+std::string PictureFile(unsigned int aWidth, unsigned int aHeight)
     {
-    const unsigned int tmpStride = ((KIconWidth * 24 + 31) / 32) * 4;
-    std::string tmpFile(54 + tmpStride * KIconHeight, '\0');
+    const unsigned int tmpStride = ((aWidth * 24 + 31) / 32) * 4;
+    std::string tmpFile(54 + tmpStride * aHeight, '\0');
     tmpFile[0] = 'B';
     tmpFile[1] = 'M';
     Put32(tmpFile, 10, 54);
     Put32(tmpFile, 14, 40);
-    Put32(tmpFile, 18, KIconWidth);
-    Put32(tmpFile, 22, KIconHeight);
+    Put32(tmpFile, 18, aWidth);
+    Put32(tmpFile, 22, aHeight);
     tmpFile[28] = 24;
-    for (unsigned int tmpY = 0; tmpY < KIconHeight; ++tmpY)
+    const int tmpRadius = static_cast<int>(aWidth * aWidth) * 1400 / (78 * 78);
+    for (unsigned int tmpY = 0; tmpY < aHeight; ++tmpY)
         {
-        for (unsigned int tmpX = 0; tmpX < KIconWidth; ++tmpX)
+        for (unsigned int tmpX = 0; tmpX < aWidth; ++tmpX)
             {
-            const int tmpDx = static_cast<int>(tmpX) - 39;
-            const int tmpDy = static_cast<int>(tmpY) - 25;
-            const bool tmpInside = tmpDx * tmpDx + tmpDy * tmpDy * 3 < 1400;
+            const int tmpDx = static_cast<int>(tmpX) - static_cast<int>(aWidth / 2);
+            const int tmpDy = static_cast<int>(tmpY) - static_cast<int>(aHeight / 2);
+            const bool tmpInside = tmpDx * tmpDx + tmpDy * tmpDy * 3 < tmpRadius;
             char* tmpPixel = &tmpFile[54 + tmpY * tmpStride + tmpX * 3];
             tmpPixel[0] = static_cast<char>(tmpInside ? tmpX * 3 : 255);
             tmpPixel[1] = static_cast<char>(tmpInside ? tmpY * 5 : 255);
@@ -88,14 +99,86 @@ double Now()
     return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
     }
 
-MImage* MakeIcon(const std::string& aFolder, int aRed, int aGreen, int aBlue)
+std::string WritePicture(const std::string& aFolder, const char* aName, unsigned int aWidth, unsigned int aHeight)
     {
-    const std::string tmpPath = aFolder + "/icon.bmp";
+    const std::string tmpPath = aFolder + "/" + aName;
     FILE* tmpOut = fopen(tmpPath.c_str(), "wb");
-    const std::string tmpBytes = IconFile();
+    const std::string tmpBytes = PictureFile(aWidth, aHeight);
     fwrite(tmpBytes.data(), 1, tmpBytes.size(), tmpOut);
     fclose(tmpOut);
+    return tmpPath;
+    }
+
+MImage* MakeIcon(const std::string& aFolder, int aRed, int aGreen, int aBlue)
+    {
+    const std::string tmpPath = WritePicture(aFolder, "icon.bmp", KIconWidth, KIconHeight);
     return MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), aRed, aGreen, aBlue);
+    }
+
+// Best time of aRounds rounds of aRepeats calls of aBody, in seconds a call.
+template <typename TBody>
+double BestOf(int aRounds, int aRepeats, TBody aBody)
+    {
+    double tmpBest = 1e9;
+    for (int tmpRound = 0; tmpRound < aRounds; ++tmpRound)
+        {
+        const double tmpStart = Now();
+        for (int tmpAt = 0; tmpAt < aRepeats; ++tmpAt)
+            {
+            aBody(tmpAt);
+            }
+        tmpBest = std::min(tmpBest, (Now() - tmpStart) / aRepeats);
+        }
+    return tmpBest;
+    }
+
+// The background decoded from its file against reading the file, and a kept
+// picture's lookup against a bare stat, each alternated with its baseline.
+void BenchDecodeAndLookup(const std::string& aFolder)
+    {
+    const std::string tmpPath = WritePicture(aFolder, "background.bmp", KScreenWidth, KScreenHeight);
+    std::vector<unsigned char> tmpBuffer(PictureFile(KScreenWidth, KScreenHeight).size());
+    double tmpDecode = 1e9;
+    double tmpStraight = 1e9;
+    double tmpRead = 1e9;
+    TColumnSurface tmpScreen;
+    double tmpLookup = 1e9;
+    double tmpStat = 1e9;
+    CImageCache tmpCache;
+    TImageRequest tmpRequest;
+    tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = 255;
+    for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
+        {
+        tmpDecode = std::min(tmpDecode, BestOf(1, 20, [&](int) {
+            MImage* tmpImage = MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), 255, 255, 255);
+            gSink += tmpImage != nullptr ? tmpImage->GetWidth() : 0;
+            delete tmpImage;
+        }));
+        tmpStraight = std::min(tmpStraight, BestOf(1, 20, [&](int) {
+            gSink += MImage::DrawBMPFile(open(tmpPath.c_str(), O_RDONLY), tmpRequest, tmpScreen, 0, 0, nullptr, 0);
+        }));
+        tmpRead = std::min(tmpRead, BestOf(1, 20, [&](int) {
+            const int tmpFile = open(tmpPath.c_str(), O_RDONLY);
+            gSink += static_cast<unsigned int>(read(tmpFile, tmpBuffer.data(), tmpBuffer.size()));
+            close(tmpFile);
+        }));
+        tmpLookup = std::min(tmpLookup, BestOf(1, 2000, [&](int) {
+            gSink += tmpCache.Get(tmpPath.c_str(), tmpRequest, nullptr, 0) != nullptr;
+        }));
+        tmpStat = std::min(tmpStat, BestOf(1, 2000, [&](int) {
+            struct stat tmpInfo;
+            gSink += static_cast<unsigned int>(stat(tmpPath.c_str(), &tmpInfo));
+        }));
+        }
+    printf("320 x 240 background, 24 bits, best of %d rounds\n", KRounds);
+    printf("read of its %zu-byte file:  %8.1f us\n", tmpBuffer.size(), tmpRead * 1e6);
+    printf("decoded into an image:      %8.1f us  ratio %.2f x the read\n", tmpDecode * 1e6, tmpDecode / tmpRead);
+    printf("drawn straight from it:     %8.1f us  ratio %.2f x the read\n", tmpStraight * 1e6, tmpStraight / tmpRead);
+    printf("bare stat of the file:      %8.3f us\n", tmpStat * 1e6);
+    printf("lookup of the kept image:   %8.3f us  ratio %.2f x the stat (%lu decode)\n", tmpLookup * 1e6,
+           tmpLookup / tmpStat, tmpCache.GetDecodeCount());
+    tmpCache.Clear();
+    unlink(tmpPath.c_str());
     }
 
 // Images take their depth from the device: a 320 x 240 stand-in root.
@@ -131,7 +214,6 @@ bool MakeDeviceRoot(std::string& aFolder)
     return GetFrameBuffer().GetBitsPerPixel() == 16;
     }
 
-volatile unsigned int gSink = 0;
 }
 
 int main()
@@ -195,6 +277,7 @@ int main()
 
     delete tmpOpaque;
     delete tmpKeyed;
+    BenchDecodeAndLookup(tmpFolder);
     const char* tmpRemove[] = {"/icon.bmp", KFrameBufferDevice, KFrameBufferVirtualSizeFile,
                                KFrameBufferBitsPerPixelFile};
     for (const char* tmpName : tmpRemove)

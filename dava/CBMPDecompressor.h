@@ -119,6 +119,8 @@ public:
 
     // True when pixels carry an alpha value (an alpha mask of 16 or 32 bits).
     bool HasAlpha() const;
+    // True when rows are stored top row first (a negative height).
+    bool IsTopDown() const { return iHeader.iTopDown; }
     // The picture line (0 the top) that the next ReadRowRgb565 gives.
     unsigned int NextLine() const;
     // Reads the next stored row, in file order, and converts it to RGB565:

@@ -10,6 +10,13 @@
 #include "dava/MFrameBuffer.h"
 #include "lib/ContractCheck.h"
 
+namespace
+{
+// Rows decoded together before they are written into the columns.
+const unsigned int KTileMaxRows = 16;
+const unsigned int KTileBytes = 8192;
+}
+
 CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
     : iWidth(aDecompressor.GetWidth()), iHeight(aDecompressor.GetHeight()),
       iBitsPerPixel(GetFrameBuffer().GetBitsPerPixel()), iTransparentColour(-1), iImageData(nullptr),
@@ -64,8 +71,15 @@ void MarkAlphaZero(unsigned char*& aMask, unsigned int aWidth, unsigned int aHei
 // Each stored row goes straight into its place in every column. A file
 // whose alpha is 0 everywhere carries no alpha at all (writers that leave
 // the fourth byte empty): its pixels are all drawn.
+// Rows are read a few at a time into a small tile and then written column
+// by column: the tile's rows are neighbours in every column, so each column
+// receives one short run instead of one scattered value a row.
 void CImage::Decode(CBMPDecompressor& aDecompressor)
     {
+    unsigned int tmpTileRows = iWidth == 0 ? 1 : KTileBytes / (iWidth * 2);
+    tmpTileRows = tmpTileRows < 1 ? 1 : (tmpTileRows > KTileMaxRows ? KTileMaxRows : tmpTileRows);
+    unsigned short* tmpTile = new (std::nothrow) unsigned short[static_cast<size_t>(tmpTileRows) * iWidth + 1];
+    FM_CHECK(__null != tmpTile);
     unsigned char* tmpAlpha = nullptr;
     unsigned char* tmpAlphaMask = nullptr;
     if (aDecompressor.HasAlpha())
@@ -75,18 +89,39 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
         }
     bool tmpSawAlpha = false;
     unsigned int tmpRows = 0;
-    for (; tmpRows < iHeight; ++tmpRows)
+    bool tmpReadable = true;
+    while (tmpRows < iHeight && tmpReadable)
         {
-        const unsigned int tmpLine = aDecompressor.NextLine();
-        if (!aDecompressor.ReadRowRgb565(iImageData + (iHeight - 1 - tmpLine), iHeight, tmpAlpha))
+        // The tile's rows come in file order, so their offsets in a column
+        // run up (bottom row first) or down (top row first) from the first.
+        const unsigned int tmpFirstOffset = iHeight - 1 - aDecompressor.NextLine();
+        unsigned int tmpInTile = 0;
+        for (; tmpInTile < tmpTileRows && tmpRows + tmpInTile < iHeight; ++tmpInTile)
             {
-            break;
+            const unsigned int tmpLine = aDecompressor.NextLine();
+            if (!aDecompressor.ReadRowRgb565(tmpTile + static_cast<size_t>(tmpInTile) * iWidth, 1, tmpAlpha))
+                {
+                tmpReadable = false;
+                break;
+                }
+            if (tmpAlpha != nullptr)
+                {
+                MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
+                }
             }
-        if (tmpAlpha != nullptr)
+        const long tmpStep = aDecompressor.IsTopDown() ? -1 : 1;
+        for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
             {
-            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
+            unsigned short* tmpOut = iImageData + static_cast<size_t>(tmpX) * iHeight + tmpFirstOffset;
+            const unsigned short* tmpIn = tmpTile + tmpX;
+            for (unsigned int tmpAt = 0; tmpAt < tmpInTile; ++tmpAt, tmpOut += tmpStep, tmpIn += iWidth)
+                {
+                *tmpOut = *tmpIn;
+                }
             }
+        tmpRows += tmpInTile;
         }
+    delete[] tmpTile;
     delete[] tmpAlpha;
     if (!tmpSawAlpha)
         {

@@ -1,0 +1,119 @@
+#!/bin/bash
+# Memory of the device program over whole captures on a fresh 320 x 240 root,
+# driven as the demo drives it: the first capture creates the category and
+# reloads the map, the second stores its POI, the third leaves through
+# "Exit program".
+#
+#   bench/memory_capture.sh [BUILD_DIR]
+#       peak heap (valgrind massif) of `fieldmark-sim run`, the same
+#       RunApplication as the device program, and the largest heap users at
+#       the peak;
+#   bench/memory_capture.sh --resident STATIC_FIELDMARK [BUILD_DIR]
+#       resident memory (VmRSS, VmHWM) of a statically linked device program
+#       (`fieldmark` built with -static), run as on the device with the root
+#       as its / (chroot, so as root only): idle after start-up, and after
+#       two captures.
+set -euo pipefail
+static=""
+if [ "${1:-}" = "--resident" ]; then
+  static=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  shift 2
+fi
+build=${1:-build}
+sim=$(cd "$build" && pwd)/tools/fieldmark-sim
+root=$(mktemp -d /tmp/fieldmark-memory-XXXXXX)
+app=""
+nav=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$nav" ] && "$sim" nav --root "$root" --stop >/dev/null 2>&1 || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+"$sim" init --root "$root" --size 320x240 >/dev/null
+if [ -n "$static" ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "memory_capture: --resident runs the program in a chroot: run as root" >&2; exit 1; }
+  cp "$static" "$root/fieldmark"
+  chroot "$root" /fieldmark >"$root/run.out" 2>&1 &
+else
+  command -v valgrind >/dev/null || { echo "memory_capture: valgrind is not installed" >&2; exit 1; }
+  valgrind --tool=massif --massif-out-file="$root/massif.out" "$sim" run --root "$root" >"$root/run.out" 2>&1 &
+fi
+app=$!
+log="$root/mnt/sdcard/Fieldmark/Fieldmark.log"
+for _ in $(seq 600); do
+  grep -q "Menus loaded" "$log" 2>/dev/null && break
+  sleep 0.1
+done
+"$sim" nav --root "$root" --serve >"$root/nav.out" 2>&1 &
+nav=$!
+
+frame() { md5sum <"$root/dev/fb" | cut -d' ' -f1; }
+last=$(frame)
+# Waits until the frame changed and then stayed the same for half a second.
+new_page() {
+  local seen stable=0 now
+  seen=$last
+  for _ in $(seq 600); do
+    sleep 0.1
+    now=$(frame)
+    if [ "$now" != "$seen" ]; then seen=$now; stable=0; continue; fi
+    if [ "$now" != "$last" ]; then
+      stable=$((stable + 1))
+      if [ $stable -ge 5 ]; then last=$now; return 0; fi
+    fi
+  done
+  echo "memory_capture: no new page shown" >&2
+  exit 1
+}
+# Button 1..6 of the 320 x 240 landscape layout.
+tap() {
+  local x=$(( ($1 - 1) % 3 * 106 + 53 )) y=$(( 20 + ($1 - 1) / 3 * 91 + 45 ))
+  "$sim" tap --root "$root" "$x" "$y" >/dev/null
+}
+# Until the message folder holds nothing but the registration word.
+quiet() {
+  for _ in $(seq 300); do
+    [ -z "$(ls "$root/var/run" | grep -v '^uipidshm$')" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+}
+session() {
+  quiet
+  "$sim" nav --root "$root" --app-pid "$app" --dropmark >/dev/null
+  new_page
+  local steps=("$@") at
+  for ((at = 0; at < ${#steps[@]}; at++)); do
+    tap "${steps[$at]}"
+    [ $at -lt $((${#steps[@]} - 1)) ] && new_page
+  done
+  sleep 1
+}
+resident() { grep -E "^$1" "/proc/$app/status" | awk '{print $2}'; }
+
+if [ -n "$static" ]; then
+  sleep 1
+  printf "static device program, idle after start-up: VmRSS %d kB (peak %d kB)\n" "$(resident VmRSS)" "$(resident VmHWM)"
+fi
+session 1 1 1     # Gatso, 30 mph, this side: creates the category
+session 2 6 2 2   # Mobile, next page, 70 mph, other side: stores the POI
+quiet
+if [ -n "$static" ]; then
+  printf "static device program, idle after two captures: VmRSS %d kB (peak %d kB)\n" "$(resident VmRSS)" "$(resident VmHWM)"
+  awk '/^[0-9a-f]+-[0-9a-f]+ /{name=$6 == "" ? "(anonymous)" : $6; sub(".*/", "", name)} /^Rss:/{rss[name] += $2}
+       END {for (n in rss) if (rss[n] > 0) printf "  %-14s %5d kB\n", n, rss[n]}' "/proc/$app/smaps" | sort -k2 -rn
+fi
+session 1 1 5 3   # Gatso, 30 mph, preferences, Exit program
+wait "$app" || true
+app=""
+[ -n "$static" ] && exit 0
+
+peak=$(grep -E '^mem_heap_B=' "$root/massif.out" | cut -d= -f2 | sort -n | tail -1)
+printf "peak heap over three captures: %d bytes (%.0f KB)\n" "$peak" "$(echo "$peak / 1024" | bc -l)"
+# The snapshot of the peak, as ms_print shows it: its direct heap users.
+echo "largest heap users at the peak:"
+ms_print "$root/massif.out" >"$root/massif.txt"
+at=$(grep -o '[0-9]* (peak)' "$root/massif.txt" | head -1 | cut -d' ' -f1)
+awk -v at="$at" '$1 == at && NF >= 6 {on = 1; next} on && /^ *n  *time/ {exit} on && /^->/ {print}' "$root/massif.txt" |
+  head -12 | cut -c1-150
