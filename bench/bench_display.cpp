@@ -102,7 +102,7 @@ void CopyWords(char* aTo, const char* aFrom, size_t aSize)
         }
     }
 
-void WriteModel(const std::string& aRoot, const char* aModel)
+void WriteModel(const char* aModel)
     {
     FILE* tmpFile = fopen(TDevicePath(KModelIdFile).Ptr(), "w");
     if (tmpFile != nullptr)
@@ -113,7 +113,7 @@ void WriteModel(const std::string& aRoot, const char* aModel)
     ForgetModelId();
     }
 
-void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHeight)
+void BenchScreen(unsigned int aWidth, unsigned int aHeight)
     {
     TBenchDevice tmpDevice(aWidth, aHeight);
     CVirtualScreen tmpScreen(tmpDevice);
@@ -153,7 +153,7 @@ void BenchScreen(const std::string& aRoot, unsigned int aWidth, unsigned int aHe
     };
     for (const auto& tmpCopy : KCopies)
         {
-        WriteModel(aRoot, tmpCopy.iModel);
+        WriteModel(tmpCopy.iModel);
         tmpScreen.UpdateScreen(false);
         const double tmpRatio = Ratio(tmpUpdate, tmpMemcpy);
         printf("  UpdateScreen %-32s %5.2fx memcpy   (goal within %.1fx)\n", tmpCopy.iName, tmpRatio, tmpCopy.iGoal);
@@ -198,12 +198,11 @@ int main()
         perror("mkdtemp");
         return 1;
         }
-    const std::string tmpRootPath = tmpRoot;
     const TDeviceRootScope tmpScope(tmpRoot);
     mkdir(TDevicePath("/proc").Ptr(), 0755);
     mkdir(TDevicePath(KDeviceInfoFolder).Ptr(), 0755);
-    BenchScreen(tmpRootPath, 320, 240);
-    BenchScreen(tmpRootPath, 480, 272);
+    BenchScreen(320, 240);
+    BenchScreen(480, 272);
     unlink(TDevicePath(KModelIdFile).Ptr());
     rmdir(TDevicePath(KDeviceInfoFolder).Ptr());
     rmdir(TDevicePath("/proc").Ptr());
