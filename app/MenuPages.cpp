@@ -5,8 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "app/AppState.h"
 #include "app/CPageSurface.h"
 #include "app/MapFolder.h"
@@ -139,8 +137,9 @@ void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo,
 bool DrawBackground(MFrameBuffer& aScreen, const char* aPath)
     {
     const int tmpFillTop = gLayout.iTitleBandHeight;
-    const int tmpFillBottom = std::min(gLayout.iLayoutHeight - gLayout.iBottomBandHeight - 1,
-                                       static_cast<int>(aScreen.GetHeight()) - 1);
+    const int tmpLayoutBottom = gLayout.iLayoutHeight - gLayout.iBottomBandHeight - 1;
+    const int tmpSurfaceBottom = static_cast<int>(aScreen.GetHeight()) - 1;
+    const int tmpFillBottom = tmpLayoutBottom < tmpSurfaceBottom ? tmpLayoutBottom : tmpSurfaceBottom;
     if (gLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop > tmpFillBottom)
         {
         MImage* tmpWhole = PageImage(aScreen, aPath, true);
