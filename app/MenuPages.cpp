@@ -1,6 +1,7 @@
 #include "app/MenuPages.h"
 
 #include <fcntl.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -421,7 +422,53 @@ void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& 
         }
     }
 
-void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
+namespace
+{
+// A surface's pixel offsets as aOrigin + x * aColumnStep + y * aRowStep, read
+// from its corners; false when the far corner does not follow from them.
+bool LinearOffsets(MFrameBuffer& aSurface, ptrdiff_t& aOrigin, ptrdiff_t& aColumnStep, ptrdiff_t& aRowStep)
+    {
+    const unsigned int tmpWidth = aSurface.GetWidth();
+    const unsigned int tmpHeight = aSurface.GetHeight();
+    if (tmpWidth == 0 || tmpHeight == 0)
+        {
+        return false;
+        }
+    aOrigin = aSurface.GetPixelOffset(0, 0);
+    aColumnStep = tmpWidth > 1 ? static_cast<ptrdiff_t>(aSurface.GetPixelOffset(1, 0)) - aOrigin : 0;
+    aRowStep = tmpHeight > 1 ? static_cast<ptrdiff_t>(aSurface.GetPixelOffset(0, 1)) - aOrigin : 0;
+    return static_cast<ptrdiff_t>(aSurface.GetPixelOffset(tmpWidth - 1, tmpHeight - 1)) ==
+           aOrigin + static_cast<ptrdiff_t>(tmpWidth - 1) * aColumnStep +
+               static_cast<ptrdiff_t>(tmpHeight - 1) * aRowStep;
+    }
+
+// Narrows the screen rows [aFirst, aEnd) to those whose page coordinate
+// aStart + row * aStep (aStep -1, 0 or 1) lies in [0, aSize).
+void ClipToPage(int aStart, int aStep, int aSize, int& aFirst, int& aEnd)
+    {
+    int tmpFirst = 0;
+    int tmpEnd = 0;
+    if (aStep > 0)
+        {
+        tmpFirst = -aStart;
+        tmpEnd = aSize - aStart;
+        }
+    else if (aStep < 0)
+        {
+        tmpFirst = aStart - aSize + 1;
+        tmpEnd = aStart + 1;
+        }
+    else if (aStart >= 0 && aStart < aSize)
+        {
+        tmpFirst = aFirst;
+        tmpEnd = aEnd;
+        }
+    aFirst = std::max(aFirst, tmpFirst);
+    aEnd = std::min(aEnd, tmpEnd);
+    }
+
+// TurnPage pixel by pixel, for surfaces without fixed steps.
+void TurnPageByPixel(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
     {
     const int tmpPageWidth = static_cast<int>(aPage.GetWidth());
     const int tmpPageHeight = static_cast<int>(aPage.GetHeight());
@@ -439,6 +486,63 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
                 continue;
                 }
             aScreen.SetPixel(tmpX, tmpY, aPage.GetPixel(tmpPageX, tmpPageY));
+            }
+        }
+    }
+}
+
+void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
+    {
+    ptrdiff_t tmpPageOrigin = 0;
+    ptrdiff_t tmpPageColumn = 0;
+    ptrdiff_t tmpPageRow = 0;
+    ptrdiff_t tmpScreenOrigin = 0;
+    ptrdiff_t tmpScreenColumn = 0;
+    ptrdiff_t tmpScreenRow = 0;
+    if (!LinearOffsets(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) ||
+        !LinearOffsets(aScreen, tmpScreenOrigin, tmpScreenColumn, tmpScreenRow))
+        {
+        TurnPageByPixel(aRotationMode, aPage, aScreen);
+        return;
+        }
+    // Every turn is affine: the page position moves by fixed amounts from
+    // one screen column and one screen row to the next.
+    int tmpX0 = 0;
+    int tmpY0 = 0;
+    int tmpX1 = 0;
+    int tmpY1 = 0;
+    int tmpX2 = 0;
+    int tmpY2 = 0;
+    ScreenToLayout(aRotationMode, 0, 0, tmpX0, tmpY0);
+    ScreenToLayout(aRotationMode, 1, 0, tmpX1, tmpY1);
+    ScreenToLayout(aRotationMode, 0, 1, tmpX2, tmpY2);
+    const int tmpStepX = tmpX2 - tmpX0; // page position change from one screen row to the next
+    const int tmpStepY = tmpY2 - tmpY0;
+    const int tmpPageWidth = static_cast<int>(aPage.GetWidth());
+    const int tmpPageHeight = static_cast<int>(aPage.GetHeight());
+    const int tmpScreenWidth = static_cast<int>(aScreen.GetWidth());
+    const int tmpScreenHeight = static_cast<int>(aScreen.GetHeight());
+    const ptrdiff_t tmpFromStep = tmpStepX * tmpPageColumn + tmpStepY * tmpPageRow;
+    const char* const tmpFrom = aPage.GetScreenBuffer() + tmpPageOrigin;
+    char* const tmpTo = aScreen.GetScreenBuffer() + tmpScreenOrigin;
+    for (int tmpX = 0; tmpX < tmpScreenWidth; ++tmpX)
+        {
+        // The page position of screen row 0 of this column, and the rows
+        // that fall on the page.
+        const int tmpPageX = tmpX0 + tmpX * (tmpX1 - tmpX0);
+        const int tmpPageY = tmpY0 + tmpX * (tmpY1 - tmpY0);
+        int tmpFirst = 0;
+        int tmpEnd = tmpScreenHeight;
+        ClipToPage(tmpPageX, tmpStepX, tmpPageWidth, tmpFirst, tmpEnd);
+        ClipToPage(tmpPageY, tmpStepY, tmpPageHeight, tmpFirst, tmpEnd);
+        const char* tmpSource = tmpFrom + (tmpPageX + tmpFirst * tmpStepX) * tmpPageColumn +
+                                (tmpPageY + tmpFirst * tmpStepY) * tmpPageRow;
+        char* tmpPixel = tmpTo + tmpX * tmpScreenColumn + tmpFirst * tmpScreenRow;
+        for (int tmpY = tmpFirst; tmpY < tmpEnd; ++tmpY)
+            {
+            memcpy(tmpPixel, tmpSource, 2);
+            tmpPixel += tmpScreenRow;
+            tmpSource += tmpFromStep;
             }
         }
     }

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "CallgrindCount.h"
+#include "app/CPageSurface.h"
+#include "app/MenuPages.h"
 #include "dava/CDesktop.h"
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"
@@ -180,6 +182,22 @@ void BenchScreen(unsigned int aWidth, unsigned int aHeight)
         snprintf(tmpName, sizeof(tmpName), "%ux%u FillRect full screen, rounding %u", aWidth, aHeight, tmpRounding);
         CountInstructions(tmpName, tmpFill, 20);
         }
+    // A quarter-turned page (the portrait layouts) shown on the screen.
+    CPageSurface tmpPage(aHeight, aWidth);
+    CDesktop::FillRect(tmpPage, 0, 0, aHeight - 1, aWidth - 1, KMidBlue, 4);
+    gLayout.iLayoutWidth = static_cast<int>(aHeight);
+    gLayout.iLayoutHeight = static_cast<int>(aWidth);
+    auto tmpTurn = [&] {
+        TurnPage(ERotationQuarterTurn, tmpPage, tmpScreen);
+        Clobber(tmpFrom);
+    };
+    const double tmpTurnRatio = Ratio(tmpTurn, tmpMemcpy);
+    if (!CountingOnly())
+        {
+        printf("  TurnPage, quarter turn                    %5.2fx memcpy\n", tmpTurnRatio);
+        }
+    snprintf(tmpName, sizeof(tmpName), "%ux%u TurnPage, quarter turn", aWidth, aHeight);
+    CountInstructions(tmpName, tmpTurn, 5);
     snprintf(tmpName, sizeof(tmpName), "%ux%u memset of the frame", aWidth, aHeight);
     CountInstructions(
         tmpName, [&] {

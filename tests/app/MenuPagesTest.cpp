@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Application.h"
@@ -299,6 +300,77 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             EXPECT_EQ(gLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
             }
         }
+    }
+
+namespace
+{
+// A screen whose lower half lies in memory before its upper half: no fixed
+// steps lead from pixel to pixel, so TurnPage must ask it pixel by pixel.
+class TSplitScreen : public MFrameBuffer
+    {
+public:
+    TSplitScreen(unsigned int aWidth, unsigned int aHeight)
+        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2, 0)
+        {
+        }
+    char* GetScreenBuffer() override { return iPixels.data(); }
+    unsigned int GetWidth() override { return iWidth; }
+    unsigned int GetHeight() override { return iHeight; }
+    unsigned int GetBitsPerPixel() override { return 16; }
+    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
+        {
+        const unsigned int tmpHalf = iHeight / 2;
+        const unsigned int tmpRow = aY < tmpHalf ? aY + (iHeight - tmpHalf) : aY - tmpHalf;
+        return (tmpRow * iWidth + aX) * 2;
+        }
+private:
+    unsigned int iWidth;
+    unsigned int iHeight;
+    std::vector<char> iPixels;
+    };
+}
+
+TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
+    {
+    // Pages of the layout's size and one smaller than it, on a row-ordered,
+    // a column-ordered and a split screen: screen (x, y) shows the page
+    // pixel that ScreenToLayout names, and pixels off the page stay as they
+    // were.
+    for (uint32_t tmpMode = 0; tmpMode < 4; ++tmpMode)
+        for (int tmpShrink : {0, 7})
+            {
+            SCOPED_TRACE(testing::Message() << "mode " << tmpMode << " page smaller by " << tmpShrink);
+            StartLayout(32, 24, tmpMode);
+            const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth - tmpShrink);
+            const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
+            CPageSurface tmpPage(tmpW, tmpH);
+            for (unsigned int tmpY = 0; tmpY < tmpH; ++tmpY)
+                for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
+                    tmpPage.SetPixel(tmpX, tmpY, 1 + tmpX * 64 + tmpY);
+            TMemoryFrameBuffer tmpRows(32, 24);
+            CPageSurface tmpColumns(32, 24);
+            TSplitScreen tmpSplit(32, 24);
+            MFrameBuffer* const KScreens[] = {&tmpRows, &tmpColumns, &tmpSplit};
+            for (MFrameBuffer* tmpScreen : KScreens)
+                {
+                for (unsigned int tmpY = 0; tmpY < 24; ++tmpY)
+                    for (unsigned int tmpX = 0; tmpX < 32; ++tmpX)
+                        tmpScreen->SetPixel(tmpX, tmpY, 0xFFFF);
+                TurnPage(tmpMode, tmpPage, *tmpScreen);
+                for (int tmpY = 0; tmpY < 24; ++tmpY)
+                    for (int tmpX = 0; tmpX < 32; ++tmpX)
+                        {
+                        int tmpPageX = 0;
+                        int tmpPageY = 0;
+                        ScreenToLayout(tmpMode, tmpX, tmpY, tmpPageX, tmpPageY);
+                        const bool tmpOnPage = tmpPageX >= 0 && tmpPageY >= 0 && tmpPageX < static_cast<int>(tmpW) &&
+                                               tmpPageY < static_cast<int>(tmpH);
+                        ASSERT_EQ(tmpOnPage ? 1u + tmpPageX * 64 + tmpPageY : 0xFFFFu, tmpScreen->GetPixel(tmpX, tmpY))
+                            << tmpX << "," << tmpY;
+                        }
+                }
+            EXPECT_TRUE(tmpRows.GuardIntact());
+            }
     }
 
 TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
