@@ -463,8 +463,8 @@ void ClipToPage(int aStart, int aStep, int aSize, int& aFirst, int& aEnd)
         tmpFirst = aFirst;
         tmpEnd = aEnd;
         }
-    aFirst = std::max(aFirst, tmpFirst);
-    aEnd = std::min(aEnd, tmpEnd);
+    aFirst = tmpFirst > aFirst ? tmpFirst : aFirst;
+    aEnd = tmpEnd < aEnd ? tmpEnd : aEnd;
     }
 
 // TurnPage pixel by pixel, for surfaces without fixed steps.
