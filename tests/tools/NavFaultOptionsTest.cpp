@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
+
+// nav --silent and --slow: the replies that tests and soak runs need from
+// the simulated navigation application, in a process of its own.
+namespace
+{
+const std::string KSim = std::string(FIELDMARK_BINARY_DIR) + "/tools/fieldmark-sim";
+const std::string KMap = "/mnt/sdcard/Map/";
+
+void SilentLog(const char*)
+    {
+    }
+
+class NavFaultOptionsTest : public ::testing::Test
+    {
+protected:
+    void SetUp() override
+        {
+        ASSERT_EQ(0, access(KSim.c_str(), X_OK));
+        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KMap);
+        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + KMap + std::string(1, '\0'));
+        SetSdkLogWriter(&SilentLog);
+        }
+    void TearDown() override
+        {
+        if (iServer > 0)
+            {
+            kill(iServer, SIGTERM);
+            waitpid(iServer, nullptr, 0);
+            }
+        SetReplyTimeout(KReplyTimeoutMilliseconds);
+        SetLinkUp();
+        SetSdkLogWriter(nullptr);
+        }
+    void Serve(const std::vector<std::string>& aOptions)
+        {
+        iServer = fork();
+        if (iServer == 0)
+            {
+            std::vector<std::string> tmpArguments = {KSim, "nav", "--root", iRoot.Path(), "--serve", "--poll-ms", "5",
+                                                     "--timeout", "60"};
+            tmpArguments.insert(tmpArguments.end(), aOptions.begin(), aOptions.end());
+            std::vector<char*> tmpArgv;
+            for (std::string& tmpArgument : tmpArguments)
+                {
+                tmpArgv.push_back(&tmpArgument[0]);
+                }
+            tmpArgv.push_back(nullptr);
+            execv(KSim.c_str(), tmpArgv.data());
+            _exit(127);
+            }
+        for (int tmpTry = 0; tmpTry < 500 && !iRoot.Exists("/sim/nav.pid"); ++tmpTry)
+            {
+            usleep(10000);
+            }
+        ASSERT_TRUE(iRoot.Exists("/sim/nav.pid"));
+        }
+    int32_t Send(const std::string& aLine)
+        {
+        SetLinkUp();
+        return SendCommand(aLine.c_str(), iLayer.get());
+        }
+
+    TTempRoot iRoot;
+    pid_t iServer = -1;
+    std::unique_ptr<CTomTomFileLayer> iLayer{CTomTomFileLayer::Create("Fieldmark", "nav", 4321)};
+    };
+}
+
+TEST_F(NavFaultOptionsTest, SilentCommandIsCarriedOutButNotAnsweredTheFirstTimes)
+    {
+    Serve({"--silent", "AddPoiV01=2"});
+    SetReplyTimeout(500);
+    const std::string tmpAdd = "AddPoiV01|Roadwatchcameras|1151667|4811730|Lost reply|Roadwatchcameras";
+    EXPECT_EQ(KSendFailed, Send(tmpAdd));
+    EXPECT_EQ(KSendFailed, Send(tmpAdd));
+    EXPECT_EQ(0, Send(tmpAdd));
+    // All three were stored: 8 bytes, then three records of 13 + 11 bytes.
+    EXPECT_EQ(8u + 3 * 24, iRoot.ReadFile(KMap + "Roadwatchcameras.ov2").size());
+    EXPECT_EQ(0, Send("GetSDKVersionInfoV01")); // other commands are answered
+    }
+
+TEST_F(NavFaultOptionsTest, SlowCommandIsAnsweredAfterItsDelay)
+    {
+    Serve({"--slow", "GetSDKVersionInfoV01=400"});
+    const auto tmpStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, Send("GetSDKVersionInfoV01"));
+    const auto tmpTook = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tmpStart);
+    EXPECT_GE(tmpTook.count(), 400);
+    EXPECT_EQ(0, Send("GetApplicationVersionV01"));
+    }
+
+TEST_F(NavFaultOptionsTest, BadOptionsAreRefused)
+    {
+    for (const char* tmpOptions : {"--silent AddPoiV01=0", "--silent =3", "--slow AddPoiV01=x", "--slow AddPoiV01"})
+        {
+        SCOPED_TRACE(tmpOptions);
+        const std::string tmpCommand = KSim + " nav --root " + iRoot.Path() + " --serve " + tmpOptions + " 2>/dev/null";
+        const int tmpStatus = system(tmpCommand.c_str());
+        EXPECT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 2);
+        }
+    }
