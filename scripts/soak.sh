@@ -4,8 +4,10 @@
 # card, the program killed with SIGKILL at a random moment and started
 # again). At the end every capture the driver completed must be in the
 # category file exactly once and nothing else, and the program's open file
-# descriptors and resident memory must be where they were after the first
-# hundred captures. Prints the counts; exits 1 when any check fails.
+# descriptors and resident memory must be where they were after it had
+# served its first hundred captures (the last 30 % of a run kill nothing,
+# so that one program serves them all). Prints the counts; exits 1 when any
+# check fails.
 #   scripts/soak.sh [CAPTURES [SEED]]     default 2000 captures, a random seed
 # Not part of scripts/test.sh; CI runs a short one. The full card needs root
 # (a small tmpfs mounted as the card); without it that fault is left out.
@@ -81,6 +83,7 @@ nav_stop() {
 }
 
 app_start() {
+  served=0
   "$sim" run --root "$root" --first-retry-ms 200 --reply-timeout-ms 1500 >>"$work/app.out" 2>&1 &
   app_pid=$!
   wait_for "grep -q 'Menus loaded' '$log' 2>/dev/null" 10
@@ -129,7 +132,8 @@ resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null
 
 declare -A completed=()
 faults_fail=0 faults_garbled=0 faults_silent=0 faults_kill=0 faults_full=0 cut_short=0
-first_fds=0 first_rss=0
+first_fds=0 first_rss=0 served=0 measured=0
+calm_from=$((captures * 7 / 10))
 
 nav_start
 app_start
@@ -143,7 +147,7 @@ for ((i = 0; i < captures; i++)); do
     if [ "$roll" -lt 6 ]; then fault=fail
     elif [ "$roll" -lt 12 ]; then fault=garbled
     elif [ "$roll" -lt 18 ]; then fault=silent
-    elif [ "$roll" -lt 24 ]; then fault=kill
+    elif [ "$roll" -lt 24 ] && [ "$i" -lt "$calm_from" ]; then fault=kill
     elif [ "$roll" -lt 30 ] && [ "$mounted" = 1 ]; then fault=full
     fi
   fi
@@ -184,16 +188,18 @@ for ((i = 0; i < captures; i++)); do
     exit 1
   fi
   completed[$key]=1
+  served=$((served + 1))
   case $fault in
     fail|garbled|silent) wait_quiet; nav_stop; nav_start ;;
     # Back to a card with room; what could not be journaled is written
     # within a second.
     full) wait_quiet; rm -f "$card/filler"; sleep 1.2 ;;
   esac
-  if [ "$i" = 99 ]; then
+  if [ "$served" = 100 ]; then
     wait_quiet
     first_fds=$(descriptors)
     first_rss=$(resident_kb)
+    measured=1
   fi
 done
 
@@ -225,13 +231,15 @@ done
 echo "soak: $captures captures (seed $seed): ${#completed[@]} completed by the driver, $cut_short cut short by a kill"
 echo "soak: faults: refused add $faults_fail, garbled reply $faults_garbled, silent peer $faults_silent, killed $faults_kill, full card $faults_full$([ "$mounted" = 1 ] || echo ' (needs root)')"
 echo "soak: in the category file: $stored POIs, duplicates $duplicates, lost $lost, others $others; still waiting $left"
-if [ "$captures" -ge 100 ]; then
-  echo "soak: open descriptors $first_fds after the first hundred, $end_fds at the end; resident memory $first_rss KB, $end_rss KB"
+if [ "$measured" = 1 ]; then
+  echo "soak: the program that served the last $served captures: open descriptors $first_fds after its first hundred, $end_fds at the end; resident memory $first_rss KB, $end_rss KB"
+else
+  echo "soak: no program served a hundred captures; descriptors and memory not compared"
 fi
 
 status=0
 if [ "$duplicates" -ne 0 ] || [ "$lost" -ne 0 ] || [ "$others" -ne 0 ] || [ "$left" -ne 0 ]; then status=1; fi
-if [ "$captures" -ge 100 ] && { [ "$end_fds" -gt "$first_fds" ] || [ "$end_rss" -gt $((first_rss + 512)) ]; }; then status=1; fi
+if [ "$measured" = 1 ] && { [ "$end_fds" -gt "$first_fds" ] || [ "$end_rss" -gt $((first_rss + 512)) ]; }; then status=1; fi
 if [ "$status" -ne 0 ]; then
   keep_work=1
   echo "soak: FAILED; the root and the logs stay in $work" >&2
