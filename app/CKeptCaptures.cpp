@@ -67,7 +67,8 @@ CKeptCaptures::TSlot* CKeptCaptures::DueSlot(int64_t aNow)
     TSlot* tmpFirst = nullptr;
     for (TSlot& tmpSlot : iSlots)
         {
-        if (tmpSlot.iInUse && tmpSlot.iDueMs <= aNow && (tmpFirst == nullptr || tmpSlot.iDueMs < tmpFirst->iDueMs))
+        if (tmpSlot.iInUse && IsCapturePending(tmpSlot.iRecord) && tmpSlot.iDueMs <= aNow
+            && (tmpFirst == nullptr || tmpSlot.iDueMs < tmpFirst->iDueMs))
             {
             tmpFirst = &tmpSlot;
             }
@@ -184,10 +185,10 @@ void CKeptCaptures::Note(TCaptureRecord& aRecord)
         return;
         }
     tmpSlot->iJournaled = tmpJournaled;
-    if (!IsCapturePending(aRecord))
+    // A capture that is done is let go once its end is on the card; until
+    // then it is held so that its end is written when the card takes it.
+    if (!IsCapturePending(aRecord) && tmpJournaled)
         {
-        // Unjournaled, its end would never reach the card: a later start
-        // submits it again and finds it in the category file.
         tmpSlot->iInUse = false;
         }
     }
@@ -207,6 +208,10 @@ void CKeptCaptures::RememberLink(const char* aOwnName, const char* aPeerName, ui
 void CKeptCaptures::JournalSlot(TSlot& aSlot)
     {
     aSlot.iJournaled = iJournal.Append(aSlot.iRecord);
+    if (aSlot.iJournaled && !IsCapturePending(aSlot.iRecord))
+        {
+        aSlot.iInUse = false;
+        }
     }
 
 void CKeptCaptures::FlushUnjournaled()
@@ -349,7 +354,7 @@ int64_t CKeptCaptures::MillisecondsToNextTry() const
     int64_t tmpNext = -1;
     for (const TSlot& tmpSlot : iSlots)
         {
-        if (tmpSlot.iInUse && (tmpNext < 0 || tmpSlot.iDueMs < tmpNext))
+        if (tmpSlot.iInUse && IsCapturePending(tmpSlot.iRecord) && (tmpNext < 0 || tmpSlot.iDueMs < tmpNext))
             {
             tmpNext = tmpSlot.iDueMs;
             }
@@ -375,7 +380,7 @@ TMonotonicTime CKeptCaptures::WakeUpTime() const
             {
             tmpWake = iLastFlushMs + KFlushIntervalMs;
             }
-        if (!IsLinkDown() && (tmpWake < 0 || tmpSlot.iDueMs < tmpWake))
+        if (IsCapturePending(tmpSlot.iRecord) && !IsLinkDown() && (tmpWake < 0 || tmpSlot.iDueMs < tmpWake))
             {
             tmpWake = tmpSlot.iDueMs;
             }
@@ -388,7 +393,7 @@ int CKeptCaptures::PendingCount() const
     int tmpCount = 0;
     for (const TSlot& tmpSlot : iSlots)
         {
-        tmpCount += tmpSlot.iInUse ? 1 : 0;
+        tmpCount += tmpSlot.iInUse && IsCapturePending(tmpSlot.iRecord) ? 1 : 0;
         }
     return tmpCount;
     }

@@ -51,7 +51,8 @@ public:
     TCaptureRecord& Keep(const TCaptureRecord& aCapture);
 
     // Journals the current state of aRecord (one returned by Keep or handed
-    // to a resubmission); a capture that is stored or given up is let go.
+    // to a resubmission); a capture that is stored or given up is let go
+    // once that is on the card (until then the idle loop writes it).
     void Note(TCaptureRecord& aRecord);
 
     // The link of the last incoming command: resubmissions go out on it.

@@ -40,7 +40,10 @@ mounted=0
 cleanup() {
   if [ "$app_pid" -gt 0 ]; then kill -9 "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
   if [ "$nav_pid" -gt 0 ]; then kill "$nav_pid" 2>/dev/null || true; wait "$nav_pid" 2>/dev/null || true; fi
-  if [ "$mounted" = 1 ]; then umount "$card" 2>/dev/null || true; fi
+  if [ "$mounted" = 1 ]; then
+    if [ "${keep_work:-0}" = 1 ]; then mkdir -p "$work/card-at-end"; cp -a "$card/." "$work/card-at-end/" 2>/dev/null || true; fi
+    umount "$card" 2>/dev/null || true
+  fi
   if [ "${keep_work:-0}" = 0 ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -242,6 +245,6 @@ if [ "$duplicates" -ne 0 ] || [ "$lost" -ne 0 ] || [ "$others" -ne 0 ] || [ "$le
 if [ "$measured" = 1 ] && { [ "$end_fds" -gt "$first_fds" ] || [ "$end_rss" -gt $((first_rss + 512)) ]; }; then status=1; fi
 if [ "$status" -ne 0 ]; then
   keep_work=1
-  echo "soak: FAILED; the root and the logs stay in $work" >&2
+  echo "soak: FAILED; the root and the logs stay in $work (the card as it ended: card-at-end/)" >&2
 fi
 exit $status

@@ -315,3 +315,18 @@ TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaits
     EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
     EXPECT_EQ(1, Count(iApp.Requests(), "FlashMessageV01|'Gatso 30 mph' saved |3000"));
     }
+
+TEST_F(KeptCaptureTest, WhatCouldNotBeJournaledIsWrittenOnceTheCardTakesIt)
+    {
+    iApp.iRoot.MakeDir(KJournal);
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest("FlashMessageV01|'Gatso 30 mph' saved |3000")) << iApp.Log();
+    ASSERT_EQ(0, rmdir(iApp.iRoot.Join(KJournal.substr(1)).c_str()));
+    // The stored capture's end reaches the journal within about a second,
+    // and it is not sent again.
+    ASSERT_TRUE(WaitForState(1, ECaptureStored, 5)) << iApp.Log();
+    usleep(500000);
+    EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
+    EXPECT_EQ(1u, Journal().size());
+    }
