@@ -22,7 +22,7 @@
 
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "tools/sim/SimCommands.h"
+#include "app/Application.h"
 
 // Runs the real application in a child process on a temporary device root:
 // a frame-buffer file, a touch FIFO, a GPS file, "uipidshm" naming the child,
@@ -85,9 +85,8 @@ public:
                 execl(tmpTool.c_str(), tmpTool.c_str(), "run", "--root", tmpRoot.c_str(), (char*)nullptr);
                 _exit(127);
                 }
-            char tmpRun[] = "--root";
-            char* tmpArgs[] = {tmpRun, &tmpRoot[0], nullptr};
-            const int tmpCode = SimRun(2, tmpArgs);
+            const TDeviceRootScope tmpScope(tmpRoot.c_str());
+            const int tmpCode = RunApplication() == 0 ? 0 : 1;
             fflush(stdout);
             _exit(tmpCode);
             }

@@ -116,17 +116,6 @@ TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
         }
     }
 
-TEST(FaultDevicesDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
-    {
-    TTempRoot tmpRoot;
-    tmpRoot.MakeDir(KSdkMessageFolder);
-    tmpRoot.MakeDir(KAppFolder);
-    std::string tmpPath = tmpRoot.Path();
-    char tmpOption[] = "--root";
-    char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
-    EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1), "no frame buffer at .*/dev/fb");
-    }
-
 TEST(FaultDevicesDeathTest, FrameBufferThatCannotServeEndsTheStartWithOneLine)
     {
     const struct
@@ -151,10 +140,7 @@ TEST(FaultDevicesDeathTest, FrameBufferThatCannotServeEndsTheStartWithOneLine)
         tmpRoot.WriteFile(KFrameBufferDevice, std::string(tmpCase.iBytes, '\0'));
         tmpRoot.WriteFile(KFrameBufferVirtualSizeFile, tmpCase.iVirtualSize);
         tmpRoot.WriteFile(KFrameBufferBitsPerPixelFile, tmpCase.iBits);
-        std::string tmpPath = tmpRoot.Path();
-        char tmpOption[] = "--root";
-        char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
-        EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1),
+        EXPECT_EXIT(exit(RunApplication() == 0 ? 0 : 1), ::testing::ExitedWithCode(1),
                     std::string("^Fieldmark: the frame buffer /dev/fb cannot serve: ") + tmpCase.iLine + "\n$");
         }
     }

@@ -28,13 +28,6 @@ void DrawPattern(MFrameBuffer& aSurface)
             aSurface.SetPixel(tmpX, tmpY, PatternAt(tmpX, tmpY));
     }
 
-std::string Word(int32_t aPid)
-    {
-    std::string tmpWord(4, '\0');
-    memcpy(&tmpWord[0], &aPid, 4);
-    return tmpWord;
-    }
-
 // Each test gets a root with /var/run/ and a fresh model and registration.
 class VirtualScreen : public testing::Test
     {
@@ -184,7 +177,7 @@ TEST_F(VirtualScreen, GetProcIntReadsOneInteger)
 TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
     {
     // Another process (the parent) owns the screen; no modelid file.
-    iRoot.WriteFile(KUIRegistrationFile, Word(getppid()));
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(getppid()));
     TColumnFrameBuffer tmpDevice(6, 4);
     CVirtualScreen tmpScreen(tmpDevice);
     DrawPattern(tmpScreen);
@@ -208,7 +201,7 @@ TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
 TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
     {
     SetModel("121\n");
-    iRoot.WriteFile(KUIRegistrationFile, Word(getppid()));
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(getppid()));
     TColumnFrameBuffer tmpDevice(6, 4);
     DrawPattern(tmpDevice);
     CVirtualScreen tmpScreen(tmpDevice);

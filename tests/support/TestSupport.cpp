@@ -88,6 +88,17 @@ std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePa
     return TDevicePath(aDevicePath.c_str()).Ptr();
     }
 
+std::string RegistrationWord(int32_t aPid)
+    {
+    const uint32_t tmpValue = static_cast<uint32_t>(aPid);
+    std::string tmpWord(4, '\0');
+    for (int tmpByte = 0; tmpByte < 4; ++tmpByte)
+        {
+        tmpWord[tmpByte] = static_cast<char>((tmpValue >> (8 * tmpByte)) & 0xFF);
+        }
+    return tmpWord;
+    }
+
 void MakeDirs(const std::string& aPath)
     {
     for (size_t tmpAt = 1; tmpAt <= aPath.size(); ++tmpAt)

@@ -1,6 +1,7 @@
 #ifndef FIELDMARK_TESTS_TESTSUPPORT_H
 #define FIELDMARK_TESTS_TESTSUPPORT_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <string>
@@ -50,6 +51,10 @@ private:
 // The host path of aDevicePath under the device root aRoot, as the
 // program's file-system calls would see it (whatever root is set now).
 std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath);
+
+// The UI registration word naming aPid as the file holds it: 4 bytes,
+// little-endian.
+std::string RegistrationWord(int32_t aPid);
 
 // Creates aPath and its parents.
 void MakeDirs(const std::string& aPath);

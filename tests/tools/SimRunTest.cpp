@@ -41,3 +41,14 @@ TEST(SimRunTest, BadArgumentsAreRefusedWithOneLine)
         EXPECT_EQ(1, std::count(tmpError.begin(), tmpError.end(), '\n')) << tmpError;
         }
     }
+
+TEST(SimRunDeathTest, NoFrameBufferStandInIsRefusedWithAClearMessage)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir(KSdkMessageFolder);
+    tmpRoot.MakeDir(KAppFolder);
+    std::string tmpPath = tmpRoot.Path();
+    char tmpOption[] = "--root";
+    char* tmpArgs[] = {tmpOption, &tmpPath[0], nullptr};
+    EXPECT_EXIT(exit(SimRun(2, tmpArgs)), ::testing::ExitedWithCode(1), "no frame buffer at .*/dev/fb");
+    }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "InputFixture.h"
+#include "tests/dava/InputFixture.h"
 #include "dava/CGOInputReader.h"
 #include "lib/DevicePaths.h"
 #include "tools/sim/SimCommands.h"
