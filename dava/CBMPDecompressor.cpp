@@ -167,7 +167,8 @@ EBmpRefusal ReadMasks(const unsigned char* aBytes, size_t aSize, TBmpHeader& aHe
             }
         }
     SetMasks(aHeader.iMasks, ReadUnsigned32(aBytes + KMasksAt), ReadUnsigned32(aBytes + KMasksAt + 4),
-             ReadUnsigned32(aBytes + KMasksAt + 8), aHeader.iInfoSize >= 56 ? ReadUnsigned32(aBytes + KMasksAt + 12) : 0);
+             ReadUnsigned32(aBytes + KMasksAt + 8),
+             aHeader.iInfoSize >= 56 ? ReadUnsigned32(aBytes + KMasksAt + 12) : 0);
     return AreMasksUsable(aHeader.iMasks, aHeader.iBitsPerPixel) ? EBmpAccepted : EBmpMasks;
     }
 
@@ -364,7 +365,8 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
         case EBmpCompression:
             if (aHeader.iCompression == KBmpCompressionBitFields)
                 {
-                snprintf(aText, aSize, "bit fields with %u bits per pixel", static_cast<unsigned int>(aHeader.iBitsPerPixel));
+                snprintf(aText, aSize, "bit fields with %u bits per pixel",
+                         static_cast<unsigned int>(aHeader.iBitsPerPixel));
                 }
             else
                 {
@@ -389,8 +391,8 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
                      static_cast<unsigned int>(aHeader.iDataOffset));
             break;
         case EBmpTruncated:
-            snprintf(aText, aSize, "%u x %u pixels run past the end of the file", static_cast<unsigned int>(aHeader.iWidth),
-                     static_cast<unsigned int>(aHeader.iHeight));
+            snprintf(aText, aSize, "%u x %u pixels run past the end of the file",
+                     static_cast<unsigned int>(aHeader.iWidth), static_cast<unsigned int>(aHeader.iHeight));
             break;
         case EBmpTooLarge:
             snprintf(aText, aSize, "%u x %u pixels do not fit the screen", static_cast<unsigned int>(aHeader.iWidth),
@@ -403,7 +405,8 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
     }
 
 CBMPDecompressor::CBMPDecompressor()
-    : iWidth(0), iHeight(0), iFirstLine(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0), iRowsPerBlock(0),
+    : iWidth(0), iHeight(0), iFirstLine(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0),
+      iRowsPerBlock(0),
       iNextRowInBuffer(0), iRowsRead(0), iKeptRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
     {
     memset(&iHeader, 0, sizeof(iHeader));
@@ -605,9 +608,11 @@ void CBMPDecompressor::ConvertRow(const unsigned char* aRow, TSink& aSink) const
                 unsigned int tmpChannels[4];
                 for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
                     {
-                    tmpChannels[tmpAt] = Widen((tmpValue & iHeader.iMasks[tmpAt]) >> iMaskShift[tmpAt], iMaskBits[tmpAt]);
+                    const uint32_t tmpBits = (tmpValue & iHeader.iMasks[tmpAt]) >> iMaskShift[tmpAt];
+                    tmpChannels[tmpAt] = Widen(tmpBits, iMaskBits[tmpAt]);
                     }
-                aSink.Put(tmpX, tmpChannels[0], tmpChannels[1], tmpChannels[2], iMaskBits[3] == 0 ? 255 : tmpChannels[3]);
+                const unsigned int tmpAlpha = iMaskBits[3] == 0 ? 255 : tmpChannels[3];
+                aSink.Put(tmpX, tmpChannels[0], tmpChannels[1], tmpChannels[2], tmpAlpha);
                 }
             break;
             }

@@ -292,10 +292,12 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
     const long tmpRun = static_cast<long>(aToY - aFromY) * tmpBytesPerPixel;
     const long tmpFirst = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aToY);
     const long tmpLast = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aToY);
-    const long tmpStep = aToX > aFromX ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aFromX + 1, aY + aToY)) - tmpFirst : 0;
+    const long tmpSecond = aToX > aFromX ? aFrameBuffer.GetPixelOffset(aX + aFromX + 1, aY + aToY) : tmpFirst;
+    const long tmpStep = tmpSecond - tmpFirst;
+    const long tmpFirstTop = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aFromY);
+    const long tmpLastTop = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY);
     const bool tmpEven = tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
-                         static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aFromY)) == tmpFirst + tmpRun &&
-                         static_cast<long>(aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY)) == tmpLast + tmpRun;
+                         tmpFirstTop == tmpFirst + tmpRun && tmpLastTop == tmpLast + tmpRun;
     if (!tmpEven)
         {
         for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)

@@ -125,8 +125,8 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
             }
         const long tmpFirst = aFrameBuffer.GetPixelOffset(aX, tmpY);
         const long tmpStep = tmpWidth > 1 ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + 1, tmpY)) - tmpFirst : 0;
-        const bool tmpStepped =
-            static_cast<long>(aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY)) == tmpFirst + tmpStep * (tmpWidth - 1);
+        const long tmpLast = aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY);
+        const bool tmpStepped = tmpLast == tmpFirst + tmpStep * static_cast<long>(tmpWidth - 1);
         for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
             {
             if (static_cast<int>(tmpLine[tmpX]) == tmpKey)
@@ -135,7 +135,8 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
                 }
             if (tmpStepped)
                 {
-                unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpBuffer + tmpFirst + tmpStep * tmpX);
+                char* tmpAddress = tmpBuffer + tmpFirst + tmpStep * static_cast<long>(tmpX);
+                unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpAddress);
                 tmpPixel[0] = static_cast<unsigned char>(tmpLine[tmpX] & 0xFFu);
                 tmpPixel[1] = static_cast<unsigned char>(tmpLine[tmpX] >> 8);
                 }
