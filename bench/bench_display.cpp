@@ -23,34 +23,10 @@
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
 {
-// An in-memory device with the column layout.
-class TBenchDevice : public MFrameBuffer
-    {
-public:
-    TBenchDevice(unsigned int aWidth, unsigned int aHeight)
-        : iWidth(aWidth), iHeight(aHeight), iMemory(static_cast<char*>(aligned_alloc(64, Size())))
-        {
-        memset(iMemory, 0, Size());
-        }
-    ~TBenchDevice() { free(iMemory); }
-    char* GetScreenBuffer() override { return iMemory; }
-    unsigned int GetWidth() override { return iWidth; }
-    unsigned int GetHeight() override { return iHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
-        }
-    size_t Size() const { return static_cast<size_t>(iWidth) * iHeight * 2; }
-private:
-    unsigned int iWidth;
-    unsigned int iHeight;
-    char* iMemory;
-    };
-
 void Clobber(void* aPointer)
     {
     asm volatile("" : : "r"(aPointer) : "memory");
@@ -117,7 +93,7 @@ void WriteModel(const char* aModel)
 
 void BenchScreen(unsigned int aWidth, unsigned int aHeight)
     {
-    TBenchDevice tmpDevice(aWidth, aHeight);
+    TColumnFrameBuffer tmpDevice(aWidth, aHeight);
     CVirtualScreen tmpScreen(tmpDevice);
     CDesktop::FillRect(tmpScreen, 0, 0, aWidth - 1, aHeight - 1, KMidBlue, 4);
     char* tmpFrom = tmpScreen.GetScreenBuffer();

@@ -26,23 +26,10 @@
 #include "dava/CFreeTypeFont.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
+#include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
 {
-// A 320 x 240 drawing surface in ordinary memory, row after row.
-class TBenchFrameBuffer : public MFrameBuffer
-    {
-public:
-    TBenchFrameBuffer() : iPixels(320 * 240 * 2, 0) {}
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return 320; }
-    unsigned int GetHeight() override { return 240; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override { return (aY * 320 + aX) * 2; }
-private:
-    std::vector<char> iPixels;
-    };
-
 // Counts glyph lookups and the glyphs that had to be made.
 class TCountingFont : public CCachedFreeTypeFont
     {
@@ -120,7 +107,7 @@ void ReportHitRate(const char* aFontFile)
         {"title", 16, KTitleTexts, sizeof(KTitleTexts) / sizeof(KTitleTexts[0])},
         {"button", 14, KButtonTexts, sizeof(KButtonTexts) / sizeof(KButtonTexts[0])},
         {"status", 11, KStatusTexts, sizeof(KStatusTexts) / sizeof(KStatusTexts[0])}};
-    TBenchFrameBuffer tmpFrame;
+    TMemoryFrameBuffer tmpFrame(320, 240);
     unsigned long tmpAllLookups = 0;
     unsigned long tmpAllMade = 0;
     printf("glyph cache over the menu texts (every text drawn once, as Render measures and draws it):\n");
@@ -211,7 +198,7 @@ TMemory MeasureMemory(const char* aFontFile)
 // first texts, as on the first page of a session.
 void ReportMemory(const char* aFontFile)
     {
-    TBenchFrameBuffer tmpFrame;
+    TMemoryFrameBuffer tmpFrame(320, 240);
     const TMemory tmpBefore = MeasureMemory(aFontFile);
     MFont* tmpFonts[] = {MFont::CreateTrueTypeFont(aFontFile, 16), MFont::CreateTrueTypeFont(aFontFile, 14),
                          MFont::CreateTrueTypeFont(aFontFile, 11)};
@@ -240,7 +227,7 @@ int main(int aArgc, char** aArgv)
     printf("font %s, %d px, text \"%s\" (%u characters)\n", tmpFontFile, KSize, KText,
            static_cast<unsigned int>(strlen(KText)));
 
-    TBenchFrameBuffer tmpFrame;
+    TMemoryFrameBuffer tmpFrame(320, 240);
 
     // Cold: a new font from the factory and its first draw.
     double tmpCold = 1e30;

@@ -25,6 +25,7 @@
 #include "dava/MImage.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
 {
@@ -36,23 +37,6 @@ const int KRounds = 7;
 const int KRepeats = 4000;
 
 volatile unsigned int gSink = 0;
-
-// A surface in the device's column order.
-class TColumnSurface : public MFrameBuffer
-    {
-public:
-    TColumnSurface() : iPixels(KScreenWidth * KScreenHeight * 2, 0) {}
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return KScreenWidth; }
-    unsigned int GetHeight() override { return KScreenHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        return (aX * KScreenHeight + (KScreenHeight - 1 - aY)) * 2;
-        }
-private:
-    std::vector<char> iPixels;
-    };
 
 void Put32(std::string& aOut, size_t aAt, unsigned int aValue)
     {
@@ -141,7 +125,7 @@ void BenchDecodeAndLookup(const std::string& aFolder)
     double tmpDecode = 1e9;
     double tmpStraight = 1e9;
     double tmpRead = 1e9;
-    TColumnSurface tmpScreen;
+    TColumnFrameBuffer tmpScreen(KScreenWidth, KScreenHeight);
     double tmpLookup = 1e9;
     double tmpStat = 1e9;
     CImageCache tmpCache;
@@ -231,7 +215,7 @@ int main()
         fprintf(stderr, "bench_image: icon not decoded\n");
         return 1;
         }
-    TColumnSurface tmpScreen;
+    TColumnFrameBuffer tmpScreen(KScreenWidth, KScreenHeight);
     const size_t tmpBytes = KIconWidth * KIconHeight * 2;
     std::vector<char> tmpSource(tmpBytes, 1);
     std::vector<char> tmpTarget(tmpBytes, 0);

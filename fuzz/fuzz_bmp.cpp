@@ -23,27 +23,6 @@
 
 namespace
 {
-class TColumnSurface : public MFrameBuffer
-    {
-public:
-    TColumnSurface(unsigned int aWidth, unsigned int aHeight)
-        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2, 0)
-        {
-        }
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return iWidth; }
-    unsigned int GetHeight() override { return iHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
-        }
-private:
-    unsigned int iWidth;
-    unsigned int iHeight;
-    std::vector<char> iPixels;
-    };
-
 void WriteFile(const std::string& aPath, const std::string& aContent)
     {
     FILE* tmpOut = fopen(aPath.c_str(), "wb");
@@ -144,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         }
     if (tmpImage != nullptr)
         {
-        TColumnSurface tmpColumns(96, 64);
+        TColumnFrameBuffer tmpColumns(96, 64);
         TMemoryFrameBuffer tmpRows(96, 64);
         Draw(*tmpImage, tmpColumns);
         Draw(*tmpImage, tmpRows);

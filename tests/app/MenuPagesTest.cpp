@@ -302,34 +302,6 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
         }
     }
 
-namespace
-{
-// A screen whose lower half lies in memory before its upper half: no fixed
-// steps lead from pixel to pixel, so TurnPage must ask it pixel by pixel.
-class TSplitScreen : public MFrameBuffer
-    {
-public:
-    TSplitScreen(unsigned int aWidth, unsigned int aHeight)
-        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2, 0)
-        {
-        }
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return iWidth; }
-    unsigned int GetHeight() override { return iHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        const unsigned int tmpHalf = iHeight / 2;
-        const unsigned int tmpRow = aY < tmpHalf ? aY + (iHeight - tmpHalf) : aY - tmpHalf;
-        return (tmpRow * iWidth + aX) * 2;
-        }
-private:
-    unsigned int iWidth;
-    unsigned int iHeight;
-    std::vector<char> iPixels;
-    };
-}
-
 TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
     {
     // Pages of the layout's size and one smaller than it, on a row-ordered,
@@ -349,7 +321,7 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
                     tmpPage.SetPixel(tmpX, tmpY, 1 + tmpX * 64 + tmpY);
             TMemoryFrameBuffer tmpRows(32, 24);
             CPageSurface tmpColumns(32, 24);
-            TSplitScreen tmpSplit(32, 24);
+            TMemoryFrameBuffer tmpSplit(32, 24, TMemoryFrameBuffer::ESplit);
             MFrameBuffer* const KScreens[] = {&tmpRows, &tmpColumns, &tmpSplit};
             for (MFrameBuffer* tmpScreen : KScreens)
                 {

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "FrameBufferColumnSurface.h"
+#include "TMemoryFrameBuffer.h"
 #include "TMemoryFrameBuffer.h"
 #include "dava/CBitmappedFont.h"
 
@@ -216,31 +216,6 @@ TEST(BitmappedFont, GlyphPixelsOutsideTheFrameAreNeverWritten)
         }
     }
 
-// A surface whose right half lies in memory before its left half, with a
-// gap between: no fixed step leads from one column to the next.
-class TSplitFrameBuffer : public MFrameBuffer
-    {
-public:
-    TSplitFrameBuffer(unsigned int aWidth, unsigned int aHeight)
-        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2 + 64, 0)
-        {
-        }
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return iWidth; }
-    unsigned int GetHeight() override { return iHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        const unsigned int tmpHalf = iWidth / 2;
-        const unsigned int tmpHalfBytes = tmpHalf * iHeight * 2;
-        return aX < tmpHalf ? tmpHalfBytes + 64 + (aY * tmpHalf + aX) * 2 : (aY * tmpHalf + aX - tmpHalf) * 2;
-        }
-private:
-    unsigned int iWidth;
-    unsigned int iHeight;
-    std::vector<char> iPixels;
-    };
-
 TEST(BitmappedFont, GlyphsDrawAlikeOnEveryMemoryLayout)
     {
     // A checkered 9 x 7 glyph, whole and cut at each edge, on a row-ordered,
@@ -258,7 +233,7 @@ TEST(BitmappedFont, GlyphsDrawAlikeOnEveryMemoryLayout)
         tmpFont.iGlyphs['x'] = tmpGlyph;
         TMemoryFrameBuffer tmpRows(14, 10);
         TColumnFrameBuffer tmpColumns(14, 10);
-        TSplitFrameBuffer tmpSplit(14, 10);
+        TMemoryFrameBuffer tmpSplit(14, 10, TMemoryFrameBuffer::ESplit);
         MFrameBuffer* const KSurfaces[] = {&tmpRows, &tmpColumns, &tmpSplit};
         for (MFrameBuffer* tmpSurface : KSurfaces)
             {
@@ -280,7 +255,7 @@ TEST(BitmappedFont, GlyphsDrawAlikeOnEveryMemoryLayout)
                 }
         EXPECT_LT(0u, tmpInked);
         EXPECT_TRUE(tmpRows.GuardIntact());
-        EXPECT_TRUE(tmpColumns.GuardsIntact());
+        EXPECT_TRUE(tmpColumns.GuardIntact());
         }
     }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TMemoryFrameBuffer.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/MFrameBuffer.h"
@@ -188,44 +189,6 @@ inline bool IsClosed(int aFile)
     {
     return fcntl(aFile, F_GETFD) == -1;
     }
-
-// A surface in the device's order: column after column, each from the bottom
-// row up to the top row, followed by guard bytes that must stay zero.
-class TColumnFrameBuffer : public MFrameBuffer
-    {
-public:
-    TColumnFrameBuffer(unsigned int aWidth, unsigned int aHeight)
-        : iWidth(aWidth), iHeight(aHeight), iPixels(aWidth * aHeight * 2 + KGuard, 0)
-        {
-        }
-    char* GetScreenBuffer() override { return iPixels.data(); }
-    unsigned int GetWidth() override { return iWidth; }
-    unsigned int GetHeight() override { return iHeight; }
-    unsigned int GetBitsPerPixel() override { return 16; }
-    unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) override
-        {
-        return (aX * iHeight + (iHeight - 1 - aY)) * 2;
-        }
-    void Fill(unsigned int aColour)
-        {
-        for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
-            for (unsigned int tmpY = 0; tmpY < iHeight; ++tmpY)
-                SetPixel(tmpX, tmpY, aColour);
-        }
-    bool GuardIntact() const
-        {
-        for (size_t tmpAt = iWidth * iHeight * 2; tmpAt < iPixels.size(); ++tmpAt)
-            if (iPixels[tmpAt] != 0)
-                return false;
-        return true;
-        }
-    std::vector<char> Snapshot() const { return iPixels; }
-private:
-    static const unsigned int KGuard = 16;
-    unsigned int iWidth;
-    unsigned int iHeight;
-    std::vector<char> iPixels;
-    };
 
 // Images take their depth from the device frame buffer: makes it, once, on
 // a 320 x 240 stand-in in a temporary root of its own, then clears the root.

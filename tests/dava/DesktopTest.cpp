@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FrameBufferColumnSurface.h"
+#include "TMemoryFrameBuffer.h"
 #include "dava/CDesktop.h"
 
 namespace
@@ -19,7 +19,7 @@ void ExpectOnlySpan(TColumnFrameBuffer& aSurface, unsigned int aX, int aFrom, in
             ASSERT_EQ(tmpInside ? aColour : 0u, aSurface.GetPixel(tmpX, tmpY)) << "pixel " << tmpX << "," << tmpY;
             }
         }
-    EXPECT_TRUE(aSurface.GuardsIntact());
+    EXPECT_TRUE(aSurface.GuardIntact());
     }
 
 TEST(Desktop, ColourConstants)
@@ -125,7 +125,7 @@ TEST(Desktop, FillRectRoundedFullScreen)
             tmpBlank += tmpSurface.GetPixel(tmpX, tmpY) == 0 ? 1u : 0u;
     // 8 + 4 + 2 + 2 untouched pixels per side.
     EXPECT_EQ(2u * (8 + 4 + 2 + 2), tmpBlank);
-    EXPECT_TRUE(tmpSurface.GuardsIntact());
+    EXPECT_TRUE(tmpSurface.GuardIntact());
     }
 
 TEST(Desktop, FillRectRoundingKinds)
@@ -162,7 +162,7 @@ TEST(Desktop, FillRectRoundingKinds)
                     << "rounding " << tmpCase.iRounding << " pixel " << tmpX << "," << tmpY;
                 }
             }
-        EXPECT_TRUE(tmpSurface.GuardsIntact());
+        EXPECT_TRUE(tmpSurface.GuardIntact());
         }
     }
 
@@ -194,7 +194,7 @@ TEST(Desktop, FillRectSingleColumnAndDegenerateRectangles)
             ASSERT_EQ(tmpInside ? KColour : 0u, tmpFlat.GetPixel(tmpX, tmpY)) << tmpX << "," << tmpY;
             }
         }
-    EXPECT_TRUE(tmpFlat.GuardsIntact());
+    EXPECT_TRUE(tmpFlat.GuardIntact());
     }
 
 TEST(Desktop, FillRectMatchesItsColumnRuleOnEverySurface)
@@ -238,7 +238,7 @@ TEST(Desktop, FillRectMatchesItsColumnRuleOnEverySurface)
                                 << "pixel " << tmpX << "," << tmpY;
                             }
                         }
-                    EXPECT_TRUE(tmpSurface.GuardsIntact());
+                    EXPECT_TRUE(tmpSurface.GuardIntact());
                     }
     }
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "FrameBufferColumnSurface.h"
+#include "TMemoryFrameBuffer.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CVirtualScreen.h"
@@ -68,7 +68,7 @@ TEST_F(VirtualScreen, FollowsTheDeviceGeometryAndStartsBlack)
     tmpScreen.UpdateScreen(false);
     const std::string tmpBlack(tmpDevice.Size(), '\0');
     EXPECT_EQ(0, memcmp(tmpBlack.data(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
-    EXPECT_TRUE(tmpDevice.GuardsIntact());
+    EXPECT_TRUE(tmpDevice.GuardIntact());
     }
 
 TEST_F(VirtualScreen, CopyKindPerModel)
@@ -111,7 +111,7 @@ TEST_F(VirtualScreen, CopyKindPerModel)
             {
             EXPECT_EQ(0, memcmp(tmpScreen.GetScreenBuffer(), tmpDevice.GetScreenBuffer(), tmpDevice.Size())) << tmpName;
             }
-        EXPECT_TRUE(tmpDevice.GuardsIntact()) << tmpName;
+        EXPECT_TRUE(tmpDevice.GuardIntact()) << tmpName;
         }
     }
 
@@ -195,7 +195,7 @@ TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
     SetUIOwner(getpid());
     tmpScreen.UpdateScreen(true);
     EXPECT_EQ(0, memcmp(tmpScreen.GetScreenBuffer(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
-    EXPECT_TRUE(tmpDevice.GuardsIntact());
+    EXPECT_TRUE(tmpDevice.GuardIntact());
     }
 
 TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
