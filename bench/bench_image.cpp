@@ -25,6 +25,7 @@
 #include "dava/MImage.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
@@ -38,42 +39,22 @@ const int KRepeats = 4000;
 
 volatile unsigned int gSink = 0;
 
-void Put32(std::string& aOut, size_t aAt, unsigned int aValue)
-    {
-    for (int tmpByte = 0; tmpByte < 4; ++tmpByte)
-        {
-        aOut[aAt + tmpByte] = static_cast<char>((aValue >> (8 * tmpByte)) & 0xFF);
-        }
-    }
-
 // A 24-bit picture: a coloured disc on white; for the icon's size about
-// 40 % of it white.
+// 40 % of it white. Row y of the picture is stored as the file's row y from
+// the bottom.
 std::string PictureFile(unsigned int aWidth, unsigned int aHeight)
     {
-    const unsigned int tmpStride = ((aWidth * 24 + 31) / 32) * 4;
-    std::string tmpFile(54 + tmpStride * aHeight, '\0');
-    tmpFile[0] = 'B';
-    tmpFile[1] = 'M';
-    Put32(tmpFile, 10, 54);
-    Put32(tmpFile, 14, 40);
-    Put32(tmpFile, 18, aWidth);
-    Put32(tmpFile, 22, aHeight);
-    tmpFile[28] = 24;
     const int tmpRadius = static_cast<int>(aWidth * aWidth) * 1400 / (78 * 78);
-    for (unsigned int tmpY = 0; tmpY < aHeight; ++tmpY)
-        {
-        for (unsigned int tmpX = 0; tmpX < aWidth; ++tmpX)
+    return MakeBmp(aWidth, aHeight, [&](unsigned int aX, unsigned int aTop) {
+        const unsigned int tmpY = aHeight - 1 - aTop;
+        const int tmpDx = static_cast<int>(aX) - static_cast<int>(aWidth / 2);
+        const int tmpDy = static_cast<int>(tmpY) - static_cast<int>(aHeight / 2);
+        if (tmpDx * tmpDx + tmpDy * tmpDy * 3 >= tmpRadius)
             {
-            const int tmpDx = static_cast<int>(tmpX) - static_cast<int>(aWidth / 2);
-            const int tmpDy = static_cast<int>(tmpY) - static_cast<int>(aHeight / 2);
-            const bool tmpInside = tmpDx * tmpDx + tmpDy * tmpDy * 3 < tmpRadius;
-            char* tmpPixel = &tmpFile[54 + tmpY * tmpStride + tmpX * 3];
-            tmpPixel[0] = static_cast<char>(tmpInside ? tmpX * 3 : 255);
-            tmpPixel[1] = static_cast<char>(tmpInside ? tmpY * 5 : 255);
-            tmpPixel[2] = static_cast<char>(tmpInside ? 200 : 255);
+            return 0xFFFFFFu;
             }
-        }
-    return tmpFile;
+        return (200u << 16) | (((tmpY * 5) & 0xFFu) << 8) | ((aX * 3) & 0xFFu);
+    });
     }
 
 double Now()
