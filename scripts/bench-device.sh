@@ -21,7 +21,9 @@ copy=$PWD/build-device/bench/bench_device_frame_copy
 driver_name="bench-device"
 # shellcheck source=scripts/device/sim-driver.sh
 . scripts/device/sim-driver.sh
-[ -x "$copy" ] || fail "$copy is missing (run scripts/device-build.sh first)"
+for program in "$arm_sim" "$copy"; do
+  [ -x "$program" ] || fail "$program is missing (run scripts/device-build.sh first)"
+done
 
 # The counting plug-in, built once against the header of the qemu that runs
 # it; the folder is marked complete only at the end.
@@ -73,7 +75,7 @@ qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 101
 many=$(tr -d ' \n' <"$count_file")
 frame_copy=$(( (many - one) / 100 ))
 
-driver_start -cpu ti925t -plugin "$plugin,out=$count_file"
+driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
 # The first capture after start-up makes its glyphs and decodes its
 # pictures; on a fresh map folder it only makes the category file.
 # The idle loop, waiting for its first command.

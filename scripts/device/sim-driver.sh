@@ -1,9 +1,12 @@
-# Drives the ARM `fieldmark-sim run` under qemu-arm on a fresh simulated
-# device from the host's `fieldmark-sim` (navigation application, taps).
-# Sourced by scripts/device-capture.sh and scripts/bench-device.sh, which set
+# Drives a `fieldmark-sim run` (the ARM one under qemu-arm, or the host's)
+# on a fresh simulated device from the host's `fieldmark-sim` (navigation
+# application, taps). Sourced by scripts/device-capture.sh and
+# scripts/bench-device.sh, which set
 #   driver_name  the prefix of failure messages
-#   sim          the host fieldmark-sim; arm_sim the ARM one
-# and call driver_start QEMU_ARGUMENT... first and driver_stop at the end.
+#   sim          the host fieldmark-sim
+# put driver_cleanup in their EXIT trap, call driver_start COMMAND... (the
+# fieldmark-sim to run, with qemu-arm and its options before the ARM one)
+# and driver_stop at the end.
 
 KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
 root=""
@@ -17,6 +20,9 @@ driver_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   [ -n "$root" ] && rm -rf "$root"
+  nav_pid=""
+  app_pid=""
+  root=""
 }
 
 fail() {
@@ -29,21 +35,17 @@ fail() {
 }
 
 # Lays out a 320 x 240 device, starts the simulated navigation application
-# and the ARM application under qemu-arm with the given options, and waits
-# until its menus are loaded.
+# and COMMAND run --root ROOT, and waits until its menus are loaded.
 driver_start() {
-  for program in "$sim" "$arm_sim"; do
-    [ -x "$program" ] || fail "$program is missing (build it first)"
-  done
-  command -v qemu-arm >/dev/null || fail "qemu-arm is missing; install it with: apt-get install qemu-user"
+  [ -x "$sim" ] || fail "$sim is missing (build it first)"
   root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
-  trap driver_cleanup EXIT
+  session=0
   "$sim" init --root "$root" --size 320x240 >/dev/null
   mkdir -p "$root/sim"
   "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
   nav_pid=$!
   # qemu-user runs the program in its own process: the pid is the application's.
-  qemu-arm "$@" "$arm_sim" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
+  "$@" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
   app_pid=$!
   wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
   last_frame=$(md5sum <"$root/dev/fb")
@@ -116,4 +118,7 @@ driver_stop() {
   wait "$app_pid" || status=$?
   app_pid=""
   [ $status -eq 0 ] || fail "the application exited with $status"
+  "$sim" nav --root "$root" --stop >/dev/null 2>&1 || true
+  wait "$nav_pid" 2>/dev/null || true
+  nav_pid=""
 }
