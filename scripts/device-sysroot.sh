@@ -67,12 +67,14 @@ echo "device-sysroot: fetching the musl and freetype source packages and gcc-arm
 (cd "$work/src" && apt-get download -qq gcc-arm-none-eabi >>download.log 2>&1) ||
   fail "apt-get download gcc-arm-none-eabi failed (see $work/src/download.log)"
 
+# apt has checked the downloaded files against the archive's signed index;
+# dpkg-source checks the tarballs against the .dsc again while unpacking.
 unpack() {  # PACKAGE -> folder $work/src/PACKAGE with Debian's patches applied
   local dsc
   dsc=$(ls "$work"/src/"$1"_*.dsc 2>/dev/null | head -1)
   [ -n "$dsc" ] || fail "the source package $1 was not downloaded"
-  dpkg-source --no-check -x "$dsc" "$work/src/$1" >/dev/null ||
-    fail "dpkg-source could not unpack $dsc"
+  dpkg-source -x "$dsc" "$work/src/$1" >"$work/src/$1-unpack.log" 2>&1 ||
+    fail "dpkg-source could not unpack $dsc (see $work/src/$1-unpack.log)"
 }
 unpack musl
 unpack freetype
