@@ -37,12 +37,14 @@ execute_process(COMMAND arm-linux-gnueabi-gcc -print-file-name=include OUTPUT_VA
 
 set(FM_ARCH_FLAGS "-march=armv4t -marm")
 set(FM_SIZE_FLAGS "-ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables")
-# musl's headers come first; libstdc++'s configuration asks for a glibc
-# macro that musl does not have.
+# libstdc++'s headers, then musl's, then the compiler's own, as the C++
+# compiler orders its system folders (libstdc++'s <cstdlib> and the like
+# reach musl's headers with #include_next); libstdc++'s configuration asks
+# for a glibc macro that musl does not have.
 set(CMAKE_C_FLAGS_INIT "${FM_ARCH_FLAGS} ${FM_SIZE_FLAGS} -nostdinc -isystem ${FM_MUSL}/include -isystem ${FM_GCC_INCLUDE}")
 set(CMAKE_CXX_FLAGS_INIT
     "${FM_ARCH_FLAGS} ${FM_SIZE_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -nostdinc -nostdinc++ \
--isystem ${FM_MUSL}/include -isystem ${FM_CXX_INCLUDE} -isystem ${FM_CXX_INCLUDE}/arm-linux-gnueabi \
+-isystem ${FM_CXX_INCLUDE} -isystem ${FM_CXX_INCLUDE}/arm-linux-gnueabi -isystem ${FM_MUSL}/include \
 -isystem ${FM_GCC_INCLUDE} '-D__GLIBC_PREREQ(a,b)=0'")
 set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
