@@ -51,6 +51,7 @@
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
+#include "tools/sim/support/SimProcess.h"
 
 namespace
 {
@@ -102,32 +103,12 @@ std::string Tool()
 // Starts the simulator tool with aArguments, its output thrown away.
 pid_t StartTool(const std::vector<std::string>& aArguments)
     {
-    fflush(nullptr);
-    const pid_t tmpChild = fork();
-    if (tmpChild == 0)
-        {
-        const int tmpNull = open("/dev/null", O_WRONLY);
-        dup2(tmpNull, 1);
-        dup2(tmpNull, 2);
-        std::vector<char*> tmpArgv;
-        const std::string tmpTool = Tool();
-        tmpArgv.push_back(const_cast<char*>(tmpTool.c_str()));
-        for (const std::string& tmpArgument : aArguments)
-            {
-            tmpArgv.push_back(const_cast<char*>(tmpArgument.c_str()));
-            }
-        tmpArgv.push_back(nullptr);
-        execv(tmpTool.c_str(), tmpArgv.data());
-        _exit(127);
-        }
-    return tmpChild;
+    return StartProgram(Tool(), aArguments, "/dev/null");
     }
 
 bool RunTool(const std::vector<std::string>& aArguments)
     {
-    int tmpStatus = 0;
-    waitpid(StartTool(aArguments), &tmpStatus, 0);
-    return WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 0;
+    return WaitChild(StartTool(aArguments)) == 0;
     }
 
 void StopChild(pid_t aChild)

@@ -15,18 +15,7 @@
 // registration word.
 namespace
 {
-// Each test starts with the registration closed, in a root with /var/run/.
-class UIOwnership : public testing::Test
-    {
-protected:
-    void SetUp() override
-        {
-        CloseUIRegistration();
-        iRoot.MakeDir(KSdkMessageFolder);
-        }
-    void TearDown() override { CloseUIRegistration(); }
-    TTempRoot iRoot;
-    };
+using UIOwnership = TRegistrationTest;
 
 TEST_F(UIOwnership, MasterModeCreatesAnEmptyRegistration)
     {

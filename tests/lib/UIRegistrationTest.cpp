@@ -12,18 +12,7 @@
 
 namespace
 {
-// Each test starts with the registration closed, in a root with /var/run/.
-class UIRegistration : public testing::Test
-    {
-protected:
-    void SetUp() override
-        {
-        CloseUIRegistration();
-        iRoot.MakeDir(KSdkMessageFolder);
-        }
-    void TearDown() override { CloseUIRegistration(); }
-    TTempRoot iRoot;
-    };
+using UIRegistration = TRegistrationTest;
 
 TEST_F(UIRegistration, SetWithoutRegistrationDoesNothing)
     {

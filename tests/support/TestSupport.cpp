@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "lib/DeviceRoot.h"
+#include "lib/UIRegistration.h"
 
 namespace
 {
@@ -97,6 +98,28 @@ std::string RegistrationWord(int32_t aPid)
         tmpWord[tmpByte] = static_cast<char>((tmpValue >> (8 * tmpByte)) & 0xFF);
         }
     return tmpWord;
+    }
+
+int RunWithArguments(int (*aCommand)(int, char**), std::vector<std::string> aArguments)
+    {
+    std::vector<char*> tmpArgv;
+    for (std::string& tmpArgument : aArguments)
+        {
+        tmpArgv.push_back(&tmpArgument[0]);
+        }
+    tmpArgv.push_back(nullptr);
+    return aCommand(static_cast<int>(aArguments.size()), tmpArgv.data());
+    }
+
+void TRegistrationTest::SetUp()
+    {
+    CloseUIRegistration();
+    iRoot.MakeDir(KSdkMessageFolder);
+    }
+
+void TRegistrationTest::TearDown()
+    {
+    CloseUIRegistration();
     }
 
 void MakeDirs(const std::string& aPath)

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,24 @@ std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePa
 // little-endian.
 std::string RegistrationWord(int32_t aPid);
 
+// A test that starts and ends with the UI registration closed, in a root
+// that has the message folder.
+class TRegistrationTest : public testing::Test
+    {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TTempRoot iRoot;
+    };
+
 // Creates aPath and its parents.
 void MakeDirs(const std::string& aPath);
 std::string ReadWholeFile(const std::string& aPath);
 void WriteWholeFile(const std::string& aPath, const std::string& aContent);
+
+// What aCommand (an entry point taking an argument count and vector, such as
+// a fieldmark-sim subcommand) returns for aArguments.
+int RunWithArguments(int (*aCommand)(int, char**), std::vector<std::string> aArguments);
 
 // What aStep prints on standard output.
 template <typename TStep>

@@ -23,12 +23,7 @@ const std::string KBuiltAppFolder = std::string(FIELDMARK_BINARY_DIR) + "/appfol
 
 int RunInit(std::vector<std::string> aArguments)
     {
-    std::vector<char*> tmpArgv;
-    for (std::string& tmpArgument : aArguments)
-        {
-        tmpArgv.push_back(&tmpArgument[0]);
-        }
-    return SimInit(static_cast<int>(tmpArgv.size()), tmpArgv.data());
+    return RunWithArguments(SimInit, aArguments);
     }
 
 bool IsFifo(const std::string& aPath)

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "app/CCaptureJournal.h"
 #include "tools/sim/support/CaptureDecoder.h"
+#include "tools/sim/support/SimProcess.h"
 
 // The program killed between a capture's journal line and the reply to its
 // "AddPoiV01", then started again: the built tool in processes of its own,
@@ -24,29 +25,12 @@ const std::string KCategoryFile = "/mnt/sdcard/Map/Roadwatchcameras.ov2";
 
 pid_t StartSim(const std::vector<std::string>& aArguments, const std::string& aOutput)
     {
-    fflush(stdout);
-    const pid_t tmpPid = fork();
-    if (tmpPid == 0)
-        {
-        freopen(aOutput.c_str(), "w", stdout);
-        std::vector<char*> tmpArgv = {const_cast<char*>(KSim.c_str())};
-        for (const std::string& tmpArgument : aArguments)
-            {
-            tmpArgv.push_back(const_cast<char*>(tmpArgument.c_str()));
-            }
-        tmpArgv.push_back(nullptr);
-        execv(KSim.c_str(), tmpArgv.data());
-        _exit(127);
-        }
-    return tmpPid;
+    return StartProgram(KSim, aArguments, aOutput);
     }
 
 int RunSim(const std::vector<std::string>& aArguments)
     {
-    int tmpStatus = 0;
-    const pid_t tmpPid = StartSim(aArguments, "/dev/null");
-    waitpid(tmpPid, &tmpStatus, 0);
-    return WIFEXITED(tmpStatus) ? WEXITSTATUS(tmpStatus) : -1;
+    return WaitChild(StartSim(aArguments, "/dev/null"));
     }
 
 bool WaitFor(const std::function<bool()>& aCondition, double aSeconds = 15)

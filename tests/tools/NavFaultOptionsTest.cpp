@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
+#include "tools/sim/support/SimProcess.h"
 
 // nav --silent and --slow: the replies that tests and soak runs need from
 // the simulated navigation application, in a process of its own.
@@ -48,21 +49,10 @@ protected:
         }
     void Serve(const std::vector<std::string>& aOptions)
         {
-        iServer = fork();
-        if (iServer == 0)
-            {
-            std::vector<std::string> tmpArguments = {KSim, "nav", "--root", iRoot.Path(), "--serve", "--poll-ms", "5",
-                                                     "--timeout", "60"};
-            tmpArguments.insert(tmpArguments.end(), aOptions.begin(), aOptions.end());
-            std::vector<char*> tmpArgv;
-            for (std::string& tmpArgument : tmpArguments)
-                {
-                tmpArgv.push_back(&tmpArgument[0]);
-                }
-            tmpArgv.push_back(nullptr);
-            execv(KSim.c_str(), tmpArgv.data());
-            _exit(127);
-            }
+        std::vector<std::string> tmpArguments = {"nav", "--root", iRoot.Path(), "--serve", "--poll-ms", "5",
+                                                 "--timeout", "60"};
+        tmpArguments.insert(tmpArguments.end(), aOptions.begin(), aOptions.end());
+        iServer = StartProgram(KSim, tmpArguments, "");
         for (int tmpTry = 0; tmpTry < 500 && !iRoot.Exists("/sim/nav.pid"); ++tmpTry)
             {
             usleep(10000);

@@ -16,6 +16,7 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/support/Ov2Store.h"
+#include "tools/sim/support/SimProcess.h"
 
 // The application side against the simulated navigation application, each in
 // its own process, exchanging real files in a temporary root.
@@ -33,35 +34,12 @@ void SilentLog(const char*)
 // Runs fieldmark-sim with aArguments; returns the child's pid.
 pid_t StartSim(const std::vector<std::string>& aArguments)
     {
-    const pid_t tmpPid = fork();
-    if (tmpPid == 0)
-        {
-        std::vector<char*> tmpArgv;
-        tmpArgv.push_back(const_cast<char*>(KSim.c_str()));
-        for (const std::string& tmpArgument : aArguments)
-            {
-            tmpArgv.push_back(const_cast<char*>(tmpArgument.c_str()));
-            }
-        tmpArgv.push_back(nullptr);
-        execv(KSim.c_str(), tmpArgv.data());
-        _exit(127);
-        }
-    return tmpPid;
-    }
-
-int WaitExit(pid_t aPid)
-    {
-    int tmpStatus = 0;
-    if (waitpid(aPid, &tmpStatus, 0) != aPid || !WIFEXITED(tmpStatus))
-        {
-        return -1;
-        }
-    return WEXITSTATUS(tmpStatus);
+    return StartProgram(KSim, aArguments, "");
     }
 
 int RunSim(const std::vector<std::string>& aArguments)
     {
-    return WaitExit(StartSim(aArguments));
+    return WaitChild(StartSim(aArguments));
     }
 
 // Serves in its own process for the length of one test; never left running.
@@ -82,7 +60,7 @@ protected:
         if (iServer > 0)
             {
             kill(iServer, SIGTERM);
-            WaitExit(iServer);
+            WaitChild(iServer);
             }
         SetSdkLogWriter(nullptr);
         }
@@ -238,7 +216,7 @@ TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
     EXPECT_EQ(0, Send("DeleteAllPoiV01|Roadwatchcameras"));
     EXPECT_EQ(std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8), iRoot.ReadFile(KCategoryFile));
     EXPECT_EQ(0, RunSim({"nav", "--root", iRoot.Path(), "--stop"}));
-    EXPECT_EQ(0, WaitExit(iServer));
+    EXPECT_EQ(0, WaitChild(iServer));
     iServer = -1;
     EXPECT_FALSE(iRoot.Exists("/sim/nav.pid"));
     }

@@ -17,14 +17,8 @@ namespace
 {
 int RunShot(std::vector<std::string> aArguments)
     {
-    std::vector<char*> tmpArgv;
-    for (std::string& tmpArgument : aArguments)
-        {
-        tmpArgv.push_back(&tmpArgument[0]);
-        }
-    tmpArgv.push_back(nullptr);
     testing::internal::CaptureStderr();
-    const int tmpCode = SimShot(static_cast<int>(aArguments.size()), tmpArgv.data());
+    const int tmpCode = RunWithArguments(SimShot, aArguments);
     const std::string tmpErrors = testing::internal::GetCapturedStderr();
     if (tmpCode != 0)
         {

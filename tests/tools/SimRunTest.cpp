@@ -26,15 +26,8 @@ TEST(SimRunTest, BadArgumentsAreRefusedWithOneLine)
     };
     for (const auto& tmpCase : KCases)
         {
-        std::vector<std::string> tmpCopies = tmpCase.iArguments;
-        std::vector<char*> tmpArgv;
-        for (std::string& tmpArgument : tmpCopies)
-            {
-            tmpArgv.push_back(&tmpArgument[0]);
-            }
-        tmpArgv.push_back(nullptr);
         testing::internal::CaptureStderr();
-        const int tmpExit = SimRun(static_cast<int>(tmpCopies.size()), tmpArgv.data());
+        const int tmpExit = RunWithArguments(SimRun, tmpCase.iArguments);
         const std::string tmpError = testing::internal::GetCapturedStderr();
         EXPECT_EQ(tmpCase.iExit, tmpExit) << tmpCase.iMessage;
         EXPECT_NE(std::string::npos, tmpError.find(tmpCase.iMessage)) << tmpError;

@@ -16,13 +16,7 @@ namespace
 {
 int RunTap(std::vector<std::string> aArguments)
     {
-    std::vector<char*> tmpArgv;
-    for (std::string& tmpArgument : aArguments)
-        {
-        tmpArgv.push_back(&tmpArgument[0]);
-        }
-    tmpArgv.push_back(nullptr);
-    return SimTap(static_cast<int>(aArguments.size()), tmpArgv.data());
+    return RunWithArguments(SimTap, aArguments);
     }
 
 class TouchTapTest : public ::testing::Test

@@ -11,11 +11,12 @@
 
 #include "lib/MonotonicClock.h"
 
-pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& aOutput)
+namespace
+{
+pid_t Start(const char* aPath, const char* aName, const std::vector<std::string>& aArguments, const std::string& aOutput)
     {
     std::vector<char*> tmpArgv;
-    static char tmpName[] = "fieldmark-sim";
-    tmpArgv.push_back(tmpName);
+    tmpArgv.push_back(const_cast<char*>(aName));
     for (const std::string& tmpArgument : aArguments)
         {
         tmpArgv.push_back(const_cast<char*>(tmpArgument.c_str()));
@@ -45,8 +46,29 @@ pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& a
             close(tmpLog);
             }
         }
-    execv("/proc/self/exe", tmpArgv.data());
+    execv(aPath, tmpArgv.data());
     _exit(127);
+    }
+}
+
+pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& aOutput)
+    {
+    return Start("/proc/self/exe", "fieldmark-sim", aArguments, aOutput);
+    }
+
+pid_t StartProgram(const std::string& aProgram, const std::vector<std::string>& aArguments, const std::string& aOutput)
+    {
+    return Start(aProgram.c_str(), aProgram.c_str(), aArguments, aOutput);
+    }
+
+int WaitChild(pid_t aPid)
+    {
+    int tmpStatus = 0;
+    if (aPid <= 0 || waitpid(aPid, &tmpStatus, 0) != aPid || !WIFEXITED(tmpStatus))
+        {
+        return -1;
+        }
+    return WEXITSTATUS(tmpStatus);
     }
 
 bool ChildRunning(pid_t aPid, int* aStatus)

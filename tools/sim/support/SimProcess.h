@@ -14,6 +14,14 @@
 // error (appended). Returns the child's pid, or -1 with errno set.
 pid_t StartSelf(const std::vector<std::string>& aArguments, const std::string& aOutput);
 
+// The same for the program at aProgram (argv[0] is aProgram): how tests and
+// benchmarks start the built fieldmark-sim.
+pid_t StartProgram(const std::string& aProgram, const std::vector<std::string>& aArguments, const std::string& aOutput);
+
+// Waits for aPid (a child) to end: its exit code, or -1 when it did not exit
+// by itself (or is no child).
+int WaitChild(pid_t aPid);
+
 // Waits up to aMilliseconds for aPid to end by itself; then SIGTERM, then
 // after another second SIGKILL. Returns the exit status (as waitpid gives
 // it), or -1.
