@@ -102,6 +102,7 @@ echo "device-sysroot: building musl $musl_version for ARMv4T"
   ./configure --target=arm-linux-gnueabi --prefix="$work/musl" --disable-shared >build.log 2>&1 &&
   make -j "$(nproc)" >>build.log 2>&1 && make install >>build.log 2>&1) ||
   fail "musl did not build (see $work/src/musl/build.log)"
+cp "$work/src/musl/COPYRIGHT" "$work/musl/COPYRIGHT"
 # The kernel's headers (frame buffer, input) beside musl's, from the cross
 # compiler's; the structures the program uses are the same on Linux 2.6.
 kernel_headers=/usr/arm-linux-gnueabi/include
@@ -143,7 +144,7 @@ mkdir -p "$ft_out/include"
 cp -r "$ft_src/include/." "$ft_out/include/"
 cp "$ft_out/config/freetype/config/ftmodule.h" "$ft_out/config/freetype/config/ftoption.h" \
   "$ft_out/include/freetype/config/"
-cp "$ft_src/LICENSE.TXT" "$ft_src/docs/FTL.TXT" "$ft_out/" 2>/dev/null || true
+cp "$ft_src/docs/FTL.TXT" "$ft_out/FTL.TXT" || fail "FreeType's licence docs/FTL.TXT is missing"
 rm -rf "$ft_out/obj"
 
 echo "device-sysroot: taking the ARMv4T libgcc from gcc-arm-none-eabi"

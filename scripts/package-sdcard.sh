@@ -6,6 +6,7 @@
 #   out/sdcard/Fieldmark/Kestrel.ttf          the font, with its licence beside it
 #   out/sdcard/Fieldmark/Fieldmark.ini        default settings (rotation 0, timer off)
 #   out/sdcard/Fieldmark/Fieldmark.ini.example  settings with two custom categories
+#   out/sdcard/Fieldmark/licences/            musl's and FreeType's licences (both are in the program)
 # Usage: scripts/package-sdcard.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,10 @@ rm -rf "$out/Fieldmark"
 mkdir -p "$out/Fieldmark"
 cp -r "$appfolder/." "$out/Fieldmark/"
 cp build-device/app/fieldmark "$out/Fieldmark/fieldmark"
+# The program holds musl and FreeType: their licences travel with it.
+mkdir -p "$out/Fieldmark/licences"
+cp build-device-sysroot/musl/COPYRIGHT "$out/Fieldmark/licences/musl-COPYRIGHT.txt"
+cp build-device-sysroot/freetype/FTL.TXT "$out/Fieldmark/licences/FreeType-FTL.txt"
 # Positional settings: rotation digit, CR LF, timer digit, CR LF, then one
 # custom category name per line.
 printf '0\r\n0\r\n' > "$out/Fieldmark/Fieldmark.ini"
