@@ -752,11 +752,21 @@ bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigne
             continue;
             }
         ++iKeptRead;
-        if (aOut != nullptr)
+        if (aOut == nullptr)
             {
-            TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
-            ConvertRow(tmpRow, tmpSink);
+            return true;
             }
+        if (iHeader.iBitsPerPixel == 24)
+            {
+            // The depth of nearly every icon and background, in one tight loop.
+            for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, tmpRow += 3, aOut += aStep)
+                {
+                *aOut = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
+                }
+            return true;
+            }
+        TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
+        ConvertRow(tmpRow, tmpSink);
         return true;
         }
     }

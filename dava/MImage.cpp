@@ -127,22 +127,25 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
         const long tmpStep = tmpWidth > 1 ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + 1, tmpY)) - tmpFirst : 0;
         const long tmpLast = aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY);
         const bool tmpStepped = tmpLast == tmpFirst + tmpStep * static_cast<long>(tmpWidth - 1);
-        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
+        if (!tmpStepped)
             {
-            if (static_cast<int>(tmpLine[tmpX]) == tmpKey)
+            for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
                 {
-                continue;
+                if (static_cast<int>(tmpLine[tmpX]) != tmpKey)
+                    {
+                    aFrameBuffer.SetPixel(aX + tmpX, tmpY, tmpLine[tmpX]);
+                    }
                 }
-            if (tmpStepped)
+            continue;
+            }
+        unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpBuffer + tmpFirst);
+        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX, tmpPixel += tmpStep)
+            {
+            const unsigned int tmpValue = tmpLine[tmpX];
+            if (static_cast<int>(tmpValue) != tmpKey)
                 {
-                char* tmpAddress = tmpBuffer + tmpFirst + tmpStep * static_cast<long>(tmpX);
-                unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpAddress);
-                tmpPixel[0] = static_cast<unsigned char>(tmpLine[tmpX] & 0xFFu);
-                tmpPixel[1] = static_cast<unsigned char>(tmpLine[tmpX] >> 8);
-                }
-            else
-                {
-                aFrameBuffer.SetPixel(aX + tmpX, tmpY, tmpLine[tmpX]);
+                tmpPixel[0] = static_cast<unsigned char>(tmpValue & 0xFFu);
+                tmpPixel[1] = static_cast<unsigned char>(tmpValue >> 8);
                 }
             }
         }
