@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/Application.h"
 
@@ -34,7 +35,8 @@ public:
     static constexpr const char* KRmcExample =
         "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
 
-    TEndToEnd(int aWidth = 320, int aHeight = 240) : iWidth(aWidth), iHeight(aHeight)
+    TEndToEnd(int aWidth = 320, int aHeight = 240)
+        : iWidth(aWidth), iHeight(aHeight), iPeer(iRoot.HostPath(KSdkMessageFolder), false)
         {
         WriteFrameBuffer(iRoot, aWidth, aHeight);
         iRoot.WriteFile(KModelIdFile, "7\n");
@@ -54,8 +56,8 @@ public:
                                             KRmcExample);
         mkfifo(iRoot.HostPath(KTouchDevice).c_str(), 0600);
         iTouch = open(iRoot.HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
-        iReplies["GetUniqueDeviceIdV01"] = "0|GO-1234|";
-        iReplies["GetLocationInfoExV01"] = "0|x|y|z|Main Street|12|w|Bristol (Avon)|";
+        iPeer.SetReply("GetUniqueDeviceIdV01", "0|GO-1234|");
+        iPeer.SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon)|");
         }
 
     ~TEndToEnd()
@@ -91,8 +93,7 @@ public:
             _exit(tmpCode);
             }
         SetOwner(iChild);
-        iPeerRunning = true;
-        iPeer = std::thread([this] { PeerLoop(); });
+        iPeer.Start();
         }
 
     // Ends the child if it still runs and returns its exit code (-1 when it
@@ -111,11 +112,7 @@ public:
                 }
             iChild = -1;
             }
-        if (iPeer.joinable())
-            {
-            iPeerRunning = false;
-            iPeer.join();
-            }
+        iPeer.Stop();
         return tmpCode;
         }
 
@@ -162,7 +159,7 @@ public:
         ++iDropmarkId;
         const std::string tmpBase = iRoot.HostPath(KSdkMessageFolder + std::string("nav.Fieldmark.812.") + std::to_string(iDropmarkId));
         WriteWholeFile(tmpBase + ".message", std::string("Dropmark|\0", 10));
-        WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
+        WriteWholeFile(tmpBase + ".finished", KMarkerBytes);
         }
 
     pid_t Child() const { return iChild; }
@@ -231,11 +228,7 @@ public:
         return WaitFor([&] { return Pixel(aX, aY) == aColour; }, aSeconds);
         }
 
-    std::vector<std::string> Requests()
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        return iRequests;
-        }
+    std::vector<std::string> Requests() { return iPeer.Requests(); }
 
     // Waits until a request line equal to aLine (or starting with it, when
     // aPrefix) has arrived.
@@ -253,24 +246,10 @@ public:
         }, aSeconds);
         }
 
-    void ClearRequests()
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        iRequests.clear();
-        }
-
-    void SetReply(const std::string& aCommand, const std::string& aReply)
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        iReplies[aCommand] = aReply;
-        }
-
+    void ClearRequests() { iPeer.ClearRequests(); }
+    void SetReply(const std::string& aCommand, const std::string& aReply) { iPeer.SetReply(aCommand, aReply); }
     // aCommand is taken but never answered (until SetReply names it again).
-    void SetSilent(const std::string& aCommand)
-        {
-        std::lock_guard<std::mutex> tmpLock(iMutex);
-        iReplies[aCommand] = KSilent;
-        }
+    void SetSilent(const std::string& aCommand) { iPeer.SetSilent(aCommand); }
 
     std::string Log() const { return iRoot.ReadFile(KRunLogFile); }
 
@@ -279,90 +258,10 @@ public:
     const int iHeight;
 
 private:
-    void PeerLoop()
-        {
-        const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
-        while (iPeerRunning)
-            {
-            DIR* tmpDir = opendir(tmpFolder.c_str());
-            std::vector<std::string> tmpMarkers;
-            while (tmpDir != nullptr)
-                {
-                const dirent* tmpEntry = readdir(tmpDir);
-                if (tmpEntry == nullptr)
-                    {
-                    break;
-                    }
-                const std::string tmpName = tmpEntry->d_name;
-                const std::string tmpSuffix = ".finished";
-                if (tmpName.compare(0, 10, "Fieldmark.") == 0 && tmpName.size() > tmpSuffix.size() &&
-                    tmpName.compare(tmpName.size() - tmpSuffix.size(), tmpSuffix.size(), tmpSuffix) == 0)
-                    {
-                    tmpMarkers.push_back(tmpName);
-                    }
-                }
-            if (tmpDir != nullptr)
-                {
-                closedir(tmpDir);
-                }
-            for (const std::string& tmpMarker : tmpMarkers)
-                {
-                Answer(tmpFolder, tmpMarker);
-                }
-            usleep(5000);
-            }
-        }
-
-    // Fieldmark.{peer}.{pid}.{id}.finished: read, delete, reply with the
-    // names swapped.
-    void Answer(const std::string& aFolder, const std::string& aMarker)
-        {
-        const std::string tmpStem = aMarker.substr(0, aMarker.size() - 9);
-        const size_t tmpPeerEnd = tmpStem.find('.', 10);
-        if (tmpPeerEnd == std::string::npos)
-            {
-            return;
-            }
-        const std::string tmpPeer = tmpStem.substr(10, tmpPeerEnd - 10);
-        const std::string tmpNumbers = tmpStem.substr(tmpPeerEnd);
-        std::string tmpText = ReadWholeFile(aFolder + "/" + tmpStem + ".message");
-        tmpText = tmpText.substr(0, tmpText.find('\0'));
-        if (!tmpText.empty() && tmpText.back() == '|')
-            {
-            tmpText.pop_back();
-            }
-        unlink((aFolder + "/" + aMarker).c_str());
-        unlink((aFolder + "/" + tmpStem + ".message").c_str());
-        std::string tmpReply = "0|";
-        {
-            std::lock_guard<std::mutex> tmpLock(iMutex);
-            iRequests.push_back(tmpText);
-            const std::string tmpCommand = tmpText.substr(0, tmpText.find('|'));
-            const auto tmpFound = iReplies.find(tmpCommand);
-            if (tmpFound != iReplies.end())
-                {
-                tmpReply = tmpFound->second;
-                }
-        }
-        if (tmpReply == KSilent)
-            {
-            return;
-            }
-        const std::string tmpReplyBase = aFolder + "/" + tmpPeer + ".Fieldmark" + tmpNumbers;
-        WriteWholeFile(tmpReplyBase + ".message", tmpReply + std::string(1, '\0'));
-        WriteWholeFile(tmpReplyBase + ".finished", std::string("finish\n\0", 8));
-        }
-
-    static constexpr const char* KSilent = "(silent)";
-
     int iTouch = -1;
     pid_t iChild = -1;
     int iDropmarkId = 0;
-    std::thread iPeer;
-    std::atomic<bool> iPeerRunning{false};
-    std::mutex iMutex;
-    std::vector<std::string> iRequests;
-    std::map<std::string, std::string> iReplies;
+    TTestPeer iPeer;
     };
 
 // Standard base64 decoding (no padding needed for the capture metadata).

@@ -368,7 +368,7 @@ TEST_F(EndToEndTest, OtherCommandsAreReadAndDropped)
     iApp.Start();
     const std::string tmpBase = iApp.iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9");
     WriteWholeFile(tmpBase + ".message", std::string("dropmark|\0", 10)); // the name is exact
-    WriteWholeFile(tmpBase + ".finished", std::string("finish\n\0", 8));
+    WriteWholeFile(tmpBase + ".finished", KMarkerBytes);
     ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9.finished"); }));
     ASSERT_TRUE(iApp.WaitFor([&] { return !iApp.iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.9.message"); }));
     usleep(300000);

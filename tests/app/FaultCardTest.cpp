@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TestPeer.h"
+#include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/GpsFix.h"

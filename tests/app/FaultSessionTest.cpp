@@ -77,7 +77,7 @@ TEST_F(FaultSessionTest, SecondDropmarkDuringASessionIsDroppedAndTheNextSessionW
     // it is read only after this session has handed the screen back.
     const std::string tmpSecond = iApp.iRoot.Join("var/run/nav.Fieldmark.813.9000");
     WriteWholeFile(tmpSecond + ".message", std::string("Dropmark|\0", 10));
-    WriteWholeFile(tmpSecond + ".finished", std::string("finish\n\0", 8));
+    WriteWholeFile(tmpSecond + ".finished", KMarkerBytes);
     Tap(1);              // Gatso
     Tap(1);              // 30 mph
     Tap(1);              // This side

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "sdk/MCommandHandlerInterface.h"
 #include "sdk/MTomTomCommunicationLayerInterface.h"
-
-// The 8 bytes of every marker file: "finish", a line feed and a NUL.
-inline const std::string KMarkerBytes("finish\n\0", 8);
 
 // Keeps field 0 of every command that reached it, "<empty>" for none.
 class TCommandRecorder : public MCommandHandlerInterface

@@ -12,6 +12,10 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
+// The 8 bytes of every marker file of the message exchange: "finish", a line
+// feed and a NUL.
+inline const std::string KMarkerBytes("finish\n\0", 8);
+
 // A fresh temporary folder, removed with everything in it on destruction.
 class TTempDir
     {
