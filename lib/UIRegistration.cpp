@@ -1,8 +1,11 @@
 #include "lib/UIRegistration.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,62 @@ volatile int32_t* gUIWord = nullptr;
 // Set when the file opened but could not be mapped: the word is then never
 // touched, and the open is not retried on every ownership test.
 bool gUIMapFailed = false;
+
+// Another process may shorten the file under the mapping: a creator opens it
+// with "wb", which empties it before its 4 bytes are written, and a test or
+// tool may rewrite it the same way. A load or store through the mapping then
+// faults with SIGBUS, which would end the program. Each access runs with a
+// handler that jumps back out of the faulting access; the access then counts
+// as not done (the word reads as 0, no owner, until the file is whole again).
+sigjmp_buf gWordFault;
+
+void OnWordFault(int)
+    {
+    siglongjmp(gWordFault, 1);
+    }
+
+bool CatchWordFaults(struct sigaction& aPrevious)
+    {
+    struct sigaction tmpCatch;
+    memset(&tmpCatch, 0, sizeof(tmpCatch));
+    tmpCatch.sa_handler = &OnWordFault;
+    // Not blocked in the handler, so the jump out needs no mask restored.
+    tmpCatch.sa_flags = SA_NODEFER;
+    sigemptyset(&tmpCatch.sa_mask);
+    return sigaction(SIGBUS, &tmpCatch, &aPrevious) == 0;
+    }
+
+// True with the word in aValue; false when the file is shorter than the word.
+bool LoadWord(int32_t& aValue)
+    {
+    struct sigaction tmpPrevious;
+    if (!CatchWordFaults(tmpPrevious))
+        {
+        return false;
+        }
+    volatile bool tmpLoaded = false;
+    if (sigsetjmp(gWordFault, 0) == 0)
+        {
+        aValue = *gUIWord;
+        tmpLoaded = true;
+        }
+    sigaction(SIGBUS, &tmpPrevious, nullptr);
+    return tmpLoaded;
+    }
+
+void StoreWord(int32_t aValue)
+    {
+    struct sigaction tmpPrevious;
+    if (!CatchWordFaults(tmpPrevious))
+        {
+        return;
+        }
+    if (sigsetjmp(gWordFault, 0) == 0)
+        {
+        *gUIWord = aValue;
+        }
+    sigaction(SIGBUS, &tmpPrevious, nullptr);
+    }
 
 [[noreturn]] void FailUIRegistration()
     {
@@ -100,18 +159,19 @@ int32_t GetUIOwner()
         {
         OpenUIRegistration(false);
         }
-    if (gUIWord == nullptr)
+    int32_t tmpOwner = 0;
+    if (gUIWord == nullptr || !LoadWord(tmpOwner))
         {
         return 0;
         }
-    return *gUIWord;
+    return tmpOwner;
     }
 
 void SetUIOwner(int32_t aPid)
     {
     if (gUIWord != nullptr)
         {
-        *gUIWord = aPid;
+        StoreWord(aPid);
         }
     }
 

@@ -162,6 +162,14 @@ public:
         WriteWholeFile(tmpBase + ".finished", KMarkerBytes);
         }
 
+    // True once the program has taken the last "Dropmark" (its files are gone).
+    bool DropmarkTaken() const
+        {
+        const std::string tmpMarker = iRoot.HostPath(KSdkMessageFolder + std::string("nav.Fieldmark.812.") +
+                                                     std::to_string(iDropmarkId) + ".finished");
+        return access(tmpMarker.c_str(), F_OK) != 0;
+        }
+
     pid_t Child() const { return iChild; }
 
     // Hands the screen to the application and sends "Dropmark", as the
@@ -172,9 +180,17 @@ public:
         SendDropmark();
         }
 
+    // Writes the word in place, as the navigation application does through
+    // its mapping (made when missing): the file never goes short meanwhile.
+    // Nothing is written where a test made the file unusable.
     void SetOwner(int32_t aPid)
         {
-        iRoot.WriteFile(KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&aPid), 4));
+        const int tmpFile = open(iRoot.HostPath(KUIRegistrationFile).c_str(), O_RDWR | O_CREAT, 0644);
+        if (tmpFile >= 0)
+            {
+            EXPECT_EQ(static_cast<ssize_t>(sizeof(aPid)), pwrite(tmpFile, &aPid, sizeof(aPid), 0));
+            close(tmpFile);
+            }
         }
 
     int32_t Owner() const

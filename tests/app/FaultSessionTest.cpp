@@ -101,7 +101,10 @@ TEST_F(FaultSessionTest, WordWrittenJustAfterTheCommandStartsTheSession)
     iApp.Start();
     iApp.SetOwner(0);
     iApp.SendDropmark();
-    usleep(400000);
+    // The program waits a while for the word from the moment it takes the
+    // command; the word comes a little later than that.
+    ASSERT_TRUE(iApp.WaitFor([&] { return iApp.DropmarkTaken(); })) << iApp.Log();
+    usleep(300000);
     EXPECT_EQ(0u, Count(" Getting RMC data\n"));
     iApp.SetOwner(iApp.Child());
     ASSERT_TRUE(PageShown()) << iApp.Log();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -52,6 +53,27 @@ TEST_F(UIRegistration, ReplacedFileIsMappedAgain)
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpRefreshed = RefreshUIRegistration(); }));
     EXPECT_TRUE(tmpRefreshed);
     EXPECT_EQ(2222, GetUIOwner());
+    SetUIOwner(0);
+    EXPECT_EQ(RegistrationWord(0), iRoot.ReadFile(KUIRegistrationFile));
+    }
+
+// A creator's "wb" empties the file before it writes the word again: the
+// mapped word must not fault meanwhile (SIGBUS would end the program).
+TEST_F(UIRegistration, FileEmptiedUnderTheMappingReadsAsNoOwner)
+    {
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(1111));
+    PrintedBy([] { GetUIOwner(); });
+    const std::string tmpFile = iRoot.HostPath(KUIRegistrationFile);
+    ASSERT_EQ(0, truncate(tmpFile.c_str(), 0));
+    EXPECT_EQ(0, GetUIOwner());
+    SetUIOwner(0);
+    EXPECT_EQ("", iRoot.ReadFile(KUIRegistrationFile)); // nothing stored into the missing word
+    const int tmpDevice = open(tmpFile.c_str(), O_WRONLY);
+    ASSERT_GE(tmpDevice, 0);
+    const std::string tmpWord = RegistrationWord(2222);
+    EXPECT_EQ(4, pwrite(tmpDevice, tmpWord.data(), 4, 0));
+    close(tmpDevice);
+    EXPECT_EQ(2222, GetUIOwner()); // the same mapping, whole again
     SetUIOwner(0);
     EXPECT_EQ(RegistrationWord(0), iRoot.ReadFile(KUIRegistrationFile));
     }
