@@ -35,6 +35,7 @@
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tests/support/FrameBufferStandIn.h"
 
 namespace
 {
@@ -128,15 +129,11 @@ std::string MakeRoot(int aWidth, int aHeight, bool& aHaveIcons)
     char tmpTemplate[] = "/tmp/fieldmark-bench-XXXXXX";
     const std::string tmpRoot = mkdtemp(tmpTemplate);
     const TDeviceRootScope tmpScope(tmpRoot.c_str());
-    for (const char* tmpFolder : {"/dev", "/var", KSdkMessageFolder, "/proc", KDeviceInfoFolder, "/sys", "/sys/class",
-                                  "/sys/class/graphics", KFrameBufferInfoFolder, "/mnt", KSdCardFolder})
+    for (const char* tmpFolder : {"/var", KSdkMessageFolder, "/proc", KDeviceInfoFolder, "/mnt", KSdCardFolder})
         {
         mkdir(TDevicePath(tmpFolder).Ptr(), 0755);
         }
-    WriteFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(static_cast<size_t>(aWidth) * aHeight * 2, '\0'));
-    WriteFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(),
-              std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
-    WriteFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
+    WriteFrameBufferStandIn(tmpRoot, static_cast<unsigned int>(aWidth), static_cast<unsigned int>(aHeight));
     WriteFile(TDevicePath(KModelIdFile).Ptr(), "7\n");
     const int32_t tmpPid = getpid();
     WriteFile(TDevicePath(KUIRegistrationFile).Ptr(), std::string(reinterpret_cast<const char*>(&tmpPid), 4));

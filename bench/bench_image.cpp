@@ -26,6 +26,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/FrameBufferStandIn.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
@@ -155,27 +156,11 @@ bool MakeDeviceRoot(std::string& aFolder)
         return false;
         }
     aFolder = tmpTemplate;
+    if (!WriteFrameBufferStandIn(aFolder, KScreenWidth, KScreenHeight))
+        {
+        return false;
+        }
     SetDeviceRoot(aFolder.c_str());
-    for (const char* tmpName : {"/dev", "/sys", "/sys/class", "/sys/class/graphics", KFrameBufferInfoFolder})
-        {
-        mkdir(TDevicePath(tmpName).Ptr(), 0755);
-        }
-    const std::string tmpFrame(KScreenWidth * KScreenHeight * 2, '\0');
-    const std::pair<std::string, std::string> tmpFiles[] = {
-        {KFrameBufferDevice, tmpFrame},
-        {KFrameBufferVirtualSizeFile, "320,240\n"},
-        {KFrameBufferBitsPerPixelFile, "16\n"},
-    };
-    for (const auto& tmpFile : tmpFiles)
-        {
-        FILE* tmpOut = fopen(TDevicePath(tmpFile.first.c_str()).Ptr(), "wb");
-        if (tmpOut == nullptr)
-            {
-            return false;
-            }
-        fwrite(tmpFile.second.data(), 1, tmpFile.second.size(), tmpOut);
-        fclose(tmpOut);
-        }
     return GetFrameBuffer().GetBitsPerPixel() == 16;
     }
 

@@ -19,21 +19,11 @@
 #include "dava/MImage.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tests/support/FrameBufferStandIn.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
 namespace
 {
-void WriteFile(const std::string& aPath, const std::string& aContent)
-    {
-    FILE* tmpOut = fopen(aPath.c_str(), "wb");
-    if (tmpOut == nullptr)
-        {
-        abort();
-        }
-    fwrite(aContent.data(), 1, aContent.size(), tmpOut);
-    fclose(tmpOut);
-    }
-
 // Images take their depth from the device frame buffer: a 320 x 240
 // stand-in in a temporary root.
 void MakeDeviceFrameBuffer()
@@ -43,15 +33,11 @@ void MakeDeviceFrameBuffer()
         {
         abort();
         }
-    const TDeviceRootScope tmpScope(tmpTemplate);
-    const char* tmpFolders[] = {"/dev", "/sys", "/sys/class", "/sys/class/graphics", KFrameBufferInfoFolder};
-    for (const char* tmpFolder : tmpFolders)
+    if (!WriteFrameBufferStandIn(tmpTemplate, 320, 240))
         {
-        mkdir(TDevicePath(tmpFolder).Ptr(), 0755);
+        abort();
         }
-    WriteFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(320 * 240 * 2, '\0'));
-    WriteFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(), "320,240\n");
-    WriteFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
+    const TDeviceRootScope tmpScope(tmpTemplate);
     if (GetFrameBuffer().GetBitsPerPixel() != 16)
         {
         abort();

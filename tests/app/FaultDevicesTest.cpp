@@ -137,9 +137,7 @@ TEST(FaultDevicesDeathTest, FrameBufferThatCannotServeEndsTheStartWithOneLine)
         TTempRoot tmpRoot;
         tmpRoot.MakeDir(KSdkMessageFolder);
         tmpRoot.MakeDir(KAppFolder);
-        tmpRoot.WriteFile(KFrameBufferDevice, std::string(tmpCase.iBytes, '\0'));
-        tmpRoot.WriteFile(KFrameBufferVirtualSizeFile, tmpCase.iVirtualSize);
-        tmpRoot.WriteFile(KFrameBufferBitsPerPixelFile, tmpCase.iBits);
+        WriteFrameBufferStandIn(tmpRoot.Path(), std::string(tmpCase.iBytes, '\0'), tmpCase.iVirtualSize, tmpCase.iBits);
         EXPECT_EXIT(exit(RunApplication() == 0 ? 0 : 1), ::testing::ExitedWithCode(1),
                     std::string("^Fieldmark: the frame buffer /dev/fb cannot serve: ") + tmpCase.iLine + "\n$");
         }

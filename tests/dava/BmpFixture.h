@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BmpWriter.h"
+#include "FrameBufferStandIn.h"
 #include "TMemoryFrameBuffer.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
@@ -46,12 +47,8 @@ inline void EnsureDeviceFrameBuffer()
         return;
         }
     sMade = true;
+    WriteFrameBufferStandIn(sRoot.Path(), 320, 240);
     const TDeviceRootScope tmpScope(sRoot.Path().c_str());
-    MakeDirs(TDevicePath("/dev").Ptr());
-    MakeDirs(TDevicePath(KFrameBufferInfoFolder).Ptr());
-    WriteWholeFile(TDevicePath(KFrameBufferDevice).Ptr(), std::string(320 * 240 * 2, '\0'));
-    WriteWholeFile(TDevicePath(KFrameBufferVirtualSizeFile).Ptr(), "320,240\n");
-    WriteWholeFile(TDevicePath(KFrameBufferBitsPerPixelFile).Ptr(), "16\n");
     GetFrameBuffer();
     }
 

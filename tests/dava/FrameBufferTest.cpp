@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "FrameBufferStandIn.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/DAVAUtil.h"
@@ -14,9 +15,7 @@ namespace
 void MakeStandIn(const TTempRoot& aRoot, const std::string& aVirtualSize, size_t aBytes,
                  const std::string& aBits = "16\n")
     {
-    aRoot.WriteFile(KFrameBufferDevice, std::string(aBytes, '\0'));
-    aRoot.WriteFile(KFrameBufferVirtualSizeFile, aVirtualSize);
-    aRoot.WriteFile(KFrameBufferBitsPerPixelFile, aBits);
+    WriteFrameBufferStandIn(aRoot.Path(), std::string(aBytes, '\0'), aVirtualSize, aBits);
     }
 
 TEST(FrameBuffer, MakeRGB565Packs)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TMemoryFrameBuffer.h"
+#include "FrameBufferStandIn.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CVirtualScreen.h"
@@ -214,9 +215,7 @@ TEST_F(VirtualScreen, CopyFromScreenIsUnconvertedAndChecked)
 
 TEST_F(VirtualScreen, ProgramScreenOverTheStandIn)
     {
-    iRoot.WriteFile(KFrameBufferDevice, std::string(320 * 240 * 2, '\0'));
-    iRoot.WriteFile(KFrameBufferVirtualSizeFile, "240,320\n");
-    iRoot.WriteFile(KFrameBufferBitsPerPixelFile, "16\n");
+    WriteFrameBufferStandIn(iRoot.Path(), 240, 320);
     SetModel("144\n");
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     EXPECT_EQ(&tmpScreen, &GetVirtualScreen());

@@ -9,6 +9,7 @@
 #include <png.h>
 #endif
 
+#include "FrameBufferStandIn.h"
 #include "TestSupport.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
@@ -50,12 +51,7 @@ void MakeScreen(const TTempDir& aRoot, unsigned int aWidth, unsigned int aHeight
         tmpMemory[2 * tmpIndex] = static_cast<char>(tmpMark.iPixel & 0xFF);
         tmpMemory[2 * tmpIndex + 1] = static_cast<char>(tmpMark.iPixel >> 8);
         }
-    MakeDirs(aRoot.HostPath("/dev"));
-    WriteWholeFile(aRoot.HostPath(KFrameBufferDevice), tmpMemory);
-    MakeDirs(aRoot.HostPath(KFrameBufferInfoFolder));
-    WriteWholeFile(aRoot.HostPath(KFrameBufferVirtualSizeFile),
-                   std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
-    WriteWholeFile(aRoot.HostPath(KFrameBufferBitsPerPixelFile), "16\n");
+    WriteFrameBufferStandIn(aRoot.Path(), tmpMemory, std::to_string(aWidth) + "," + std::to_string(aHeight) + "\n");
     if (aModel != nullptr)
         {
         MakeDirs(aRoot.HostPath(KDeviceInfoFolder));
@@ -172,11 +168,7 @@ TEST(Shot, FailuresWriteNothing)
         TTempDir tmpRoot;
         if (tmpCase.iVirtualSize != nullptr)
             {
-            MakeDirs(tmpRoot.HostPath("/dev"));
-            WriteWholeFile(tmpRoot.HostPath(KFrameBufferDevice), std::string(tmpCase.iBytes, '\0'));
-            MakeDirs(tmpRoot.HostPath(KFrameBufferInfoFolder));
-            WriteWholeFile(tmpRoot.HostPath(KFrameBufferVirtualSizeFile), tmpCase.iVirtualSize);
-            WriteWholeFile(tmpRoot.HostPath(KFrameBufferBitsPerPixelFile), "16\n");
+            WriteFrameBufferStandIn(tmpRoot.Path(), std::string(tmpCase.iBytes, '\0'), tmpCase.iVirtualSize);
             }
         const std::string tmpPng = tmpRoot.Join(tmpCase.iOut);
         EXPECT_EQ(1, RunShot({"--root", tmpRoot.Path(), tmpPng})) << tmpCase.iName;
