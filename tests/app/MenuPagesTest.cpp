@@ -389,3 +389,31 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
     ReleasePageImages();
     }
+
+// The light fill covers the background between its title band and its
+// bottom band at once: only those two bands are kept, and the page shows
+// them where the whole picture would show.
+TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
+    {
+    // Every row of the background a colour of its own.
+    iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/bglandscape320.bmp",
+                    MakeBmp(320, 240, [](int aX, int aY) { return static_cast<uint32_t>((aY << 16) | (aX & 0xF8) << 8 | 7); }));
+    StartLayout(320, 240, 0);
+    gSession.iPage = 4;
+    ReleasePageImages();
+    CPageSurface tmpScreen(320, 240);
+    DrawPage(tmpScreen);
+    const int tmpRows[] = {0, 1, 18, 202, 239};
+    for (int tmpY : tmpRows)
+        {
+        // Points that nothing else is drawn on (no font in this root; the
+        // Cancel button starts at x = 211).
+        const int tmpX = tmpY < 19 ? 300 : 150;
+        EXPECT_EQ(MakeRGB565(tmpY, tmpX & 0xF8, 7), tmpScreen.GetPixel(tmpX, tmpY)) << tmpX << ", " << tmpY;
+        }
+    EXPECT_EQ(gLightColour, tmpScreen.GetPixel(300, 19));
+    const size_t tmpBands = 320u * (19u + 38u) * 2u;
+    EXPECT_GE(PageImageBytes(), tmpBands);
+    EXPECT_LT(PageImageBytes(), tmpBands + 20000u);
+    ReleasePageImages();
+    }
