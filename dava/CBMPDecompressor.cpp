@@ -259,11 +259,16 @@ struct TRgbSink
 struct TRgb565Sink
     {
     unsigned short* iOut;
-    size_t iStep;
+    long iStep;
     unsigned char* iAlpha;
+    int iKey;
     void Put(unsigned int aX, unsigned int aRed, unsigned int aGreen, unsigned int aBlue, unsigned int aAlpha)
         {
-        iOut[static_cast<size_t>(aX) * iStep] = PackRgb565(aRed, aGreen, aBlue);
+        const unsigned short tmpValue = PackRgb565(aRed, aGreen, aBlue);
+        if (static_cast<int>(tmpValue) != iKey)
+            {
+            iOut[static_cast<long>(aX) * iStep] = tmpValue;
+            }
         if (iAlpha != nullptr)
             {
             iAlpha[aX] = static_cast<unsigned char>(aAlpha);
@@ -726,7 +731,7 @@ unsigned int CBMPDecompressor::NextLine() const
 
 // Stored rows outside the kept lines are read past; none is read after the
 // last kept one.
-bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha)
+bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, long aStep, unsigned char* aAlpha, int aKey)
     {
     FM_CHECK(__null != iBitmapBuffer);
     if (iKeptRead >= iHeight || IsMonochome())
@@ -758,14 +763,27 @@ bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigne
             }
         if (iHeader.iBitsPerPixel == 24)
             {
-            // The depth of nearly every icon and background, in one tight loop.
+            // The depth of nearly every icon and background, in tight loops.
+            if (aKey < 0)
+                {
+                for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, tmpRow += 3, aOut += aStep)
+                    {
+                    *aOut = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
+                    }
+                return true;
+                }
+            const unsigned short tmpKey = static_cast<unsigned short>(aKey);
             for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, tmpRow += 3, aOut += aStep)
                 {
-                *aOut = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
+                const unsigned short tmpValue = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
+                if (tmpValue != tmpKey)
+                    {
+                    *aOut = tmpValue;
+                    }
                 }
             return true;
             }
-        TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr};
+        TRgb565Sink tmpSink = {aOut, aStep, HasAlpha() ? aAlpha : nullptr, aKey};
         ConvertRow(tmpRow, tmpSink);
         return true;
         }

@@ -124,10 +124,11 @@ public:
     // The picture line (0 the top) that the next ReadRowRgb565 gives.
     unsigned int NextLine() const;
     // Reads the next stored row, in file order, and converts it to RGB565:
-    // pixel x is written to aOut[x * aStep]. With alpha, aAlpha[x] receives
-    // its alpha (0 to 255). A null aOut passes over the row. False at the
-    // end, or when the file no longer holds the row.
-    bool ReadRowRgb565(unsigned short* aOut, size_t aStep, unsigned char* aAlpha);
+    // pixel x is written to aOut[x * aStep], unless its value is aKey (-1:
+    // every pixel is written). With alpha, aAlpha[x] receives its alpha (0
+    // to 255). A null aOut passes over the row. False at the end, or when
+    // the file no longer holds the row.
+    bool ReadRowRgb565(unsigned short* aOut, long aStep, unsigned char* aAlpha, int aKey = -1);
 
 private:
     bool Fail(int aFile, EBmpRefusal aRefusal);

@@ -1,5 +1,6 @@
 #include "dava/MImage.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <new>
@@ -77,9 +78,9 @@ MImage* MImage::CreateBMPImage(int aFile, const TImageRequest& aRequest, char* a
     return MakeImage(tmpDecompressor, aRequest, aReason, aReasonSize);
     }
 
-// Each row is converted into one line of RGB565 values and written to the
-// surface: through the address step between a row's first two pixels when
-// the row's last pixel lies where that step puts it, else pixel by pixel.
+// Each row is converted straight into the surface, through the address step
+// between the row's first two pixels when its last pixel lies where that
+// step puts it; else into one line of RGB565 values set pixel by pixel.
 bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer& aFrameBuffer, unsigned int aX,
                          unsigned int aY, char* aReason, unsigned int aReasonSize)
     {
@@ -119,33 +120,32 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
     for (; tmpRows < tmpHeight; ++tmpRows)
         {
         const unsigned int tmpY = aY + tmpDecompressor.NextLine();
+        const long tmpFirst = aFrameBuffer.GetPixelOffset(aX, tmpY);
+        const long tmpSecond = tmpWidth > 1 ? aFrameBuffer.GetPixelOffset(aX + 1, tmpY) : tmpFirst + 2;
+        const long tmpLast = aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY);
+        const long tmpStep = tmpSecond - tmpFirst;
+        // Pixel values are 2-byte aligned in every surface's memory; a row
+        // whose pixels step evenly is written in place as it is converted.
+        const bool tmpStepped = tmpLast == tmpFirst + tmpStep * static_cast<long>(tmpWidth - 1) && tmpStep % 2 == 0 &&
+                                reinterpret_cast<uintptr_t>(tmpBuffer + tmpFirst) % 2 == 0;
+        if (tmpStepped)
+            {
+            unsigned short* tmpTarget = reinterpret_cast<unsigned short*>(tmpBuffer + tmpFirst);
+            if (!tmpDecompressor.ReadRowRgb565(tmpTarget, tmpStep / 2, nullptr, tmpKey))
+                {
+                break;
+                }
+            continue;
+            }
         if (!tmpDecompressor.ReadRowRgb565(tmpLine, 1, nullptr))
             {
             break;
             }
-        const long tmpFirst = aFrameBuffer.GetPixelOffset(aX, tmpY);
-        const long tmpStep = tmpWidth > 1 ? static_cast<long>(aFrameBuffer.GetPixelOffset(aX + 1, tmpY)) - tmpFirst : 0;
-        const long tmpLast = aFrameBuffer.GetPixelOffset(aX + tmpWidth - 1, tmpY);
-        const bool tmpStepped = tmpLast == tmpFirst + tmpStep * static_cast<long>(tmpWidth - 1);
-        if (!tmpStepped)
+        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
             {
-            for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
+            if (static_cast<int>(tmpLine[tmpX]) != tmpKey)
                 {
-                if (static_cast<int>(tmpLine[tmpX]) != tmpKey)
-                    {
-                    aFrameBuffer.SetPixel(aX + tmpX, tmpY, tmpLine[tmpX]);
-                    }
-                }
-            continue;
-            }
-        unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(tmpBuffer + tmpFirst);
-        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX, tmpPixel += tmpStep)
-            {
-            const unsigned int tmpValue = tmpLine[tmpX];
-            if (static_cast<int>(tmpValue) != tmpKey)
-                {
-                tmpPixel[0] = static_cast<unsigned char>(tmpValue & 0xFFu);
-                tmpPixel[1] = static_cast<unsigned char>(tmpValue >> 8);
+                aFrameBuffer.SetPixel(aX + tmpX, tmpY, tmpLine[tmpX]);
                 }
             }
         }

@@ -508,14 +508,20 @@ TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
     EXPECT_TRUE(MImage::DrawBMPFile(tmpOpened, tmpRequest, tmpColumns, 2, 1, nullptr, 0));
     EXPECT_TRUE(IsClosed(tmpOpened));
     EXPECT_EQ(tmpExpected.Snapshot(), tmpColumns.Snapshot());
-    TMemoryFrameBuffer tmpRows(8, 6);
-    tmpRows.Fill(KBackground);
-    EXPECT_TRUE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpRows, 2, 1, nullptr, 0));
-    for (unsigned int tmpY = 0; tmpY < 6; ++tmpY)
+    // In rows, and split in two halves (rows that do not step evenly: pixel
+    // by pixel).
+    for (TMemoryFrameBuffer::ELayout tmpLayout : {TMemoryFrameBuffer::ERows, TMemoryFrameBuffer::ESplit})
         {
-        for (unsigned int tmpX = 0; tmpX < 8; ++tmpX)
+        TMemoryFrameBuffer tmpRows(8, 6, tmpLayout);
+        tmpRows.Fill(KBackground);
+        EXPECT_TRUE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpRows, 2, 1, nullptr, 0));
+        EXPECT_TRUE(tmpRows.GuardIntact());
+        for (unsigned int tmpY = 0; tmpY < 6; ++tmpY)
             {
-            EXPECT_EQ(tmpExpected.GetPixel(tmpX, tmpY), tmpRows.GetPixel(tmpX, tmpY)) << tmpX << ", " << tmpY;
+            for (unsigned int tmpX = 0; tmpX < 8; ++tmpX)
+                {
+                EXPECT_EQ(tmpExpected.GetPixel(tmpX, tmpY), tmpRows.GetPixel(tmpX, tmpY)) << tmpX << ", " << tmpY;
+                }
             }
         }
 
