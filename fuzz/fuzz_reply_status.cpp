@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -102,14 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             }
         gRoot = tmpMade;
         SetDeviceRoot(gRoot.c_str());
-        mkdir((gRoot + "/var").c_str(), 0755);
-        mkdir((gRoot + "/var/run").c_str(), 0755);
+        mkdir(TDevicePath("/var").Ptr(), 0755);
+        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         SetSdkLogWriter(&Quiet);
         SetReplyTimeout(100);
         }
     static const uint8_t KMarker[8] = {'f', 'i', 'n', 'i', 's', 'h', '\n', 0};
-    WriteFile("/var/run/nav.Fieldmark.7.1.message", aData, aSize);
-    WriteFile("/var/run/nav.Fieldmark.7.1.finished", KMarker, sizeof(KMarker));
+    const std::string tmpExchange = std::string(KSdkMessageFolder) + "nav.Fieldmark.7.1";
+    WriteFile((tmpExchange + ".message").c_str(), aData, aSize);
+    WriteFile((tmpExchange + ".finished").c_str(), KMarker, sizeof(KMarker));
     // The fields as the peer meant them: the text up to a NUL or the first
     // line feed, split at '|', the piece after the last '|' no field.
     std::string tmpText(reinterpret_cast<const char*>(aData), aSize);

@@ -129,7 +129,7 @@ TEST_F(CaptureJournalTest, JournalThatIsNotARegularFileIsLeftAlone)
         tmpRoot.MakeDir(KAppFolder);
         if (tmpCase.iFifo)
             {
-            ASSERT_EQ(0, mkfifo(tmpRoot.Join("mnt/sdcard/Fieldmark/captures.csv").c_str(), 0600));
+            ASSERT_EQ(0, mkfifo(tmpRoot.HostPath(KCaptureJournalFile).c_str(), 0600));
             }
         else
             {
@@ -148,7 +148,7 @@ TEST_F(CaptureJournalTest, JournalThatIsNotARegularFileIsLeftAlone)
         EXPECT_FALSE(tmpRead1);
         EXPECT_FALSE(tmpAppend);
         struct stat tmpInfo;
-        ASSERT_EQ(0, stat(tmpRoot.Join("mnt/sdcard/Fieldmark/captures.csv").c_str(), &tmpInfo));
+        ASSERT_EQ(0, stat(tmpRoot.HostPath(KCaptureJournalFile).c_str(), &tmpInfo));
         EXPECT_EQ(tmpCase.iFifo, S_ISFIFO(tmpInfo.st_mode));
         const std::string tmpLog = tmpRoot.ReadFile(RunLogPath());
         const std::string tmpLine = "Capture journal /mnt/sdcard/Fieldmark/captures.csv is not a regular file, left alone\n";
@@ -161,7 +161,8 @@ TEST_F(CaptureJournalTest, UnwritableJournalIsLoggedOnceUntilItWorksAgain)
     {
     // A file in the application folder's place takes no journal, for root
     // too (which writes through permissions).
-    const std::string tmpFolder = iRoot.Join("mnt/sdcard/Fieldmark");
+    std::string tmpFolder = iRoot.HostPath(KAppFolder);
+    tmpFolder.pop_back(); // the folder entry itself, without its trailing '/'
     ASSERT_EQ(0, rmdir(tmpFolder.c_str()));
     iRoot.WriteFile(KAppFolder, "a file where the folder should be");
     // The run log is on the same card: its lines are read from stdout.

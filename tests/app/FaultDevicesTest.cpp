@@ -103,7 +103,7 @@ TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
         {
         SCOPED_TRACE(tmpCase.iName);
         TEndToEnd tmpApp;
-        unlink(tmpApp.iRoot.Join("mnt/sdcard/Fieldmark/Kestrel.ttf").c_str());
+        unlink(tmpApp.iRoot.HostPath(KFontFile).c_str());
         if (tmpCase.iFont != nullptr)
             {
             tmpApp.iRoot.WriteFile(KFontFile, tmpCase.iFont);

@@ -8,6 +8,7 @@
 
 #include "EndToEndHarness.h"
 #include "dava/MFrameBuffer.h"
+#include "lib/DevicePaths.h"
 
 // The whole program when the screen is not handed over as it should be: a
 // second "Dropmark" during a session, a registration word written late or
@@ -41,7 +42,7 @@ protected:
     // Paints the probe pixel dark, so that the next page shown is seen.
     void MarkScreen()
         {
-        const int tmpFile = open(iApp.iRoot.Join("dev/fb").c_str(), O_WRONLY);
+        const int tmpFile = open(iApp.iRoot.HostPath(KFrameBufferDevice).c_str(), O_WRONLY);
         const unsigned char tmpZero[2] = {0, 0};
         const off_t tmpOffset = (static_cast<off_t>(KProbeX) * iApp.iHeight + (iApp.iHeight - 1 - KProbeY)) * 2;
         ASSERT_EQ(2, pwrite(tmpFile, tmpZero, 2, tmpOffset));
@@ -75,7 +76,7 @@ TEST_F(FaultSessionTest, SecondDropmarkDuringASessionIsDroppedAndTheNextSessionW
     ASSERT_TRUE(PageShown()) << iApp.Log();
     // Under names of its own, so that no reply of this session can meet it;
     // it is read only after this session has handed the screen back.
-    const std::string tmpSecond = iApp.iRoot.Join("var/run/nav.Fieldmark.813.9000");
+    const std::string tmpSecond = iApp.iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.813.9000");
     WriteWholeFile(tmpSecond + ".message", std::string("Dropmark|\0", 10));
     WriteWholeFile(tmpSecond + ".finished", KMarkerBytes);
     Tap(1);              // Gatso
@@ -149,7 +150,7 @@ TEST_F(FaultSessionTest, ReplacedRegistrationFileIsMappedAgain)
         ASSERT_TRUE(tmpApp.WaitForPixel(KProbeX, KProbeY, KLight)) << tmpApp.Log();
         tmpApp.Tap(KCancel.iX, KCancel.iY);
         ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Owner() == 0; })) << tmpApp.Log();
-        const std::string tmpFolder = tmpApp.iRoot.Join("var/run");
+        const std::string tmpFolder = tmpApp.iRoot.HostPath(KSdkMessageFolder);
         char tmpCommand[1024];
         snprintf(tmpCommand, sizeof(tmpCommand), tmpCase.iCommand, tmpFolder.c_str(), tmpFolder.c_str());
         ASSERT_EQ(0, system(tmpCommand));

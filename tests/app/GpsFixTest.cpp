@@ -284,7 +284,7 @@ TEST_F(ReadGpsFixTest, StatusVEndsTheReadEvenWithAFixAfterIt)
 TEST_F(ReadGpsFixTest, AFifoWithoutWriterGivesNoFixAfterTheSilenceWait)
     {
     iRoot.MakeDir("/dev");
-    ASSERT_EQ(0, mkfifo(iRoot.Join("dev/gpspipe").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(iRoot.HostPath(KGpsPipeDevice).c_str(), 0600));
     SetGpsSilenceMilliseconds(200);
     const auto tmpStart = std::chrono::steady_clock::now();
     const std::string tmpOut = PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
@@ -297,7 +297,7 @@ TEST_F(ReadGpsFixTest, AFifoWithoutWriterGivesNoFixAfterTheSilenceWait)
 TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
     {
     iRoot.MakeDir("/dev");
-    const std::string tmpFifo = iRoot.Join("dev/gpspipe");
+    const std::string tmpFifo = iRoot.HostPath(KGpsPipeDevice);
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
     std::thread tmpReceiver([&] {
         const int tmpWriter = open(tmpFifo.c_str(), O_WRONLY); // waits for the reader
@@ -314,7 +314,7 @@ TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
 TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWait)
     {
     iRoot.MakeDir("/dev");
-    const std::string tmpFifo = iRoot.Join("dev/gpspipe");
+    const std::string tmpFifo = iRoot.HostPath(KGpsPipeDevice);
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
     SetGpsSilenceMilliseconds(200);
     std::thread tmpReceiver([&] {

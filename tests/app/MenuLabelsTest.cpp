@@ -42,7 +42,7 @@ protected:
             {
             GTEST_SKIP() << "no application folder font at " << KShippedFont;
             }
-        iRoot.WriteFile("/mnt/sdcard/Fieldmark/Kestrel.ttf", ReadWholeFile(KShippedFont));
+        iRoot.WriteFile(KFontFile, ReadWholeFile(KShippedFont));
         }
     void TearDown() override { DeleteFonts(); }
 
@@ -58,9 +58,9 @@ protected:
         unsigned int tmpButton = 0;
         unsigned int tmpStatus = 0;
         AppFontSizes(tmpTitle, tmpButton, tmpStatus);
-        gFonts.iTitle = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpTitle);
-        gFonts.iButton = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpButton);
-        gFonts.iStatus = MFont::CreateTrueTypeFont("/mnt/sdcard/Fieldmark/Kestrel.ttf", tmpStatus);
+        gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle);
+        gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton);
+        gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus);
         ASSERT_NE(nullptr, gFonts.iButton);
         ASSERT_NE(nullptr, gFonts.iStatus);
         const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";

@@ -396,7 +396,7 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
 TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
     {
     // Every row of the background a colour of its own.
-    iRoot.WriteFile("/mnt/sdcard/Fieldmark/icons/bglandscape320.bmp",
+    iRoot.WriteFile(std::string(KAppIconFolder) + "bglandscape320.bmp",
                     MakeBmp(320, 240, [](int aX, int aY) { return static_cast<uint32_t>((aY << 16) | (aX & 0xF8) << 8 | 7); }));
     StartLayout(320, 240, 0);
     gSession.iPage = 4;

@@ -234,8 +234,8 @@ TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
         ResetAppState();
         BuildMenuTable();
         const size_t tmpBefore = iPeer->Requests().size();
-        unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
-        unlink(gRoot->Join("mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
+        unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
+        unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
         gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + tmpCase.iText);
         SubmitPoi(iLayer.get());
         EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));

@@ -163,7 +163,7 @@ TEST_F(VirtualScreen, ModelFileMessages)
 
 TEST_F(VirtualScreen, GetProcIntReadsOneInteger)
     {
-    iRoot.WriteFile("/proc/vivadiviz/answer", "  -42 17\n");
+    iRoot.WriteFile(std::string(KDeviceInfoFolder) + "answer", "  -42 17\n");
     int tmpValue = 0;
     EXPECT_TRUE(GetProcInt("answer", &tmpValue));
     EXPECT_EQ(-42, tmpValue);

@@ -207,7 +207,7 @@ TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedW
     TBlockGuard tmpGuard;
     TTempRoot tmpDevice;
     tmpDevice.MakeDir(KSdkMessageFolder);
-    const std::string tmpRun = tmpDevice.Join("var/run/");
+    const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
     MakeFifo(tmpRun + "nav.Fieldmark.6.6.finished");
     const int tmpSocket = MakeSocket(tmpRun + "nav.Fieldmark.6.7.finished");
     // A real marker whose message is a FIFO.
@@ -249,7 +249,7 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
         SetLinkUp();
         TTempRoot tmpDevice;
         tmpDevice.MakeDir(KSdkMessageFolder);
-        const std::string tmpRun = tmpDevice.Join("var/run/");
+        const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
         if (tmpCase.iFifoMarker)
             {
             MakeFifo(tmpRun + "nav.Fieldmark.77.1.finished");

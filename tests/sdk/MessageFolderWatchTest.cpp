@@ -34,7 +34,7 @@ struct MessageFolderWatchTest : public ::testing::Test
     // Writes aName into the folder from another thread after 30 ms.
     std::thread WriteLater(const std::string& aName)
         {
-        const std::string tmpPath = iRoot.Join("var/run/" + aName);
+        const std::string tmpPath = iRoot.HostPath(std::string(KSdkMessageFolder) + aName);
         return std::thread([tmpPath]() {
             usleep(30000);
             WriteWholeFile(tmpPath, KMarkerBytes);
@@ -65,7 +65,7 @@ TEST_F(MessageFolderWatchTest, MarkerWrittenOrMovedInEndsTheWait)
             {
             WriteWholeFile(iRoot.Join("tmp-marker"), KMarkerBytes);
             const std::string tmpFrom = iRoot.Join("tmp-marker");
-            const std::string tmpTo = iRoot.Join("var/run/nav.Fieldmark.1.2.finished");
+            const std::string tmpTo = iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.1.2.finished");
             tmpWriter = std::thread([tmpFrom, tmpTo]() {
                 usleep(30000);
                 rename(tmpFrom.c_str(), tmpTo.c_str());
@@ -95,8 +95,8 @@ TEST_F(MessageFolderWatchTest, OtherFilesDoNotEndTheWaitButTheDeadlineAndTheSafe
 
 TEST_F(MessageFolderWatchTest, ReplacedFolderIsWatchedAgain)
     {
-    ASSERT_EQ(0, rmdir(iRoot.Join("var/run").c_str()));
-    ASSERT_EQ(0, mkdir(iRoot.Join("var/run").c_str(), 0755));
+    ASSERT_EQ(0, rmdir(iRoot.HostPath(KSdkMessageFolder).c_str()));
+    ASSERT_EQ(0, mkdir(iRoot.HostPath(KSdkMessageFolder).c_str(), 0755));
     const TClock::time_point tmpStart = TClock::now();
     WaitForMessageFolder(KNoDeadline); // the old folder went: look again
     WaitForMessageFolder(KNoDeadline); // the new watch is fresh: look again

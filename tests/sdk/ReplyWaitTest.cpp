@@ -112,7 +112,7 @@ TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
         const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < tmpEnd)
             {
-            if (unlink(iRoot.Join("var/run/Fieldmark.nav.77.1.finished").c_str()) == 0)
+            if (unlink(iRoot.HostPath(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.finished").c_str()) == 0)
                 {
                 return;
                 }
@@ -132,8 +132,8 @@ TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)
     SetReplyTimeout(5000);
     std::thread tmpPeer([this]() {
         usleep(50000);
-        WriteWholeFile(iRoot.Join("var/run/nav.Fieldmark.77.1.message"), std::string("0|id42|\0", 8));
-        WriteWholeFile(iRoot.Join("var/run/nav.Fieldmark.77.1.finished"), KMarkerBytes);
+        WriteWholeFile(iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"), std::string("0|id42|\0", 8));
+        WriteWholeFile(iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished"), KMarkerBytes);
     });
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     EXPECT_EQ(0, SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));

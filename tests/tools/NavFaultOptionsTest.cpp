@@ -31,9 +31,9 @@ protected:
     void SetUp() override
         {
         ASSERT_EQ(0, access(KSim.c_str(), X_OK));
-        iRoot.MakeDir("/var/run");
+        iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KMap);
-        iRoot.WriteFile("/mnt/sdcard/CurrentMap.dat", std::string("\0\0\0\0", 4) + KMap + std::string(1, '\0'));
+        iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMap + std::string(1, '\0'));
         SetSdkLogWriter(&SilentLog);
         }
     void TearDown() override
