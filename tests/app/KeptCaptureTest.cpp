@@ -330,3 +330,32 @@ TEST_F(KeptCaptureTest, WhatCouldNotBeJournaledIsWrittenOnceTheCardTakesIt)
     EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
     EXPECT_EQ(1u, Journal().size());
     }
+
+TEST_F(KeptCaptureTest, RefusedCustomCaptureGoesOutAgainAsACustomCapture)
+    {
+    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n0\r\nSpeedtraps\r\n");
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+    iApp.Tap(265, 156); // page 2
+    iApp.Tap(159, 156); // "Custom POI"
+    iApp.Tap(53, 65);   // "Speedtraps"
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return strcmp(Journal()[1].iReason, "status 2") == 0; })) << iApp.Log();
+    // Another place now: the name stays the one it was given.
+    iApp.SetReply("GetLocationInfoExV01", "0|x|y|z|Elm Road|7|w|Leeds|");
+    iApp.SetReply("AddPoiV01", "0|");
+    ASSERT_TRUE(iApp.WaitForRequest("FlashMessageV01|'Speedtraps' saved |3000")) << iApp.Log();
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
+    usleep(300000);
+    const std::vector<std::string> tmpRequests = iApp.Requests();
+    ASSERT_EQ(14u, tmpRequests.size()) << iApp.Log();
+    const std::vector<std::string> tmpFirst(tmpRequests.begin(), tmpRequests.begin() + 7);
+    std::vector<std::string> tmpAgain(tmpRequests.begin() + 7, tmpRequests.end());
+    EXPECT_EQ("FlashMessageV01|Failed to add POI! |3000", tmpFirst[5]);
+    EXPECT_EQ("FlashMessageV01|'Speedtraps' saved |3000", tmpAgain[5]);
+    tmpAgain[5] = tmpFirst[5];
+    EXPECT_EQ(tmpFirst, tmpAgain); // no "GetUniqueDeviceIdV01", the same add
+    EXPECT_EQ("AddPoiV01|Speedtraps|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras", tmpAgain[4]);
+    EXPECT_EQ(ECaptureCustom, Journal()[1].iKind);
+    }
