@@ -300,21 +300,13 @@ int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
     return SubmitCapture(tmpCapture, aLayer, false);
     }
 
-int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
+namespace
+{
+// Asks for the place (and the device id of a standard capture) and names
+// the POI: with the name it was given before, else with a new one, which
+// goes into the journal when every reply it rests on came.
+void NameCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer)
     {
-    if (GetMapFolder() && IsAbsoluteMapFolder())
-        {
-        EnsureCategoryFile();
-        if (CopyCategoryIcon())
-            {
-            // The map is reloaded so that the navigation application sees
-            // the new category; the capture stays kept and goes out later.
-            SendCommand("FlashMessageV01|Reloading map... |3000", aLayer);
-            char tmpFolder[KPoiTextSize];
-            MakeFieldSafe(gMapFolder, tmpFolder, sizeof(tmpFolder));
-            return SendFormatted(aLayer, "SwitchMapV01|%s", tmpFolder);
-            }
-        }
     SendCommand("GetSDKVersionInfoV01", aLayer);
     SendCommand("GetApplicationVersionV01", aLayer);
     bool tmpAnswered =
@@ -344,7 +336,13 @@ int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterfa
         FormatInto(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), "%s", gPoiTexts.iConfirmation);
         KeptCaptures().Note(aCapture);
         }
-    SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|0", KCategoryName);
+    }
+
+// "AddPoiV01" (unless a resubmission finds the POI already in its category
+// file), its outcome in the journal and on the screen. The status of the
+// add; KSendFailed when no reply came (the capture stays kept).
+int32_t AddCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
+    {
     int32_t tmpAdded = KSendFailed;
     if (aAgain && aCapture.iPoiName[0] != '\0' && AlreadyInCategory(aCapture))
         {
@@ -361,18 +359,37 @@ int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterfa
         aCapture.iState = ECaptureStored;
         KeptCaptures().Note(aCapture);
         SendFormatted(aLayer, "FlashMessageV01|%s|3000", gPoiTexts.iConfirmation);
+        return tmpAdded;
         }
-    else
+    if (tmpAdded != KSendFailed)
         {
-        // Without a reply the capture stays kept; a refusal is noted.
-        if (tmpAdded != KSendFailed)
-            {
-            aCapture.iState = ECaptureFailed;
-            FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded));
-            KeptCaptures().Note(aCapture);
-            }
-        SendCommand("FlashMessageV01|Failed to add POI! |3000", aLayer);
+        aCapture.iState = ECaptureFailed;
+        FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded));
+        KeptCaptures().Note(aCapture);
         }
+    SendCommand("FlashMessageV01|Failed to add POI! |3000", aLayer);
+    return tmpAdded;
+    }
+}
+
+int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
+    {
+    if (GetMapFolder() && IsAbsoluteMapFolder())
+        {
+        EnsureCategoryFile();
+        if (CopyCategoryIcon())
+            {
+            // The map is reloaded so that the navigation application sees
+            // the new category; the capture stays kept and goes out later.
+            SendCommand("FlashMessageV01|Reloading map... |3000", aLayer);
+            char tmpFolder[KPoiTextSize];
+            MakeFieldSafe(gMapFolder, tmpFolder, sizeof(tmpFolder));
+            return SendFormatted(aLayer, "SwitchMapV01|%s", tmpFolder);
+            }
+        }
+    NameCapture(aCapture, aLayer);
+    SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|0", KCategoryName);
+    AddCapture(aCapture, aLayer, aAgain);
     return SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|1", KCategoryName);
     }
 
