@@ -7,7 +7,52 @@ namespace
 const char KAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 char gEncoderOutput[KBase64OutputSize];
+
+// The value of aChar in the alphabet, or -1.
+int AlphabetValue(char aChar)
+    {
+    if (aChar >= 'A' && aChar <= 'Z')
+        {
+        return aChar - 'A';
+        }
+    if (aChar >= 'a' && aChar <= 'z')
+        {
+        return aChar - 'a' + 26;
+        }
+    if (aChar >= '0' && aChar <= '9')
+        {
+        return aChar - '0' + 52;
+        }
+    return aChar == '+' ? 62 : aChar == '/' ? 63 : -1;
+    }
 }
+
+int Base64Decode(const char* aText, size_t aLength, char* aOut, size_t aSize)
+    {
+    unsigned int tmpBits = 0;
+    int tmpBitCount = 0;
+    size_t tmpOut = 0;
+    for (size_t tmpAt = 0; tmpAt < aLength && aText[tmpAt] != '='; ++tmpAt)
+        {
+        const int tmpValue = AlphabetValue(aText[tmpAt]);
+        if (tmpValue < 0)
+            {
+            return -1;
+            }
+        tmpBits = ((tmpBits << 6) | static_cast<unsigned int>(tmpValue)) & 0xFFFFFFu;
+        tmpBitCount += 6;
+        if (tmpBitCount >= 8)
+            {
+            tmpBitCount -= 8;
+            if (tmpOut >= aSize)
+                {
+                return -1;
+                }
+            aOut[tmpOut++] = static_cast<char>((tmpBits >> tmpBitCount) & 0xFF);
+            }
+        }
+    return static_cast<int>(tmpOut);
+    }
 
 char* Base64Encode(const char* aText)
     {

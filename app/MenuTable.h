@@ -19,6 +19,18 @@ const int KValueFirstCustom = 100;
 const int KLastPage = 9;
 const int KChoiceComplete = 10;
 
+// The choices a camera capture is made of, by the pages that offer them.
+enum ECaptureChoice
+    {
+    EChoiceCameraType, // pages 1 and 2
+    EChoiceSpeedLimit, // pages 3 and 4
+    EChoiceDirection   // page 5
+    };
+
+// The label of the button of aChoice whose value is aValue, as the menu
+// starts out; null when no button of those pages has it.
+const char* ChoiceLabel(ECaptureChoice aChoice, int aValue);
+
 // Fills gMenuTable and gPageTitles as the menu starts out, before the
 // settings file adds its custom categories and timer label.
 void BuildMenuTable();
