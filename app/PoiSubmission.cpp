@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/AppState.h"
-#include "app/Base64.h"
+#include "app/CaptureName.h"
 #include "app/CaptureSession.h"
 #include "app/CKeptCaptures.h"
 #include "app/MapFolder.h"
@@ -24,7 +24,6 @@
 #include "sdk/SdkCommands.h"
 
 const char KCategoryName[] = "Roadwatchcameras";
-const char KPayloadVersion[] = "01";
 
 TPoiTexts gPoiTexts;
 
@@ -170,19 +169,6 @@ void CutBefore(char* aText, const char* aMarker)
         }
     }
 
-// The metadata's fields are split at ';' and its payload ends at '!': in a
-// text from outside, both become '/' as '|' does in a field.
-void MakeMetadataFieldSafe(char* aText)
-    {
-    for (; *aText != '\0'; ++aText)
-        {
-        if (*aText == ';' || *aText == '!')
-            {
-            *aText = '/';
-            }
-        }
-    }
-
 void BuildStandardPoi(const TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool& aAnswered)
     {
     const int32_t tmpStatus = SendCommand("GetUniqueDeviceIdV01", aLayer);
@@ -196,13 +182,13 @@ void BuildStandardPoi(const TCaptureRecord& aCapture, MTomTomCommunicationLayerI
         {
         FormatInto(gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId), "unknown");
         }
-    FormatInto(gPoiTexts.iMetadata, sizeof(gPoiTexts.iMetadata), "%s;0%s;%s;G;%s;%d;%d;%d", aCapture.iSpeed,
-             aCapture.iHeading, gPoiTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
-             static_cast<int>(aCapture.iSpeedValue), static_cast<int>(aCapture.iDirectionValue));
+    FormatCaptureMetadata(gPoiTexts.iMetadata, sizeof(gPoiTexts.iMetadata), aCapture.iSpeed, aCapture.iHeading,
+                          gPoiTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
+                          static_cast<int>(aCapture.iSpeedValue), static_cast<int>(aCapture.iDirectionValue));
     FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s %s' saved ", aCapture.iTypeLabel,
              aCapture.iSpeedLabel);
-    FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%s %s !%s%s!", aCapture.iTypeLabel,
-             aCapture.iSpeedLabel, KPayloadVersion, Base64Encode(gPoiTexts.iMetadata));
+    FormatCaptureName(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), aCapture.iTypeLabel, aCapture.iSpeedLabel,
+                      gPoiTexts.iMetadata);
     }
 
 void BuildCustomPoi(const TCaptureRecord& aCapture)

@@ -9,7 +9,6 @@ struct TCaptureRecord;
 // The POI category of the camera captures and its file names in the map
 // folder ("%s%s.ov2", "%s%s.bmp").
 extern const char KCategoryName[];  // "Roadwatchcameras"
-extern const char KPayloadVersion[]; // "01"
 
 // Size of every text of a submission (command lines, name, metadata ...).
 const int KPoiTextSize = 256;

@@ -280,29 +280,4 @@ private:
     TTestPeer iPeer;
     };
 
-// Standard base64 decoding (no padding needed for the capture metadata).
-inline std::string DecodeBase64(const std::string& aText)
-    {
-    static const std::string KAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string tmpOut;
-    uint32_t tmpBits = 0;
-    int tmpCount = 0;
-    for (char tmpChar : aText)
-        {
-        const size_t tmpValue = KAlphabet.find(tmpChar);
-        if (tmpValue == std::string::npos)
-            {
-            break;
-            }
-        tmpBits = (tmpBits << 6) | static_cast<uint32_t>(tmpValue);
-        tmpCount += 6;
-        if (tmpCount >= 8)
-            {
-            tmpCount -= 8;
-            tmpOut.push_back(static_cast<char>((tmpBits >> tmpCount) & 0xFF));
-            }
-        }
-    return tmpOut;
-    }
-
 #endif

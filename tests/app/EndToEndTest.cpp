@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EndToEndHarness.h"
+#include "app/Base64.h"
 #include "dava/MFrameBuffer.h"
 #include "lib/DevicePaths.h"
 
@@ -80,7 +81,10 @@ std::string Metadata(const std::string& aAddPoi)
         {
         return "";
         }
-    return DecodeBase64(aAddPoi.substr(tmpStart + 3, tmpEnd - tmpStart - 3));
+    const std::string tmpEncoded = aAddPoi.substr(tmpStart + 3, tmpEnd - tmpStart - 3);
+    std::string tmpText(tmpEncoded.size(), '\0');
+    const int tmpLength = Base64Decode(tmpEncoded.data(), tmpEncoded.size(), &tmpText[0], tmpText.size());
+    return tmpLength < 0 ? "" : tmpText.substr(0, static_cast<size_t>(tmpLength));
     }
 }
 

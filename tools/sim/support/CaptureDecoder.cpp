@@ -30,36 +30,9 @@ void AddProblem(TOv2Contents& aContents, size_t aOffset, const std::string& aTex
     aContents.iProblems.push_back({static_cast<uint32_t>(aOffset), aText});
     }
 
-std::vector<std::string> SplitFields(const std::string& aText, char aSeparator)
+std::string Text(const TCaptureText& aText)
     {
-    std::vector<std::string> tmpFields;
-    size_t tmpStart = 0;
-    for (;;)
-        {
-        size_t tmpAt = aText.find(aSeparator, tmpStart);
-        tmpFields.push_back(aText.substr(tmpStart, tmpAt - tmpStart));
-        if (tmpAt == std::string::npos)
-            {
-            return tmpFields;
-            }
-        tmpStart = tmpAt + 1;
-        }
-    }
-
-bool ParseSmallInt(const std::string& aText, int& aValue)
-    {
-    if (aText.empty() || aText.size() > 9)
-        {
-        return false;
-        }
-    char* tmpEnd = nullptr;
-    long tmpValue = strtol(aText.c_str(), &tmpEnd, 10);
-    if (*tmpEnd != '\0')
-        {
-        return false;
-        }
-    aValue = static_cast<int>(tmpValue);
-    return true;
+    return std::string(aText.iText, aText.iLength);
     }
 
 std::string CoordinateText(int32_t aValue)
@@ -355,92 +328,28 @@ TOv2Contents DecodeOv2(const unsigned char* aData, size_t aSize)
     return tmpContents;
     }
 
-bool DecodeBase64(const std::string& aText, std::string& aOut)
-    {
-    static const char KAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    aOut.clear();
-    uint32_t tmpBits = 0;
-    int tmpBitCount = 0;
-    for (char tmpChar : aText)
-        {
-        if (tmpChar == '=')
-            {
-            break;
-            }
-        const char* tmpFound = tmpChar != '\0' ? strchr(KAlphabet, tmpChar) : nullptr;
-        if (tmpFound == nullptr)
-            {
-            return false;
-            }
-        tmpBits = (tmpBits << 6) | static_cast<uint32_t>(tmpFound - KAlphabet);
-        tmpBitCount += 6;
-        if (tmpBitCount >= 8)
-            {
-            tmpBitCount -= 8;
-            aOut += static_cast<char>((tmpBits >> tmpBitCount) & 0xFF);
-            }
-        }
-    return true;
-    }
-
 TCaptureMetadata DecodeCaptureName(const std::string& aName)
     {
     TCaptureMetadata tmpMeta = TCaptureMetadata();
-    const size_t tmpMarker = aName.find(" !01");
-    if (tmpMarker == std::string::npos || aName.size() < tmpMarker + 5 || aName.back() != '!')
+    std::vector<char> tmpWork(CaptureNameWorkSize(aName.size()));
+    TCaptureName tmpName;
+    if (!ParseCaptureName(aName.data(), aName.size(), tmpWork.data(), tmpWork.size(), tmpName))
         {
-        tmpMeta.iProblem = "the name holds no \"!01...!\" payload";
+        tmpMeta.iProblem = tmpName.iProblem;
         return tmpMeta;
         }
-    tmpMeta.iReadable = aName.substr(0, tmpMarker);
-    const std::string tmpEncoded = aName.substr(tmpMarker + 4, aName.size() - tmpMarker - 5);
-    std::string tmpText;
-    if (!DecodeBase64(tmpEncoded, tmpText))
-        {
-        tmpMeta.iProblem = "the payload is not base64";
-        return tmpMeta;
-        }
-    while (!tmpText.empty() && tmpText.back() == ';')
-        {
-        tmpText.pop_back(); // padding to a multiple of three
-        }
-    std::vector<std::string> tmpFields = SplitFields(tmpText, ';');
-    if (tmpFields.size() != 8 || tmpFields[3] != "G" || tmpFields[4].size() != 15 ||
-        !ParseSmallInt(tmpFields[5], tmpMeta.iType) || !ParseSmallInt(tmpFields[6], tmpMeta.iSpeedCode) ||
-        !ParseSmallInt(tmpFields[7], tmpMeta.iDirection))
-        {
-        tmpMeta.iProblem = "the payload does not hold the eight metadata fields";
-        return tmpMeta;
-        }
-    tmpMeta.iSpeed = tmpFields[0];
-    // The heading is stored behind a literal 0.
-    tmpMeta.iHeading = tmpFields[1].empty() ? tmpFields[1] : tmpFields[1].substr(1);
-    tmpMeta.iDeviceId = tmpFields[2];
-    const std::string& tmpStamp = tmpFields[4]; // YYYYMMDD hhmmss
+    tmpMeta.iReadable = Text(tmpName.iReadable);
+    tmpMeta.iSpeed = Text(tmpName.iSpeed);
+    tmpMeta.iHeading = Text(tmpName.iHeading);
+    tmpMeta.iDeviceId = Text(tmpName.iDeviceId);
+    const std::string tmpStamp = Text(tmpName.iTimestamp); // YYYYMMDD hhmmss
     tmpMeta.iDate = tmpStamp.substr(0, 4) + "-" + tmpStamp.substr(4, 2) + "-" + tmpStamp.substr(6, 2);
     tmpMeta.iTime = tmpStamp.substr(9, 2) + ":" + tmpStamp.substr(11, 2) + ":" + tmpStamp.substr(13, 2);
+    tmpMeta.iType = tmpName.iType;
+    tmpMeta.iSpeedCode = tmpName.iSpeedCode;
+    tmpMeta.iDirection = tmpName.iDirection;
     tmpMeta.iValid = true;
     return tmpMeta;
-    }
-
-const char* CameraTypeName(int aType)
-    {
-    static const char* const KNames[] = {"unknown", "Gatso", "Mobile", "Temporary", "Specs",
-                                         "Redlight", "Truvelo", "Remove", "Monitron"};
-    return aType >= 0 && aType <= 8 ? KNames[aType] : "invalid";
-    }
-
-const char* SpeedLimitName(int aCode)
-    {
-    static const char* const KNames[] = {"unknown", "20 mph", "30 mph", "40 mph",
-                                         "50 mph", "60 mph", "70 mph", "variable"};
-    return aCode >= 0 && aCode <= 7 ? KNames[aCode] : "invalid";
-    }
-
-const char* DirectionName(int aDirection)
-    {
-    static const char* const KNames[] = {"this side", "other side", "reversible"};
-    return aDirection >= 0 && aDirection <= 2 ? KNames[aDirection] : "invalid";
     }
 
 std::string FormatCapturesCsv(const TOv2Contents& aContents)

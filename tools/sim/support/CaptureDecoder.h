@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptureName.h"
+
 // Reading captures back: the POI records of an OV2 category file, and the
 // metadata that a camera POI carries in its name
-// ("Gatso 30 mph !01<base64>!").
+// ("Gatso 30 mph !01<base64>!"), and the CSV and GPX listings made of them.
 
 struct TOv2Poi
     {
@@ -50,15 +52,10 @@ struct TCaptureMetadata
     int iDirection;
     };
 
+// aName read by ParseCaptureName (app/CaptureName.h), its texts as strings
+// and the GPS time stamp as date and time.
 TCaptureMetadata DecodeCaptureName(const std::string& aName);
 
-// Standard base64 without padding requirements; false on a foreign character.
-bool DecodeBase64(const std::string& aText, std::string& aOut);
-
-// Words for the codes.
-const char* CameraTypeName(int aType);
-const char* SpeedLimitName(int aCode);
-const char* DirectionName(int aDirection);
 
 // True when aText is well-formed UTF-8 (no over-long forms, surrogates or
 // code points past U+10FFFF).
