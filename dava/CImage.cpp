@@ -141,14 +141,78 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
     delete[] tmpAlphaMask;
     }
 
-bool CImage::IsDrawn(size_t aIndex, const unsigned char* aAlphaMask) const
+namespace
+{
+// The runs of drawn pixels of one column of aHeight pixels starting at
+// aColumn (index aBase of the image): a pixel is hidden when it has the key
+// colour (aKey >= 0) or its bit in aAlphaMask is set. Stores the runs in
+// aRuns when it is not null and returns how many there are; aDrawn grows by
+// the pixels drawn. The common colour-keyed image without alpha is scanned
+// by a loop of its own, one comparison a pixel.
+template <typename TRun>
+unsigned int ColumnRuns(const unsigned short* aColumn, unsigned int aHeight, int aKey,
+                        const unsigned char* aAlphaMask, size_t aBase, TRun* aRuns, size_t& aDrawn)
     {
-    if (iTransparentColour >= 0 && iImageData[aIndex] == static_cast<unsigned short>(iTransparentColour))
+    unsigned int tmpCount = 0;
+    unsigned int tmpAt = 0;
+    if (aAlphaMask == nullptr)
         {
-        return false;
+        const unsigned short tmpKey = static_cast<unsigned short>(aKey);
+        while (tmpAt < aHeight)
+            {
+            while (tmpAt < aHeight && aColumn[tmpAt] == tmpKey)
+                {
+                ++tmpAt;
+                }
+            if (tmpAt == aHeight)
+                {
+                break;
+                }
+            const unsigned int tmpStart = tmpAt;
+            while (tmpAt < aHeight && aColumn[tmpAt] != tmpKey)
+                {
+                ++tmpAt;
+                }
+            if (aRuns != nullptr)
+                {
+                aRuns[tmpCount].iStart = static_cast<unsigned short>(tmpStart);
+                aRuns[tmpCount].iLength = static_cast<unsigned short>(tmpAt - tmpStart);
+                }
+            ++tmpCount;
+            aDrawn += tmpAt - tmpStart;
+            }
+        return tmpCount;
         }
-    return aAlphaMask == nullptr || ((aAlphaMask[aIndex / 8] >> (aIndex % 8)) & 1u) == 0;
+    bool tmpInRun = false;
+    unsigned int tmpStart = 0;
+    for (; tmpAt <= aHeight; ++tmpAt)
+        {
+        bool tmpDrawn = false;
+        if (tmpAt < aHeight)
+            {
+            const size_t tmpIndex = aBase + tmpAt;
+            tmpDrawn = !(aKey >= 0 && aColumn[tmpAt] == static_cast<unsigned short>(aKey)) &&
+                       ((aAlphaMask[tmpIndex / 8] >> (tmpIndex % 8)) & 1u) == 0;
+            }
+        if (tmpDrawn && !tmpInRun)
+            {
+            tmpStart = tmpAt;
+            }
+        else if (!tmpDrawn && tmpInRun)
+            {
+            if (aRuns != nullptr)
+                {
+                aRuns[tmpCount].iStart = static_cast<unsigned short>(tmpStart);
+                aRuns[tmpCount].iLength = static_cast<unsigned short>(tmpAt - tmpStart);
+                }
+            ++tmpCount;
+            aDrawn += tmpAt - tmpStart;
+            }
+        tmpInRun = tmpDrawn;
+        }
+    return tmpCount;
     }
+}
 
 // The runs of drawn pixels of every column: counted first, then stored in
 // one block. An image whose every pixel is drawn keeps none.
@@ -159,20 +223,14 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
         return;
         }
     size_t tmpRuns = 0;
-    bool tmpAnyHidden = false;
+    size_t tmpDrawn = 0;
     for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
         {
         const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
-        bool tmpInRun = false;
-        for (unsigned int tmpAt = 0; tmpAt < iHeight; ++tmpAt)
-            {
-            const bool tmpDrawn = IsDrawn(tmpBase + tmpAt, aAlphaMask);
-            tmpRuns += tmpDrawn && !tmpInRun;
-            tmpAnyHidden = tmpAnyHidden || !tmpDrawn;
-            tmpInRun = tmpDrawn;
-            }
+        tmpRuns += ColumnRuns<TRun>(iImageData + tmpBase, iHeight, iTransparentColour, aAlphaMask, tmpBase,
+                                    nullptr, tmpDrawn);
         }
-    if (!tmpAnyHidden)
+    if (tmpDrawn == static_cast<size_t>(iWidth) * iHeight)
         {
         return;
         }
@@ -185,22 +243,8 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
         {
         iRunIndex[tmpColumn] = tmpNext;
         const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
-        for (unsigned int tmpAt = 0; tmpAt < iHeight;)
-            {
-            if (!IsDrawn(tmpBase + tmpAt, aAlphaMask))
-                {
-                ++tmpAt;
-                continue;
-                }
-            const unsigned int tmpStart = tmpAt;
-            while (tmpAt < iHeight && IsDrawn(tmpBase + tmpAt, aAlphaMask))
-                {
-                ++tmpAt;
-                }
-            iRuns[tmpNext].iStart = static_cast<unsigned short>(tmpStart);
-            iRuns[tmpNext].iLength = static_cast<unsigned short>(tmpAt - tmpStart);
-            ++tmpNext;
-            }
+        tmpNext += ColumnRuns<TRun>(iImageData + tmpBase, iHeight, iTransparentColour, aAlphaMask, tmpBase,
+                                    iRuns + tmpNext, tmpDrawn);
         }
     iRunIndex[iWidth] = tmpNext;
     }

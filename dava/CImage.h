@@ -49,7 +49,6 @@ private:
 
     void Decode(CBMPDecompressor& aDecompressor);
     void FindRuns(const unsigned char* aAlphaMask);
-    bool IsDrawn(size_t aIndex, const unsigned char* aAlphaMask) const;
     bool Fits(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY);
     void DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
                      unsigned int aToX, unsigned int aFromY, unsigned int aToY);
