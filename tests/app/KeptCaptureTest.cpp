@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -267,12 +268,19 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     tmpText += std::string(tmpLine).substr(0, 30); // cut by a power loss
     tmpRoot.WriteFile(KJournal, tmpText);
 
+    // The first try is due its whole delay after the capture was taken up;
+    // the product's delay, so that a slow read (a loaded machine, the
+    // sanitizers) cannot use it up before it is looked at.
     CKeptCaptures& tmpKept = KeptCaptures();
-    tmpKept.SetTiming(KQuickTiming);
+    const int64_t tmpDelay = CKeptCaptures::KProductTiming.iFirstRetryMs;
+    tmpKept.SetTiming(CKeptCaptures::KProductTiming);
+    const auto tmpBefore = std::chrono::steady_clock::now();
     PrintedBy([&] { tmpKept.Load(); });
+    const int64_t tmpTook =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tmpBefore).count();
     EXPECT_EQ(1, tmpKept.PendingCount());
-    EXPECT_GT(tmpKept.MillisecondsToNextTry(), 0);
-    EXPECT_LE(tmpKept.MillisecondsToNextTry(), KQuickTiming.iFirstRetryMs);
+    EXPECT_GE(tmpKept.MillisecondsToNextTry(), tmpDelay - tmpTook - 1);
+    EXPECT_LE(tmpKept.MillisecondsToNextTry(), tmpDelay);
     const std::string tmpLog = tmpRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 3 skipped (an unknown state)\n")) << tmpLog;
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: a cut last line ignored\n"));
