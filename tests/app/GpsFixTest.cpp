@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -317,19 +318,29 @@ TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWai
     const std::string tmpFifo = iRoot.HostPath(KGpsPipeDevice);
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
     SetGpsSilenceMilliseconds(200);
+    // A receiver that is there before the read, sends half a sentence and
+    // then stays open but silent: until the read is over, or at most 5 s.
+    const int tmpWriter = open(tmpFifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(tmpWriter, 0);
+    const std::string tmpText = "$GPGGA,1\r\n$GPRMC,123519,A,48";
+    ASSERT_EQ(static_cast<ssize_t>(tmpText.size()), write(tmpWriter, tmpText.data(), tmpText.size()));
+    std::atomic<bool> tmpReadOver{false};
+    bool tmpClosedFirst = false;
     std::thread tmpReceiver([&] {
-        const int tmpWriter = open(tmpFifo.c_str(), O_WRONLY);
-        const std::string tmpText = "$GPGGA,1\r\n$GPRMC,123519,A,48";
-        EXPECT_EQ(static_cast<ssize_t>(tmpText.size()), write(tmpWriter, tmpText.data(), tmpText.size()));
-        usleep(1000000); // open, but silent
+        const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!tmpReadOver && std::chrono::steady_clock::now() < tmpEnd)
+            {
+            usleep(10000);
+            }
+        tmpClosedFirst = !tmpReadOver;
         close(tmpWriter);
     });
-    const auto tmpStart = std::chrono::steady_clock::now();
-    PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
-    const auto tmpTaken = std::chrono::steady_clock::now() - tmpStart;
+    const std::string tmpOut = PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
+    tmpReadOver = true;
     tmpReceiver.join();
     SetGpsSilenceMilliseconds(KGpsSilenceMilliseconds);
-    EXPECT_LT(tmpTaken, std::chrono::milliseconds(900)); // the silence wait, not the writer's whole second
+    EXPECT_FALSE(tmpClosedFirst); // ended by the silence wait, not by the receiver closing
+    EXPECT_NE(std::string::npos, tmpOut.find(" The GPS stream sent nothing for 200 ms\n")) << tmpOut;
     }
 
 TEST_F(ReadGpsFixTest, OverlongSentenceIsReadFromItsFirstPiece)
