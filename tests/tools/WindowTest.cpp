@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -9,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,49 @@ void PaintFrameBuffer(const std::string& aPath)
 bool IsRed(const unsigned char* aRgb) { return aRgb[0] > 200 && aRgb[1] < 50 && aRgb[2] < 50; }
 bool IsBlue(const unsigned char* aRgb) { return aRgb[0] < 50 && aRgb[1] < 50 && aRgb[2] > 200; }
 
+struct TColourCount
+    {
+    unsigned int iRed = 0;
+    unsigned int iBlue = 0;
+    unsigned int iLeft = 0; // the top left red pixel: where the window's picture starts
+    unsigned int iTop = 0;
+    };
+
+TColourCount CountColours(const TRgbImage& aImage)
+    {
+    TColourCount tmpCount;
+    tmpCount.iLeft = aImage.iWidth;
+    tmpCount.iTop = aImage.iHeight;
+    for (unsigned int tmpY = 0; tmpY < aImage.iHeight; ++tmpY)
+        {
+        for (unsigned int tmpX = 0; tmpX < aImage.iWidth; ++tmpX)
+            {
+            if (IsRed(aImage.At(tmpX, tmpY)))
+                {
+                ++tmpCount.iRed;
+                tmpCount.iLeft = std::min(tmpCount.iLeft, tmpX);
+                tmpCount.iTop = std::min(tmpCount.iTop, tmpY);
+                }
+            tmpCount.iBlue += IsBlue(aImage.At(tmpX, tmpY)) ? 1 : 0;
+            }
+        }
+    return tmpCount;
+    }
+
+// The display number Xvfb writes to its -displayfd once it takes
+// connections; empty when none comes within aSeconds.
+std::string ReadDisplayNumber(int aPipe, int aSeconds)
+    {
+    std::string tmpNumber;
+    struct pollfd tmpPoll = {aPipe, POLLIN, 0};
+    char tmpChar = 0;
+    while (poll(&tmpPoll, 1, aSeconds * 1000) == 1 && read(aPipe, &tmpChar, 1) == 1 && tmpChar != '\n')
+        {
+        tmpNumber += tmpChar;
+        }
+    return tmpChar == '\n' ? tmpNumber : "";
+    }
+
 TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     {
     for (const char* tmpTool : {"Xvfb", "import", "xdotool"})
@@ -126,14 +172,21 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     unlink((HostPathUnder(tmpRoot, KTouchDevice)).c_str());
     WriteWholeFile(HostPathUnder(tmpRoot, KTouchDevice), "");
 
-    const std::string tmpDisplay = ":" + std::to_string(50 + getpid() % 400);
-    const pid_t tmpServer = Spawn({"Xvfb", tmpDisplay, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, tmpDisplay);
+    // The server picks a free display itself and names it once it takes
+    // connections: no clash with another server on this machine.
+    int tmpReady[2];
+    ASSERT_EQ(0, pipe(tmpReady));
+    const pid_t tmpServer = Spawn({"Xvfb", "-displayfd", std::to_string(tmpReady[1]), "-screen", "0", "800x600x24",
+                                   "-nolisten", "tcp"}, "");
+    close(tmpReady[1]);
     ASSERT_GT(tmpServer, 0);
-    const std::string tmpSocket = "/tmp/.X11-unix/X" + tmpDisplay.substr(1);
-    struct stat tmpStat;
-    for (int tmpTry = 0; tmpTry < 100 && stat(tmpSocket.c_str(), &tmpStat) != 0; ++tmpTry)
+    const std::string tmpDisplay = ":" + ReadDisplayNumber(tmpReady[0], 20);
+    close(tmpReady[0]);
+    if (tmpDisplay == ":")
         {
-        usleep(50000);
+        kill(tmpServer, SIGTERM);
+        WaitExit(tmpServer, 5);
+        FAIL() << "Xvfb named no display";
         }
     // SDL's X11 and D-Bus libraries keep allocations until exit; the leak
     // check of a sanitizer build would count them against the window.
@@ -153,45 +206,44 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     ASSERT_GT(tmpWindow, 0);
     const std::string tmpEnv = "DISPLAY=" + tmpDisplay + " ";
     const int tmpFound = system((tmpEnv + "timeout 20 xdotool search --sync --name Fieldmark >/dev/null").c_str());
-    usleep(500000);
 
-    // A real screenshot of the X screen.
+    // Real screenshots of the X screen, until the window has drawn the frame
+    // buffer (its first picture comes a little after the window itself).
     const std::string tmpShot = tmpDir.Join("x.png");
-    const int tmpGrabbed = system((tmpEnv + "import -window root " + tmpShot).c_str());
+    const unsigned int KHalf = KWidth / 2 * KHeight * KScale * KScale;
     TRgbImage tmpImage;
-    const bool tmpRead = tmpFound == 0 && tmpGrabbed == 0 && ReadPng(tmpShot, tmpImage);
-    unsigned int tmpRed = 0, tmpBlue = 0, tmpLeft = tmpImage.iWidth, tmpTop = tmpImage.iHeight;
-    for (unsigned int tmpY = 0; tmpY < tmpImage.iHeight; ++tmpY)
+    TColourCount tmpCount;
+    bool tmpRead = false;
+    const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tmpFound == 0 && (tmpCount.iRed != KHalf || tmpCount.iBlue != KHalf) &&
+           std::chrono::steady_clock::now() < tmpEnd)
         {
-        for (unsigned int tmpX = 0; tmpX < tmpImage.iWidth; ++tmpX)
+        tmpRead = system((tmpEnv + "import -window root " + tmpShot).c_str()) == 0 && ReadPng(tmpShot, tmpImage);
+        tmpCount = CountColours(tmpImage);
+        if (tmpCount.iRed != KHalf || tmpCount.iBlue != KHalf)
             {
-            if (IsRed(tmpImage.At(tmpX, tmpY)))
-                {
-                ++tmpRed;
-                tmpLeft = std::min(tmpLeft, tmpX);
-                tmpTop = std::min(tmpTop, tmpY);
-                }
-            tmpBlue += IsBlue(tmpImage.At(tmpX, tmpY)) ? 1 : 0;
+            usleep(100000);
             }
         }
+    const unsigned int tmpLeft = tmpCount.iLeft;
+    const unsigned int tmpTop = tmpCount.iTop;
 
     // Click at screen point (100, 50): window point (200, 100).
     const std::string tmpClick = tmpEnv + "xdotool mousemove --sync " + std::to_string(tmpLeft + 200) + " " +
                                  std::to_string(tmpTop + 100) + " click 1";
     const int tmpClicked = tmpRead ? system(tmpClick.c_str()) : -1;
-    usleep(500000);
     const int tmpKeyed = system((tmpEnv + "xdotool key g").c_str());
-    usleep(500000);
-    const std::string tmpGps = ReadWholeFile(HostPathUnder(tmpRoot, KGpsPipeDevice));
+    // The window takes its events in order: once "q" has ended it, the
+    // click and the "g" before it have been handled.
     system((tmpEnv + "xdotool key q").c_str());
     const int tmpExit = WaitExit(tmpWindow, 10);
+    const std::string tmpGps = ReadWholeFile(HostPathUnder(tmpRoot, KGpsPipeDevice));
     kill(tmpServer, SIGTERM);
     WaitExit(tmpServer, 5);
 
     ASSERT_TRUE(tmpRead) << "no window or no screenshot";
-    const unsigned int KHalf = KWidth / 2 * KHeight * KScale * KScale;
-    EXPECT_EQ(KHalf, tmpRed);
-    EXPECT_EQ(KHalf, tmpBlue);
+    EXPECT_EQ(KHalf, tmpCount.iRed);
+    EXPECT_EQ(KHalf, tmpCount.iBlue);
     ASSERT_EQ(0, tmpClicked);
     const std::string tmpTouches = ReadWholeFile(HostPathUnder(tmpRoot, KTouchDevice));
     ASSERT_GE(tmpTouches.size(), 16u);
