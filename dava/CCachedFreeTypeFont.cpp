@@ -112,14 +112,14 @@ bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData
         {
         return false;
         }
-    const unsigned int tmpWidth = iBaseFont->GetCharWidth(aChar);
-    const unsigned int tmpHeight = iBaseFont->GetCharHeight(aChar);
-    // The measuring calls reload the same glyph; its bitmap is read after
-    // them. A glyph without pixels or without an advance (a combining mark)
-    // is treated as having no glyph: it is drawn as blank space.
+    // Measured from the glyph just loaded and rendered, not loaded again.
+    // A glyph without an advance (a combining mark) is treated as having no
+    // glyph: it is drawn as blank space.
+    const unsigned int tmpWidth = CFreeTypeFont::LoadedWidth(tmpFace);
+    const unsigned int tmpHeight = CFreeTypeFont::LoadedHeight(tmpFace);
     const FT_GlyphSlot tmpSlot = tmpFace->glyph;
     const FT_Bitmap& tmpBitmap = tmpSlot->bitmap;
-    if (0 == tmpWidth || !HasPixels(tmpBitmap))
+    if (0 == tmpWidth)
         {
         return false;
         }

@@ -141,13 +141,23 @@ unsigned int CFreeTypeFont::GetCharHeight(unsigned int aChar)
         return 0;
         }
     ActivateSize();
-    const FT_GlyphSlot tmpSlot = m_Face->glyph;
     if (FT_Load_Glyph(m_Face, FT_Get_Char_Index(m_Face, aChar), KLoadFlags))
         {
-        return tmpSlot->bitmap.rows;
+        return m_Face->glyph->bitmap.rows;
         }
+    return LoadedHeight(m_Face);
+    }
+
+unsigned int CFreeTypeFont::LoadedWidth(FT_FaceRec_* aFace)
+    {
+    return static_cast<unsigned int>(Pixels(aFace->glyph->advance.x));
+    }
+
+unsigned int CFreeTypeFont::LoadedHeight(FT_FaceRec_* aFace)
+    {
     // The part above the baseline for a glyph that reaches below it, else
     // the whole bitmap (a glyph on or above the baseline).
+    const FT_GlyphSlot tmpSlot = aFace->glyph;
     const int tmpTop = tmpSlot->bitmap_top;
     const unsigned int tmpRows = tmpSlot->bitmap.rows;
     if (tmpTop >= 0 && static_cast<unsigned int>(tmpTop) < tmpRows)

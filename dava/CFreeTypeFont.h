@@ -43,6 +43,12 @@ public:
     // indices, 0 for none), kerning included when it is used.
     int GetAdvance(unsigned int aPrevious, unsigned int aGlyph);
     unsigned int GetGlyphIndex(unsigned int aChar);
+    // Of the glyph last loaded into aFace's slot (with this class's load
+    // flags): its advance in pixels without kerning, as GetCharWidth gives
+    // it, and its height, as GetCharHeight gives it. A caller that has just
+    // loaded the glyph measures it without loading it again.
+    static unsigned int LoadedWidth(FT_FaceRec_* aFace);
+    static unsigned int LoadedHeight(FT_FaceRec_* aFace);
 
 private:
     CFreeTypeFont(const CFreeTypeFont&) = delete;
