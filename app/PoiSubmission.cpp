@@ -24,6 +24,7 @@
 #include "sdk/SdkCommands.h"
 
 const char KCategoryName[] = "Roadwatchcameras";
+const unsigned char KEmptyCategoryFile[KEmptyCategoryFileSize] = {0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TPoiTexts gPoiTexts;
 
@@ -94,9 +95,8 @@ bool IsAbsoluteMapFolder()
     return false;
     }
 
-// The category's POI file: an empty OV2 file of one deleted record, 8 bytes.
-// It is written whole under a temporary name and renamed into place, since a
-// file once present is never written again.
+// The category's POI file, made empty when missing; a file once present is
+// never written again.
 void EnsureCategoryFile()
     {
     char tmpPath[KPathSize];
@@ -105,8 +105,7 @@ void EnsureCategoryFile()
         {
         return;
         }
-    const unsigned char KEmptyOv2[8] = {0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    if (WriteFileDurably(tmpPath, KEmptyOv2, sizeof(KEmptyOv2)) != KErrNone)
+    if (WriteEmptyCategoryFile(tmpPath, false) != KErrNone)
         {
         LogLine("%9d Cannot create %s\n", LogClock(), tmpPath);
         return;
@@ -273,6 +272,11 @@ void KeepChosenCapture()
     TCaptureRecord tmpCapture;
     CaptureFromSession(tmpCapture);
     gChosen = &KeptCaptures().Keep(tmpCapture);
+    }
+
+int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace)
+    {
+    return WriteFileDurably(aDevicePath, KEmptyCategoryFile, sizeof(KEmptyCategoryFile), aReplace);
     }
 
 int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)

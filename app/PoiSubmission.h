@@ -10,6 +10,16 @@ struct TCaptureRecord;
 // folder ("%s%s.ov2", "%s%s.bmp").
 extern const char KCategoryName[];  // "Roadwatchcameras"
 
+// An empty category file as the application creates it and
+// "DeleteAllPoiV01" leaves it: one deleted record, 8 bytes.
+const int KEmptyCategoryFileSize = 8;
+extern const unsigned char KEmptyCategoryFile[KEmptyCategoryFileSize];
+
+// Writes the empty category file as aDevicePath, whole or not at all (under
+// a temporary name, then renamed into place); a file already there is kept
+// (and the result an error) unless aReplace. KErrNone or the error.
+int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace);
+
 // Size of every text of a submission (command lines, name, metadata ...).
 const int KPoiTextSize = 256;
 const int KPlaceBSize = 16;

@@ -195,7 +195,7 @@ void CDurableFile::Abort()
         }
     }
 
-int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength)
+int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace)
     {
     CDurableFile tmpFile;
     int tmpResult = tmpFile.Open(aDevicePath);
@@ -205,7 +205,7 @@ int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength)
         }
     if (tmpResult == KErrNone)
         {
-        tmpResult = tmpFile.Commit();
+        tmpResult = aReplace ? tmpFile.CommitReplacing() : tmpFile.Commit();
         }
     return tmpResult;
     }

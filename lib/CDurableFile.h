@@ -52,7 +52,8 @@ private:
     char iTemporary[KMaxDevicePathSize]; // resolved temporary path
     };
 
-// The whole of aData as the file aDevicePath, through CDurableFile.
-int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength);
+// The whole of aData as the file aDevicePath, through CDurableFile; a file
+// already under the name is kept (Commit) unless aReplace (CommitReplacing).
+int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace = false);
 
 #endif

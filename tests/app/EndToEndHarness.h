@@ -24,6 +24,7 @@
 #include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/Application.h"
+#include "app/PoiSubmission.h"
 
 // Runs the real application in a child process on a temporary device root:
 // a frame-buffer file, a touch FIFO, a GPS file, "uipidshm" naming the child,
@@ -50,7 +51,8 @@ public:
             }
         iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
         // A map folder that already has its category: captures add POIs.
-        iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8));
+        iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2",
+                        std::string(reinterpret_cast<const char*>(KEmptyCategoryFile), KEmptyCategoryFileSize));
         iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.bmp", "BM");
         iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n") +
                                             KRmcExample);

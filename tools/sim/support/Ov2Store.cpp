@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/PoiSubmission.h"
+#include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -18,16 +20,6 @@ void PutLittle32(unsigned char* aOut, uint32_t aValue)
     aOut[1] = static_cast<unsigned char>(aValue >> 8);
     aOut[2] = static_cast<unsigned char>(aValue >> 16);
     aOut[3] = static_cast<unsigned char>(aValue >> 24);
-    }
-
-// Writes, flushes, syncs and closes; -1 when any step fails.
-int FinishWrite(FILE* aFile, const void* aData, size_t aLength)
-    {
-    bool tmpOk = fwrite(aData, 1, aLength, aFile) == aLength;
-    tmpOk = fflush(aFile) == 0 && tmpOk;
-    tmpOk = fsync(fileno(aFile)) == 0 && tmpOk;
-    tmpOk = fclose(aFile) == 0 && tmpOk;
-    return tmpOk ? 0 : -1;
     }
 }
 
@@ -101,15 +93,7 @@ int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude,
 
 int Ov2Clear(const char* aDevicePath)
     {
-    unsigned char tmpEmpty[KOv2EmptySize];
-    PutLittle32(tmpEmpty, 2048);
-    PutLittle32(tmpEmpty + 4, 0);
-    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "wb");
-    if (tmpFile == nullptr)
-        {
-        return -1;
-        }
-    return FinishWrite(tmpFile, tmpEmpty, sizeof(tmpEmpty));
+    return WriteEmptyCategoryFile(aDevicePath, true) == KErrNone ? 0 : -1;
     }
 
 bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, int aSize)

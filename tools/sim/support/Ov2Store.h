@@ -5,12 +5,11 @@
 
 // The POI store of the simulated navigation application: ordinary OV2 files
 // as other POI tools read them. All numbers little-endian.
-//   empty file:  one deleted record, type 0, length 8 (00 08 00 00 00 00 00 00)
+//   empty file:  the application's (KEmptyCategoryFile, app/PoiSubmission.h)
 //   simple POI:  type 2, 32-bit record length, longitude, latitude (32-bit,
 //                degrees x 100000), the name, a NUL
 // Paths are device paths, resolved through the device root.
 
-const int KOv2EmptySize = 8;
 const int KOv2PoiHeaderSize = 13;
 
 // Reads a coordinate text (degrees x 100000, decimals allowed) rounded to
@@ -23,7 +22,8 @@ bool Ov2ParseCoordinate(const char* aText, int32_t* aValue);
 // long for a record; a failed append (a full card) leaves the file as it was.
 int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName);
 
-// Empties the file back to the 8-byte form (creating it when missing).
+// Empties the file back to the 8-byte form (creating it when missing), whole
+// or not at all.
 int Ov2Clear(const char* aDevicePath);
 
 // Builds "{map folder}{category}.ov2" into aOut. False when the map folder is
