@@ -61,31 +61,6 @@ private:
     bool iMounted;
     };
 
-// Names in a folder, "." and ".." left out.
-std::vector<std::string> FolderNames(const std::string& aFolder)
-    {
-    std::vector<std::string> tmpNames;
-    DIR* tmpDir = opendir(aFolder.c_str());
-    while (tmpDir != nullptr)
-        {
-        const dirent* tmpEntry = readdir(tmpDir);
-        if (tmpEntry == nullptr)
-            {
-            break;
-            }
-        const std::string tmpName = tmpEntry->d_name;
-        if (tmpName != "." && tmpName != "..")
-            {
-            tmpNames.push_back(tmpName);
-            }
-        }
-    if (tmpDir != nullptr)
-        {
-        closedir(tmpDir);
-        }
-    return tmpNames;
-    }
-
 // Writes until the file system refuses another byte.
 void FillUp(const std::string& aPath)
     {

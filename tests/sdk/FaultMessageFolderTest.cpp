@@ -22,26 +22,6 @@
 // whose message is gone by the time their marker is seen.
 namespace
 {
-std::vector<std::string> FolderNames(const std::string& aFolder)
-    {
-    std::vector<std::string> tmpNames;
-    DIR* tmpDir = opendir(aFolder.c_str());
-    for (const dirent* tmpEntry = tmpDir != nullptr ? readdir(tmpDir) : nullptr; tmpEntry != nullptr;
-         tmpEntry = readdir(tmpDir))
-        {
-        const std::string tmpName = tmpEntry->d_name;
-        if (tmpName != "." && tmpName != "..")
-            {
-            tmpNames.push_back(tmpName);
-            }
-        }
-    if (tmpDir != nullptr)
-        {
-        closedir(tmpDir);
-        }
-    return tmpNames;
-    }
-
 bool AllReplyFieldsEmpty()
     {
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)

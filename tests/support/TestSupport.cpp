@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <ftw.h>
 #include <stdio.h>
@@ -120,6 +121,26 @@ void TRegistrationTest::SetUp()
 void TRegistrationTest::TearDown()
     {
     CloseUIRegistration();
+    }
+
+std::vector<std::string> FolderNames(const std::string& aPath)
+    {
+    std::vector<std::string> tmpNames;
+    DIR* tmpDir = opendir(aPath.c_str());
+    if (tmpDir == nullptr)
+        {
+        return tmpNames;
+        }
+    while (const dirent* tmpEntry = readdir(tmpDir))
+        {
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName != "." && tmpName != "..")
+            {
+            tmpNames.push_back(tmpName);
+            }
+        }
+    closedir(tmpDir);
+    return tmpNames;
     }
 
 void MakeDirs(const std::string& aPath)

@@ -71,6 +71,10 @@ protected:
     TTempRoot iRoot;
     };
 
+// The names in the folder aPath, "." and ".." left out, in the order the
+// folder gives them; none when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& aPath);
+
 // Creates aPath and its parents.
 void MakeDirs(const std::string& aPath);
 std::string ReadWholeFile(const std::string& aPath);
