@@ -29,18 +29,17 @@ void LogSdkLine(const char* aLine)
     snprintf(gLogLine, sizeof(gLogLine), "%s", aLine);
     WriteLogLine();
     }
+}
 
 void CreateFonts()
     {
-    char tmpFontPath[KMapFolderSize];
-    snprintf(tmpFontPath, sizeof(tmpFontPath), "%s", KFontFile);
     unsigned int tmpTitle = 0;
     unsigned int tmpButton = 0;
     unsigned int tmpStatus = 0;
     AppFontSizes(tmpTitle, tmpButton, tmpStatus);
-    gFonts.iTitle = MFont::CreateTrueTypeFont(tmpFontPath, tmpTitle);
-    gFonts.iButton = MFont::CreateTrueTypeFont(tmpFontPath, tmpButton);
-    gFonts.iStatus = MFont::CreateTrueTypeFont(tmpFontPath, tmpStatus);
+    gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle);
+    gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton);
+    gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus);
     if (gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
         {
         LogLine("%9d Fonts created\n", LogClock());
@@ -64,7 +63,6 @@ void DeleteFonts()
     gFonts.iButton = nullptr;
     gFonts.iStatus = nullptr;
     }
-}
 
 void TakeDevices()
     {

@@ -16,6 +16,11 @@ void StartApplication();
 void RunPollingLoop();
 void StopApplication();
 
+// The three fonts from the font file at the screen's sizes (AppFontSizes),
+// logging whether they were made; and their end.
+void CreateFonts();
+void DeleteFonts();
+
 // Takes the one frame buffer, virtual screen and input reader of the
 // process (built on first use, over the device paths under the current
 // device root). The device program calls it during static initialisation;

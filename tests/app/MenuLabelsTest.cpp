@@ -54,26 +54,13 @@ protected:
         ResetAppState();
         BuildMenuTable();
         ComputeScreenLayout(aCase.iWidth, aCase.iHeight);
-        unsigned int tmpTitle = 0;
-        unsigned int tmpButton = 0;
-        unsigned int tmpStatus = 0;
-        AppFontSizes(tmpTitle, tmpButton, tmpStatus);
-        gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle);
-        gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton);
-        gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus);
+        PrintedBy([] { CreateFonts(); });
         ASSERT_NE(nullptr, gFonts.iButton);
         ASSERT_NE(nullptr, gFonts.iStatus);
         const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
                                     static_cast<int>(tmpSettings.size())));
         ComputeButtonGeometry();
-        }
-    static void DeleteFonts()
-        {
-        delete gFonts.iTitle;
-        delete gFonts.iButton;
-        delete gFonts.iStatus;
-        gFonts = TFonts{nullptr, nullptr, nullptr};
         }
     TTempRoot iRoot;
     };
