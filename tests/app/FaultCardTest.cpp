@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
@@ -86,20 +87,11 @@ protected:
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KSdCardFolder);
         iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
+        BuildMenuTable();
         ChooseGatso30ThisSide();
         }
     void TearDown() override { ResetAppState(); }
 
-    void ChooseGatso30ThisSide()
-        {
-        BuildMenuTable();
-        gSession.iTypeValue = 1;
-        SetMenuText(gSession.iTypeLabel, "Gatso");
-        gSession.iSpeedValue = 2;
-        SetMenuText(gSession.iSpeedLabel, "30 mph");
-        gSession.iPage = 5;
-        gSession.iSelection = 1;
-        }
 
     // The application folder with its category icon, and a map file naming
     // aMapFolder (written as it stands, behind the 4 uninterpreted bytes).

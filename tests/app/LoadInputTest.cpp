@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/GpsFix.h"
@@ -29,10 +30,7 @@ protected:
     static void SetUpTestSuite()
         {
         gRoot = new TTempRoot();
-        gRoot->MakeDir(KSdkMessageFolder);
-        gRoot->MakeDir("/dev");
-        mkfifo(gRoot->HostPath(KTouchDevice).c_str(), 0600);
-        gTouchWriter = open(gRoot->HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
+        gTouchWriter = MakeTouchWriter(*gRoot);
         }
     static void TearDownTestSuite()
         {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
@@ -40,13 +41,9 @@ protected:
     static void SetUpTestSuite()
         {
         gRoot = new TTempRoot();
-        gRoot->WriteFile(KFrameBufferDevice, std::string(320 * 240 * 2, '\0'));
-        gRoot->WriteFile(KFrameBufferVirtualSizeFile, "320,240\n");
-        gRoot->WriteFile(KFrameBufferBitsPerPixelFile, "16\n");
+        WriteFrameBuffer(*gRoot, 320, 240);
         gRoot->WriteFile(KModelIdFile, "7\n");
-        gRoot->MakeDir(KSdkMessageFolder);
-        mkfifo(gRoot->HostPath(KTouchDevice).c_str(), 0600);
-        gTouchWriter = open(gRoot->HostPath(KTouchDevice).c_str(), O_RDWR | O_NONBLOCK);
+        gTouchWriter = MakeTouchWriter(*gRoot);
         }
     static void TearDownTestSuite()
         {
@@ -77,16 +74,6 @@ protected:
         ResetAppState();
         }
 
-    void ChooseGatso30ThisSide()
-        {
-        gSession.iTypeValue = 1;
-        SetMenuText(gSession.iTypeLabel, "Gatso");
-        gSession.iSpeedValue = 2;
-        SetMenuText(gSession.iSpeedLabel, "30 mph");
-        gSession.iDirectionValue = 0;
-        gSession.iPage = 5;
-        gSession.iSelection = 1;
-        }
     // The registration opens on its first use; then the screen is ours.
     void OwnScreen()
         {
