@@ -1,6 +1,7 @@
 #include "dava/CBMPDecompressor.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -241,6 +242,61 @@ inline unsigned int Widen(uint32_t aValue, unsigned int aBits)
 inline unsigned short PackRgb565(unsigned int aRed, unsigned int aGreen, unsigned int aBlue)
     {
     return static_cast<unsigned short>(((aRed & 0xF8u) << 8) | ((aGreen & 0xFCu) << 3) | (aBlue >> 3));
+    }
+
+// One packed pixel into aOut; with KKeyed, a pixel of the key's value is
+// left as it is. Inlined even at -Os: the row loops below rely on it.
+template <bool KKeyed>
+__attribute__((always_inline)) inline void PutPacked(unsigned short* aOut, unsigned int aValue, unsigned short aKey)
+    {
+    const unsigned short tmpValue = static_cast<unsigned short>(aValue);
+    if (!KKeyed || tmpValue != aKey)
+        {
+        *aOut = tmpValue;
+        }
+    }
+
+// One row of 24-bit pixels (blue, green, red bytes) to RGB565, every
+// aStep-th value of aOut; with KKeyed, pixels of aKey's value are left as
+// they are. Where the row starts on a word (rows of a 24-bit file are padded
+// to words, so all do in a word-aligned buffer), four pixels at a time are
+// read as three little-endian words and packed with shifts and masks, about
+// half the instructions of packing them byte by byte on a core without a
+// vector unit; the rest byte by byte.
+template <bool KKeyed>
+void PackRow24(const unsigned char* aRow, unsigned int aWidth, unsigned short* aOut, long aStep, unsigned short aKey)
+    {
+    unsigned int tmpX = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if ((reinterpret_cast<uintptr_t>(aRow) & 3u) == 0)
+        {
+        const unsigned char* tmpWords = static_cast<const unsigned char*>(__builtin_assume_aligned(aRow, 4));
+        for (; tmpX + 4 <= aWidth; tmpX += 4, tmpWords += 12)
+            {
+            uint32_t tmpWord[3];
+            memcpy(tmpWord, tmpWords, sizeof(tmpWord));
+            const uint32_t tmpFirst = tmpWord[0];
+            const uint32_t tmpSecond = tmpWord[1];
+            const uint32_t tmpThird = tmpWord[2];
+            PutPacked<KKeyed>(aOut, ((tmpFirst >> 8) & 0xF800u) | ((tmpFirst >> 5) & 0x07E0u) | ((tmpFirst >> 3) & 0x001Fu),
+                              aKey);
+            aOut += aStep;
+            PutPacked<KKeyed>(aOut, (tmpSecond & 0xF800u) | ((tmpSecond << 3) & 0x07E0u) | (tmpFirst >> 27), aKey);
+            aOut += aStep;
+            PutPacked<KKeyed>(aOut, ((tmpThird << 8) & 0xF800u) | ((tmpSecond >> 21) & 0x07E0u) | ((tmpSecond >> 19) & 0x001Fu),
+                              aKey);
+            aOut += aStep;
+            PutPacked<KKeyed>(aOut, ((tmpThird >> 16) & 0xF800u) | ((tmpThird >> 13) & 0x07E0u) | ((tmpThird >> 11) & 0x001Fu),
+                              aKey);
+            aOut += aStep;
+            }
+        aRow = tmpWords;
+        }
+#endif
+    for (; tmpX < aWidth; ++tmpX, aRow += 3, aOut += aStep)
+        {
+        PutPacked<KKeyed>(aOut, PackRgb565(aRow[2], aRow[1], aRow[0]), aKey);
+        }
     }
 
 // Receivers of converted pixels: red, green, blue (and alpha) bytes.
@@ -766,20 +822,11 @@ bool CBMPDecompressor::ReadRowRgb565(unsigned short* aOut, long aStep, unsigned 
             // The depth of nearly every icon and background, in tight loops.
             if (aKey < 0)
                 {
-                for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, tmpRow += 3, aOut += aStep)
-                    {
-                    *aOut = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
-                    }
-                return true;
+                PackRow24<false>(tmpRow, iWidth, aOut, aStep, 0);
                 }
-            const unsigned short tmpKey = static_cast<unsigned short>(aKey);
-            for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX, tmpRow += 3, aOut += aStep)
+            else
                 {
-                const unsigned short tmpValue = PackRgb565(tmpRow[2], tmpRow[1], tmpRow[0]);
-                if (tmpValue != tmpKey)
-                    {
-                    *aOut = tmpValue;
-                    }
+                PackRow24<true>(tmpRow, iWidth, aOut, aStep, static_cast<unsigned short>(aKey));
                 }
             return true;
             }

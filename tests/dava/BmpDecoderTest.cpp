@@ -432,6 +432,41 @@ TEST(BmpDecoderTest, KeyPixelsAreFoundOnce)
     EXPECT_EQ(MakeRGB565(128, 128, 128), tmpDrawn[3]);
     }
 
+// 24-bit rows are packed four pixels at a time where they can be: every
+// width from 1 to 9 (whole groups and each remainder), every bit of every
+// channel, with and without the white key, gives each pixel's own RGB565.
+TEST(BmpDecoderTest, TwentyFourBitRowsOfEveryWidthPackEachPixel)
+    {
+    EnsureDeviceFrameBuffer();
+    TTempDir tmpDir;
+    const auto tmpPixel = [](unsigned aX, unsigned aY) {
+        const uint32_t tmpAt = aY * 9 + aX;
+        return tmpAt % 5 == 3 ? 0xFFFFFFu : (tmpAt * 0x9E3779B1u) >> 8;
+    };
+    for (unsigned int tmpWidth = 1; tmpWidth <= 9; ++tmpWidth)
+        {
+        for (const int tmpKey : {-1, 255})
+            {
+            SCOPED_TRACE(testing::Message() << "width " << tmpWidth << ", key " << tmpKey);
+            std::unique_ptr<MImage> tmpImage(
+                MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(tmpWidth, 3, 24, {}, tmpPixel)), tmpKey, tmpKey, tmpKey));
+            ASSERT_NE(nullptr, tmpImage);
+            const std::vector<unsigned int> tmpDrawn = Drawn(*tmpImage);
+            for (unsigned int tmpY = 0; tmpY < 3; ++tmpY)
+                {
+                for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
+                    {
+                    const uint32_t tmpRgb = tmpPixel(tmpX, tmpY);
+                    const unsigned int tmpExpected = tmpKey >= 0 && tmpRgb == 0xFFFFFFu
+                                                         ? KBackground
+                                                         : MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF);
+                    EXPECT_EQ(tmpExpected, tmpDrawn[tmpY * tmpWidth + tmpX]) << tmpX << ", " << tmpY;
+                    }
+                }
+            }
+        }
+    }
+
 // A band of lines is the image of those lines alone, whichever way up the
 // file is stored, cut at the picture's end.
 TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
