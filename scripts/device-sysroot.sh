@@ -8,15 +8,21 @@
 #                  Debian's armel libgcc is built for ARMv5TE and uses clz in
 #                  its division and floating-point helpers)
 #   DIR/.complete  written last; a folder without it is built again from scratch
-# Usage: scripts/device-sysroot.sh DIR
+# Usage: scripts/device-sysroot.sh DIR [--host]
+#   --host builds the same musl and FreeType, with the same options, for this
+#   machine (x86-64) and takes the host compiler's libgcc: the libraries of
+#   the device program's host stand-in (bench/memory_device.sh), whose memory
+#   can be measured where the ARM program's cannot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 KMuslVersion=1.2.3
 KFreeTypeVersion=2.12.1
-KArchFlags="-march=armv4t -marm"
 
-sysroot=${1:?usage: scripts/device-sysroot.sh DIR}
+sysroot=${1:?usage: scripts/device-sysroot.sh DIR [--host]}
+sysroot=$(realpath -m "$sysroot")
+host=0
+[ "${2:-}" = "--host" ] && host=1
 if [ -f "$sysroot/.complete" ]; then
   exit 0
 fi
@@ -26,7 +32,20 @@ fail() {
   exit 1
 }
 
-for tool in arm-linux-gnueabi-gcc arm-linux-gnueabi-ar arm-linux-gnueabi-readelf dpkg-source; do
+if [ $host -eq 1 ]; then
+  KArchFlags=""
+  KTarget="the host (x86-64)"
+  cc=gcc
+  ar=ar
+  tools=(gcc ar dpkg-source)
+else
+  KArchFlags="-march=armv4t -marm"
+  KTarget="ARMv4T"
+  cc=arm-linux-gnueabi-gcc
+  ar=arm-linux-gnueabi-ar
+  tools=(arm-linux-gnueabi-gcc arm-linux-gnueabi-ar arm-linux-gnueabi-readelf dpkg-source)
+fi
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null ||
     fail "$tool is missing; install it with: apt-get install gcc-arm-linux-gnueabi binutils-arm-linux-gnueabi dpkg-dev"
 done
@@ -61,11 +80,13 @@ rm -rf "$work" "$sysroot"
 mkdir -p "$work/src"
 
 ensure_source_entry
-echo "device-sysroot: fetching the musl and freetype source packages and gcc-arm-none-eabi"
+echo "device-sysroot: fetching the musl and freetype source packages$([ $host -eq 1 ] || echo " and gcc-arm-none-eabi")"
 (cd "$work/src" && apt-get source --download-only -qq musl freetype >download.log 2>&1) ||
   fail "apt-get source musl freetype failed (see $work/src/download.log)"
-(cd "$work/src" && apt-get download -qq gcc-arm-none-eabi >>download.log 2>&1) ||
-  fail "apt-get download gcc-arm-none-eabi failed (see $work/src/download.log)"
+if [ $host -eq 0 ]; then
+  (cd "$work/src" && apt-get download -qq gcc-arm-none-eabi >>download.log 2>&1) ||
+    fail "apt-get download gcc-arm-none-eabi failed (see $work/src/download.log)"
+fi
 
 # apt has checked the downloaded files against the archive's signed index;
 # dpkg-source checks the tarballs against the .dsc again while unpacking.
@@ -92,25 +113,39 @@ ft_version=$(awk '/define FREETYPE_(MAJOR|MINOR|PATCH)/ {printf "%s%s", sep, $3;
 # kernel's HWCAP_TLS. A soft-float program has no such registers to keep,
 # and the kernel's user helpers give the thread pointer, compare-and-swap
 # and barrier on every ARM core, so the binary holds ARMv4T code only.
-patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-armv4t-only.patch ||
-  fail "scripts/device/musl-armv4t-only.patch does not apply to musl $musl_version"
+if [ $host -eq 0 ]; then
+  patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-armv4t-only.patch ||
+    fail "scripts/device/musl-armv4t-only.patch does not apply to musl $musl_version"
+  musl_target=(CROSS_COMPILE=arm-linux-gnueabi- CC=arm-linux-gnueabi-gcc)
+  musl_configure=(--target=arm-linux-gnueabi)
+else
+  musl_target=(CC=gcc)
+  musl_configure=()
+fi
 
-echo "device-sysroot: building musl $musl_version for ARMv4T"
+echo "device-sysroot: building musl $musl_version for $KTarget"
 (cd "$work/src/musl" &&
-  CROSS_COMPILE=arm-linux-gnueabi- CC=arm-linux-gnueabi-gcc \
-  CFLAGS="$KArchFlags -Os -ffunction-sections -fdata-sections" \
-  ./configure --target=arm-linux-gnueabi --prefix="$work/musl" --disable-shared >build.log 2>&1 &&
+  env "${musl_target[@]}" CFLAGS="$KArchFlags -Os -ffunction-sections -fdata-sections" \
+  ./configure "${musl_configure[@]}" --prefix="$work/musl" --disable-shared >build.log 2>&1 &&
   make -j "$(nproc)" >>build.log 2>&1 && make install >>build.log 2>&1) ||
   fail "musl did not build (see $work/src/musl/build.log)"
 cp "$work/src/musl/COPYRIGHT" "$work/musl/COPYRIGHT"
 # The kernel's headers (frame buffer, input) beside musl's, from the cross
 # compiler's; the structures the program uses are the same on Linux 2.6.
-kernel_headers=/usr/arm-linux-gnueabi/include
-[ -f "$kernel_headers/linux/fb.h" ] ||
-  fail "no ARM kernel headers in $kernel_headers; install them with: apt-get install linux-libc-dev-armel-cross"
-cp -r "$kernel_headers/linux" "$kernel_headers/asm" "$kernel_headers/asm-generic" "$work/musl/include/"
+if [ $host -eq 0 ]; then
+  kernel_headers=/usr/arm-linux-gnueabi/include
+  kernel_asm=$kernel_headers/asm
+  [ -f "$kernel_headers/linux/fb.h" ] ||
+    fail "no ARM kernel headers in $kernel_headers; install them with: apt-get install linux-libc-dev-armel-cross"
+else
+  kernel_headers=/usr/include
+  kernel_asm=/usr/include/x86_64-linux-gnu/asm
+  [ -f "$kernel_headers/linux/fb.h" ] && [ -d "$kernel_asm" ] ||
+    fail "no kernel headers in $kernel_headers; install them with: apt-get install linux-libc-dev"
+fi
+cp -r "$kernel_headers/linux" "$kernel_asm" "$kernel_headers/asm-generic" "$work/musl/include/"
 
-echo "device-sysroot: building FreeType $ft_version (TrueType, sfnt, one-bit raster) for ARMv4T"
+echo "device-sysroot: building FreeType $ft_version (TrueType, sfnt, one-bit raster) for $KTarget"
 ft_src="$work/src/freetype"
 ft_out="$work/freetype"
 mkdir -p "$ft_out/config/freetype/config" "$ft_out/lib" "$ft_out/obj"
@@ -126,7 +161,7 @@ sed -E \
   -e 's@^#define (FT_CONFIG_OPTION_(ENVIRONMENT_PROPERTIES|SUBPIXEL_RENDERING|USE_LZW|USE_ZLIB|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL|SVG))\b.*@/* #undef \1 */@' \
   -e 's@^#define (TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES|SFNT_NAMES|GX_VAR_SUPPORT|BDF))\b.*@/* #undef \1 */@' \
   "$ft_src/include/freetype/config/ftoption.h" >"$ft_out/config/freetype/config/ftoption.h"
-gcc_include=$(arm-linux-gnueabi-gcc -print-file-name=include)
+gcc_include=$($cc -print-file-name=include)
 ft_flags="$KArchFlags -Os -ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables
   -nostdinc -isystem $work/musl/include -isystem $gcc_include
   -DFT2_BUILD_LIBRARY -I$ft_out/config -I$ft_src/include"
@@ -135,17 +170,27 @@ for file in base/ftsystem.c base/ftinit.c base/ftdebug.c base/ftbase.c base/ftbi
             truetype/truetype.c sfnt/sfnt.c raster/raster.c; do
   object="$ft_out/obj/$(basename "$file" .c).o"
   # shellcheck disable=SC2086
-  arm-linux-gnueabi-gcc $ft_flags -c "$ft_src/src/$file" -o "$object" 2>>"$ft_out/build.log" ||
+  $cc $ft_flags -c "$ft_src/src/$file" -o "$object" 2>>"$ft_out/build.log" ||
     fail "FreeType's $file did not compile (see $ft_out/build.log)"
   ft_objects+=("$object")
 done
-arm-linux-gnueabi-ar rcs "$ft_out/lib/libfreetype.a" "${ft_objects[@]}"
+$ar rcs "$ft_out/lib/libfreetype.a" "${ft_objects[@]}"
 mkdir -p "$ft_out/include"
 cp -r "$ft_src/include/." "$ft_out/include/"
 cp "$ft_out/config/freetype/config/ftmodule.h" "$ft_out/config/freetype/config/ftoption.h" \
   "$ft_out/include/freetype/config/"
 cp "$ft_src/docs/FTL.TXT" "$ft_out/FTL.TXT" || fail "FreeType's licence docs/FTL.TXT is missing"
 rm -rf "$ft_out/obj"
+
+mkdir -p "$work/libgcc"
+if [ $host -eq 1 ]; then
+  cp "$(gcc -print-libgcc-file-name)" "$work/libgcc/libgcc.a"
+  rm -rf "$work/src"
+  touch "$work/.complete"
+  mv "$work" "$sysroot"
+  echo "device-sysroot: done, $sysroot"
+  exit 0
+fi
 
 echo "device-sysroot: taking the ARMv4T libgcc from gcc-arm-none-eabi"
 deb=$(ls "$work"/src/gcc-arm-none-eabi_*.deb | head -1)

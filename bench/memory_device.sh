@@ -1,0 +1,82 @@
+#!/bin/bash
+# Memory of the device program, measured on this machine through its host
+# stand-in: the same program with the device build's compile and link
+# options (-Os, no exceptions, no RTTI, no C++ run-time library, its own
+# operator new and delete), static against musl 1.2.3 and the same minimal
+# FreeType (TrueType, sfnt, one-bit raster; fonts read through stdio, not
+# mapped), both built for x86-64 from Debian's source packages by
+# `scripts/device-sysroot.sh build-standin-sysroot --host`, in build-standin/.
+# (qemu-user's own figures are not the guest's, and a glibc build carries
+# libstdc++'s exception pool, glibc's 32 KB directory buffer and Debian's
+# full FreeType, none of which the device program has.)
+#
+# Three captures, driven as the demo drives them (bench/memory_capture.sh),
+# run twice side by side: `fieldmark` for its resident memory (VmRSS and
+# VmHWM), `fieldmark-heap` (bench/device/HeapCounter.cpp: malloc, calloc,
+# realloc and free wrapped) for its heap. Pointers and FreeType's positions
+# are 8 bytes here and 4 on the device, so that heap is above the device's;
+# when the device build is there (build-device/, scripts/device-build.sh)
+# its own ARM `fieldmark-heap` runs the captures too, under qemu-arm, whose
+# count, made inside the guest, is the device program's heap. Prints the
+# figures and the goals.
+#   bench/memory_device.sh [HOST_BUILD_DIR]   (root: the program runs in a chroot)
+# HOST_BUILD_DIR (default build) gives fieldmark-sim, which lays out the
+# root and plays the navigation application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+KGoalIdleKb=1024
+KGoalHeapBytes=$((400 * 1024))
+
+host_build=${1:-build}
+[ "$(id -u)" -eq 0 ] || { echo "memory_device: the program runs in a chroot: run as root" >&2; exit 1; }
+
+bash scripts/device-sysroot.sh build-standin-sysroot --host
+cmake --no-warn-unused-cli -S . -B build-standin -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-musl.cmake \
+  -DFIELDMARK_DEVICE_SYSROOT="$PWD/build-standin-sysroot" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DFIELDMARK_BENCH=ON -DFIELDMARK_HOST_TOOLS=OFF -DFIELDMARK_TESTS=OFF >/dev/null
+cmake --build build-standin -j "$(nproc)" --target fieldmark fieldmark-heap >/dev/null
+cmake --build "$host_build" -j "$(nproc)" --target fieldmark-sim >/dev/null
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+bash bench/memory_capture.sh --resident build-standin/app/fieldmark "$host_build" >"$out/resident.txt" &
+resident_run=$!
+bash bench/memory_capture.sh --heap build-standin/bench/fieldmark-heap "$host_build" >"$out/heap.txt" &
+heap_run=$!
+arm_heap=build-device/bench/fieldmark-heap
+arm_run=""
+if [ -x "$arm_heap" ]; then
+  bash bench/memory_capture.sh --heap "$arm_heap" "$host_build" >"$out/arm.txt" &
+  arm_run=$!
+fi
+wait "$resident_run" || { cat "$out/resident.txt"; echo "memory_device: the resident run failed" >&2; exit 1; }
+wait "$heap_run" || { cat "$out/heap.txt"; echo "memory_device: the heap run failed" >&2; exit 1; }
+if [ -n "$arm_run" ]; then
+  wait "$arm_run" || { cat "$out/arm.txt"; echo "memory_device: the ARM heap run failed" >&2; exit 1; }
+fi
+
+echo "device program's host stand-in: $(stat -c %s build-standin/app/fieldmark) bytes stripped (x86-64, musl, minimal FreeType)"
+cat "$out/resident.txt" "$out/heap.txt"
+if [ -n "$arm_run" ]; then
+  echo "the device build's own program (ARM, qemu-arm -cpu arm926):"
+  cat "$out/arm.txt"
+fi
+
+heap_peak() { sed -n 's/.*peak heap over three captures: \([0-9]*\) bytes/\1/p' "$1"; }
+verdict() { [ "$1" -le "$2" ] && echo met || echo NOT met; }
+idle=$(sed -n 's/.*idle after start-up: VmRSS \([0-9]*\) kB.*/\1/p' "$out/resident.txt")
+highest=$(sed -n 's/.*largest VmHWM seen over three captures: \([0-9]*\) kB/\1/p' "$out/resident.txt")
+peak=$(heap_peak "$out/heap.txt")
+echo
+printf "idle resident memory (stand-in):   %4d kB, goal <= %d kB: %s (largest over the captures %d kB)\n" \
+  "$idle" "$KGoalIdleKb" "$(verdict "$idle" "$KGoalIdleKb")" "$highest"
+printf "peak heap (stand-in, 64-bit):      %4d KB (%d bytes), goal <= %d KB: %s\n" \
+  "$((peak / 1024))" "$peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$peak" "$KGoalHeapBytes")"
+if [ -n "$arm_run" ]; then
+  arm_peak=$(heap_peak "$out/arm.txt")
+  printf "peak heap (device program, ARM):   %4d KB (%d bytes), goal <= %d KB: %s\n" \
+    "$((arm_peak / 1024))" "$arm_peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$arm_peak" "$KGoalHeapBytes")"
+else
+  echo "peak heap (device program, ARM):   not measured ($arm_heap is missing: bash scripts/device-build.sh)"
+fi
