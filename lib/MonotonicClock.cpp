@@ -9,5 +9,8 @@ TMonotonicTime MonotonicClock()
         {
         return 0;
         }
-    return static_cast<TMonotonicTime>(tmpNow.tv_sec) * 1000u + static_cast<TMonotonicTime>(tmpNow.tv_nsec) / 1000000u;
+    // The nanoseconds are below a second: a 32-bit division, which the
+    // device's core does in a fraction of the 64-bit one's time.
+    const unsigned long tmpMilliseconds = static_cast<unsigned long>(tmpNow.tv_nsec) / 1000000ul;
+    return static_cast<TMonotonicTime>(tmpNow.tv_sec) * 1000u + tmpMilliseconds;
     }
