@@ -107,6 +107,16 @@ int64_t FmSignedDivMod64(int64_t aDividend, int64_t aDivisor, int64_t* aRemainde
 
 uint64_t UnsignedDivMod64(uint64_t aDividend, uint64_t aDivisor, uint64_t* aRemainder)
     {
+    // Both in 32 bits (most of the program's 64-bit divisions): the 32-bit
+    // steps, each a fraction of a 64-bit one on a 32-bit core.
+    if ((aDividend >> 32) == 0 && (aDivisor >> 32) == 0)
+        {
+        unsigned int tmpNarrowRest = 0;
+        const unsigned int tmpNarrow = DivideUnsigned<unsigned int>(static_cast<unsigned int>(aDividend),
+                                                                    static_cast<unsigned int>(aDivisor), tmpNarrowRest);
+        *aRemainder = tmpNarrowRest;
+        return tmpNarrow;
+        }
     uint64_t tmpRest = 0;
     const uint64_t tmpQuotient = DivideUnsigned<uint64_t>(aDividend, aDivisor, tmpRest);
     *aRemainder = tmpRest;
