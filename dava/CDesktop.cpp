@@ -59,6 +59,31 @@ void StorePairs(char* aFirst, uint32_t aWord, unsigned int aCount)
 #else
     TPixelPair* tmpCell = static_cast<TPixelPair*>(__builtin_assume_aligned(aFirst, 4));
     unsigned int tmpIndex = 0;
+#if defined(__arm__) && !defined(__thumb__)
+    // On the device's ARM core: eight words a store-multiple, one
+    // instruction for what takes eight stores below.
+    unsigned int tmpBlocks = aCount / 8;
+    if (tmpBlocks > 0)
+        {
+        TPixelPair* tmpAt = tmpCell;
+        __asm__ volatile("mov r4, %[word]\n\t"
+                         "mov r5, %[word]\n\t"
+                         "mov r6, %[word]\n\t"
+                         "mov r7, %[word]\n\t"
+                         "mov r8, %[word]\n\t"
+                         "mov r9, %[word]\n\t"
+                         "mov r10, %[word]\n\t"
+                         "mov r12, %[word]\n"
+                         "1:\n\t"
+                         "stmia %[at]!, {r4-r10, r12}\n\t"
+                         "subs %[blocks], %[blocks], #1\n\t"
+                         "bne 1b\n"
+                         : [at] "+r"(tmpAt), [blocks] "+r"(tmpBlocks)
+                         : [word] "r"(aWord)
+                         : "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r12", "cc", "memory");
+        tmpIndex = aCount & ~7u;
+        }
+#endif
     for (; tmpIndex + 8 <= aCount; tmpIndex += 8)
         {
         tmpCell[tmpIndex] = aWord;
