@@ -165,6 +165,8 @@ if [ "$mode" = resident ]; then
 elif [ "$mode" = heap ]; then
   line=$(grep '^heap at exit: ' "$root/run.out" | tail -1) || { echo "memory_capture: the program wrote no heap figures" >&2; exit 1; }
   echo "static device program, peak heap over three captures: $(sed 's/.*peak //' <<<"$line")"
+  # Every block given back by the end: the count balances (or the program leaks).
+  echo "static device program, left at exit: $(sed 's/.*now \(.*\), peak.*/\1/' <<<"$line")"
   exit 0
 fi
 
