@@ -1,5 +1,6 @@
 #!/bin/bash
-# Memory of the device program over whole captures on a fresh 320 x 240 root,
+# Memory of the device program over whole captures on a fresh 320 x 240 root
+# (480 x 272 with --size 480x272 before the other arguments),
 # driven as the demo drives it: the first capture creates the category and
 # reloads the map, the second stores its POI, the third leaves through
 # "Exit program".
@@ -21,6 +22,11 @@
 #       (`fieldmark-heap`), idle after start-up, after two captures and its
 #       peak over the whole run.
 set -euo pipefail
+size=320x240
+if [ "${1:-}" = "--size" ]; then
+  size=$2
+  shift 2
+fi
 static=""
 mode=massif
 if [ "${1:-}" = "--resident" ] || [ "${1:-}" = "--heap" ]; then
@@ -40,7 +46,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$sim" init --root "$root" --size 320x240 >/dev/null
+"$sim" init --root "$root" --size "$size" >/dev/null
 if [ -n "$static" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "memory_capture: --$mode runs the program in a chroot: run as root" >&2; exit 1; }
   cp "$static" "$root/fieldmark"
@@ -98,9 +104,15 @@ new_page() {
   echo "memory_capture: no new page shown" >&2
   exit 1
 }
-# Button 1..6 of the 320 x 240 landscape layout.
+# The middle of button 1..6 of the landscape layout: three columns, two rows
+# between the 19-pixel title band and the bottom band (38 pixels, 40 on a
+# screen 272 high).
+width=${size%x*}
+height=${size#*x}
+bottom=$([ "$height" -eq 272 ] && echo 40 || echo 38)
 tap() {
-  local x=$(( ($1 - 1) % 3 * 106 + 53 )) y=$(( 20 + ($1 - 1) / 3 * 91 + 45 ))
+  local column=$((width / 3)) row=$(((height - 19 - bottom) / 2))
+  local x=$(( ($1 - 1) % 3 * column + column / 2 )) y=$(( 19 + ($1 - 1) / 3 * row + row / 2 ))
   "$sim" tap --root "$root" "$x" "$y" >/dev/null
 }
 # Until the message folder holds nothing but the registration word.

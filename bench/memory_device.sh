@@ -11,7 +11,7 @@
 # full FreeType, none of which the device program has.)
 #
 # Three captures, driven as the demo drives them (bench/memory_capture.sh),
-# run twice side by side: `fieldmark` for its resident memory (VmRSS and
+# at 320 x 240 and at 480 x 272, run side by side: `fieldmark` for its resident memory (VmRSS and
 # VmHWM), `fieldmark-heap` (bench/device/HeapCounter.cpp: malloc, calloc,
 # realloc and free wrapped) for its heap. Pointers and FreeType's positions
 # are 8 bytes here and 4 on the device, so that heap is above the device's;
@@ -40,43 +40,49 @@ cmake --build "$host_build" -j "$(nproc)" --target fieldmark-sim >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-bash bench/memory_capture.sh --resident build-standin/app/fieldmark "$host_build" >"$out/resident.txt" &
-resident_run=$!
-bash bench/memory_capture.sh --heap build-standin/bench/fieldmark-heap "$host_build" >"$out/heap.txt" &
-heap_run=$!
 arm_heap=build-device/bench/fieldmark-heap
-arm_run=""
-if [ -x "$arm_heap" ]; then
-  bash bench/memory_capture.sh --heap "$arm_heap" "$host_build" >"$out/arm.txt" &
-  arm_run=$!
-fi
-wait "$resident_run" || { cat "$out/resident.txt"; echo "memory_device: the resident run failed" >&2; exit 1; }
-wait "$heap_run" || { cat "$out/heap.txt"; echo "memory_device: the heap run failed" >&2; exit 1; }
-if [ -n "$arm_run" ]; then
-  wait "$arm_run" || { cat "$out/arm.txt"; echo "memory_device: the ARM heap run failed" >&2; exit 1; }
-fi
+KSizes=(320x240 480x272)
+# Every run at once, each on a root of its own: OUT_NAME MODE PROGRAM SIZE
+runs=()
+start_run() {
+  bash bench/memory_capture.sh --size "$4" "--$2" "$3" "$host_build" >"$out/$1.txt" 2>&1 &
+  runs+=("$!:$1")
+}
+for size in "${KSizes[@]}"; do
+  start_run "resident-$size" resident build-standin/app/fieldmark "$size"
+  start_run "heap-$size" heap build-standin/bench/fieldmark-heap "$size"
+  [ -x "$arm_heap" ] && start_run "arm-$size" heap "$arm_heap" "$size"
+done
+for run in "${runs[@]}"; do
+  wait "${run%%:*}" || { cat "$out/${run#*:}.txt"; echo "memory_device: the run ${run#*:} failed" >&2; exit 1; }
+done
 
 echo "device program's host stand-in: $(stat -c %s build-standin/app/fieldmark) bytes stripped (x86-64, musl, minimal FreeType)"
-cat "$out/resident.txt" "$out/heap.txt"
-if [ -n "$arm_run" ]; then
-  echo "the device build's own program (ARM, qemu-arm -cpu arm926):"
-  cat "$out/arm.txt"
-fi
+for size in "${KSizes[@]}"; do
+  echo "== $size: the stand-in"
+  cat "$out/resident-$size.txt" "$out/heap-$size.txt"
+  if [ -x "$arm_heap" ]; then
+    echo "== $size: the device build's own program (ARM, qemu-arm -cpu arm926)"
+    cat "$out/arm-$size.txt"
+  fi
+done
 
 heap_peak() { sed -n 's/.*peak heap over three captures: \([0-9]*\) bytes/\1/p' "$1"; }
 verdict() { [ "$1" -le "$2" ] && echo met || echo NOT met; }
-idle=$(sed -n 's/.*idle after start-up: VmRSS \([0-9]*\) kB.*/\1/p' "$out/resident.txt")
-highest=$(sed -n 's/.*largest VmHWM seen over three captures: \([0-9]*\) kB/\1/p' "$out/resident.txt")
-peak=$(heap_peak "$out/heap.txt")
 echo
-printf "idle resident memory (stand-in):   %4d kB, goal <= %d kB: %s (largest over the captures %d kB)\n" \
-  "$idle" "$KGoalIdleKb" "$(verdict "$idle" "$KGoalIdleKb")" "$highest"
-printf "peak heap (stand-in, 64-bit):      %4d KB (%d bytes), goal <= %d KB: %s\n" \
-  "$((peak / 1024))" "$peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$peak" "$KGoalHeapBytes")"
-if [ -n "$arm_run" ]; then
-  arm_peak=$(heap_peak "$out/arm.txt")
-  printf "peak heap (device program, ARM):   %4d KB (%d bytes), goal <= %d KB: %s\n" \
-    "$((arm_peak / 1024))" "$arm_peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$arm_peak" "$KGoalHeapBytes")"
-else
-  echo "peak heap (device program, ARM):   not measured ($arm_heap is missing: bash scripts/device-build.sh)"
-fi
+for size in "${KSizes[@]}"; do
+  idle=$(sed -n 's/.*idle after start-up: VmRSS \([0-9]*\) kB.*/\1/p' "$out/resident-$size.txt")
+  highest=$(sed -n 's/.*largest VmHWM seen over three captures: \([0-9]*\) kB/\1/p' "$out/resident-$size.txt")
+  peak=$(heap_peak "$out/heap-$size.txt")
+  printf "%s idle resident memory (stand-in):  %4d kB, goal <= %d kB: %s (largest over the captures %d kB, the simulated frame buffer's mapping included)\n" \
+    "$size" "$idle" "$KGoalIdleKb" "$(verdict "$idle" "$KGoalIdleKb")" "$highest"
+  printf "%s peak heap (stand-in, 64-bit):     %4d KB (%d bytes), goal <= %d KB: %s\n" \
+    "$size" "$((peak / 1024))" "$peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$peak" "$KGoalHeapBytes")"
+  if [ -x "$arm_heap" ]; then
+    arm_peak=$(heap_peak "$out/arm-$size.txt")
+    printf "%s peak heap (device program, ARM):  %4d KB (%d bytes), goal <= %d KB: %s\n" \
+      "$size" "$((arm_peak / 1024))" "$arm_peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$arm_peak" "$KGoalHeapBytes")"
+  else
+    echo "$size peak heap (device program, ARM):  not measured ($arm_heap is missing: bash scripts/device-build.sh)"
+  fi
+done
