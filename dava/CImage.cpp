@@ -15,6 +15,8 @@ namespace
 // Rows decoded together before they are written into the columns.
 const unsigned int KTileMaxRows = 16;
 const unsigned int KTileBytes = 8192;
+// Images of up to this many pixels are written into their columns directly.
+const unsigned int KDirectPixels = 8192;
 }
 
 CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
@@ -90,6 +92,23 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
     bool tmpSawAlpha = false;
     unsigned int tmpRows = 0;
     bool tmpReadable = true;
+    // A small image (an icon) lies in the cache whole: its rows go straight
+    // into the columns, a value each step of a column's length, without the
+    // tile's second pass.
+    while (static_cast<size_t>(iWidth) * iHeight <= KDirectPixels && tmpRows < iHeight && tmpReadable)
+        {
+        const unsigned int tmpLine = aDecompressor.NextLine();
+        if (!aDecompressor.ReadRowRgb565(iImageData + (iHeight - 1 - tmpLine), static_cast<long>(iHeight), tmpAlpha))
+            {
+            tmpReadable = false;
+            break;
+            }
+        if (tmpAlpha != nullptr)
+            {
+            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
+            }
+        ++tmpRows;
+        }
     while (tmpRows < iHeight && tmpReadable)
         {
         // The tile's rows come in file order, so their offsets in a column
