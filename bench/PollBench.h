@@ -17,6 +17,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
+#include "tests/support/MessageExchange.h"
 
 namespace PollBench
 {
@@ -109,23 +110,12 @@ class TBenchRoot
 public:
     TBenchRoot()
         {
-        // In memory where the machine has a tmpfs, as "/var/run/" is on the
-        // device.
-        char tmpTemplate[] = "/dev/shm/fieldmark-bench-XXXXXX";
-        char tmpFallback[] = "/tmp/fieldmark-bench-XXXXXX";
-        const char* tmpMade = mkdtemp(tmpTemplate);
-        if (tmpMade == nullptr)
-            {
-            tmpMade = mkdtemp(tmpFallback);
-            }
-        if (tmpMade == nullptr || !SetDeviceRoot(tmpMade))
+        iRoot = MakeRunRoot("fieldmark-bench");
+        if (iRoot.empty())
             {
             perror("mkdtemp");
             exit(1);
             }
-        iRoot = tmpMade;
-        mkdir(TDevicePath("/var").Ptr(), 0755);
-        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         }
     ~TBenchRoot()
         {

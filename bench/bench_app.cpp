@@ -35,7 +35,7 @@
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
-#include "tests/support/FrameBufferStandIn.h"
+#include "tests/support/DeviceTree.h"
 
 namespace
 {

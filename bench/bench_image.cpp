@@ -26,7 +26,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/BmpWriter.h"
-#include "tests/support/FrameBufferStandIn.h"
+#include "tests/support/DeviceTree.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
 namespace

@@ -52,6 +52,10 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/support/SimProcess.h"
+#include "tests/support/MessageExchange.h"
+#include "tools/sim/support/InitDeviceRoot.h"
+#include "tests/support/DeviceTree.h"
+#include "tools/sim/support/NavPeer.h"
 
 namespace
 {
@@ -134,7 +138,7 @@ bool Exists(const std::string& aPath)
 
 void SetOwner(const std::string& aRoot, int32_t aPid)
     {
-    WriteFile(aRoot + KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&aPid), 4));
+    WriteFile(HostPathUnder(aRoot, KUIRegistrationFile), std::string(reinterpret_cast<const char*>(&aPid), 4));
     }
 
 int RemoveEntry(const char* aPath, const struct stat*, int, struct FTW*)
@@ -151,16 +155,15 @@ class TLinkRoot
 public:
     TLinkRoot()
         {
-        // In memory when the machine has a tmpfs, as "/var/run/" is on the
-        // device: syncs on a disk would swamp what is measured here.
-        char tmpTemplate[] = "/dev/shm/fieldmark-bench-link-XXXXXX";
-        char tmpFallback[] = "/tmp/fieldmark-bench-link-XXXXXX";
-        const char* tmpMade = mkdtemp(tmpTemplate);
-        iRoot = tmpMade != nullptr ? tmpMade : mkdtemp(tmpFallback);
+        iRoot = MakeMemoryFolder("fieldmark-bench-link");
         iReady = RunTool({"init", "--root", iRoot});
         SetOwner(iRoot, 0);
-        WriteFile(iRoot + "/mnt/sdcard/Map/Roadwatchcameras.ov2", std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8));
-        WriteFile(iRoot + "/mnt/sdcard/Map/Roadwatchcameras.bmp", "BM");
+        // The map folder already has its category: captures add POIs.
+        const TDeviceRootScope tmpScope(iRoot.c_str());
+        const std::string tmpCategory = std::string(KInitMapFolder) + KCategoryName;
+        WriteFile(TDevicePath((tmpCategory + ".ov2").c_str()).Ptr(),
+                  std::string(reinterpret_cast<const char*>(KEmptyCategoryFile), KEmptyCategoryFileSize));
+        WriteFile(TDevicePath((tmpCategory + ".bmp").c_str()).Ptr(), "BM");
         }
     ~TLinkRoot()
         {
@@ -182,7 +185,7 @@ public:
         {
         iPid = StartTool({"nav", "--root", aRoot, "--serve"});
         const double tmpEnd = Now() + 10;
-        while (!Exists(aRoot + "/sim/nav.pid") && Now() < tmpEnd)
+        while (!Exists(HostPathUnder(aRoot, KNavPidFile)) && Now() < tmpEnd)
             {
             usleep(1000);
             }
@@ -401,7 +404,7 @@ void WriteTap(const std::string& aRoot, int aX, int aY)
                 static_cast<unsigned char>(tmpValues[tmpRecord][tmpField] >> 8);
             }
         }
-    const int tmpTouch = open((aRoot + KTouchDevice).c_str(), O_WRONLY | O_NONBLOCK);
+    const int tmpTouch = open(HostPathUnder(aRoot, KTouchDevice).c_str(), O_WRONLY | O_NONBLOCK);
     if (tmpTouch >= 0)
         {
         if (write(tmpTouch, tmpRecords, sizeof(tmpRecords)) != static_cast<ssize_t>(sizeof(tmpRecords)))
@@ -429,17 +432,18 @@ std::vector<double> OneSession(const std::string& aRoot, int aMode, uint32_t aCo
     // spreads the commands over the phase of a polling loop.
     usleep(300000 + (aCommandId * 37 % 100) * 1000);
     SetOwner(aRoot, tmpApp);
-    const int tmpFrame = open((aRoot + KFrameBufferDevice).c_str(), O_RDONLY);
+    const int tmpFrame = open(HostPathUnder(aRoot, KFrameBufferDevice).c_str(), O_RDONLY);
     struct stat tmpInfo;
     fstat(tmpFrame, &tmpInfo);
     void* tmpMap = mmap(nullptr, static_cast<size_t>(tmpInfo.st_size), PROT_READ, MAP_SHARED, tmpFrame, 0);
     close(tmpFrame);
     const volatile uint64_t* tmpWords = static_cast<const volatile uint64_t*>(tmpMap);
     const size_t tmpCount = static_cast<size_t>(tmpInfo.st_size) / 8;
-    const std::string tmpStem = aRoot + std::string(KSdkMessageFolder) + "nav.Fieldmark.4242." + std::to_string(aCommandId);
+    const std::string tmpStem =
+        HostPathUnder(aRoot, std::string(KSdkMessageFolder) + "nav.Fieldmark.4242." + std::to_string(aCommandId));
     WriteFile(tmpStem + ".message", std::string("Dropmark|\0", 10));
     const double tmpDropmark = Now();
-    WriteFile(tmpStem + ".finished", std::string("finish\n\0", 8));
+    WriteFile(tmpStem + ".finished", KMarkerBytes);
     const double tmpFirstPage = TimeToSettledFrame(tmpWords, tmpCount, tmpDropmark, 0.3);
     const double tmpTap = Now();
     WriteTap(aRoot, 53, 65);

@@ -19,7 +19,7 @@
 #include "dava/MImage.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
-#include "tests/support/FrameBufferStandIn.h"
+#include "tests/support/DeviceTree.h"
 #include "tests/support/TMemoryFrameBuffer.h"
 
 namespace

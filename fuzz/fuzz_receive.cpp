@@ -13,41 +13,27 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
+#include "tests/support/MessageExchange.h"
 
 namespace
 {
 std::string gRoot;
-
-void WriteFile(const char* aDevicePath, const uint8_t* aData, size_t aSize)
-    {
-    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "wb");
-    if (tmpFile == nullptr)
-        {
-        abort();
-        }
-    fwrite(aData, 1, aSize, tmpFile);
-    fclose(tmpFile);
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     {
     if (gRoot.empty())
         {
-        char tmpTemplate[] = "/tmp/fieldmark-fuzz-receive-XXXXXX";
-        if (mkdtemp(tmpTemplate) == nullptr)
+        gRoot = MakeRunRoot("fieldmark-fuzz-receive");
+        if (gRoot.empty())
             {
             abort();
             }
-        gRoot = tmpTemplate;
-        SetDeviceRoot(gRoot.c_str());
-        mkdir(TDevicePath("/var").Ptr(), 0755);
-        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         }
-    static const uint8_t KMarker[8] = {'f', 'i', 'n', 'i', 's', 'h', '\n', 0};
-    const std::string tmpExchange = std::string(KSdkMessageFolder) + "nav.Fieldmark.7.1";
-    WriteFile((tmpExchange + ".message").c_str(), aData, aSize);
-    WriteFile((tmpExchange + ".finished").c_str(), KMarker, sizeof(KMarker));
+    if (!WriteMessagePair("nav.Fieldmark.7.1", aData, aSize))
+        {
+        abort();
+        }
 
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 7);
     if (tmpLayer == nullptr)

@@ -15,21 +15,11 @@
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
+#include "tests/support/MessageExchange.h"
 
 namespace
 {
 std::string gRoot;
-
-void WriteFile(const char* aDevicePath, const uint8_t* aData, size_t aSize)
-    {
-    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "wb");
-    if (tmpFile == nullptr)
-        {
-        abort();
-        }
-    fwrite(aData, 1, aSize, tmpFile);
-    fclose(tmpFile);
-    }
 
 void Quiet(const char*)
     {
@@ -94,24 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     if (gRoot.empty())
         {
         // In memory where there is a tmpfs: every request is synced.
-        char tmpTemplate[] = "/dev/shm/fieldmark-fuzz-reply-XXXXXX";
-        char tmpFallback[] = "/tmp/fieldmark-fuzz-reply-XXXXXX";
-        const char* tmpMade = mkdtemp(tmpTemplate);
-        if (tmpMade == nullptr && (tmpMade = mkdtemp(tmpFallback)) == nullptr)
+        gRoot = MakeRunRoot("fieldmark-fuzz-reply");
+        if (gRoot.empty())
             {
             abort();
             }
-        gRoot = tmpMade;
-        SetDeviceRoot(gRoot.c_str());
-        mkdir(TDevicePath("/var").Ptr(), 0755);
-        mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
         SetSdkLogWriter(&Quiet);
         SetReplyTimeout(100);
         }
-    static const uint8_t KMarker[8] = {'f', 'i', 'n', 'i', 's', 'h', '\n', 0};
-    const std::string tmpExchange = std::string(KSdkMessageFolder) + "nav.Fieldmark.7.1";
-    WriteFile((tmpExchange + ".message").c_str(), aData, aSize);
-    WriteFile((tmpExchange + ".finished").c_str(), KMarker, sizeof(KMarker));
+    if (!WriteMessagePair("nav.Fieldmark.7.1", aData, aSize))
+        {
+        abort();
+        }
     // The fields as the peer meant them: the text up to a NUL or the first
     // line feed, split at '|', the piece after the last '|' no field.
     std::string tmpText(reinterpret_cast<const char*>(aData), aSize);

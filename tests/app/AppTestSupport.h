@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BmpWriter.h"
-#include "FrameBufferStandIn.h"
+#include "DeviceTree.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/MenuTable.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BmpWriter.h"
-#include "FrameBufferStandIn.h"
+#include "DeviceTree.h"
 #include "TMemoryFrameBuffer.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"

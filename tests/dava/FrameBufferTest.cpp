@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FrameBufferStandIn.h"
+#include "DeviceTree.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/DAVAUtil.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TMemoryFrameBuffer.h"
-#include "FrameBufferStandIn.h"
+#include "DeviceTree.h"
 #include "TestSupport.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CVirtualScreen.h"

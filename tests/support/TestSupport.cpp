@@ -84,12 +84,6 @@ bool TTempRoot::Exists(const std::string& aDevicePath) const
     return stat(HostPath(aDevicePath).c_str(), &tmpStat) == 0;
     }
 
-std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath)
-    {
-    const TDeviceRootScope tmpScope(aRoot.c_str());
-    return TDevicePath(aDevicePath.c_str()).Ptr();
-    }
-
 std::string RegistrationWord(int32_t aPid)
     {
     const uint32_t tmpValue = static_cast<uint32_t>(aPid);

@@ -9,12 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DeviceTree.h"
+#include "MessageExchange.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
-
-// The 8 bytes of every marker file of the message exchange: "finish", a line
-// feed and a NUL.
-inline const std::string KMarkerBytes("finish\n\0", 8);
 
 // A fresh temporary folder, removed with everything in it on destruction.
 class TTempDir
@@ -52,10 +50,6 @@ public:
 private:
     TDeviceRootScope iScope;
     };
-
-// The host path of aDevicePath under the device root aRoot, as the
-// program's file-system calls would see it (whatever root is set now).
-std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath);
 
 // The UI registration word naming aPid as the file holds it: 4 bytes,
 // little-endian.

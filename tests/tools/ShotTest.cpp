@@ -9,7 +9,7 @@
 #include <png.h>
 #endif
 
-#include "FrameBufferStandIn.h"
+#include "DeviceTree.h"
 #include "TestSupport.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"

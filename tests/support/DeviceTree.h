@@ -1,5 +1,5 @@
-#ifndef FIELDMARK_TESTS_FRAMEBUFFERSTANDIN_H
-#define FIELDMARK_TESTS_FRAMEBUFFERSTANDIN_H
+#ifndef FIELDMARK_TESTS_DEVICETREE_H
+#define FIELDMARK_TESTS_DEVICETREE_H
 
 #include <stdio.h>
 #include <sys/stat.h>
@@ -9,8 +9,18 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
-// The frame buffer's stand-in in the device tree under aRoot, as tests, fuzz
-// targets and benchmarks lay it out: aMemory as the device and the geometry
+// A device tree under a root folder as tests, fuzz targets and benchmarks
+// lay it out and read it, whatever root is set at the time.
+
+// The host path of aDevicePath under the device root aRoot, as the
+// program's file-system calls would see it.
+inline std::string HostPathUnder(const std::string& aRoot, const std::string& aDevicePath)
+    {
+    const TDeviceRootScope tmpScope(aRoot.c_str());
+    return TDevicePath(aDevicePath.c_str()).Ptr();
+    }
+
+// The frame buffer's stand-in under aRoot: aMemory as the device and the geometry
 // files holding aVirtualSize ("xres,yres\n") and aBitsPerPixel, as Linux
 // writes them; folders are made as needed. False when a file cannot be
 // written.
