@@ -1,13 +1,12 @@
 #include "tools/sim/support/Ov2Store.h"
 
-#include <errno.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/Ov2PoiScan.h"
 #include "app/PoiSubmission.h"
 #include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
@@ -25,24 +24,7 @@ void PutLittle32(unsigned char* aOut, uint32_t aValue)
 
 bool Ov2ParseCoordinate(const char* aText, int32_t* aValue)
     {
-    if (aText == nullptr || aText[0] == '\0')
-        {
-        return false;
-        }
-    char* tmpEnd = nullptr;
-    errno = 0;
-    const double tmpValue = strtod(aText, &tmpEnd);
-    if (errno != 0 || tmpEnd == aText || *tmpEnd != '\0' || !isfinite(tmpValue))
-        {
-        return false;
-        }
-    const double tmpRounded = round(tmpValue);
-    if (tmpRounded < static_cast<double>(INT32_MIN) || tmpRounded > static_cast<double>(INT32_MAX))
-        {
-        return false;
-        }
-    *aValue = static_cast<int32_t>(tmpRounded);
-    return true;
+    return aValue != nullptr && Ov2Coordinate(aText, *aValue);
     }
 
 int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName)
