@@ -149,7 +149,7 @@ TEST_F(CTomTomFileLayerTest, MissingMessageFolderMakesSendFail)
 
 TEST_F(CTomTomFileLayerTest, MessageThatCannotBeWrittenWholeGetsNoMarker)
     {
-    const std::string tmpMessage = iRoot.Path() + KRun + "Fieldmark.nav.77.1.message";
+    const std::string tmpMessage = iRoot.HostPath(KRun + "Fieldmark.nav.77.1.message");
     ASSERT_EQ(0, symlink("/dev/full", tmpMessage.c_str()));
     iLayer->BeginRequest();
     iLayer->AddArgument("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras");

@@ -209,7 +209,7 @@ TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
     if (HaveGpsBabel())
         {
         bool tmpRan = false;
-        const std::vector<std::string> tmpPois = ReadWithGpsBabel(iRoot.Path() + KCategoryFile, &tmpRan);
+        const std::vector<std::string> tmpPois = ReadWithGpsBabel(iRoot.HostPath(KCategoryFile), &tmpRan);
         EXPECT_TRUE(tmpRan);
         EXPECT_EQ(std::vector<std::string>{"48.117300,-11.516680,\"Gatso 30 mph !01NDI7!\""}, tmpPois);
         }
