@@ -233,39 +233,53 @@ unsigned int ColumnRuns(const unsigned short* aColumn, unsigned int aHeight, int
     }
 }
 
-// The runs of drawn pixels of every column: counted first, then stored in
-// one block. An image whose every pixel is drawn keeps none.
+// The runs of drawn pixels of every column, found in one scan into a
+// scratch block that grows as needed (a column holds at most half its
+// height in runs, plus one), then kept in a block of their exact size. An
+// image whose every pixel is drawn keeps none.
 void CImage::FindRuns(const unsigned char* aAlphaMask)
     {
     if (iTransparentColour < 0 && aAlphaMask == nullptr)
         {
         return;
         }
-    size_t tmpRuns = 0;
+    const size_t tmpColumnMost = (static_cast<size_t>(iHeight) + 1) / 2;
+    size_t tmpCapacity = static_cast<size_t>(iWidth) * 4 + tmpColumnMost;
+    TRun* tmpScratch = new (std::nothrow) TRun[tmpCapacity];
+    unsigned int* tmpIndex = new (std::nothrow) unsigned int[iWidth + 1];
+    FM_CHECK(__null != tmpScratch);
+    FM_CHECK(__null != tmpIndex);
+    size_t tmpNext = 0;
     size_t tmpDrawn = 0;
     for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
         {
-        const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
-        tmpRuns += ColumnRuns<TRun>(iImageData + tmpBase, iHeight, iTransparentColour, aAlphaMask, tmpBase,
-                                    nullptr, tmpDrawn);
-        }
-    if (tmpDrawn == static_cast<size_t>(iWidth) * iHeight)
-        {
-        return;
-        }
-    iRunIndex = new (std::nothrow) unsigned int[iWidth + 1];
-    iRuns = new (std::nothrow) TRun[tmpRuns + 1];
-    FM_CHECK(__null != iRunIndex);
-    FM_CHECK(__null != iRuns);
-    unsigned int tmpNext = 0;
-    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
-        {
-        iRunIndex[tmpColumn] = tmpNext;
+        if (tmpCapacity - tmpNext < tmpColumnMost)
+            {
+            const size_t tmpGrown = tmpCapacity * 2 > tmpNext + tmpColumnMost ? tmpCapacity * 2 : tmpNext + tmpColumnMost;
+            TRun* tmpLarger = new (std::nothrow) TRun[tmpGrown];
+            FM_CHECK(__null != tmpLarger);
+            memcpy(tmpLarger, tmpScratch, tmpNext * sizeof(TRun));
+            delete[] tmpScratch;
+            tmpScratch = tmpLarger;
+            tmpCapacity = tmpGrown;
+            }
+        tmpIndex[tmpColumn] = static_cast<unsigned int>(tmpNext);
         const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
         tmpNext += ColumnRuns<TRun>(iImageData + tmpBase, iHeight, iTransparentColour, aAlphaMask, tmpBase,
-                                    iRuns + tmpNext, tmpDrawn);
+                                    tmpScratch + tmpNext, tmpDrawn);
         }
-    iRunIndex[iWidth] = tmpNext;
+    tmpIndex[iWidth] = static_cast<unsigned int>(tmpNext);
+    if (tmpDrawn == static_cast<size_t>(iWidth) * iHeight)
+        {
+        delete[] tmpScratch;
+        delete[] tmpIndex;
+        return;
+        }
+    iRuns = new (std::nothrow) TRun[tmpNext + 1];
+    FM_CHECK(__null != iRuns);
+    memcpy(iRuns, tmpScratch, tmpNext * sizeof(TRun));
+    delete[] tmpScratch;
+    iRunIndex = tmpIndex;
     }
 
 size_t CImage::GetMemorySize() const

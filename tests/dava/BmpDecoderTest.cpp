@@ -467,6 +467,34 @@ TEST(BmpDecoderTest, TwentyFourBitRowsOfEveryWidthPackEachPixel)
         }
     }
 
+// Columns with as many runs as they can hold (every other pixel the key),
+// in an image narrow enough that the runs outgrow their first block: each
+// pixel is drawn or left exactly.
+TEST(BmpDecoderTest, ColumnsFullOfRunsDrawEachPixel)
+    {
+    EnsureDeviceFrameBuffer();
+    TTempDir tmpDir;
+    const auto tmpPixel = [](unsigned aX, unsigned aY) { return (aX + aY) % 2 == 0 ? 0xFFFFFFu : 0x204060u + aY; };
+    for (const unsigned int tmpHeight : {1u, 2u, 41u, 200u})
+        {
+        SCOPED_TRACE(testing::Message() << "height " << tmpHeight);
+        std::unique_ptr<MImage> tmpImage(
+            MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(3, tmpHeight, 24, {}, tmpPixel)), 255, 255, 255));
+        ASSERT_NE(nullptr, tmpImage);
+        const std::vector<unsigned int> tmpDrawn = Drawn(*tmpImage);
+        for (unsigned int tmpY = 0; tmpY < tmpHeight; ++tmpY)
+            {
+            for (unsigned int tmpX = 0; tmpX < 3; ++tmpX)
+                {
+                const uint32_t tmpRgb = tmpPixel(tmpX, tmpY);
+                const unsigned int tmpExpected =
+                    tmpRgb == 0xFFFFFFu ? KBackground : MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF);
+                EXPECT_EQ(tmpExpected, tmpDrawn[tmpY * 3 + tmpX]) << tmpX << ", " << tmpY;
+                }
+            }
+        }
+    }
+
 // A band of lines is the image of those lines alone, whichever way up the
 // file is stored, cut at the picture's end.
 TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
