@@ -172,22 +172,33 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     unlink((HostPathUnder(tmpRoot, KTouchDevice)).c_str());
     WriteWholeFile(HostPathUnder(tmpRoot, KTouchDevice), "");
 
-    // The server picks a free display itself and names it once it takes
-    // connections: no clash with another server on this machine.
-    int tmpReady[2];
-    ASSERT_EQ(0, pipe(tmpReady));
-    const pid_t tmpServer = Spawn({"Xvfb", "-displayfd", std::to_string(tmpReady[1]), "-screen", "0", "800x600x24",
-                                   "-nolisten", "tcp"}, "");
-    close(tmpReady[1]);
-    ASSERT_GT(tmpServer, 0);
-    const std::string tmpDisplay = ":" + ReadDisplayNumber(tmpReady[0], 20);
-    close(tmpReady[0]);
-    if (tmpDisplay == ":")
+    // A display of its own: a server that cannot take all of its listening
+    // sockets (another server has that display) ends without naming it, and
+    // the next number is tried. The server names its display once it takes
+    // connections.
+    std::string tmpDisplay;
+    pid_t tmpServer = -1;
+    for (int tmpTry = 0; tmpTry < 20 && tmpDisplay.empty(); ++tmpTry)
         {
-        kill(tmpServer, SIGTERM);
-        WaitExit(tmpServer, 5);
-        FAIL() << "Xvfb named no display";
+        const std::string tmpNumber = std::to_string(50 + (getpid() + 37 * tmpTry) % 400);
+        int tmpReady[2];
+        ASSERT_EQ(0, pipe(tmpReady));
+        tmpServer = Spawn({"Xvfb", ":" + tmpNumber, "-displayfd", std::to_string(tmpReady[1]), "-screen", "0",
+                           "800x600x24", "-nolisten", "tcp"}, "");
+        close(tmpReady[1]);
+        ASSERT_GT(tmpServer, 0);
+        if (ReadDisplayNumber(tmpReady[0], 20) == tmpNumber)
+            {
+            tmpDisplay = ":" + tmpNumber;
+            }
+        else
+            {
+            kill(tmpServer, SIGTERM);
+            WaitExit(tmpServer, 5);
+            }
+        close(tmpReady[0]);
         }
+    ASSERT_FALSE(tmpDisplay.empty()) << "Xvfb found no free display";
     // SDL's X11 and D-Bus libraries keep allocations until exit; the leak
     // check of a sanitizer build would count them against the window.
     const char* tmpAsan = getenv("ASAN_OPTIONS");
@@ -205,7 +216,18 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
         }
     ASSERT_GT(tmpWindow, 0);
     const std::string tmpEnv = "DISPLAY=" + tmpDisplay + " ";
-    const int tmpFound = system((tmpEnv + "timeout 20 xdotool search --sync --name Fieldmark >/dev/null").c_str());
+    // A search fails outright when a window goes away while it looks (SDL
+    // makes and drops some of its own at start): it is tried again.
+    int tmpFound = -1;
+    const auto tmpSearchEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tmpFound != 0 && std::chrono::steady_clock::now() < tmpSearchEnd)
+        {
+        tmpFound = system((tmpEnv + "xdotool search --name Fieldmark >/dev/null 2>&1").c_str());
+        if (tmpFound != 0)
+            {
+            usleep(100000);
+            }
+        }
 
     // Real screenshots of the X screen, until the window has drawn the frame
     // buffer (its first picture comes a little after the window itself).
@@ -255,5 +277,20 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     EXPECT_EQ(0, tmpKeyed);
     EXPECT_NE(std::string::npos, tmpGps.find(",V,")) << tmpGps;
     EXPECT_EQ(0, tmpExit);
+    }
+
+// Without a display the window must say so and fail, not run unseen.
+TEST(SimWindow, NoDisplayIsAFailure)
+    {
+    TTempDir tmpDir;
+    const std::string tmpRoot = tmpDir.Join("root");
+    ASSERT_EQ(0, system((KSim + " init --root " + tmpRoot + " >/dev/null").c_str()));
+    const std::string tmpErrors = tmpDir.Join("errors.txt");
+    const int tmpCode = system(("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY= " + KSim + " window --root " +
+                                tmpRoot + " --app-pid 1 --quit-after 2 2>" + tmpErrors).c_str());
+    ASSERT_TRUE(WIFEXITED(tmpCode));
+    EXPECT_EQ(1, WEXITSTATUS(tmpCode));
+    EXPECT_NE(std::string::npos, ReadWholeFile(tmpErrors).find("fieldmark-sim: window: no display: "))
+        << ReadWholeFile(tmpErrors);
     }
 }

@@ -149,6 +149,19 @@ int RunWindow(const TWindowOptions& aOptions)
         fprintf(stderr, "fieldmark-sim: window: no display: %s\n", SDL_GetError());
         return KSimExitFailure;
         }
+    // Without a display SDL falls back to a driver that draws nowhere: the
+    // window would run unseen and end as a success. Only when asked for.
+    const char* tmpDriver = SDL_GetCurrentVideoDriver();
+    const char* tmpAsked = getenv("SDL_VIDEODRIVER");
+    if (tmpDriver == nullptr ||
+        ((strcmp(tmpDriver, "offscreen") == 0 || strcmp(tmpDriver, "dummy") == 0) &&
+         (tmpAsked == nullptr || strcmp(tmpAsked, tmpDriver) != 0)))
+        {
+        fprintf(stderr, "fieldmark-sim: window: no display: only the %s video driver started\n",
+                tmpDriver != nullptr ? tmpDriver : "(no)");
+        SDL_Quit();
+        return KSimExitFailure;
+        }
     SDL_Window* tmpWindow = SDL_CreateWindow("Fieldmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                              static_cast<int>(tmpWidth) * aOptions.iScale,
                                              static_cast<int>(tmpHeight) * aOptions.iScale, 0);
