@@ -1,13 +1,13 @@
 #!/bin/bash
 # Soak run: many captures through the simulated devices with faults drawn at
 # random between them (a refused add, a garbled reply, a silent peer, a full
-# card, the program killed with SIGKILL at a random moment and started
-# again). At the end every capture the driver completed must be in the
-# category file exactly once and nothing else, and the program's open file
-# descriptors and resident memory must be where they were after it had
-# served its first hundred captures (the last 30 % of a run kill nothing,
-# so that one program serves them all). Prints the counts; exits 1 when any
-# check fails.
+# card, the program killed with SIGKILL at a random moment, in the middle of
+# a choice, of a submission or of a resubmission, and started again). At the
+# end every capture the driver completed must be in the category file
+# exactly once and nothing else, and the program's open file descriptors and
+# resident memory must be where they were after it had served its first
+# hundred captures (the last 30 % of a run kill nothing, so that one program
+# serves them all). Prints the counts; exits 1 when any check fails.
 #   scripts/soak.sh [CAPTURES [SEED]]     default 2000 captures, a random seed
 # Not part of scripts/test.sh; CI runs a short one. The full card needs root
 # (a small tmpfs mounted as the card); without it that fault is left out.
@@ -171,11 +171,21 @@ for ((i = 0; i < captures; i++)); do
     keep_work=1
     exit 1
   fi
+  # A kill comes at a random moment: in the middle of the choice (the
+  # capture is then not completed), within a second after the last tap
+  # (the submission), or up to two seconds after the screen came back (the
+  # rest of the submission, or a resubmission).
+  phase=$((RANDOM % 3))
   tap_button $((RANDOM % 5 + 1))
-  tap_button $((RANDOM % 5 + 1))
-  tap_button $((RANDOM % 3 + 1))
+  if [ "$fault" = kill ] && [ "$phase" = 0 ]; then
+    sleep "0.0$((RANDOM % 10))"
+  else
+    tap_button $((RANDOM % 5 + 1))
+    tap_button $((RANDOM % 3 + 1))
+  fi
   if [ "$fault" = kill ]; then
-    sleep "0.$(printf '%03d' $((RANDOM % 1000)))"
+    if [ "$phase" = 1 ]; then sleep "0.$(printf '%03d' $((RANDOM % 1000)))"; fi
+    if [ "$phase" = 2 ]; then wait_for '[ "$(owner)" = 0 ]' 15 || true; sleep "$((RANDOM % 2)).$(printf '%03d' $((RANDOM % 1000)))"; fi
     app_kill
     if [ "$(owner)" = 0 ] || grep -q "20940323 $(printf '%02d%02d%02d' $((i / 3600)) $((i / 60 % 60)) $((i % 60)))" "$journal" 2>/dev/null; then
       completed[$key]=1
