@@ -12,6 +12,7 @@
 # Not part of scripts/test.sh; CI runs a short one. The full card needs root
 # (a small tmpfs mounted as the card); without it that fault is left out.
 set -euo pipefail
+# SOAK_TRACE=1 traces every step.
 [ -n "${SOAK_TRACE:-}" ] && set -x
 cd "$(dirname "$0")/.."
 
