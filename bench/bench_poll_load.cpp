@@ -50,7 +50,7 @@ int main(int aArgc, char** aArgv)
         {
         const std::string tmpStem = tmpRun + "nav.Fieldmark.812." + std::to_string(tmpIndex);
         WriteFile(tmpStem + ".message", "Dropmark|", 10);
-        WriteFile(tmpStem + ".finished", "finish\n", 8);
+        WriteFile(tmpStem + ".finished", KMarkerText, sizeof(KMarkerText));
         const double tmpStart = Now();
         PollCommands("Fieldmark", &tmpHandler);
         tmpHandling += Now() - tmpStart;

@@ -47,7 +47,7 @@ pid_t StartEagerPeer(const std::string& aRun)
         fwrite("0|1|2|", 1, 7, tmpFile);
         fclose(tmpFile);
         tmpFile = fopen((tmpReply + ".finished").c_str(), "wb");
-        fwrite("finish\n", 1, 8, tmpFile);
+        fwrite(KMarkerText, 1, sizeof(KMarkerText), tmpFile);
         fclose(tmpFile);
         }
     }

@@ -20,7 +20,6 @@ namespace
 {
 const char KMessageFormat[] = "%s.%s.%u.%u.message";
 const char KMarkerFormat[] = "%s.%s.%u.%u.finished";
-const char KMarkerText[] = "finish\n"; // written with its NUL: 8 bytes
 const unsigned int KMessageDirectory = KSystemDirSdkMessages; // "/var/run/"
 
 void CopyName(char* aTarget, const char* aSource)

@@ -19,6 +19,10 @@
 // count as the peer's marker or message: anything else of that name (a FIFO,
 // a socket, a device any process may have put there) is never opened in a
 // way that could block, and never read.
+
+// A marker's text, written with its NUL: 8 bytes.
+constexpr char KMarkerText[] = "finish\n";
+
 class CTomTomFileLayer : public MTomTomCommunicationLayerInterface
     {
 public:

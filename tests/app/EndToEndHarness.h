@@ -22,6 +22,7 @@
 
 #include "AppTestSupport.h"
 #include "TTestPeer.h"
+#include "MessageExchange.h"
 #include "TestSupport.h"
 #include "app/Application.h"
 #include "app/PoiSubmission.h"

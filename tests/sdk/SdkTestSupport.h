@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MessageExchange.h"
 #include "TestSupport.h"
 #include "sdk/MCommandHandlerInterface.h"
 #include "sdk/MTomTomCommunicationLayerInterface.h"

@@ -9,12 +9,13 @@
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "sdk/CTomTomFileLayer.h"
 
 // The other side of the message files for tests, fuzz targets and
 // benchmarks.
 
-// The 8 bytes of every marker file: "finish", a line feed and a NUL.
-inline const std::string KMarkerBytes("finish\n\0", 8);
+// The 8 bytes of every marker file, as the link writes them.
+inline const std::string KMarkerBytes(KMarkerText, sizeof(KMarkerText));
 
 // A fresh folder named after aName, in memory where the machine has a tmpfs
 // (as the message folder is on the device: syncs on a disk would swamp what

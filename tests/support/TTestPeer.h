@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "MessageExchange.h"
 #include "TestSupport.h"
 
 // The navigation application's side of the message files, in a thread of the

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTree.h"
-#include "MessageExchange.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
