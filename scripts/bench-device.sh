@@ -25,27 +25,11 @@ for program in "$arm_sim" "$copy"; do
   [ -x "$program" ] || fail "$program is missing (run scripts/device-build.sh first)"
 done
 
-# The counting plug-in, built once against the header of the qemu that runs
-# it; the folder is marked complete only at the end.
-bash scripts/deps.sh dpkg-dev
-plugin_dir=$PWD/build-bench-device
+# The counting plug-in, built once against the header of the qemu that runs it.
+# shellcheck source=scripts/device/plugins.sh
+. scripts/device/plugins.sh
+build_device_plugins
 plugin=$plugin_dir/libfmcount.so
-if [ ! -f "$plugin_dir/.complete" ]; then
-  rm -rf "$plugin_dir" "$plugin_dir.part"
-  mkdir -p "$plugin_dir.part/src"
-  echo "bench-device: fetching Debian's qemu source package for the plug-in header"
-  (cd "$plugin_dir.part/src" && apt-get source --download-only -qq qemu >download.log 2>&1) ||
-    fail "apt-get source qemu failed (see $plugin_dir.part/src/download.log; a deb-src entry is needed, scripts/device-sysroot.sh adds one)"
-  tarball=$(ls "$plugin_dir.part"/src/qemu_*.orig.tar.* | head -1)
-  tar -xf "$tarball" -C "$plugin_dir.part/src" --wildcards '*/include/qemu/qemu-plugin.h' ||
-    fail "$tarball holds no include/qemu/qemu-plugin.h"
-  header_dir=$(dirname "$(find "$plugin_dir.part/src" -name qemu-plugin.h | head -1)")
-  gcc -shared -fPIC -O2 -Wall -I "$header_dir" bench/device/InstructionCounter.c -o "$plugin_dir.part/libfmcount.so" -lpthread ||
-    fail "the counting plug-in did not build"
-  rm -rf "$plugin_dir.part/src"
-  touch "$plugin_dir.part/.complete"
-  mv "$plugin_dir.part" "$plugin_dir"
-fi
 
 count_file=$(mktemp)
 trap 'rm -f "$count_file"; driver_cleanup' EXIT

@@ -1,0 +1,69 @@
+#!/bin/bash
+# Where the device build's ARM instructions go, function by function: runs
+# the ARM fieldmark-sim under qemu-arm (-cpu ti925t) with the block-counting
+# plug-in (bench/device/InstructionProfile.c) through the stretches that
+# scripts/bench-device.sh counts, and prints the functions that spent most
+# in each: ten seconds of the idle loop, "Dropmark" to the first page (first
+# session after start-up, and a later one), a tap to the next page.
+#   scripts/profile-device.sh [TOP]   (default 25 functions a stretch)
+# Needs scripts/device-build.sh to have run (build-device/, build/) and
+# python3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+top=${1:-25}
+sim=$PWD/build/tools/fieldmark-sim
+arm_sim=$PWD/build-device/tools/fieldmark-sim
+driver_name="profile-device"
+# shellcheck source=scripts/device/sim-driver.sh
+. scripts/device/sim-driver.sh
+[ -x "$arm_sim" ] || fail "$arm_sim is missing (run scripts/device-build.sh first)"
+command -v python3 >/dev/null || fail "python3 is needed for the report"
+# shellcheck source=scripts/device/plugins.sh
+. scripts/device/plugins.sh
+build_device_plugins
+
+work=$(mktemp -d /tmp/fieldmark-profile.XXXXXX)
+trap 'rm -rf "$work"; driver_cleanup' EXIT
+out=$work/blocks
+dumps=0
+# Asks the plug-in for a dump (out.N) and waits until it is written.
+dump() {
+  touch "$out.dump"
+  while [ -e "$out.dump" ]; do sleep 0.05; done
+  dumps=$((dumps + 1))
+}
+report() {  # TITLE FROM TO
+  echo
+  echo "== $1"
+  python3 bench/device/profile_report.py "$arm_sim.unstripped" "$out.$2" "$out.$3" "$top"
+}
+
+driver_start qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmprofile.so,out=$out" "$arm_sim"
+sleep 1
+dump                     # 1
+sleep 10
+dump                     # 2
+dropmark
+sleep 0.5
+dump                     # 3
+for button in 1 1; do    # Gatso, 30 mph
+  tap_button $button
+  wait_for_page
+done
+tap_button 1             # This side
+wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
+sleep 1
+dump                     # 4
+dropmark
+sleep 0.5
+dump                     # 5
+tap_button 2             # Mobile
+wait_for_page
+sleep 0.5
+dump                     # 6
+
+report "ten seconds of the idle loop" 1 2
+report "\"Dropmark\" to the first page, first session after start-up" 2 3
+report "\"Dropmark\" to the first page, a later session" 4 5
+report "a tap to the next page" 5 6
