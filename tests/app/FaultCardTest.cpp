@@ -128,7 +128,7 @@ TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
         {
         GTEST_SKIP() << "needs root to mount a small tmpfs as the card";
         }
-    TTmpfsMount tmpCard(iRoot.Join("mnt/sdcard"), "size=64k");
+    TTmpfsMount tmpCard(iRoot.HostPath(KSdCardFolder), "size=64k");
     if (!tmpCard.Mounted())
         {
         GTEST_SKIP() << "a tmpfs could not be mounted as the card";

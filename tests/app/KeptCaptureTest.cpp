@@ -341,7 +341,7 @@ TEST_F(KeptCaptureTest, WhatCouldNotBeJournaledIsWrittenOnceTheCardTakesIt)
 
 TEST_F(KeptCaptureTest, RefusedCustomCaptureGoesOutAgainAsACustomCapture)
     {
-    iApp.iRoot.WriteFile("/mnt/sdcard/Fieldmark/Fieldmark.ini", "0\r\n0\r\nSpeedtraps\r\n");
+    iApp.iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nSpeedtraps\r\n");
     iApp.SetReply("AddPoiV01", "2|");
     iApp.Start();
     iApp.StartNextSession();
