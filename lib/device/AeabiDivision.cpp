@@ -37,6 +37,44 @@ TUnsigned DivideUnsigned(TUnsigned aDividend, TUnsigned aDivisor, TUnsigned& aRe
     return tmpQuotient;
     }
 
+// The 32-bit case, which the program and FreeType call most: the same
+// long division written out step by step, so that each quotient bit is a
+// compare, a conditional subtract and a conditional set on the ARM core
+// (about 3 instructions a bit instead of 7 with the loop); a dividend below
+// 2^16 starts at bit 15. (aRest >> N) >= aDivisor means aDivisor << N
+// fits under aRest, so the shifted divisor cannot overflow.
+#define FM_DIVIDE_STEP(N)                                 \
+    if ((tmpRest >> (N)) >= aDivisor)                     \
+        {                                                 \
+        tmpRest -= aDivisor << (N);                       \
+        tmpQuotient |= 1u << (N);                         \
+        }
+template <>
+unsigned int DivideUnsigned<unsigned int>(unsigned int aDividend, unsigned int aDivisor, unsigned int& aRemainder)
+    {
+    if (aDivisor == 0 || aDivisor > aDividend)
+        {
+        aRemainder = aDividend;
+        return 0;
+        }
+    unsigned int tmpRest = aDividend;
+    unsigned int tmpQuotient = 0;
+    if ((aDividend >> 16) != 0)
+        {
+        FM_DIVIDE_STEP(31) FM_DIVIDE_STEP(30) FM_DIVIDE_STEP(29) FM_DIVIDE_STEP(28)
+        FM_DIVIDE_STEP(27) FM_DIVIDE_STEP(26) FM_DIVIDE_STEP(25) FM_DIVIDE_STEP(24)
+        FM_DIVIDE_STEP(23) FM_DIVIDE_STEP(22) FM_DIVIDE_STEP(21) FM_DIVIDE_STEP(20)
+        FM_DIVIDE_STEP(19) FM_DIVIDE_STEP(18) FM_DIVIDE_STEP(17) FM_DIVIDE_STEP(16)
+        }
+    FM_DIVIDE_STEP(15) FM_DIVIDE_STEP(14) FM_DIVIDE_STEP(13) FM_DIVIDE_STEP(12)
+    FM_DIVIDE_STEP(11) FM_DIVIDE_STEP(10) FM_DIVIDE_STEP(9) FM_DIVIDE_STEP(8)
+    FM_DIVIDE_STEP(7) FM_DIVIDE_STEP(6) FM_DIVIDE_STEP(5) FM_DIVIDE_STEP(4)
+    FM_DIVIDE_STEP(3) FM_DIVIDE_STEP(2) FM_DIVIDE_STEP(1) FM_DIVIDE_STEP(0)
+    aRemainder = tmpRest;
+    return tmpQuotient;
+    }
+#undef FM_DIVIDE_STEP
+
 // Truncating signed division on the magnitudes: the quotient is negative
 // when the signs differ, the remainder takes the dividend's sign. The
 // magnitudes are taken in unsigned arithmetic, so the minimum value needs no
