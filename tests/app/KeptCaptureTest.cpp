@@ -107,6 +107,8 @@ TEST_F(KeptCaptureTest, FirstCaptureOnAFreshMapFolderIsStoredByItselfOnce)
               tmpFirst);
     // Then, by itself, the whole request sequence of a standard capture.
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    // Stored is journaled once the POI is added; two requests end the sequence.
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1")) << iApp.Log();
     usleep(1500000); // no further try may follow
     std::vector<std::string> tmpAll = iApp.Requests();
     ASSERT_EQ(10u, tmpAll.size()) << iApp.Log();
