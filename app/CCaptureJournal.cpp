@@ -10,6 +10,7 @@
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
 #include "lib/CFile.h"
+#include "lib/DescriptorIo.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
@@ -53,25 +54,6 @@ ELineResult NextLine(FILE* aStream, char* aBuffer, size_t& aLength)
         {
         }
     return tmpChar == '\n' ? ELineTooLong : ELineTorn;
-    }
-
-bool WriteAll(int aDescriptor, const char* aData, size_t aLength)
-    {
-    while (aLength > 0)
-        {
-        const ssize_t tmpWritten = write(aDescriptor, aData, aLength);
-        if (tmpWritten < 0 && errno == EINTR)
-            {
-            continue;
-            }
-        if (tmpWritten <= 0)
-            {
-            return false;
-            }
-        aData += tmpWritten;
-        aLength -= static_cast<size_t>(tmpWritten);
-        }
-    return true;
     }
 
 char gLine[KCaptureLineSize];
@@ -133,20 +115,29 @@ void CCaptureJournal::NoteFailure(const char* aWhat)
             aWhat);
     }
 
-bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts)
+FILE* CCaptureJournal::OpenForReading()
     {
-    memset(&aCounts, 0, sizeof(aCounts));
     const int tmpDescriptor = Open(O_RDONLY, false);
     if (tmpDescriptor < 0)
         {
-        iSize = 0;
-        iLines = 0;
-        return false;
+        return nullptr;
         }
     FILE* tmpStream = fdopen(tmpDescriptor, "rb");
     if (tmpStream == nullptr)
         {
         close(tmpDescriptor);
+        }
+    return tmpStream;
+    }
+
+bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts)
+    {
+    memset(&aCounts, 0, sizeof(aCounts));
+    FILE* tmpStream = OpenForReading();
+    if (tmpStream == nullptr)
+        {
+        iSize = 0;
+        iLines = 0;
         return false;
         }
     size_t tmpLength = 0;
@@ -211,7 +202,7 @@ bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
     const off_t tmpOldSize = tmpOk ? tmpInfo.st_size : 0;
     if (tmpOk && tmpOldSize == 0)
         {
-        tmpOk = WriteAll(tmpDescriptor, KCaptureHeader, strlen(KCaptureHeader)) && WriteAll(tmpDescriptor, "\n", 1);
+        tmpOk = WriteWhole(tmpDescriptor, KCaptureHeader, strlen(KCaptureHeader)) && WriteWhole(tmpDescriptor, "\n", 1);
         }
     else if (tmpOk)
         {
@@ -219,10 +210,10 @@ bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
         char tmpLast = '\n';
         if (pread(tmpDescriptor, &tmpLast, 1, tmpOldSize - 1) == 1 && tmpLast != '\n')
             {
-            tmpOk = WriteAll(tmpDescriptor, "\n", 1);
+            tmpOk = WriteWhole(tmpDescriptor, "\n", 1);
             }
         }
-    tmpOk = tmpOk && WriteAll(tmpDescriptor, gOutLine, static_cast<size_t>(tmpLineLength));
+    tmpOk = tmpOk && WriteWhole(tmpDescriptor, gOutLine, static_cast<size_t>(tmpLineLength));
     tmpOk = tmpOk && fsync(tmpDescriptor) == 0;
     const int tmpError = errno;
     if (!tmpOk)
@@ -260,15 +251,9 @@ bool CCaptureJournal::NeedsRewrite() const
 
 bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
     {
-    const int tmpDescriptor = Open(O_RDONLY, false);
-    if (tmpDescriptor < 0)
-        {
-        return false;
-        }
-    FILE* tmpStream = fdopen(tmpDescriptor, "rb");
+    FILE* tmpStream = OpenForReading();
     if (tmpStream == nullptr)
         {
-        close(tmpDescriptor);
         return false;
         }
     size_t tmpLength = 0;

@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_APP_CCAPTUREJOURNAL_H
 #define FIELDMARK_APP_CCAPTUREJOURNAL_H
 
+#include <stdio.h>
+
 #include "app/CaptureRecord.h"
 
 // The capture journal on the card, "/mnt/sdcard/Fieldmark/captures.csv": a
@@ -59,6 +61,8 @@ private:
     // Opens the journal with aFlags; -1 (logged once) when it is not a
     // regular file or cannot be opened.
     int Open(int aFlags, bool aLogMissing);
+    // The journal as a stream for reading; null when it cannot be opened.
+    FILE* OpenForReading();
     void NoteFailure(const char* aWhat);
 
     long iSize;

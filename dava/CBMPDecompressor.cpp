@@ -1,6 +1,5 @@
 #include "dava/CBMPDecompressor.h"
 
-#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "lib/ContractCheck.h"
+#include "lib/DescriptorIo.h"
 
 namespace
 {
@@ -31,47 +31,6 @@ uint32_t ReadUnsigned32(const unsigned char* aBytes)
     {
     return static_cast<uint32_t>(aBytes[0]) | (static_cast<uint32_t>(aBytes[1]) << 8) |
            (static_cast<uint32_t>(aBytes[2]) << 16) | (static_cast<uint32_t>(aBytes[3]) << 24);
-    }
-
-// Reads up to aSize bytes, retrying short reads; returns the bytes read.
-uint64_t ReadFully(int aFile, unsigned char* aBuffer, uint64_t aSize)
-    {
-    uint64_t tmpDone = 0;
-    while (tmpDone < aSize)
-        {
-        ssize_t tmpRead = read(aFile, aBuffer + tmpDone, static_cast<size_t>(aSize - tmpDone));
-        if (tmpRead < 0 && errno == EINTR)
-            {
-            continue;
-            }
-        if (tmpRead <= 0)
-            {
-            break;
-            }
-        tmpDone += static_cast<uint64_t>(tmpRead);
-        }
-    return tmpDone;
-    }
-
-// The same at a file offset, leaving the file position alone.
-uint64_t ReadFullyAt(int aFile, unsigned char* aBuffer, uint64_t aSize, uint64_t aOffset)
-    {
-    uint64_t tmpDone = 0;
-    while (tmpDone < aSize)
-        {
-        ssize_t tmpRead = pread(aFile, aBuffer + tmpDone, static_cast<size_t>(aSize - tmpDone),
-                                static_cast<off_t>(aOffset + tmpDone));
-        if (tmpRead < 0 && errno == EINTR)
-            {
-            continue;
-            }
-        if (tmpRead <= 0)
-            {
-            break;
-            }
-        tmpDone += static_cast<uint64_t>(tmpRead);
-        }
-    return tmpDone;
     }
 
 uint64_t StrideOf(uint64_t aWidth, uint64_t aBitsPerPixel)
@@ -552,7 +511,7 @@ bool CBMPDecompressor::Initisalize(int aFile, unsigned int aMaxWidth, unsigned i
     unsigned char tmpBytes[KBmpHeaderBytes];
     const uint64_t tmpFileSize = static_cast<uint64_t>(tmpStat.st_size);
     const uint64_t tmpWanted = tmpFileSize < KBmpHeaderBytes ? tmpFileSize : KBmpHeaderBytes;
-    if (ReadFullyAt(aFile, tmpBytes, tmpWanted, 0) != tmpWanted)
+    if (ReadWholeAt(aFile, tmpBytes, tmpWanted, 0) != tmpWanted)
         {
         return Fail(aFile, EBmpUnreadable);
         }
@@ -607,7 +566,7 @@ bool CBMPDecompressor::ReadPalette(int aFile)
         {
         tmpSize = tmpUsable;
         }
-    if (ReadFullyAt(aFile, iPalette, tmpSize, iHeader.iPaletteOffset) != tmpSize)
+    if (ReadWholeAt(aFile, iPalette, tmpSize, iHeader.iPaletteOffset) != tmpSize)
         {
         return false;
         }
@@ -715,7 +674,7 @@ void* CBMPDecompressor::DecompressLine(unsigned int aLineNumber)
     const uint64_t tmpStride = GetStride();
     const uint64_t tmpStored = StoredRowOf(aLineNumber);
     const uint64_t tmpUsed = UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
-    const uint64_t tmpRead = ReadFullyAt(iFile, iBitmapBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
+    const uint64_t tmpRead = ReadWholeAt(iFile, iBitmapBuffer, tmpUsed, iHeader.iDataOffset + tmpStored * tmpStride);
     memset(iBitmapBuffer + tmpRead, 0, static_cast<size_t>(tmpUsed - tmpRead));
     if (IsMonochome())
         {
@@ -755,7 +714,7 @@ bool CBMPDecompressor::FillRowBuffer()
         return false;
         }
     const uint64_t tmpWanted = tmpRows * tmpStride;
-    const uint64_t tmpRead = ReadFully(iFile, iBitmapBuffer, tmpWanted);
+    const uint64_t tmpRead = ReadWhole(iFile, iBitmapBuffer, tmpWanted);
     const uint64_t tmpNeeded = (tmpRows - 1) * tmpStride + UsedBytesOf(iWidth, iHeader.iBitsPerPixel);
     if (tmpRead < tmpNeeded)
         {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/CFile.h"
+#include "lib/DescriptorIo.h"
 
 namespace
 {
@@ -115,21 +116,10 @@ int CDurableFile::Write(const void* aData, size_t aLength)
         {
         return iResult;
         }
-    const char* tmpData = static_cast<const char*>(aData);
-    while (aLength > 0)
+    if (!WriteWhole(iDescriptor, aData, aLength))
         {
-        const ssize_t tmpWritten = write(iDescriptor, tmpData, aLength);
-        if (tmpWritten < 0 && errno == EINTR)
-            {
-            continue;
-            }
-        if (tmpWritten <= 0)
-            {
-            iResult = KErrShortWrite;
-            return iResult;
-            }
-        tmpData += tmpWritten;
-        aLength -= static_cast<size_t>(tmpWritten);
+        iResult = KErrShortWrite;
+        return iResult;
         }
     return KErrNone;
     }
