@@ -53,6 +53,7 @@ CFileScanner::CFileScanner(const TString& aPath, uint32_t aFlags)
     iBaseLength = static_cast<uint16_t>(iPath.ByteLength());
     if ((iFlags & (KDescend | KRoot)) != 0)
         {
+        iFlags &= ~KKeepOpen;
         iPending = static_cast<char*>(AllocZeroed(KPendingSize));
         }
     }
@@ -66,6 +67,10 @@ CFileScanner::~CFileScanner()
 
 TFileScanEntry* CFileScanner::First()
     {
+    if (RewindKept())
+        {
+        return Next();
+        }
     CloseDirectory();
     iPendingLength = 0;
     if ((iFlags & KRoot) != 0)
@@ -109,6 +114,11 @@ TFileScanEntry* CFileScanner::Next()
         struct dirent* tmpEntry = readdir(static_cast<DIR*>(*iDirectory));
         if (tmpEntry == nullptr)
             {
+            if ((iFlags & KKeepOpen) != 0)
+                {
+                iFlags &= ~KDirectoryOpen; // the listing ends; the directory stays open
+                return nullptr;
+                }
             CloseDirectory();
             continue;
             }
@@ -185,6 +195,30 @@ void CFileScanner::CloseDirectory()
         *iDirectory = nullptr;
         }
     iFlags &= ~KDirectoryOpen;
+    }
+
+bool CFileScanner::RewindKept()
+    {
+    if ((iFlags & KKeepOpen) == 0 || iDirectory == nullptr || *iDirectory == nullptr)
+        {
+        return false;
+        }
+    // The folder may have been removed and made again, or the device root
+    // moved: the open directory is reused only while the path leads to it.
+    DIR* tmpDirectory = static_cast<DIR*>(*iDirectory);
+    iPath.SetLength(iBaseLength);
+    char tmpResolved[KMaxDevicePathSize];
+    ResolveDevicePath(iPath.ZeroTerminate(), tmpResolved, sizeof(tmpResolved));
+    struct stat tmpNamed;
+    struct stat tmpOpen;
+    if (stat(tmpResolved, &tmpNamed) != 0 || fstat(dirfd(tmpDirectory), &tmpOpen) != 0
+        || tmpNamed.st_dev != tmpOpen.st_dev || tmpNamed.st_ino != tmpOpen.st_ino)
+        {
+        return false;
+        }
+    rewinddir(tmpDirectory);
+    iFlags |= KDirectoryOpen;
+    return true;
     }
 
 bool CFileScanner::OpenDirectory()

@@ -38,6 +38,11 @@ public:
     static const uint32_t KRootVolumes = 0x200;    // set for "<ROOT>" with directories only
     static const uint32_t KFilesOnly = 0x10000;
     static const uint32_t KDirectoriesOnly = 0x20000;
+    // For a folder listed again and again (the message folder): the directory
+    // stays open when a listing ends, and the next First lists it from its
+    // start again, without opening it anew, as long as the path still names
+    // that same directory. Not with KDescend or "<ROOT>".
+    static const uint32_t KKeepOpen = 0x40000;
 
     static const int KPathCapacity = 256;
     static const int KPendingSize = 2048;
@@ -59,6 +64,9 @@ public:
 private:
     void CloseDirectory();
     bool OpenDirectory();
+    // With KKeepOpen: the open directory listed again from its start; false
+    // when none is open or the path now names another directory.
+    bool RewindKept();
     bool SetEntryPath(const char* aName, int aNameLength);
     // The entry's kind from the listing, or stat of iPath when the listing
     // does not say; false when the entry is gone or unreachable.

@@ -363,15 +363,41 @@ bool IsMarkerForApp(const char* aName, void* aAppName)
     }
 }
 
+namespace
+{
+// The message folder's scanner, kept from one poll to the next: the folder is
+// listed every few seconds while idle, and opening it anew each time (with
+// its listing buffer) cost more than all the rest of a look.
+CFileScanner* gFolderScanner = nullptr;
+TStringBuffer<CFileScanner::KPathCapacity> gFolderScannerPath;
+
+CFileScanner* MessageFolderScanner()
+    {
+    const TString& tmpPath = SystemPath(KMessageDirectory);
+    if (gFolderScanner != nullptr && tmpPath.Compare(gFolderScannerPath) == 0)
+        {
+        return gFolderScanner;
+        }
+    delete gFolderScanner;
+    gFolderScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
+    gFolderScannerPath.Copy(tmpPath);
+    return gFolderScanner;
+    }
+}
+
 void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     {
     if (aAppName == nullptr || aHandler == nullptr)
         {
         return;
         }
-    CFileScanner tmpScanner(SystemPath(KMessageDirectory), KFilesOnly);
-    tmpScanner.SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
-    for (const TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
+    CFileScanner* tmpScanner = MessageFolderScanner();
+    if (tmpScanner == nullptr)
+        {
+        return;
+        }
+    tmpScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
+    for (const TFileScanEntry* tmpEntry = tmpScanner->First(); tmpEntry != nullptr; tmpEntry = tmpScanner->Next())
         {
         if (tmpEntry->iIsRegularFile == 0)
             {

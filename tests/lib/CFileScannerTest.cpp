@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +34,8 @@ std::ostream& operator<<(std::ostream& aOut, const TListed& aListed)
     }
 
 // The whole listing, sorted (readdir order is the file system's).
-std::vector<TListed> ListAll(const char* aPath, uint32_t aFlags)
+std::vector<TListed> ListWith(CFileScanner& tmpScanner)
     {
-    CFileScanner tmpScanner{TString(aPath), aFlags};
     std::vector<TListed> tmpListed;
     for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
         {
@@ -49,6 +49,12 @@ std::vector<TListed> ListAll(const char* aPath, uint32_t aFlags)
         }
     std::sort(tmpListed.begin(), tmpListed.end());
     return tmpListed;
+    }
+
+std::vector<TListed> ListAll(const char* aPath, uint32_t aFlags)
+    {
+    CFileScanner tmpScanner{TString(aPath), aFlags};
+    return ListWith(tmpScanner);
     }
 
 void MakeFlatFixture(const TTempRoot& aRoot)
@@ -249,5 +255,35 @@ TEST(CFileScanner, EntriesThatVanishDuringTheListingDoNotEndIt)
             }
         }
     EXPECT_EQ(KCount, tmpKept);
+    }
+
+// A kept scanner lists the folder as it is now at every First: files come
+// and go, the folder is made again, the device root moves.
+TEST(CFileScanner, KeptOpenListsTheFolderAsItIsNow)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.WriteFile("/var/run/a", "1");
+    tmpRoot.WriteFile("/var/run/b", "2");
+    CFileScanner tmpScanner(TString("/var/run/"), CFileScanner::KFilesOnly | CFileScanner::KKeepOpen);
+    const TListed KA = {"/var/run/a", "a", 0};
+    const TListed KB = {"/var/run/b", "b", 0};
+    const TListed KC = {"/var/run/c", "c", 0};
+    EXPECT_EQ((std::vector<TListed>{KA, KB}), ListWith(tmpScanner));
+    EXPECT_EQ(nullptr, tmpScanner.Next()); // stays ended until the next First
+
+    tmpRoot.WriteFile("/var/run/c", "3");
+    ASSERT_EQ(0, unlink((tmpRoot.Path() + "/var/run/a").c_str()));
+    EXPECT_EQ((std::vector<TListed>{KB, KC}), ListWith(tmpScanner));
+
+    // Removed and made again: the new folder's entries, not the old one's.
+    ASSERT_EQ(0, system(("rm -rf '" + tmpRoot.Path() + "/var/run'").c_str()));
+    tmpRoot.WriteFile("/var/run/a", "1");
+    EXPECT_EQ((std::vector<TListed>{KA}), ListWith(tmpScanner));
+    ASSERT_EQ(0, system(("rm -rf '" + tmpRoot.Path() + "/var/run'").c_str()));
+    EXPECT_EQ((std::vector<TListed>{}), ListWith(tmpScanner));
+
+    TTempRoot tmpOther; // now the device root
+    tmpOther.WriteFile("/var/run/c", "3");
+    EXPECT_EQ((std::vector<TListed>{KC}), ListWith(tmpScanner));
     }
 }
