@@ -3,6 +3,8 @@
 # device build executes under qemu-arm (ARMv4T, -cpu ti925t), with an
 # instruction-counting plug-in built from Debian's qemu source package, and
 # prints them beside a memcpy of one 320 x 240 frame counted the same way:
+#   - start-up: from the start of the program to its first settled idle
+#     (fonts made and their first glyphs rendered, menus, settings);
 #   - from "Dropmark" to the first page shown (first session after start-up,
 #     and a later one), and from a tap to the next page;
 #   - one whole capture that stores a POI (Dropmark, four taps, the requests);
@@ -112,6 +114,7 @@ echo
 echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"
 row "memcpy of one 320 × 240 frame (153,600 bytes)" "$frame_copy"
+row "start-up to the idle loop" "$idle_start"
 row "\"Dropmark\" to the first page, first session after start-up" "$((cold_page1 - cold_start))"
 row "\"Dropmark\" to the first page, later sessions" "$((page1 - start))"
 row "a tap to the next page shown" "$((page3 - page1))"

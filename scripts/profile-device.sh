@@ -3,7 +3,8 @@
 # the ARM fieldmark-sim under qemu-arm (-cpu ti925t) with the block-counting
 # plug-in (bench/device/InstructionProfile.c) through the stretches that
 # scripts/bench-device.sh counts, and prints the functions that spent most
-# in each: ten seconds of the idle loop, "Dropmark" to the first page (first
+# in each: the start-up (from the start of the program until its idle loop
+# waits), ten seconds of the idle loop, "Dropmark" to the first page (first
 # session after start-up, and a later one), a tap to the next page.
 #   scripts/profile-device.sh [TOP]   (default 25 functions a stretch)
 # Needs scripts/device-build.sh to have run (build-device/, build/) and
@@ -33,14 +34,16 @@ dump() {
   while [ -e "$out.dump" ]; do sleep 0.05; done
   dumps=$((dumps + 1))
 }
-report() {  # TITLE FROM TO
+report() {  # TITLE FROM TO (FROM - for the start of the program)
+  local from=$out.$2
+  [ "$2" = - ] && from=-
   echo
   echo "== $1"
-  python3 bench/device/profile_report.py "$arm_sim.unstripped" "$out.$2" "$out.$3" "$top"
+  python3 bench/device/profile_report.py "$arm_sim.unstripped" "$from" "$out.$3" "$top"
 }
 
 driver_start qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmprofile.so,out=$out" "$arm_sim"
-sleep 1
+sleep 2                  # the start-up goes on after "Menus loaded"
 dump                     # 1
 sleep 10
 dump                     # 2
@@ -63,6 +66,7 @@ wait_for_page
 sleep 0.5
 dump                     # 6
 
+report "start-up to the idle loop" - 1
 report "ten seconds of the idle loop" 1 2
 report "\"Dropmark\" to the first page, first session after start-up" 2 3
 report "\"Dropmark\" to the first page, a later session" 4 5
