@@ -14,6 +14,7 @@ class MFont;
 // Fixed texts (the fixed paths are in lib/DevicePaths.h).
 extern const char KVersionText[];    // "v1.06G 060420"
 extern const char KAppName[];        // "Fieldmark"
+extern const char KLoadingText[];    // "Loading Fieldmark ...", the loading screen's line
 
 // Run log: every line is formatted into gLogLine, then WriteLogLine().
 const int KLogLineSize = 256;

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
 #include "app/CKeptCaptures.h"
+#include "app/FontWarmUp.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
@@ -94,6 +95,7 @@ void StartApplication()
     ReadSettingsFile();
     ComputeButtonGeometry();
     KeptCaptures().Load();
+    WarmUpFonts();
     }
 
 void RunPollingLoop()

@@ -10,7 +10,7 @@
 int RunApplication();
 
 // Its three stages: start-up (log, screen size, handler, fonts, menu table,
-// settings, button geometry), the polling loop while the running flag is
+// settings, button geometry, kept captures, the fonts' first glyphs), the polling loop while the running flag is
 // set, and the teardown.
 void StartApplication();
 void RunPollingLoop();

@@ -203,7 +203,7 @@ void DrawLoadingScreen()
         }
     if (gFonts.iTitle != nullptr)
         {
-        gFonts.iTitle->Render(tmpScreen, "Loading Fieldmark ...", 50, 114, KBlack);
+        gFonts.iTitle->Render(tmpScreen, KLoadingText, 50, 114, KBlack);
         }
     tmpScreen.UpdateScreen(true);
     }

@@ -12,6 +12,8 @@
 
 namespace
 {
+unsigned long gGlyphLoads = 0;
+
 // Whether a rendered one-bit bitmap has any pixel set. Some FreeType
 // releases render an empty outline (a space) as a blank 1 x 1 bitmap
 // rather than as no bitmap at all; both mean a glyph without pixels.
@@ -108,6 +110,7 @@ bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData
         }
     FM_CHECK(__null != iBaseFont);
     FT_Face tmpFace = iBaseFont->GetFace();
+    ++gGlyphLoads;
     if (FT_Load_Char(tmpFace, aChar, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) || !HasPixels(tmpFace->glyph->bitmap))
         {
         return false;
@@ -139,6 +142,25 @@ void CCachedFreeTypeFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*
         {
         ReleaseBaseFont();
         }
+    }
+
+bool CCachedFreeTypeFont::PrepareString(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    if (!InitFont())
+        {
+        return false;
+        }
+    for (const char* tmpChar = aString; '\0' != *tmpChar; ++tmpChar)
+        {
+        GetCharacter(static_cast<unsigned char>(*tmpChar));
+        }
+    return true;
+    }
+
+unsigned long CCachedFreeTypeFont::GlyphLoads()
+    {
+    return gGlyphLoads;
     }
 
 int CCachedFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)

@@ -20,6 +20,10 @@ public:
     ~CCachedFreeTypeFont() override;
 
     int GetFontParameter(MFont::EFontParameters aParameter) override;
+    // Renders the glyphs of aString into the glyph table, as drawing it would.
+    // When the face does not open now nothing is made or marked: a character
+    // is never taken for one without a glyph only because the file was away.
+    bool PrepareString(const char* aString) override;
     bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override;
     void NotifyCacheHit(unsigned int aChar, CBitmapData& aData) override;
 
@@ -27,6 +31,11 @@ public:
     // of 'M': half of it, and 2 less when that half is above 4. 0 means the
     // font is too narrow to use.
     static unsigned int DefaultWidth(unsigned int aMAdvance);
+
+    // Glyphs loaded through FreeType by fonts of this class since the
+    // process started (table misses that reached the face): a draw that finds
+    // all its glyphs ready leaves it unchanged.
+    static unsigned long GlyphLoads();
 
 protected:
     // Opens and sizes the face unless it is open; false when it cannot.

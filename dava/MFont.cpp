@@ -6,6 +6,12 @@
 #include "dava/CFreeTypeFont.h"
 #include "lib/ContractCheck.h"
 
+bool MFont::PrepareString(const char* aString)
+    {
+    FM_CHECK(__null != aString);
+    return true;
+    }
+
 MFont* MFont::CreateTrueTypeFont(const char* aFontFile, unsigned int aSize)
     {
     // The probe only shows that the file opens and takes the size; it is

@@ -37,6 +37,11 @@ public:
     virtual bool Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
                         unsigned int aColour) = 0;
     virtual int GetFontParameter(MFont::EFontParameters aParameter) = 0;
+    // Makes ready beforehand what drawing aString will need (a caching font
+    // renders its glyphs), drawing nothing. False, with the font left as it
+    // was, when that cannot be done now; a font that keeps nothing ready has
+    // nothing to do.
+    virtual bool PrepareString(const char* aString);
     virtual ~MFont() {}
 
     // A glyph-caching TrueType font of aSize pixels from aFontFile (a device

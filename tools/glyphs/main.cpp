@@ -83,7 +83,7 @@ void CollectTexts()
     AddText("Turn timer off");
     AddText("Cancel");
     AddText(KVersionText);
-    AddText("Loading Fieldmark ...");
+    AddText(KLoadingText);
     static char tmpSaving[10][24];
     for (int tmpSeconds = 0; tmpSeconds < 10; ++tmpSeconds)
         {

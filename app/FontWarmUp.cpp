@@ -1,0 +1,54 @@
+#include "app/FontWarmUp.h"
+
+#include <stdio.h>
+
+#include "app/AppState.h"
+#include "app/MenuPages.h"
+#include "app/MenuTable.h"
+#include "dava/MFont.h"
+
+namespace
+{
+// The page the session opens on.
+const int KFirstPage = 1;
+
+// What the page's status line shows while the timer counts down: the text
+// and every digit the count can take.
+const char KCountdownText[] = "Saving in 0123456789 s";
+// On the page's Cancel button.
+const char KCancelText[] = "Cancel";
+
+// False when there is no font or its file does not open now.
+bool Prepare(MFont* aFont, const char* aText)
+    {
+    return aFont != nullptr && aFont->PrepareString(aText);
+    }
+}
+
+void WarmUpFonts()
+    {
+    Prepare(gFonts.iTitle, KLoadingText);
+    Prepare(gFonts.iTitle, gPageTitles[KFirstPage]);
+    // Fitting a label measures it in the button and the status font, which
+    // would take a character for one without a glyph if the file were away:
+    // only fonts whose face is open now are asked.
+    const bool tmpLabelFontsReady = Prepare(gFonts.iButton, KCancelText) && Prepare(gFonts.iStatus, KVersionText);
+    for (int tmpButton = 1; tmpLabelFontsReady && tmpButton <= 6; ++tmpButton)
+        {
+        const TMenuEntry& tmpEntry = MenuEntry(KFirstPage, tmpButton);
+        if (tmpEntry.iNextPage == 0)
+            {
+            continue;
+            }
+        // Fitting measures the label in the fonts it tries, as the draw does.
+        const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
+        Prepare(tmpLabel.iFont, tmpLabel.iText);
+        }
+    if (gSettings.iTimerSetting == 1)
+        {
+        Prepare(gFonts.iStatus, KCountdownText);
+        }
+    char tmpLine[2 * KMenuTextSize + 2];
+    snprintf(tmpLine, sizeof(tmpLine), "%s %s", gSession.iTypeLabel, gSession.iSpeedLabel);
+    Prepare(gFonts.iStatus, tmpLine);
+    }
