@@ -1,6 +1,7 @@
 #include "dava/CBitmappedFont.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -78,6 +79,103 @@ void VisibleRange(unsigned int aStart, unsigned int aCount, unsigned int aSize, 
     }
 }
 
+namespace
+{
+typedef uint16_t __attribute__((may_alias)) TCell;
+
+template <bool KCells>
+inline void StoreGlyphPixel(char* aPixel, unsigned int aColour)
+    {
+    if (KCells)
+        {
+        *reinterpret_cast<TCell*>(aPixel) = static_cast<uint16_t>(aColour);
+        }
+    else
+        {
+        aPixel[0] = static_cast<char>(aColour & 0xFFu);
+        aPixel[1] = static_cast<char>((aColour >> 8) & 0xFFu);
+        }
+    }
+
+// Sets the pixels of aBits (bit 31 first) at aPixel, aPixel + aStep, ...
+// Where the processor counts leading zeros in one instruction, from one set
+// bit straight to the next; elsewhere (ARMv4T) one shift, one store and one
+// step a column until no bit is left.
+template <bool KCells>
+inline void DrawBits(uint32_t aBits, char* aPixel, ptrdiff_t aStep, unsigned int aColour)
+    {
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__ARM_FEATURE_CLZ)
+    while (aBits != 0)
+        {
+        const unsigned int tmpColumn = static_cast<unsigned int>(__builtin_clz(aBits));
+        StoreGlyphPixel<KCells>(aPixel + static_cast<ptrdiff_t>(tmpColumn) * aStep, aColour);
+        aBits ^= 0x80000000u >> tmpColumn;
+        }
+#else
+    while (aBits != 0)
+        {
+        if (aBits & 0x80000000u)
+            {
+            StoreGlyphPixel<KCells>(aPixel, aColour);
+            }
+        aBits <<= 1;
+        aPixel += aStep;
+        }
+#endif
+    }
+
+// The rows [aFirstRow, aEndRow) of a bitmap on a surface whose pixel of
+// bitmap column c in the row's first visible pixel row is at
+// aColumnZero + c * aColumnStep, the next row aRowStep further. Bytes
+// aFirstByte to aLastByte of each row are drawn, the first masked with
+// aFirstMask and the last (when another) with aLastMask.
+template <bool KCells>
+void DrawRows(const unsigned char* aData, unsigned int aBytesPerLine, unsigned int aFirstRow, unsigned int aEndRow,
+              unsigned int aFirstByte, unsigned int aLastByte, unsigned int aFirstMask, unsigned int aLastMask,
+              char* aColumnZero, ptrdiff_t aColumnStep, ptrdiff_t aRowStep, unsigned int aColour)
+    {
+    const ptrdiff_t tmpByteStep = aColumnStep * 8;
+    char* tmpRowZero = aColumnZero + static_cast<ptrdiff_t>(aFirstByte) * tmpByteStep;
+    for (unsigned int tmpRow = aFirstRow; tmpRow < aEndRow; ++tmpRow, tmpRowZero += aRowStep)
+        {
+        const unsigned char* tmpLine = aData + static_cast<size_t>(tmpRow) * aBytesPerLine + aFirstByte;
+        DrawBits<KCells>(static_cast<uint32_t>(tmpLine[0] & aFirstMask) << 24, tmpRowZero, aColumnStep, aColour);
+        if (aLastByte == aFirstByte)
+            {
+            continue;
+            }
+        char* tmpPixel = tmpRowZero + tmpByteStep;
+        const unsigned char* const tmpLast = tmpLine + (aLastByte - aFirstByte);
+        for (++tmpLine; tmpLine < tmpLast; ++tmpLine, tmpPixel += tmpByteStep)
+            {
+            DrawBits<KCells>(static_cast<uint32_t>(*tmpLine) << 24, tmpPixel, aColumnStep, aColour);
+            }
+        DrawBits<KCells>(static_cast<uint32_t>(*tmpLine & aLastMask) << 24, tmpPixel, aColumnStep, aColour);
+        }
+    }
+
+// DrawRows with whole 16-bit stores where every pixel is on an even address
+// of a little-endian surface, else a byte at a time.
+void DrawLinearRows(const unsigned char* aData, unsigned int aBytesPerLine, unsigned int aFirstRow,
+                    unsigned int aEndRow, unsigned int aFirstByte, unsigned int aLastByte, unsigned int aFirstMask,
+                    unsigned int aLastMask, char* aColumnZero, ptrdiff_t aColumnStep, ptrdiff_t aRowStep,
+                    unsigned int aColour)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (((reinterpret_cast<uintptr_t>(aColumnZero) | static_cast<uintptr_t>(aColumnStep) |
+          static_cast<uintptr_t>(aRowStep)) &
+         1u) == 0)
+        {
+        DrawRows<true>(aData, aBytesPerLine, aFirstRow, aEndRow, aFirstByte, aLastByte, aFirstMask, aLastMask,
+                       aColumnZero, aColumnStep, aRowStep, aColour);
+        return;
+        }
+#endif
+    DrawRows<false>(aData, aBytesPerLine, aFirstRow, aEndRow, aFirstByte, aLastByte, aFirstMask, aLastMask,
+                    aColumnZero, aColumnStep, aRowStep, aColour);
+    }
+}
+
 void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const unsigned char* aData,
                                              unsigned int aBitmapWidth, unsigned int aBitmapHeight,
                                              unsigned int aBytesPerLine, int aXOffset, int aYOffset,
@@ -130,10 +228,17 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
     const unsigned int tmpLastByte = (tmpEndColumn - 1) >> 3;
     const unsigned int tmpFirstMask = 0xFFu >> (tmpFirstColumn & 7u);
     const unsigned int tmpLastMask = 0xFF00u >> (((tmpEndColumn - 1) & 7u) + 1);
+    if (tmpLinear)
+        {
+        DrawLinearRows(aData, aBytesPerLine, tmpFirstRow, tmpEndRow, tmpFirstByte, tmpLastByte,
+                       tmpFirstMask & (tmpFirstByte == tmpLastByte ? tmpLastMask : 0xFFu), tmpLastMask & 0xFFu,
+                       tmpScreen + tmpOrigin - static_cast<ptrdiff_t>(tmpFirstColumn) * tmpColumnStep, tmpColumnStep,
+                       tmpRowStep, aColour);
+        return;
+        }
     for (unsigned int tmpRow = tmpFirstRow; tmpRow < tmpEndRow; ++tmpRow)
         {
         const unsigned char* tmpLine = aData + static_cast<size_t>(tmpRow) * aBytesPerLine;
-        char* const tmpRowStart = tmpScreen + tmpOrigin + static_cast<ptrdiff_t>(tmpRow - tmpFirstRow) * tmpRowStep;
         for (unsigned int tmpByte = tmpFirstByte; tmpByte <= tmpLastByte; ++tmpByte)
             {
             unsigned int tmpBits = tmpLine[tmpByte];
@@ -153,8 +258,7 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
                     }
                 tmpBits &= ~tmpMask;
                 unsigned char* tmpPixel = reinterpret_cast<unsigned char*>(
-                    tmpLinear ? tmpRowStart + static_cast<ptrdiff_t>(tmpColumn - tmpFirstColumn) * tmpColumnStep
-                              : tmpScreen + aFrameBuffer.GetPixelOffset(tmpLeft + tmpColumn, tmpTop + tmpRow));
+                    tmpScreen + aFrameBuffer.GetPixelOffset(tmpLeft + tmpColumn, tmpTop + tmpRow));
                 tmpPixel[0] = tmpLow;
                 tmpPixel[1] = tmpHigh;
                 }
@@ -324,7 +428,10 @@ bool CBitmappedFont::SetCharacter(unsigned int aChar, unsigned int aBitmapWidth,
 
 int CBitmappedFont::GetCacheIndex(unsigned int aChar)
     {
-    return static_cast<int>(aChar % static_cast<unsigned int>(KMaxChasheSize));
+    // Most codes are below the table size: no division for them (the
+    // device's core has no divide instruction).
+    const unsigned int tmpSize = static_cast<unsigned int>(KMaxChasheSize);
+    return static_cast<int>(aChar < tmpSize ? aChar : aChar % tmpSize);
     }
 
 bool CBitmappedFont::DeleteChar(unsigned int aIndex)

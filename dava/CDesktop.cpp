@@ -47,6 +47,22 @@ void StorePixel(char* aAddress, uint16_t aColour)
     aAddress[1] = static_cast<char>(aColour >> 8);
     }
 
+// One 16-bit cell in each of aColumns columns aStride bytes apart, from
+// aFirst on (aFirst and aStride even).
+void StoreCellRow(char* aFirst, ptrdiff_t aStride, unsigned int aColumns, uint16_t aColour)
+    {
+    for (unsigned int tmpColumn = 0; tmpColumn < aColumns; ++tmpColumn)
+        {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        typedef uint16_t __attribute__((may_alias)) TCell;
+        *reinterpret_cast<TCell*>(aFirst) = aColour;
+#else
+        StorePixel(aFirst, aColour);
+#endif
+        aFirst += aStride;
+        }
+    }
+
 // Fills aCount aligned 32-bit cells from aFirst upwards with aWord. A
 // wchar_t is a 32-bit cell on Linux, and GNU libc's wmemset is tuned for the
 // processor as its memset is; elsewhere eight words a pass, which needs no
@@ -147,64 +163,131 @@ void FillCells(char* aFirst, unsigned int aCells, uint16_t aColour)
 // Number of columns on each side that rounding row aRow indents.
 const unsigned int KIndentedColumns[4] = {1, 2, 3, 4};
 
-// The contract of VLine: the pixel of the first even row of a column is not
-// on a multiple of 4 (pairs are stored from 2 bytes below it).
-void CheckPairAlignment(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aTop, unsigned int aBottom)
+#if defined(__arm__) && !defined(__thumb__) && !defined(FIELDMARK_NO_VECTOR)
+// On the device's ARM core: aWords aligned 32-bit cells of aWord from aFirst
+// upwards in each of aColumns columns aStride bytes apart (aWords and
+// aColumns at least 1): eight words a store-multiple, the last seven in
+// one store-multiple of four, one of two and a single store, with no call
+// and no register set-up between the columns.
+extern "C" void FieldmarkStoreColumnWords(char* aFirst, uint32_t aWord, unsigned int aWords, unsigned int aColumns,
+                                          ptrdiff_t aStride);
+__asm__(".text\n"
+        ".align 2\n"
+        ".arm\n"
+        ".type FieldmarkStoreColumnWords, %function\n"
+        "FieldmarkStoreColumnWords:\n\t"
+        "push {r4-r11, lr}\n\t"
+        "ldr r11, [sp, #36]\n\t"
+        "mov r4, r1\n\t"
+        "mov r5, r1\n\t"
+        "mov r6, r1\n\t"
+        "mov r7, r1\n\t"
+        "mov r8, r1\n\t"
+        "mov r9, r1\n\t"
+        "mov r10, r1\n\t"
+        "mov r12, r1\n"
+        "1:\n\t"
+        "mov lr, r0\n\t"
+        "movs r1, r2, lsr #3\n\t"
+        "beq 3f\n"
+        "2:\n\t"
+        "stmia lr!, {r4-r10, r12}\n\t"
+        "subs r1, r1, #1\n\t"
+        "bne 2b\n"
+        "3:\n\t"
+        "tst r2, #4\n\t"
+        "stmneia lr!, {r4-r7}\n\t"
+        "tst r2, #2\n\t"
+        "stmneia lr!, {r4-r5}\n\t"
+        "tst r2, #1\n\t"
+        "strne r4, [lr]\n\t"
+        "add r0, r0, r11\n\t"
+        "subs r3, r3, #1\n\t"
+        "bne 1b\n\t"
+        "pop {r4-r11, lr}\n\t"
+        "bx lr\n"
+        ".size FieldmarkStoreColumnWords, .-FieldmarkStoreColumnWords\n");
+#endif
+
+// aCells 16-bit cells in each of aColumns columns, the first column's lowest
+// cell at aLow and each next column aStride bytes higher. With 4-byte
+// aligned pairs in every column (an even address and a stride that is a
+// multiple of 4) the columns share one split into a single cell below, pairs
+// and a single cell above; any other placement is filled column by column.
+void FillColumnCells(char* aLow, unsigned int aCells, ptrdiff_t aStride, unsigned int aColumns, uint16_t aColour)
     {
-    const unsigned int tmpEven = aTop + (aTop & 1u);
-    if (tmpEven > aBottom)
+    if (aColumns == 0 || aCells == 0)
         {
         return;
         }
-    FM_CHECK_TEXT(reinterpret_cast<uintptr_t>(aFrameBuffer.GetPixelAddress(aX, tmpEven)) % 4,
-                  "reinterpret_cast< int >( tmpBuffer ) % 4");
-    }
-
-// Fills rows aTop to aBottom of the columns aXFrom to aXTo. On a surface
-// with the column layout whose columns lie at one fixed distance apart, the
-// cells are filled straight, one run for all when the rows are whole columns
-// (they then follow one another in memory); any other surface gets VLine
-// column by column.
-void FillColumns(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned int aXTo, unsigned int aTop,
-                 unsigned int aBottom, unsigned int aColour)
-    {
-    const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
-    const unsigned int tmpCells = aBottom - aTop + 1;
-    // The bottom pixel has the lowest address, the top pixel the highest.
-    char* const tmpLow = aFrameBuffer.GetPixelAddress(aXFrom, aBottom);
-    const ptrdiff_t tmpSpan = aFrameBuffer.GetPixelAddress(aXFrom, aTop) - tmpLow;
-    ptrdiff_t tmpStride = static_cast<ptrdiff_t>(tmpCells) * 2;
-    bool tmpLinear = tmpSpan == static_cast<ptrdiff_t>(tmpCells - 1) * 2;
-    if (tmpLinear && aXTo > aXFrom)
+    if (aColumns > 1 && aStride == static_cast<ptrdiff_t>(aCells) * 2)
         {
-        tmpStride = aFrameBuffer.GetPixelAddress(aXFrom + 1, aBottom) - tmpLow;
-        tmpLinear = tmpStride >= static_cast<ptrdiff_t>(tmpCells) * 2 &&
-                    aFrameBuffer.GetPixelAddress(aXTo, aBottom) - tmpLow ==
-                        static_cast<ptrdiff_t>(aXTo - aXFrom) * tmpStride;
+        FillCells(aLow, aCells * aColumns, aColour);
+        return;
         }
-    if (!tmpLinear)
+    if (reinterpret_cast<uintptr_t>(aLow) % 2 != 0 || aStride % 4 != 0)
         {
-        for (unsigned int tmpX = aXFrom; tmpX <= aXTo; ++tmpX)
+        for (unsigned int tmpColumn = 0; tmpColumn < aColumns; ++tmpColumn)
             {
-            CDesktop::VLine(aFrameBuffer, tmpX, aTop, aBottom, aColour);
+            FillCells(aLow + static_cast<ptrdiff_t>(tmpColumn) * aStride, aCells, aColour);
             }
         return;
         }
-    CheckPairAlignment(aFrameBuffer, aXFrom, aTop, aBottom);
+    const unsigned int tmpBelow = reinterpret_cast<uintptr_t>(aLow) % 4 != 0 ? 1u : 0u;
+    const unsigned int tmpPairs = (aCells - tmpBelow) / 2;
+    const unsigned int tmpAbove = (aCells - tmpBelow) % 2;
+    char* const tmpPairStart = aLow + tmpBelow * 2;
+    const uint32_t tmpWord = static_cast<uint32_t>(aColour) | (static_cast<uint32_t>(aColour) << 16);
+    if (tmpPairs > 0)
+        {
+#if defined(__arm__) && !defined(__thumb__) && !defined(FIELDMARK_NO_VECTOR)
+        FieldmarkStoreColumnWords(tmpPairStart, tmpWord, tmpPairs, aColumns, aStride);
+#else
+        for (unsigned int tmpColumn = 0; tmpColumn < aColumns; ++tmpColumn)
+            {
+            StorePairs(tmpPairStart + static_cast<ptrdiff_t>(tmpColumn) * aStride, tmpWord, tmpPairs);
+            }
+#endif
+        }
+    if (tmpBelow != 0)
+        {
+        StoreCellRow(aLow, aStride, aColumns, aColour);
+        }
+    if (tmpAbove != 0)
+        {
+        StoreCellRow(tmpPairStart + tmpPairs * 4u, aStride, aColumns, aColour);
+        }
+    }
+
+// Where a rectangle's pixels are in memory on a surface with the column
+// layout: (x, y) at iLow + (x - x0) * iStride + (y1 - y) * 2 for the
+// rectangle (x0, y0)-(x1, y1). Read from its corners; false when the
+// surface does not place them so (then every column goes through VLine).
+bool RectangleCells(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                    unsigned int aYTo, char*& aLow, ptrdiff_t& aStride)
+    {
+    const unsigned int tmpCells = aYTo - aYFrom + 1;
+    char* const tmpScreen = aFrameBuffer.GetScreenBuffer();
+    const ptrdiff_t tmpLow = aFrameBuffer.GetPixelOffset(aXFrom, aYTo);
+    if (static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXFrom, aYFrom)) - tmpLow !=
+        static_cast<ptrdiff_t>(tmpCells - 1) * 2)
+        {
+        return false;
+        }
+    ptrdiff_t tmpStride = static_cast<ptrdiff_t>(tmpCells) * 2;
     if (aXTo > aXFrom)
         {
-        CheckPairAlignment(aFrameBuffer, aXFrom + 1, aTop, aBottom);
+        tmpStride = static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXFrom + 1, aYTo)) - tmpLow;
+        if (tmpStride < static_cast<ptrdiff_t>(tmpCells) * 2 ||
+            static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXTo, aYTo)) - tmpLow !=
+                static_cast<ptrdiff_t>(aXTo - aXFrom) * tmpStride)
+            {
+            return false;
+            }
         }
-    const unsigned int tmpColumns = aXTo - aXFrom + 1;
-    if (tmpStride == static_cast<ptrdiff_t>(tmpCells) * 2)
-        {
-        FillCells(tmpLow, tmpCells * tmpColumns, tmpColour);
-        return;
-        }
-    for (unsigned int tmpColumn = 0; tmpColumn < tmpColumns; ++tmpColumn)
-        {
-        FillCells(tmpLow + static_cast<ptrdiff_t>(tmpColumn) * tmpStride, tmpCells, tmpColour);
-        }
+    aLow = tmpScreen + tmpLow;
+    aStride = tmpStride;
+    return true;
     }
 }
 
@@ -261,6 +344,11 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
         }
     const unsigned int tmpRow = (aRounding >= 1 && aRounding <= 4) ? aRounding - 1 : 0;
     const unsigned int tmpIndented = aRounding == 0 ? 0 : KIndentedColumns[tmpRow];
+    const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
+    char* tmpLow = nullptr;
+    ptrdiff_t tmpStride = 0;
+    const bool tmpLinear =
+        aYFrom <= aYTo && RectangleCells(aFrameBuffer, aXFrom, aYFrom, aXTo, aYTo, tmpLow, tmpStride);
     // The indented columns at either side one by one; a column shorter than
     // twice its indent has nothing left to draw.
     for (unsigned int tmpX = aXFrom;; ++tmpX)
@@ -273,14 +361,34 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
             const unsigned int tmpIndent = KRoundingIndent[tmpRow][tmpDistance];
             if (aYTo >= tmpIndent && aYFrom + tmpIndent <= aYTo - tmpIndent)
                 {
-                VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
+                if (tmpLinear)
+                    {
+                    FillColumnCells(tmpLow + static_cast<ptrdiff_t>(tmpLeft) * tmpStride + tmpIndent * 2u,
+                                    aYTo - aYFrom + 1 - 2 * tmpIndent, tmpStride, 1, tmpColour);
+                    }
+                else
+                    {
+                    VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
+                    }
                 }
             }
         else if (tmpLeft == tmpIndented)
             {
             // The full-height columns between them in one go.
-            FillColumns(aFrameBuffer, tmpX, aXTo - tmpIndented, aYFrom, aYTo, aColour);
-            tmpX = aXTo - tmpIndented;
+            const unsigned int tmpLast = aXTo - tmpIndented;
+            if (tmpLinear)
+                {
+                FillColumnCells(tmpLow + static_cast<ptrdiff_t>(tmpLeft) * tmpStride, aYTo - aYFrom + 1, tmpStride,
+                                tmpLast - tmpX + 1, tmpColour);
+                }
+            else
+                {
+                for (unsigned int tmpColumn = tmpX; tmpColumn <= tmpLast; ++tmpColumn)
+                    {
+                    VLine(aFrameBuffer, tmpColumn, aYFrom, aYTo, aColour);
+                    }
+                }
+            tmpX = tmpLast;
             }
         if (tmpX == aXTo)
             {
