@@ -84,7 +84,7 @@ namespace
 typedef uint16_t __attribute__((may_alias)) TCell;
 
 template <bool KCells>
-inline void StoreGlyphPixel(char* aPixel, unsigned int aColour)
+__attribute__((always_inline)) inline void StoreGlyphPixel(char* aPixel, unsigned int aColour)
     {
     if (KCells)
         {
@@ -102,7 +102,8 @@ inline void StoreGlyphPixel(char* aPixel, unsigned int aColour)
 // bit straight to the next; elsewhere (ARMv4T) one shift, one store and one
 // step a column until no bit is left.
 template <bool KCells>
-inline void DrawBits(uint32_t aBits, char* aPixel, ptrdiff_t aStep, unsigned int aColour)
+__attribute__((always_inline)) inline void DrawBits(uint32_t aBits, char* aPixel, ptrdiff_t aStep,
+                                                 unsigned int aColour)
     {
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__ARM_FEATURE_CLZ)
     while (aBits != 0)
@@ -112,14 +113,32 @@ inline void DrawBits(uint32_t aBits, char* aPixel, ptrdiff_t aStep, unsigned int
         aBits ^= 0x80000000u >> tmpColumn;
         }
 #else
-    while (aBits != 0)
+    // Four columns from one address and three fixed steps: on ARM each
+    // bit is one test and one conditional store, no branch.
+    const ptrdiff_t tmpStep2 = aStep * 2;
+    const ptrdiff_t tmpStep3 = aStep * 3;
+    for (; aBits != 0; aBits <<= 4, aPixel += aStep * 4)
         {
+        if ((aBits & 0xF0000000u) == 0)
+            {
+            continue;
+            }
         if (aBits & 0x80000000u)
             {
             StoreGlyphPixel<KCells>(aPixel, aColour);
             }
-        aBits <<= 1;
-        aPixel += aStep;
+        if (aBits & 0x40000000u)
+            {
+            StoreGlyphPixel<KCells>(aPixel + aStep, aColour);
+            }
+        if (aBits & 0x20000000u)
+            {
+            StoreGlyphPixel<KCells>(aPixel + tmpStep2, aColour);
+            }
+        if (aBits & 0x10000000u)
+            {
+            StoreGlyphPixel<KCells>(aPixel + tmpStep3, aColour);
+            }
         }
 #endif
     }
@@ -130,7 +149,7 @@ inline void DrawBits(uint32_t aBits, char* aPixel, ptrdiff_t aStep, unsigned int
 // aFirstByte to aLastByte of each row are drawn, the first masked with
 // aFirstMask and the last (when another) with aLastMask.
 template <bool KCells>
-void DrawRows(const unsigned char* aData, unsigned int aBytesPerLine, unsigned int aFirstRow, unsigned int aEndRow,
+__attribute__((noinline)) void DrawRows(const unsigned char* aData, unsigned int aBytesPerLine, unsigned int aFirstRow, unsigned int aEndRow,
               unsigned int aFirstByte, unsigned int aLastByte, unsigned int aFirstMask, unsigned int aLastMask,
               char* aColumnZero, ptrdiff_t aColumnStep, ptrdiff_t aRowStep, unsigned int aColour)
     {
