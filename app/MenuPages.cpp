@@ -38,6 +38,30 @@ int Max0(int aValue)
     return aValue < 0 ? 0 : aValue;
     }
 
+// aFirst, aSecond and aThird one after the other in aOut, cut to aSize - 1
+// bytes and ended with a zero byte, as snprintf's "%s%s%s" would give them
+// (without its formatting work at every draw); returns the full length.
+size_t JoinText(char* aOut, size_t aSize, const char* aFirst, const char* aSecond = "", const char* aThird = "")
+    {
+    const char* const tmpParts[3] = {aFirst, aSecond, aThird};
+    size_t tmpLength = 0;
+    for (const char* tmpPart : tmpParts)
+        {
+        for (; *tmpPart != '\0'; ++tmpPart, ++tmpLength)
+            {
+            if (tmpLength + 1 < aSize)
+                {
+                aOut[tmpLength] = *tmpPart;
+                }
+            }
+        }
+    if (aSize > 0)
+        {
+        aOut[tmpLength < aSize ? tmpLength : aSize - 1] = '\0';
+        }
+    return tmpLength;
+    }
+
 void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
     {
     MImage* tmpImage = PageImage(aScreen, aPath, true);
@@ -377,7 +401,7 @@ int LabelRoom()
 TButtonLabel FitButtonLabel(const char* aLabel)
     {
     TButtonLabel tmpLabel;
-    snprintf(tmpLabel.iText, sizeof(tmpLabel.iText), "%s", aLabel);
+    JoinText(tmpLabel.iText, sizeof(tmpLabel.iText), aLabel);
     const int tmpRoom = LabelRoom();
     tmpLabel.iFont = gFonts.iButton;
     if (tmpLabel.iFont == nullptr || TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
@@ -413,7 +437,7 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         {
         --tmpKept;
         }
-    snprintf(tmpLabel.iText + tmpKept, sizeof(tmpLabel.iText) - tmpKept, "%s", KLabelEllipsis);
+    JoinText(tmpLabel.iText + tmpKept, sizeof(tmpLabel.iText) - tmpKept, KLabelEllipsis);
     return tmpLabel;
     }
 
@@ -471,7 +495,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
 
     const int tmpIconX = tmpX + (tmpWidth - KIconWidth) / 2;
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%s%s.bmp", KAppIconFolder, tmpEntry.iIcon);
+    JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, tmpEntry.iIcon, ".bmp");
     DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
 
     if (tmpEntry.iValue > 99)
@@ -483,7 +507,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         }
     if (tmpEntry.iValue == KValueToggleTimer && gSettings.iTimerSetting == 1)
         {
-        snprintf(tmpPath, sizeof(tmpPath), "%scross.bmp", KAppIconFolder);
+        JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, "cross.bmp");
         DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
         }
     const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
@@ -538,11 +562,16 @@ void DrawPage(MFrameBuffer& aScreen)
             }
         else
             {
-            snprintf(tmpLine, sizeof(tmpLine), "                       ");
+            JoinText(tmpLine, sizeof(tmpLine), "                       ");
             }
         DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 24, KWhite);
         }
-    snprintf(tmpLine, sizeof(tmpLine), "%s %s                       ", gSession.iTypeLabel, gSession.iSpeedLabel);
+    const size_t tmpTypeLength = JoinText(tmpLine, sizeof(tmpLine), gSession.iTypeLabel, " ");
+    if (tmpTypeLength < sizeof(tmpLine))
+        {
+        JoinText(tmpLine + tmpTypeLength, sizeof(tmpLine) - tmpTypeLength, gSession.iSpeedLabel,
+                 "                       ");
+        }
     DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 36, KWhite);
     DrawCancelButton(aScreen, false);
     }
