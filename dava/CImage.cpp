@@ -1,6 +1,7 @@
 #include "dava/CImage.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <new>
@@ -22,7 +23,7 @@ const unsigned int KDirectPixels = 8192;
 CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
     : iWidth(aDecompressor.GetWidth()), iHeight(aDecompressor.GetHeight()),
       iBitsPerPixel(GetFrameBuffer().GetBitsPerPixel()), iTransparentColour(-1), iImageData(nullptr),
-      iRunIndex(nullptr), iRuns(nullptr), iComplete(false)
+      iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(false)
     {
     if (aRed >= 0)
         {
@@ -30,7 +31,8 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
                                                          static_cast<unsigned int>(aGreen),
                                                          static_cast<unsigned int>(aBlue)));
         }
-    iImageData = new (std::nothrow) unsigned short[static_cast<size_t>(iWidth) * iHeight];
+    const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight;
+    iImageData = static_cast<unsigned short*>(malloc((tmpPixels > 0 ? tmpPixels : 1) * sizeof(unsigned short)));
     FM_CHECK(16 == iBitsPerPixel);
     FM_CHECK(!aDecompressor.IsMonochome());
     FM_CHECK(__null != iImageData);
@@ -39,7 +41,7 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
 
 CImage::~CImage()
     {
-    delete[] iImageData;
+    free(iImageData);
     delete[] iRunIndex;
     delete[] iRuns;
     }
@@ -235,8 +237,8 @@ unsigned int ColumnRuns(const unsigned short* aColumn, unsigned int aHeight, int
 
 // The runs of drawn pixels of every column, found in one scan into a
 // scratch block that grows as needed (a column holds at most half its
-// height in runs, plus one), then kept in a block of their exact size. An
-// image whose every pixel is drawn keeps none.
+// height in runs, plus one), then kept in a block of their exact size, and
+// the drawn pixels packed. An image whose every pixel is drawn keeps none.
 void CImage::FindRuns(const unsigned char* aAlphaMask)
     {
     if (iTransparentColour < 0 && aAlphaMask == nullptr)
@@ -280,16 +282,43 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
     memcpy(iRuns, tmpScratch, tmpNext * sizeof(TRun));
     delete[] tmpScratch;
     iRunIndex = tmpIndex;
+    PackDrawnPixels();
+    }
+
+// Moves the drawn pixels, run by run, to the front of the image data and
+// gives the rest back. A run never lands past where it was read from, and
+// everything not read yet lies past the place written, so the moves are
+// safe in place.
+void CImage::PackDrawnPixels()
+    {
+    unsigned int tmpPacked = 0;
+    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
+        {
+        const unsigned short* tmpSource = iImageData + static_cast<size_t>(tmpColumn) * iHeight;
+        const TRun* tmpEnd = iRuns + iRunIndex[tmpColumn + 1];
+        for (const TRun* tmpRun = iRuns + iRunIndex[tmpColumn]; tmpRun != tmpEnd; ++tmpRun)
+            {
+            memmove(iImageData + tmpPacked, tmpSource + tmpRun->iStart, tmpRun->iLength * sizeof(unsigned short));
+            tmpPacked += tmpRun->iLength;
+            }
+        }
+    iPackedPixels = tmpPacked;
+    void* tmpSmaller = realloc(iImageData, (tmpPacked > 0 ? tmpPacked : 1) * sizeof(unsigned short));
+    if (tmpSmaller != nullptr)
+        {
+        iImageData = static_cast<unsigned short*>(tmpSmaller);
+        }
     }
 
 size_t CImage::GetMemorySize() const
     {
-    size_t tmpBytes = sizeof(*this) + static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short);
-    if (iRunIndex != nullptr)
+    if (iRunIndex == nullptr)
         {
-        tmpBytes += (iWidth + 1) * sizeof(unsigned int) + (iRunIndex[iWidth] + 1) * sizeof(TRun);
+        return sizeof(*this) + static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short);
         }
-    return tmpBytes;
+    const size_t tmpPixels = iPackedPixels > 0 ? iPackedPixels : 1;
+    return sizeof(*this) + tmpPixels * sizeof(unsigned short) + (iWidth + 1) * sizeof(unsigned int) +
+           (iRunIndex[iWidth] + 1) * sizeof(TRun);
     }
 
 unsigned int CImage::GetWidth()
@@ -355,6 +384,19 @@ bool CImage::RenderPartial(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned
     return true;
     }
 
+// The first packed pixel of column aColumn: past every run of the columns
+// before it.
+const unsigned short* CImage::PackedPixelsOf(unsigned int aColumn) const
+    {
+    const unsigned short* tmpPixels = iImageData;
+    const TRun* tmpEnd = iRuns + iRunIndex[aColumn];
+    for (const TRun* tmpRun = iRuns; tmpRun != tmpEnd; ++tmpRun)
+        {
+        tmpPixels += tmpRun->iLength;
+        }
+    return tmpPixels;
+    }
+
 // Image columns aFromX..aToX, rows aFromY..aToY, of the image placed at (aX,
 // aY). On a column-ordered surface each column's run of screen pixels is
 // contiguous, and the columns' runs start a fixed step apart: when the first
@@ -375,44 +417,48 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
     const long tmpLastTop = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY);
     const bool tmpEven = tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
                          tmpFirstTop == tmpFirst + tmpRun && tmpLastTop == tmpLast + tmpRun;
+    // The packed pixels of the column drawn next.
+    const unsigned short* tmpPixels = iRunIndex == nullptr ? nullptr : PackedPixelsOf(aFromX);
     if (!tmpEven)
         {
         for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)
             {
-            DrawColumn(aFrameBuffer, aX + tmpColumn, aY, aFromY, aToY, tmpColumn);
+            DrawColumn(aFrameBuffer, aX + tmpColumn, aY, aFromY, aToY, tmpColumn, tmpPixels);
             }
         return;
         }
     char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
     for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
         {
-        CopyColumn(tmpTarget, aFromY, aToY, tmpColumn);
+        CopyColumn(tmpTarget, aFromY, aToY, tmpColumn, tmpPixels);
         }
     }
 
 // Rows aFirstRow..aLastRow of image column aColumn to aTarget, the screen
 // address of row aLastRow, whose run goes on upwards in memory: the whole
-// run as one block, or each run of drawn pixels in it.
-void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
+// run as one block, or each run of drawn pixels in it. With runs, aPixels
+// is the column's first packed pixel and moves past the column's pixels.
+void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
+                        const unsigned short*& aPixels)
     {
-    const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
     const unsigned int tmpFrom = iHeight - 1 - aLastRow;
     const unsigned int tmpTo = iHeight - 1 - aFirstRow;
     const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
     if (iRunIndex == nullptr)
         {
+        const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
         memcpy(aTarget, tmpColumn + tmpFrom, static_cast<size_t>(tmpTo - tmpFrom + 1) * tmpBytesPerPixel);
         return;
         }
     const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
-    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun && tmpRun->iStart <= tmpTo; ++tmpRun)
+    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
         {
         const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
         const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
         const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
         if (tmpRunFrom <= tmpRunTo)
             {
-            memcpy(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, tmpColumn + tmpRunFrom,
+            memcpy(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
                    static_cast<size_t>(tmpRunTo - tmpRunFrom + 1) * tmpBytesPerPixel);
             }
         }
@@ -421,9 +467,10 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
 // One column on a surface asked for its own place: one run of screen pixels
 // from (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY + aFirstRow)
 // when they follow each other in memory, else pixel by pixel, never past the
-// surface's end.
+// surface's end. aPixels as for CopyColumn.
 void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
-                        unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn)
+                        unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
+                        const unsigned short*& aPixels)
     {
     const unsigned int tmpCount = aLastRow - aFirstRow + 1;
     const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
@@ -431,24 +478,26 @@ void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsig
     const unsigned int tmpEnd = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aFirstRow);
     if (tmpEnd == tmpStart + (tmpCount - 1) * tmpBytesPerPixel)
         {
-        CopyColumn(aFrameBuffer.GetScreenBuffer() + tmpStart, aFirstRow, aLastRow, aColumn);
+        CopyColumn(aFrameBuffer.GetScreenBuffer() + tmpStart, aFirstRow, aLastRow, aColumn, aPixels);
         return;
         }
-    const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
     const unsigned int tmpFrom = iHeight - 1 - aLastRow;
     const unsigned int tmpTo = iHeight - 1 - aFirstRow;
     // The whole column as one run, or its runs of drawn pixels.
     const TRun tmpWhole = {static_cast<unsigned short>(tmpFrom), static_cast<unsigned short>(tmpCount)};
-    const TRun* tmpRun = iRunIndex == nullptr ? &tmpWhole : iRuns + iRunIndex[aColumn];
-    const TRun* tmpEndRun = iRunIndex == nullptr ? &tmpWhole + 1 : iRuns + iRunIndex[aColumn + 1];
-    for (; tmpRun != tmpEndRun; ++tmpRun)
+    const unsigned short* tmpWholePixels = iImageData + static_cast<size_t>(aColumn) * iHeight + tmpFrom;
+    const bool tmpPacked = iRunIndex != nullptr;
+    const TRun* tmpRun = tmpPacked ? iRuns + iRunIndex[aColumn] : &tmpWhole;
+    const TRun* tmpEndRun = tmpPacked ? iRuns + iRunIndex[aColumn + 1] : &tmpWhole + 1;
+    const unsigned short*& tmpPixels = tmpPacked ? aPixels : tmpWholePixels;
+    for (; tmpRun != tmpEndRun; tmpPixels += tmpRun->iLength, ++tmpRun)
         {
         const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
         const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
         const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
         for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo && tmpRunFrom <= tmpRunTo; ++tmpAt)
             {
-            aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpColumn[tmpAt]);
+            aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpPixels[tmpAt - tmpRun->iStart]);
             }
         }
     }

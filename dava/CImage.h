@@ -11,8 +11,10 @@ class CBMPDecompressor;
 // (pixel (x, y) at x * height + (height - 1 - y)), so that each column is
 // drawn as one block. Pixels of the colour key, and pixels whose alpha is 0,
 // are not drawn: for an image that has such pixels, the runs of drawn pixels
-// of each column are found once, when it is decoded, and each run is drawn
-// as one block; an image without them is drawn with plain column copies.
+// of each column are found once, when it is decoded, and only the drawn
+// pixels are kept, packed run after run, column after column; each run is
+// drawn as one block. An image without them keeps every pixel and is drawn
+// with plain column copies.
 class CImage : public MImage
     {
 public:
@@ -49,23 +51,32 @@ private:
 
     void Decode(CBMPDecompressor& aDecompressor);
     void FindRuns(const unsigned char* aAlphaMask);
+    void PackDrawnPixels();
     bool Fits(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY);
+    const unsigned short* PackedPixelsOf(unsigned int aColumn) const;
     void DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
                      unsigned int aToX, unsigned int aFromY, unsigned int aToY);
-    void CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn);
+    void CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
+                    const unsigned short*& aPixels);
     void DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
-                    unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn);
+                    unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
+                    const unsigned short*& aPixels);
 
 private:
     unsigned int iWidth;
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
     int iTransparentColour;
+    // Every pixel, column after column; or, with runs, only the drawn ones,
+    // each run's right after the previous run's (from malloc, so that
+    // packing can shrink it in place).
     unsigned short* iImageData;
     // Column c's runs are iRuns[iRunIndex[c]] up to iRuns[iRunIndex[c + 1]];
     // both null when every pixel is drawn.
     unsigned int* iRunIndex;
     TRun* iRuns;
+    // Drawn pixels kept (with runs).
+    unsigned int iPackedPixels;
     bool iComplete;
     };
 

@@ -277,3 +277,55 @@ TEST_F(ImageRenderTest, RenderPartialDrawsTheChosenColumnsAndRows)
     TColumnFrameBuffer tmpTooSmall(4, 3);
     EXPECT_FALSE(tmpImage->RenderPartial(tmpTooSmall, 1, 0, 0, 0, 0, 0));
     }
+
+// A colour-keyed image keeps only its drawn pixels: every part of it, drawn
+// on a column-ordered surface or pixel by pixel on a row-ordered one, shows
+// each pixel's own colour where it is drawn and leaves the key's pixels
+// alone, whatever runs and wholly keyed or wholly drawn columns it has.
+TEST_F(ImageRenderTest, KeyedImageDrawsEachPartOfItsPackedRuns)
+    {
+    const unsigned int KWidth = 6;
+    const unsigned int KHeight = 7;
+    // Column 0 all key, column 5 all drawn, the others runs of several lengths.
+    const auto tmpIsKey = [](unsigned aX, unsigned aY) {
+        return aX == 0 || (aX < 5 && (aY * 3 + aX * 5) % 7 < 3);
+    };
+    const auto tmpColour = [](unsigned aX, unsigned aY) { return static_cast<uint32_t>(((aX * 40) << 16) | ((aY * 30) << 8) | 9); };
+    std::unique_ptr<MImage> tmpImage = Make(MakeBmp(KWidth, KHeight, 24, {}, [&](unsigned aX, unsigned aY) {
+        return tmpIsKey(aX, aY) ? 0xFFFFFFu : tmpColour(aX, aY);
+    }), 255, 255, 255);
+    ASSERT_NE(nullptr, tmpImage);
+    ASSERT_TRUE(static_cast<CImage&>(*tmpImage).HasTransparentPixels());
+    const auto tmpExpected = [&](unsigned aX, unsigned aY) {
+        const uint32_t tmpRgb = tmpColour(aX, aY);
+        return tmpIsKey(aX, aY) ? KBackground : MakeRGB565(tmpRgb >> 16, (tmpRgb >> 8) & 0xFF, tmpRgb & 0xFF);
+    };
+    struct TPartCase
+        {
+        unsigned int iFromX, iFromY, iToX, iToY;
+        };
+    const std::vector<TPartCase> tmpCases = {
+        {0, 0, 5, 6}, {1, 0, 3, 6}, {2, 2, 4, 4}, {3, 1, 5, 1}, {4, 3, 99, 99}, {5, 0, 5, 6}, {0, 6, 0, 6},
+    };
+    for (const TPartCase& tmpCase : tmpCases)
+        {
+        SCOPED_TRACE(testing::Message() << tmpCase.iFromX << "," << tmpCase.iFromY << " to " << tmpCase.iToX << ","
+                                        << tmpCase.iToY);
+        TColumnFrameBuffer tmpColumns(KWidth + 2, KHeight + 2);
+        TMemoryFrameBuffer tmpRows(KWidth + 2, KHeight + 2);
+        tmpColumns.Fill(KBackground);
+        tmpRows.Fill(KBackground);
+        ASSERT_TRUE(tmpImage->RenderPartial(tmpColumns, 1, 2, tmpCase.iFromX, tmpCase.iFromY, tmpCase.iToX, tmpCase.iToY));
+        ASSERT_TRUE(tmpImage->RenderPartial(tmpRows, 1, 2, tmpCase.iFromX, tmpCase.iFromY, tmpCase.iToX, tmpCase.iToY));
+        for (unsigned int tmpY = 0; tmpY < KHeight + 2; ++tmpY)
+            for (unsigned int tmpX = 0; tmpX < KWidth + 2; ++tmpX)
+                {
+                const bool tmpInside = tmpX >= 1 + tmpCase.iFromX && tmpX <= 1 + tmpCase.iToX && tmpX <= KWidth &&
+                                       tmpY >= 2 + tmpCase.iFromY && tmpY <= 2 + tmpCase.iToY && tmpY <= KHeight + 1;
+                const unsigned int tmpWanted = tmpInside ? tmpExpected(tmpX - 1, tmpY - 2) : KBackground;
+                EXPECT_EQ(tmpWanted, tmpColumns.GetPixel(tmpX, tmpY)) << "columns " << tmpX << ", " << tmpY;
+                EXPECT_EQ(tmpWanted, tmpRows.GetPixel(tmpX, tmpY)) << "rows " << tmpX << ", " << tmpY;
+                }
+        EXPECT_TRUE(tmpRows.GuardIntact());
+        }
+    }
