@@ -83,52 +83,84 @@ CImageCache::TEntry* CImageCache::Find(const char* aPath, const TImageRequest& a
     return nullptr;
     }
 
-// An unused entry, or else the least recently used one, emptied.
+// Fewer uses; among as many, the later use goes first: images used in turn
+// then keep the earlier ones instead of each pushing out the next one wanted.
+bool CImageCache::UsedLess(const TEntry& aLeft, const TEntry& aRight)
+    {
+    return aLeft.iUses < aRight.iUses || (aLeft.iUses == aRight.iUses && aLeft.iLastUse > aRight.iLastUse);
+    }
+
+// An unused entry; else the least used path whose image was dropped; else
+// the least used image, dropped. Emptied.
 CImageCache::TEntry* CImageCache::FreeEntry()
     {
-    TEntry* tmpOldest = &iEntries[0];
+    TEntry* tmpGhost = nullptr;
+    TEntry* tmpHeld = nullptr;
     for (TEntry& tmpEntry : iEntries)
         {
         if (tmpEntry.iPath == nullptr)
             {
             return &tmpEntry;
             }
-        if (tmpEntry.iLastUse < tmpOldest->iLastUse)
+        TEntry*& tmpLeast = tmpEntry.iHeld ? tmpHeld : tmpGhost;
+        if (tmpLeast == nullptr || UsedLess(tmpEntry, *tmpLeast))
             {
-            tmpOldest = &tmpEntry;
+            tmpLeast = &tmpEntry;
             }
         }
-    Drop(*tmpOldest);
-    return tmpOldest;
+    TEntry* tmpVictim = tmpGhost != nullptr ? tmpGhost : tmpHeld;
+    Drop(*tmpVictim);
+    return tmpVictim;
+    }
+
+// Gives the image back; the path and its uses stay.
+void CImageCache::DropImage(TEntry& aEntry)
+    {
+    delete aEntry.iImage;
+    aEntry.iImage = nullptr;
+    iBytes -= aEntry.iBytes;
+    aEntry.iBytes = 0;
+    aEntry.iHeld = false;
     }
 
 void CImageCache::Drop(TEntry& aEntry)
     {
-    delete aEntry.iImage;
+    DropImage(aEntry);
     delete[] aEntry.iPath;
-    iBytes -= aEntry.iBytes;
     aEntry = TEntry();
     }
 
-// Drops the least recently used images, never aKeep, until the rest fit.
+void CImageCache::CountUse(TEntry& aEntry)
+    {
+    aEntry.iLastUse = iClock;
+    if (++aEntry.iUses < KUseCeiling)
+        {
+        return;
+        }
+    for (TEntry& tmpEntry : iEntries)
+        {
+        tmpEntry.iUses /= 2;
+        }
+    }
+
+// Drops the least used images (see UsedLess), never aKeep, until the rest fit.
 void CImageCache::FitBudget(const TEntry* aKeep)
     {
     while (iBytes > iBudget)
         {
-        TEntry* tmpOldest = nullptr;
+        TEntry* tmpLeast = nullptr;
         for (TEntry& tmpEntry : iEntries)
             {
-            if (&tmpEntry != aKeep && tmpEntry.iImage != nullptr &&
-                (tmpOldest == nullptr || tmpEntry.iLastUse < tmpOldest->iLastUse))
+            if (&tmpEntry != aKeep && tmpEntry.iImage != nullptr && (tmpLeast == nullptr || UsedLess(tmpEntry, *tmpLeast)))
                 {
-                tmpOldest = &tmpEntry;
+                tmpLeast = &tmpEntry;
                 }
             }
-        if (tmpOldest == nullptr)
+        if (tmpLeast == nullptr)
             {
             return;
             }
-        Drop(*tmpOldest);
+        DropImage(*tmpLeast);
         }
     }
 
@@ -150,22 +182,26 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
         return nullptr;
         }
     ++iClock;
-    if (tmpEntry != nullptr && SameVersion(tmpEntry->iVersion, VersionOf(tmpStat)))
+    if (tmpEntry != nullptr && tmpEntry->iHeld && SameVersion(tmpEntry->iVersion, VersionOf(tmpStat)))
         {
-        tmpEntry->iLastUse = iClock;
+        CountUse(*tmpEntry);
         return tmpEntry->iImage;
         }
     if (tmpEntry != nullptr)
         {
-        Drop(*tmpEntry);
+        DropImage(*tmpEntry);
         }
-    tmpEntry = FreeEntry();
-    const size_t tmpPathSize = strlen(aPath) + 1;
-    tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
-    FM_CHECK(__null != tmpEntry->iPath);
-    memcpy(tmpEntry->iPath, aPath, tmpPathSize);
-    tmpEntry->iRequest = aRequest;
-    tmpEntry->iLastUse = iClock;
+    else
+        {
+        tmpEntry = FreeEntry();
+        const size_t tmpPathSize = strlen(aPath) + 1;
+        tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
+        FM_CHECK(__null != tmpEntry->iPath);
+        memcpy(tmpEntry->iPath, aPath, tmpPathSize);
+        tmpEntry->iRequest = aRequest;
+        }
+    CountUse(*tmpEntry);
+    tmpEntry->iHeld = true;
     tmpEntry->iVersion = VersionOf(tmpStat);
     ++iDecodes;
 

@@ -16,12 +16,20 @@ class CImage;
 // from the decoded one's, so a changed, replaced or removed file is seen at
 // the next draw. A refused file is remembered as well: it is read, and its
 // refusal reported, once per version of the file. Once the images' bytes
-// exceed the budget, the least recently used go first.
+// exceed the budget, the least used image goes first, and among images used
+// as often the one used last. Each path keeps its count of uses after its
+// image is dropped. Pages drawn in turn through a budget a little too small
+// then keep their most used images, and most of the rest, instead of each
+// image pushing out the next one wanted (what dropping the least recently
+// used does there). The counts are halved now and then, so that what was
+// much used long ago gives way.
 class CImageCache
     {
 public:
     static const size_t KDefaultBudget = 512 * 1024;
     static const int KMaxEntries = 48;
+    // A count of uses that reaches this halves every count.
+    static const unsigned long KUseCeiling = 256;
 
     explicit CImageCache(size_t aBudget = KDefaultBudget);
     ~CImageCache();
@@ -64,12 +72,19 @@ private:
         CImage* iImage;
         size_t iBytes;
         unsigned long iLastUse;
+        unsigned long iUses;
+        // The image (or the refusal) of iVersion is held; false once the
+        // image was dropped for the budget, the path and its uses kept.
+        bool iHeld;
         };
 
     TEntry* Find(const char* aPath, const TImageRequest& aRequest);
     TEntry* FreeEntry();
+    void DropImage(TEntry& aEntry);
     void Drop(TEntry& aEntry);
+    void CountUse(TEntry& aEntry);
     void FitBudget(const TEntry* aKeep);
+    static bool UsedLess(const TEntry& aLeft, const TEntry& aRight);
     static TFileVersion VersionOf(const struct stat& aStat);
     static bool SameVersion(const TFileVersion& aLeft, const TFileVersion& aRight);
 

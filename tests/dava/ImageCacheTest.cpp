@@ -1,7 +1,7 @@
 // Decoded images kept between draws: a file is decoded once while it stays
 // the same, and a changed, replaced or removed file is seen at the next
-// lookup; a refused file is reported once; the budget holds, least recently
-// used out first.
+// lookup; a refused file is reported once; the budget holds, least used
+// out first.
 
 #include <gtest/gtest.h>
 
@@ -117,9 +117,11 @@ TEST_F(ImageCacheTest, FifoUnderTheNameIsNotOpened)
     EXPECT_STREQ("not a regular file", iReason);
     }
 
-TEST_F(ImageCacheTest, BudgetDropsTheLeastRecentlyUsed)
+// Over the budget the least used image goes, the one used last among
+// equals; a path keeps its uses while its image is out.
+TEST_F(ImageCacheTest, BudgetDropsTheLeastUsedImage)
     {
-    for (const char* tmpName : {"a.bmp", "b.bmp", "c.bmp"})
+    for (const char* tmpName : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
         {
         Write(tmpName, Solid(40, 40, 0x808080));
         }
@@ -127,20 +129,50 @@ TEST_F(ImageCacheTest, BudgetDropsTheLeastRecentlyUsed)
     const size_t tmpOne = iCache.GetMemorySize();
     EXPECT_GT(tmpOne, 40u * 40u * 2u);
     iCache.SetBudget(tmpOne * 2);
-    Get("b.bmp");
     Get("a.bmp");
-    Get("c.bmp"); // b is the least recently used
+    Get("a.bmp");
+    Get("b.bmp");
+    Get("c.bmp"); // b, used once, goes; a, used three times, stays
     EXPECT_EQ(3u, iCache.GetDecodeCount());
     EXPECT_LE(iCache.GetMemorySize(), iCache.GetBudget());
     Get("a.bmp");
     Get("c.bmp");
     EXPECT_EQ(3u, iCache.GetDecodeCount());
-    Get("b.bmp");
+    Get("b.bmp"); // b, twice now, in; c, as often and used last, goes
+    Get("a.bmp");
     EXPECT_EQ(4u, iCache.GetDecodeCount());
+    Get("c.bmp");
+    EXPECT_EQ(5u, iCache.GetDecodeCount());
     // An image larger than the whole budget is still kept, alone.
     iCache.SetBudget(tmpOne / 2);
-    EXPECT_NE(nullptr, Get("a.bmp"));
+    EXPECT_NE(nullptr, Get("d.bmp"));
     EXPECT_EQ(tmpOne, iCache.GetMemorySize());
     iCache.Clear();
     EXPECT_EQ(0u, iCache.GetMemorySize());
+    }
+
+// Pages drawn in turn, each image once a turn, one image more than the
+// budget holds: most lookups still find their image (dropping the least
+// recently used would decode every one of them).
+TEST_F(ImageCacheTest, ImagesUsedInTurnMostlyStay)
+    {
+    const std::vector<std::string> tmpNames = {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
+    for (const std::string& tmpName : tmpNames)
+        {
+        Write(tmpName, Solid(40, 40, 0x808080));
+        }
+    ASSERT_NE(nullptr, Get("a.bmp"));
+    iCache.SetBudget(iCache.GetMemorySize() * (tmpNames.size() - 1));
+    const unsigned long KTurns = 10;
+    for (unsigned long tmpTurn = 0; tmpTurn < KTurns; ++tmpTurn)
+        {
+        for (const std::string& tmpName : tmpNames)
+            {
+            ASSERT_NE(nullptr, Get(tmpName));
+            }
+        }
+    // At most two decodes a turn after the first (least recently used out
+    // first: all five).
+    EXPECT_LE(iCache.GetDecodeCount(), tmpNames.size() + 2 * (KTurns - 1));
+    EXPECT_LE(iCache.GetMemorySize(), iCache.GetBudget());
     }
