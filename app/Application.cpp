@@ -11,6 +11,7 @@
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#include "dava/CFreeTypeManager.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
@@ -89,6 +90,9 @@ void StartApplication()
     LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
     ComputeScreenLayout(tmpHorizontal, tmpVertical);
     gHandler = new CExampleHandler;
+    // The font file is loaded once for the three fonts' checks and their
+    // warm-up; the warm-up's fonts keep it open after that.
+    CFontFileHold tmpFontFile(KFontFile);
     CreateFonts();
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include "lib/ContractCheck.h"
+#include "lib/DeviceRoot.h"
 
 CFreeTypeManager& CFreeTypeManager::Instance()
     {
@@ -143,4 +144,20 @@ void CFreeTypeManager::DoneLibrary()
         FT_Done_FreeType(iLibrary);
         iLibrary = nullptr;
         }
+    }
+
+CFontFileHold::CFontFileHold(const char* aFontFile) : iFace(nullptr)
+    {
+    FM_CHECK(__null != aFontFile);
+    CFreeTypeManager& tmpManager = CFreeTypeManager::Instance();
+    tmpManager.GetLibraryHandle();
+    iFace = tmpManager.AcquireFace(TDevicePath(aFontFile).Ptr());
+    }
+
+CFontFileHold::~CFontFileHold()
+    {
+    CFreeTypeManager& tmpManager = CFreeTypeManager::Instance();
+    tmpManager.ReleaseFace(iFace);
+    iFace = nullptr;
+    tmpManager.ReleaseLibraryHandle();
     }

@@ -59,4 +59,22 @@ private:
     unsigned int iOwnFaces; // faces outside the table, open now
     };
 
+// Keeps the shared face of one font file open while it lives, so that fonts
+// made and dropped meanwhile (the checks of MFont::CreateTrueTypeFont) use
+// that one load of the file instead of each loading and closing it again.
+// Holds only the library when the file does not open as a face.
+class CFontFileHold
+    {
+public:
+    // aFontFile is a device path.
+    explicit CFontFileHold(const char* aFontFile);
+    ~CFontFileHold();
+
+private:
+    CFontFileHold(const CFontFileHold&) = delete;
+    CFontFileHold& operator=(const CFontFileHold&) = delete;
+
+    FT_FaceRec_* iFace;
+    };
+
 #endif
