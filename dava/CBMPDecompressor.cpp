@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "dava/PackRgb24Arm.h"
 #include "lib/ContractCheck.h"
 #include "lib/DescriptorIo.h"
 
@@ -205,13 +206,13 @@ inline unsigned short PackRgb565(unsigned int aRed, unsigned int aGreen, unsigne
 
 // One packed pixel into aOut; with KKeyed, a pixel of the key's value is
 // left as it is. Inlined even at -Os: the row loops below rely on it.
+// aValue holds 16 bits: it is compared whole, with no narrowing.
 template <bool KKeyed>
-__attribute__((always_inline)) inline void PutPacked(unsigned short* aOut, unsigned int aValue, unsigned short aKey)
+__attribute__((always_inline)) inline void PutPacked(unsigned short* aOut, uint32_t aValue, uint32_t aKey)
     {
-    const unsigned short tmpValue = static_cast<unsigned short>(aValue);
-    if (!KKeyed || tmpValue != aKey)
+    if (!KKeyed || aValue != aKey)
         {
-        *aOut = tmpValue;
+        *aOut = static_cast<unsigned short>(aValue);
         }
     }
 
@@ -221,12 +222,31 @@ __attribute__((always_inline)) inline void PutPacked(unsigned short* aOut, unsig
 // to words, so all do in a word-aligned buffer), four pixels at a time are
 // read as three little-endian words and packed with shifts and masks, about
 // half the instructions of packing them byte by byte on a core without a
-// vector unit; the rest byte by byte.
+// vector unit (on ARM by the routines of PackRgb24Arm.h); the rest byte by
+// byte.
 template <bool KKeyed>
 void PackRow24(const unsigned char* aRow, unsigned int aWidth, unsigned short* aOut, long aStep, unsigned short aKey)
     {
     unsigned int tmpX = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(FIELDMARK_PACK_RGB24_ARM)
+    if ((reinterpret_cast<uintptr_t>(aRow) & 3u) == 0)
+        {
+        const unsigned int tmpGroups = aWidth / 4;
+        const unsigned char* tmpEnd = aRow + static_cast<size_t>(tmpGroups) * 12;
+        const long tmpStepBytes = aStep * static_cast<long>(sizeof(unsigned short));
+        if (KKeyed)
+            {
+            FmPackRgb24GroupsKeyed(aRow, tmpEnd, aOut, tmpStepBytes, aKey);
+            }
+        else
+            {
+            FmPackRgb24Groups(aRow, tmpEnd, aOut, tmpStepBytes);
+            }
+        tmpX = tmpGroups * 4;
+        aOut += static_cast<long>(tmpX) * aStep;
+        aRow = tmpEnd;
+        }
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if ((reinterpret_cast<uintptr_t>(aRow) & 3u) == 0)
         {
         const unsigned char* tmpWords = static_cast<const unsigned char*>(__builtin_assume_aligned(aRow, 4));
