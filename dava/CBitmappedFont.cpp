@@ -12,7 +12,7 @@
 
 CBitmappedFont::CBitmapData::CBitmapData()
     : iChar(0), iBitmapWidth(0), iBitmapHeight(0), iBitmapBytesPerLine(0), iCharWidth(0), iCharHeight(0),
-      iXOffset(0), iYOffset(0), iData(nullptr)
+      iXOffset(0), iYOffset(0), iData(nullptr), iRuns(nullptr), iRunCount(0)
     {
     }
 
@@ -25,8 +25,51 @@ void CBitmappedFont::CBitmapData::Empty()
     {
     delete[] iData;
     iData = nullptr;
+    iRuns = nullptr;
+    iRunCount = 0;
     iChar = 0;
     }
+
+namespace
+{
+// Longest side a glyph's runs can describe (one byte a field).
+const unsigned int KMaxRunSide = 255;
+
+// Counts the runs of set pixels down the columns of a bitmap (the columns
+// DrawBitmap draws), and writes them to aRuns when it is not null.
+unsigned int ColumnRuns(const unsigned char* aData, unsigned int aColumns, unsigned int aRows,
+                        unsigned int aBytesPerLine, unsigned char* aRuns)
+    {
+    unsigned int tmpCount = 0;
+    for (unsigned int tmpColumn = 0; tmpColumn < aColumns; ++tmpColumn)
+        {
+        const unsigned int tmpMask = 0x80u >> (tmpColumn & 7u);
+        const unsigned char* tmpCell = aData + (tmpColumn >> 3);
+        unsigned int tmpRow = 0;
+        while (tmpRow < aRows)
+            {
+            if ((tmpCell[static_cast<size_t>(tmpRow) * aBytesPerLine] & tmpMask) == 0)
+                {
+                ++tmpRow;
+                continue;
+                }
+            const unsigned int tmpFirst = tmpRow;
+            while (tmpRow < aRows && (tmpCell[static_cast<size_t>(tmpRow) * aBytesPerLine] & tmpMask) != 0)
+                {
+                ++tmpRow;
+                }
+            if (aRuns != nullptr)
+                {
+                aRuns[3 * tmpCount] = static_cast<unsigned char>(tmpColumn);
+                aRuns[3 * tmpCount + 1] = static_cast<unsigned char>(tmpFirst);
+                aRuns[3 * tmpCount + 2] = static_cast<unsigned char>(tmpRow - tmpFirst);
+                }
+            ++tmpCount;
+            }
+        }
+    return tmpCount;
+    }
+}
 
 void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int aBitmapWidth,
                                               unsigned int aBitmapHeight, unsigned int aBytesPerLine,
@@ -35,6 +78,8 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
     {
     delete[] iData;
     iData = nullptr;
+    iRuns = nullptr;
+    iRunCount = 0;
     iChar = aChar;
     iCharWidth = aCharWidth;
     iXOffset = aXOffset;
@@ -51,9 +96,20 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
         FM_CHECK(iBitmapHeight);
         FM_CHECK(iBitmapBytesPerLine);
         const size_t tmpSize = static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
-        iData = new (std::nothrow) unsigned char[tmpSize];
+        // The columns DrawBitmap draws: the width, at most the row's bytes.
+        const unsigned int tmpColumns =
+            iBitmapWidth / 8 >= iBitmapBytesPerLine ? iBitmapBytesPerLine * 8 : iBitmapWidth;
+        const bool tmpRunsFit = tmpColumns <= KMaxRunSide && iBitmapHeight <= KMaxRunSide;
+        const unsigned int tmpRuns =
+            tmpRunsFit ? ColumnRuns(aData, tmpColumns, iBitmapHeight, iBitmapBytesPerLine, nullptr) : 0;
+        iData = new (std::nothrow) unsigned char[tmpSize + 3 * static_cast<size_t>(tmpRuns)];
         FM_CHECK(__null != iData);
         memcpy(iData, aData, tmpSize);
+        if (tmpRunsFit)
+            {
+            iRuns = iData + tmpSize;
+            iRunCount = ColumnRuns(aData, tmpColumns, iBitmapHeight, iBitmapBytesPerLine, iData + tmpSize);
+            }
         }
     FM_CHECK(iCharWidth);
     }
@@ -292,9 +348,72 @@ bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, unsigned int 
         {
         return true;
         }
-    DrawBitmap(aFrameBuffer, iData, iBitmapWidth, iBitmapHeight, iBitmapBytesPerLine, iXOffset, iYOffset, aX, aY,
-               aColour);
+    if (!DrawRuns(aFrameBuffer, aX, aY, aColour))
+        {
+        DrawBitmap(aFrameBuffer, iData, iBitmapWidth, iBitmapHeight, iBitmapBytesPerLine, iXOffset, iYOffset, aX,
+                   aY, aColour);
+        }
     return true;
+    }
+
+bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY,
+                                           unsigned int aColour)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (iRuns == nullptr)
+        {
+        return false;
+        }
+    // The whole bitmap on the surface (positions modulo 2^32, as in
+    // DrawBitmap: one left of the screen wraps far past its right edge).
+    const unsigned int tmpLeft = aX + static_cast<unsigned int>(iXOffset);
+    const unsigned int tmpTop = aY - static_cast<unsigned int>(iYOffset);
+    const unsigned int tmpColumns = iBitmapWidth / 8 >= iBitmapBytesPerLine ? iBitmapBytesPerLine * 8 : iBitmapWidth;
+    const unsigned int tmpWidth = aFrameBuffer.GetWidth();
+    const unsigned int tmpHeight = aFrameBuffer.GetHeight();
+    if (tmpColumns == 0 || tmpLeft >= tmpWidth || tmpColumns > tmpWidth - tmpLeft || tmpTop >= tmpHeight ||
+        iBitmapHeight > tmpHeight - tmpTop)
+        {
+        return false;
+        }
+    const unsigned int tmpRight = tmpLeft + tmpColumns - 1;
+    const unsigned int tmpBottom = tmpTop + iBitmapHeight - 1;
+    const ptrdiff_t tmpOrigin = aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop);
+    const ptrdiff_t tmpColumnStep =
+        tmpRight > tmpLeft ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft + 1, tmpTop)) - tmpOrigin : 0;
+    const ptrdiff_t tmpRowStep =
+        tmpBottom > tmpTop ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop + 1)) - tmpOrigin : 0;
+    if (static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpRight, tmpBottom)) !=
+        tmpOrigin + static_cast<ptrdiff_t>(tmpColumns - 1) * tmpColumnStep +
+            static_cast<ptrdiff_t>(iBitmapHeight - 1) * tmpRowStep)
+        {
+        return false;
+        }
+    char* const tmpCorner = aFrameBuffer.GetScreenBuffer() + tmpOrigin;
+    if (((reinterpret_cast<uintptr_t>(tmpCorner) | static_cast<uintptr_t>(tmpColumnStep) |
+          static_cast<uintptr_t>(tmpRowStep)) &
+         1u) != 0)
+        {
+        return false;
+        }
+    const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
+    const unsigned char* tmpRun = iRuns;
+    for (unsigned int tmpIndex = 0; tmpIndex < iRunCount; ++tmpIndex, tmpRun += 3)
+        {
+        char* tmpPixel = tmpCorner + tmpRun[0] * tmpColumnStep + tmpRun[1] * tmpRowStep;
+        for (unsigned int tmpLeftInRun = tmpRun[2]; tmpLeftInRun > 0; --tmpLeftInRun, tmpPixel += tmpRowStep)
+            {
+            *reinterpret_cast<TCell*>(tmpPixel) = tmpColour;
+            }
+        }
+    return true;
+#else
+    (void)aFrameBuffer;
+    (void)aX;
+    (void)aY;
+    (void)aColour;
+    return false;
+#endif
     }
 
 // ---- CBitmappedFont ----

@@ -49,6 +49,17 @@ public:
         int iXOffset;                       // pen x to the bitmap's left column
         int iYOffset;                       // baseline up to the bitmap's top row
         unsigned char* iData;               // owned, or null
+        // The set pixels as runs down the columns, three bytes each
+        // (column, first row, rows), kept behind the bitmap in iData's
+        // block; null for a bitmap too large to describe so.
+        const unsigned char* iRuns;
+        unsigned int iRunCount;
+
+    private:
+        // Draws the runs when the whole bitmap is on the surface and the
+        // surface's pixels are 16-bit cells at fixed steps; false when the
+        // bitmap has to go through DrawBitmap.
+        bool DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
         };
 
     explicit CBitmappedFont(unsigned int aDefaultWidth);
