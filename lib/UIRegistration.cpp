@@ -26,57 +26,81 @@ bool gUIMapFailed = false;
 // Another process may shorten the file under the mapping: a creator opens it
 // with "wb", which empties it before its 4 bytes are written, and a test or
 // tool may rewrite it the same way. A load or store through the mapping then
-// faults with SIGBUS, which would end the program. Each access runs with a
-// handler that jumps back out of the faulting access; the access then counts
-// as not done (the word reads as 0, no owner, until the file is whole again).
+// faults with SIGBUS, which would end the program. Each access runs inside a
+// window in which a fault jumps back out of the access; the access then
+// counts as not done (the word reads as 0, no owner, until the file is whole
+// again). The handler is set once, not around every access: an ownership
+// test runs several times a 25 ms pass, and two signal-action calls each time
+// cost more than the test itself. A fault outside the window goes to the
+// action that was there before, as if the handler had never been set.
 sigjmp_buf gWordFault;
+volatile sig_atomic_t gInWordAccess = 0;
+struct sigaction gPreviousBusAction;
+bool gBusCatcherSet = false;
 
-void OnWordFault(int)
+void OnWordFault(int aSignal, siginfo_t* aInfo, void*)
     {
-    siglongjmp(gWordFault, 1);
+    if (gInWordAccess != 0)
+        {
+        gInWordAccess = 0;
+        siglongjmp(gWordFault, 1);
+        }
+    sigaction(SIGBUS, &gPreviousBusAction, nullptr);
+    gBusCatcherSet = false;
+    // A fault comes again from the same instruction once this returns; a
+    // signal sent by a process is sent again.
+    if (aInfo == nullptr || aInfo->si_code <= 0)
+        {
+        raise(aSignal);
+        }
     }
 
-bool CatchWordFaults(struct sigaction& aPrevious)
+bool CatchWordFaults()
     {
+    if (gBusCatcherSet)
+        {
+        return true;
+        }
     struct sigaction tmpCatch;
     memset(&tmpCatch, 0, sizeof(tmpCatch));
-    tmpCatch.sa_handler = &OnWordFault;
+    tmpCatch.sa_sigaction = &OnWordFault;
     // Not blocked in the handler, so the jump out needs no mask restored.
-    tmpCatch.sa_flags = SA_NODEFER;
+    tmpCatch.sa_flags = SA_NODEFER | SA_SIGINFO;
     sigemptyset(&tmpCatch.sa_mask);
-    return sigaction(SIGBUS, &tmpCatch, &aPrevious) == 0;
+    gBusCatcherSet = sigaction(SIGBUS, &tmpCatch, &gPreviousBusAction) == 0;
+    return gBusCatcherSet;
     }
 
 // True with the word in aValue; false when the file is shorter than the word.
 bool LoadWord(int32_t& aValue)
     {
-    struct sigaction tmpPrevious;
-    if (!CatchWordFaults(tmpPrevious))
+    if (!CatchWordFaults())
         {
         return false;
         }
     volatile bool tmpLoaded = false;
     if (sigsetjmp(gWordFault, 0) == 0)
         {
+        gInWordAccess = 1;
         aValue = *gUIWord;
+        gInWordAccess = 0;
         tmpLoaded = true;
         }
-    sigaction(SIGBUS, &tmpPrevious, nullptr);
     return tmpLoaded;
     }
 
 void StoreWord(int32_t aValue)
     {
-    struct sigaction tmpPrevious;
-    if (!CatchWordFaults(tmpPrevious))
+    if (!CatchWordFaults())
         {
         return;
         }
     if (sigsetjmp(gWordFault, 0) == 0)
         {
+        gInWordAccess = 1;
         *gUIWord = aValue;
+        gInWordAccess = 0;
         }
-    sigaction(SIGBUS, &tmpPrevious, nullptr);
     }
 
 [[noreturn]] void FailUIRegistration()

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,38 @@ TEST_F(UIRegistration, FileEmptiedUnderTheMappingReadsAsNoOwner)
     EXPECT_EQ(2222, GetUIOwner()); // the same mapping, whole again
     SetUIOwner(0);
     EXPECT_EQ(RegistrationWord(0), iRoot.ReadFile(KUIRegistrationFile));
+    }
+
+// The word's fault handler stays set between accesses; a fault anywhere
+// else, or a SIGBUS sent by a process, still ends the program as it did.
+TEST_F(UIRegistration, FaultsOutsideTheWordStillEndTheProgram)
+    {
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(1111));
+    PrintedBy([] { EXPECT_EQ(1111, GetUIOwner()); });
+    const std::string tmpOther = iRoot.HostPath("/other");
+    iRoot.WriteFile("/other", "four");
+    EXPECT_EXIT(
+        {
+        const int tmpFile = open(tmpOther.c_str(), O_RDWR);
+        volatile char* tmpBytes =
+            static_cast<volatile char*>(mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, tmpFile, 0));
+        if (ftruncate(tmpFile, 0) != 0 || tmpBytes == MAP_FAILED)
+            {
+            _exit(3);
+            }
+        tmpBytes[0] = 'x';
+        _exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(
+        {
+        kill(getpid(), SIGBUS);
+        _exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    // And the word itself is still guarded.
+    ASSERT_EQ(0, truncate(iRoot.HostPath(KUIRegistrationFile).c_str(), 0));
+    EXPECT_EQ(0, GetUIOwner());
     }
 
 TEST(UIRegistrationDeathTest, CannotCreateTheFile)
