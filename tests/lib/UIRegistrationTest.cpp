@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -81,35 +82,57 @@ TEST_F(UIRegistration, FileEmptiedUnderTheMappingReadsAsNoOwner)
     }
 
 // The word's fault handler stays set between accesses; a fault anywhere
-// else, or a SIGBUS sent by a process, still ends the program as it did.
-TEST_F(UIRegistration, FaultsOutsideTheWordStillEndTheProgram)
+// else, or a SIGBUS sent by a process, still goes to the action set before.
+void ExitOnBus(int)
+    {
+    _exit(42);
+    }
+
+void WithEarlierBusAction(const TTempRoot& aRoot)
+    {
+    struct sigaction tmpAction;
+    memset(&tmpAction, 0, sizeof(tmpAction));
+    tmpAction.sa_handler = &ExitOnBus;
+    sigaction(SIGBUS, &tmpAction, nullptr);
+    dup2(2, 1);
+    if (GetUIOwner() != 1111)
+        {
+        _exit(3);
+        }
+    // The word itself is still guarded.
+    if (truncate(aRoot.HostPath(KUIRegistrationFile).c_str(), 0) != 0 || GetUIOwner() != 0)
+        {
+        _exit(4);
+        }
+    }
+
+TEST_F(UIRegistration, FaultsOutsideTheWordGoToTheEarlierAction)
     {
     iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(1111));
-    PrintedBy([] { EXPECT_EQ(1111, GetUIOwner()); });
-    const std::string tmpOther = iRoot.HostPath("/other");
     iRoot.WriteFile("/other", "four");
+    const std::string tmpOther = iRoot.HostPath("/other");
     EXPECT_EXIT(
         {
+        WithEarlierBusAction(iRoot);
         const int tmpFile = open(tmpOther.c_str(), O_RDWR);
         volatile char* tmpBytes =
             static_cast<volatile char*>(mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, tmpFile, 0));
         if (ftruncate(tmpFile, 0) != 0 || tmpBytes == MAP_FAILED)
             {
-            _exit(3);
+            _exit(5);
             }
         tmpBytes[0] = 'x';
         _exit(0);
         },
-        testing::KilledBySignal(SIGBUS), "");
+        testing::ExitedWithCode(42), "");
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(1111));
     EXPECT_EXIT(
         {
+        WithEarlierBusAction(iRoot);
         kill(getpid(), SIGBUS);
         _exit(0);
         },
-        testing::KilledBySignal(SIGBUS), "");
-    // And the word itself is still guarded.
-    ASSERT_EQ(0, truncate(iRoot.HostPath(KUIRegistrationFile).c_str(), 0));
-    EXPECT_EQ(0, GetUIOwner());
+        testing::ExitedWithCode(42), "");
     }
 
 TEST(UIRegistrationDeathTest, CannotCreateTheFile)
