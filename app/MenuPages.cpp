@@ -725,6 +725,13 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
     const ptrdiff_t tmpFromStep = tmpStepX * tmpPageColumn + tmpStepY * tmpPageRow;
     const char* const tmpFrom = aPage.GetScreenBuffer() + tmpPageOrigin;
     char* const tmpTo = aScreen.GetScreenBuffer() + tmpScreenOrigin;
+    // Pixels on even addresses move as whole 16-bit cells (a 2-byte memcpy
+    // is a library call a pixel on the device's core).
+    const bool tmpCells = ((reinterpret_cast<uintptr_t>(tmpFrom) | reinterpret_cast<uintptr_t>(tmpTo) |
+                            static_cast<uintptr_t>(tmpPageColumn) | static_cast<uintptr_t>(tmpPageRow) |
+                            static_cast<uintptr_t>(tmpScreenColumn) | static_cast<uintptr_t>(tmpScreenRow)) &
+                           1u) == 0;
+    typedef uint16_t __attribute__((may_alias)) TCell;
     for (int tmpX = 0; tmpX < tmpScreenWidth; ++tmpX)
         {
         // The page position of screen row 0 of this column, and the rows
@@ -738,6 +745,16 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
         const char* tmpSource = tmpFrom + (tmpPageX + tmpFirst * tmpStepX) * tmpPageColumn +
                                 (tmpPageY + tmpFirst * tmpStepY) * tmpPageRow;
         char* tmpPixel = tmpTo + tmpX * tmpScreenColumn + tmpFirst * tmpScreenRow;
+        if (tmpCells)
+            {
+            for (int tmpY = tmpFirst; tmpY < tmpEnd; ++tmpY)
+                {
+                *reinterpret_cast<TCell*>(tmpPixel) = *reinterpret_cast<const TCell*>(tmpSource);
+                tmpPixel += tmpScreenRow;
+                tmpSource += tmpFromStep;
+                }
+            continue;
+            }
         for (int tmpY = tmpFirst; tmpY < tmpEnd; ++tmpY)
             {
             memcpy(tmpPixel, tmpSource, 2);
