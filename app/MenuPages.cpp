@@ -667,6 +667,104 @@ void ClipToPage(int aStart, int aStep, int aSize, int& aFirst, int& aEnd)
     aEnd = tmpEnd < aEnd ? tmpEnd : aEnd;
     }
 
+typedef uint32_t __attribute__((may_alias)) TCellPair;
+
+// True when aSurface holds aWidth x aHeight pixels in the column layout
+// (column x from y = height - 1 down to 0) at aOrigin/aColumnStep/aRowStep,
+// in 4-byte aligned memory, with even sides: two pixels a 32-bit word.
+bool InColumnPairs(MFrameBuffer& aSurface, ptrdiff_t aOrigin, ptrdiff_t aColumnStep, ptrdiff_t aRowStep)
+    {
+    const unsigned int tmpWidth = aSurface.GetWidth();
+    const unsigned int tmpHeight = aSurface.GetHeight();
+    return tmpWidth % 2 == 0 && tmpHeight % 2 == 0 && aRowStep == -2 &&
+           aColumnStep == static_cast<ptrdiff_t>(tmpHeight) * 2 && aOrigin == static_cast<ptrdiff_t>(tmpHeight - 1) * 2 &&
+           reinterpret_cast<uintptr_t>(aSurface.GetScreenBuffer()) % 4 == 0;
+    }
+
+// Two screen columns of a quarter turn (KQuarter) or a three-quarter turn:
+// aWords words each, from page words aIn[0] and aIn[aOther], aStep words
+// further for each next word. Kept apart so that its loop has the
+// registers to itself.
+template <bool KQuarter>
+__attribute__((noinline)) void TurnColumnPair(const TCellPair* aIn, ptrdiff_t aOther, ptrdiff_t aStep,
+                                              TCellPair* aLeft, TCellPair* aRight, size_t aWords)
+    {
+    TCellPair* const tmpEnd = aLeft + aWords;
+    while (aLeft < tmpEnd)
+        {
+        const uint32_t tmpA = aIn[0];
+        const uint32_t tmpB = aIn[aOther];
+        aIn += aStep;
+        if (KQuarter)
+            {
+            *aLeft++ = (tmpA >> 16) | (tmpB & 0xFFFF0000u);
+            *aRight++ = (tmpA & 0xFFFFu) | (tmpB << 16);
+            }
+        else
+            {
+            *aLeft++ = (tmpA & 0xFFFFu) | (tmpB << 16);
+            *aRight++ = (tmpA >> 16) | (tmpB & 0xFFFF0000u);
+            }
+        }
+    }
+
+// The turns of a whole page onto a whole screen, both in column pairs, a
+// word (two pixels) at a time. The screen's cell c of column x shows, for
+// a quarter turn, page cell c * page height + (page height - 1 - x); for a
+// three-quarter turn, cell (screen height - 1 - c) * page height + x; for
+// a half turn the cells in reverse order. Two page words then give two
+// words of two screen columns. False when the surfaces do not fit this.
+bool TurnInPairs(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
+    {
+    const unsigned int tmpScreenWidth = aScreen.GetWidth();
+    const unsigned int tmpScreenHeight = aScreen.GetHeight();
+    const unsigned int tmpPageWidth = aPage.GetWidth();
+    const unsigned int tmpPageHeight = aPage.GetHeight();
+    const TCellPair* const tmpFrom = reinterpret_cast<const TCellPair*>(aPage.GetScreenBuffer());
+    TCellPair* const tmpTo = reinterpret_cast<TCellPair*>(aScreen.GetScreenBuffer());
+    const size_t tmpColumnWords = tmpScreenHeight / 2;
+    if (aRotationMode == ERotationHalfTurn)
+        {
+        if (tmpPageWidth != tmpScreenWidth || tmpPageHeight != tmpScreenHeight)
+            {
+            return false;
+            }
+        const size_t tmpWords = static_cast<size_t>(tmpScreenWidth) * tmpColumnWords;
+        for (size_t tmpWord = 0; tmpWord < tmpWords; ++tmpWord)
+            {
+            const uint32_t tmpPair = tmpFrom[tmpWords - 1 - tmpWord];
+            tmpTo[tmpWord] = (tmpPair >> 16) | (tmpPair << 16);
+            }
+        return true;
+        }
+    const bool tmpQuarter = aRotationMode == ERotationQuarterTurn;
+    if ((!tmpQuarter && aRotationMode != ERotationThreeQuarterTurn) || tmpPageWidth != tmpScreenHeight ||
+        tmpPageHeight != tmpScreenWidth)
+        {
+        return false;
+        }
+    const size_t tmpPageColumnWords = tmpPageHeight / 2;
+    for (unsigned int tmpX = 0; tmpX < tmpScreenWidth; tmpX += 2)
+        {
+        TCellPair* const tmpLeft = tmpTo + tmpX * tmpColumnWords;
+        TCellPair* const tmpRight = tmpLeft + tmpColumnWords;
+        const ptrdiff_t tmpPageColumn = static_cast<ptrdiff_t>(tmpPageColumnWords);
+        if (tmpQuarter)
+            {
+            // Page column c, the word of rows x + 1 and x.
+            TurnColumnPair<true>(tmpFrom + (tmpPageHeight - 2 - tmpX) / 2, tmpPageColumn, 2 * tmpPageColumn,
+                                 tmpLeft, tmpRight, tmpColumnWords);
+            }
+        else
+            {
+            // Page column screen height - 1 - c, the word of cells x and x + 1.
+            TurnColumnPair<false>(tmpFrom + (tmpScreenHeight - 1) * tmpPageColumnWords + tmpX / 2, -tmpPageColumn,
+                                  -2 * tmpPageColumn, tmpLeft, tmpRight, tmpColumnWords);
+            }
+        }
+    return true;
+    }
+
 // TurnPage pixel by pixel, for surfaces without fixed steps.
 void TurnPageByPixel(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
     {
@@ -705,6 +803,14 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
         TurnPageByPixel(aRotationMode, aPage, aScreen);
         return;
         }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (InColumnPairs(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) &&
+        InColumnPairs(aScreen, tmpScreenOrigin, tmpScreenColumn, tmpScreenRow) &&
+        TurnInPairs(aRotationMode, aPage, aScreen))
+        {
+        return;
+        }
+#endif
     // Every turn is affine: the page position moves by fixed amounts from
     // one screen column and one screen row to the next.
     int tmpX0 = 0;
