@@ -31,8 +31,9 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
                                                          static_cast<unsigned int>(aGreen),
                                                          static_cast<unsigned int>(aBlue)));
         }
-    const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight;
-    iImageData = static_cast<unsigned short*>(malloc((tmpPixels > 0 ? tmpPixels : 1) * sizeof(unsigned short)));
+    // One spare value past the last column (see ColumnRuns).
+    const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight + 1;
+    iImageData = static_cast<unsigned short*>(malloc(tmpPixels * sizeof(unsigned short)));
     FM_CHECK(16 == iBitsPerPixel);
     FM_CHECK(!aDecompressor.IsMonochome());
     FM_CHECK(__null != iImageData);
@@ -169,39 +170,57 @@ namespace
 // colour (aKey >= 0) or its bit in aAlphaMask is set. Stores the runs in
 // aRuns when it is not null and returns how many there are; aDrawn grows by
 // the pixels drawn. The common colour-keyed image without alpha is scanned
-// by a loop of its own, one comparison a pixel.
+// by a loop of its own: the value just past the column (the next column's
+// first, or the spare value after the last column) is set, for the time of
+// the scan, to one that ends the loop, so that each pixel costs a load, a
+// comparison and a branch, with no test of the column's end.
 template <typename TRun>
-unsigned int ColumnRuns(const unsigned short* aColumn, unsigned int aHeight, int aKey,
-                        const unsigned char* aAlphaMask, size_t aBase, TRun* aRuns, size_t& aDrawn)
+unsigned int ColumnRuns(unsigned short* aColumn, unsigned int aHeight, int aKey, const unsigned char* aAlphaMask,
+                        size_t aBase, TRun* aRuns, size_t& aDrawn)
     {
     unsigned int tmpCount = 0;
     unsigned int tmpAt = 0;
     if (aAlphaMask == nullptr)
         {
         const unsigned short tmpKey = static_cast<unsigned short>(aKey);
-        while (tmpAt < aHeight)
+        const unsigned short tmpNotKey = static_cast<unsigned short>(tmpKey ^ 0xFFFFu);
+        unsigned short* tmpEnd = aColumn + aHeight;
+        const unsigned short tmpPast = *tmpEnd;
+        // Each loop steps onto the next value first: the value it stands on
+        // is known to be of the other kind.
+        const unsigned short* tmpPixel = aColumn;
+        *tmpEnd = tmpNotKey;
+        if (*tmpPixel == tmpKey)
             {
-            while (tmpAt < aHeight && aColumn[tmpAt] == tmpKey)
+            while (*++tmpPixel == tmpKey)
                 {
-                ++tmpAt;
                 }
-            if (tmpAt == aHeight)
+            }
+        while (tmpPixel != tmpEnd)
+            {
+            const unsigned short* tmpStart = tmpPixel;
+            *tmpEnd = tmpKey;
+            while (*++tmpPixel != tmpKey)
+                {
+                }
+            const unsigned int tmpLength = static_cast<unsigned int>(tmpPixel - tmpStart);
+            if (aRuns != nullptr)
+                {
+                aRuns[tmpCount].iStart = static_cast<unsigned short>(tmpStart - aColumn);
+                aRuns[tmpCount].iLength = static_cast<unsigned short>(tmpLength);
+                }
+            ++tmpCount;
+            aDrawn += tmpLength;
+            if (tmpPixel == tmpEnd)
                 {
                 break;
                 }
-            const unsigned int tmpStart = tmpAt;
-            while (tmpAt < aHeight && aColumn[tmpAt] != tmpKey)
+            *tmpEnd = tmpNotKey;
+            while (*++tmpPixel == tmpKey)
                 {
-                ++tmpAt;
                 }
-            if (aRuns != nullptr)
-                {
-                aRuns[tmpCount].iStart = static_cast<unsigned short>(tmpStart);
-                aRuns[tmpCount].iLength = static_cast<unsigned short>(tmpAt - tmpStart);
-                }
-            ++tmpCount;
-            aDrawn += tmpAt - tmpStart;
             }
+        *tmpEnd = tmpPast;
         return tmpCount;
         }
     bool tmpInRun = false;
@@ -314,7 +333,7 @@ size_t CImage::GetMemorySize() const
     {
     if (iRunIndex == nullptr)
         {
-        return sizeof(*this) + static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short);
+        return sizeof(*this) + (static_cast<size_t>(iWidth) * iHeight + 1) * sizeof(unsigned short);
         }
     const size_t tmpPixels = iPackedPixels > 0 ? iPackedPixels : 1;
     return sizeof(*this) + tmpPixels * sizeof(unsigned short) + (iWidth + 1) * sizeof(unsigned int) +
