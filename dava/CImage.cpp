@@ -83,8 +83,15 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
     {
     unsigned int tmpTileRows = iWidth == 0 ? 1 : KTileBytes / (iWidth * 2);
     tmpTileRows = tmpTileRows < 1 ? 1 : (tmpTileRows > KTileMaxRows ? KTileMaxRows : tmpTileRows);
-    unsigned short* tmpTile = new (std::nothrow) unsigned short[static_cast<size_t>(tmpTileRows) * iWidth + 1];
-    FM_CHECK(__null != tmpTile);
+    // Only an image too large to be written into its columns directly
+    // needs the tile.
+    const bool tmpDirect = static_cast<size_t>(iWidth) * iHeight <= KDirectPixels;
+    unsigned short* tmpTile = nullptr;
+    if (!tmpDirect)
+        {
+        tmpTile = new (std::nothrow) unsigned short[static_cast<size_t>(tmpTileRows) * iWidth + 1];
+        FM_CHECK(__null != tmpTile);
+        }
     unsigned char* tmpAlpha = nullptr;
     unsigned char* tmpAlphaMask = nullptr;
     if (aDecompressor.HasAlpha())
@@ -98,7 +105,7 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
     // A small image (an icon) lies in the cache whole: its rows go straight
     // into the columns, a value each step of a column's length, without the
     // tile's second pass.
-    while (static_cast<size_t>(iWidth) * iHeight <= KDirectPixels && tmpRows < iHeight && tmpReadable)
+    while (tmpDirect && tmpRows < iHeight && tmpReadable)
         {
         const unsigned int tmpLine = aDecompressor.NextLine();
         if (!aDecompressor.ReadRowRgb565(iImageData + (iHeight - 1 - tmpLine), static_cast<long>(iHeight), tmpAlpha))
