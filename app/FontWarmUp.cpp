@@ -29,9 +29,9 @@ void WarmUpFonts()
     {
     Prepare(gFonts.iTitle, KLoadingText);
     Prepare(gFonts.iTitle, gPageTitles[KFirstPage]);
-    // Fitting a label measures it in the button and the status font, which
-    // would take a character for one without a glyph if the file were away:
-    // only fonts whose face is open now are asked.
+    // Fitting a label measures it, as the draw does, in the button and the
+    // status font, which would take a character for one without a glyph if
+    // the file were away: they are asked only once their face is open.
     const bool tmpLabelFontsReady = Prepare(gFonts.iButton, KCancelText) && Prepare(gFonts.iStatus, KVersionText);
     for (int tmpButton = 1; tmpLabelFontsReady && tmpButton <= 6; ++tmpButton)
         {
@@ -40,7 +40,6 @@ void WarmUpFonts()
             {
             continue;
             }
-        // Fitting measures the label in the fonts it tries, as the draw does.
         const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
         Prepare(tmpLabel.iFont, tmpLabel.iText);
         }
