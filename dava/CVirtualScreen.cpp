@@ -188,8 +188,40 @@ void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsig
         }
     }
 
+namespace
+{
+// Offset of (aX, aY) in the column layout: column x from y = height - 1 down
+// to y = 0, aBytes bytes a pixel.
+inline unsigned int ColumnOffset(unsigned int aX, unsigned int aY, unsigned int aHeight, unsigned int aBytes)
+    {
+    return (aX * aHeight + (aHeight - 1 - aY)) * aBytes;
+    }
+
+// True when aFrameBuffer's corners and first steps sit where the column
+// layout puts them.
+bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight, unsigned int aBytes)
+    {
+    if (aWidth < 2 || aHeight < 2 || aBytes == 0)
+        {
+        return false;
+        }
+    const unsigned int KPoints[4][2] = {{0, 0}, {1, 0}, {0, 1}, {aWidth - 1, aHeight - 1}};
+    for (const auto& tmpPoint : KPoints)
+        {
+        if (aFrameBuffer.GetPixelOffset(tmpPoint[0], tmpPoint[1]) !=
+            ColumnOffset(tmpPoint[0], tmpPoint[1], aHeight, aBytes))
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+}
+
 CVirtualScreen::CVirtualScreen(MFrameBuffer& aFrameBuffer)
-    : m_pVirtualScreen(nullptr), m_FrameBuffer(aFrameBuffer)
+    : m_pVirtualScreen(nullptr), m_FrameBuffer(aFrameBuffer), iWidth(aFrameBuffer.GetWidth()),
+      iHeight(aFrameBuffer.GetHeight()), iBitsPerPixel(aFrameBuffer.GetBitsPerPixel()),
+      iColumnLayout(HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8))
     {
     const unsigned int tmpSize = ScreenSize();
     m_pVirtualScreen = static_cast<char*>(malloc(tmpSize > 0 ? tmpSize : 1));
@@ -204,7 +236,7 @@ CVirtualScreen::~CVirtualScreen()
 
 unsigned int CVirtualScreen::ScreenSize()
     {
-    return m_FrameBuffer.GetWidth() * m_FrameBuffer.GetHeight() * m_FrameBuffer.GetBitsPerPixel() / 8;
+    return iWidth * iHeight * iBitsPerPixel / 8;
     }
 
 char* CVirtualScreen::GetScreenBuffer()
@@ -214,21 +246,25 @@ char* CVirtualScreen::GetScreenBuffer()
 
 unsigned int CVirtualScreen::GetWidth()
     {
-    return m_FrameBuffer.GetWidth();
+    return iWidth;
     }
 
 unsigned int CVirtualScreen::GetHeight()
     {
-    return m_FrameBuffer.GetHeight();
+    return iHeight;
     }
 
 unsigned int CVirtualScreen::GetBitsPerPixel()
     {
-    return m_FrameBuffer.GetBitsPerPixel();
+    return iBitsPerPixel;
     }
 
 unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
+    if (iColumnLayout)
+        {
+        return ColumnOffset(aX, aY, iHeight, iBitsPerPixel / 8);
+        }
     return m_FrameBuffer.GetPixelOffset(aX, aY);
     }
 

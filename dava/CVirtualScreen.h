@@ -31,6 +31,13 @@ private:
 private:
     char* m_pVirtualScreen;
     MFrameBuffer& m_FrameBuffer;
+    // The device's geometry, read once: its memory is sized from it. When
+    // the device places its pixels in the column layout (checked at its
+    // corners), offsets are worked out here rather than asked of it.
+    unsigned int iWidth;
+    unsigned int iHeight;
+    unsigned int iBitsPerPixel;
+    bool iColumnLayout;
     };
 
 // The program's one virtual screen over GetFrameBuffer(), made on the first
