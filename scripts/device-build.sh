@@ -137,5 +137,8 @@ cmake --no-warn-unused-cli -S . -B build-arm \
   -DFIELDMARK_BENCH=OFF -DFIELDMARK_HOST_TOOLS=ON \
   -DFIELDMARK_TESTS=ON -DFIELDMARK_GTEST_FROM_SOURCE=ON >/dev/null
 cmake --build build-arm -j "$(nproc)"
+# The host build's application folder, so that the page pixel tests run on
+# the ARM code paths (the ARM row packing among them) too.
+rm -rf build-arm/appfolder && cp -a build/appfolder build-arm/appfolder
 echo "device-build: the GoogleTest suite on qemu-arm -cpu arm926"
 ctest --test-dir build-arm --output-on-failure -j "$(nproc)"
