@@ -49,6 +49,8 @@ void FollowPen(int aButton)
         return;
         }
     MFrameBuffer& tmpPage = PageSurface();
+    // Only these buttons change: a turned page is turned again only there.
+    TrackPageChanges();
     if (aButton == KCancelButton)
         {
         if (IsShownButton(gSession.iSelection))
@@ -178,6 +180,7 @@ void HandScreenBack()
 
 void DrawLoadingScreen()
     {
+    ForgetShownPage();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
@@ -216,6 +219,8 @@ void EndSession()
 
 void RedrawPage()
     {
+    // Called after something else drew on the screen.
+    ForgetShownPage();
     gSession.iRedraw = true;
     }
 
@@ -262,7 +267,7 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
             }
         if (gSession.iPresent)
             {
-            PresentPage(gSettings.iRotationMode);
+            PresentPageChanges(gSettings.iRotationMode);
             gSession.iPresent = false;
             }
         // The pass's time waits for the pen: a record there ends it at once,

@@ -12,6 +12,7 @@
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
+#include "dava/CBitmappedFont.h"
 #include "dava/CDesktop.h"
 #include "dava/CImageCache.h"
 #include "dava/CVirtualScreen.h"
@@ -36,6 +37,100 @@ CImageCache gPageImages;
 int Max0(int aValue)
     {
     return aValue < 0 ? 0 : aValue;
+    }
+
+// A rectangle of pixels, corners inclusive.
+struct TPixelRect
+    {
+    int iXFrom;
+    int iYFrom;
+    int iXTo;
+    int iYTo;
+    bool IsEmpty() const { return iXFrom > iXTo || iYFrom > iYTo; }
+    };
+
+// What the page draws have changed since the page was last shown, while
+// tracked: the layout rectangle around every pixel they can have set.
+struct TPageChanges
+    {
+    bool iTracking;
+    bool iTouched;
+    TPixelRect iArea;
+    };
+TPageChanges gChanges = {false, false, {0, 0, 0, 0}};
+// The page surface whose whole turn the virtual screen holds, and its turn;
+// null when the virtual screen may hold anything else.
+MFrameBuffer* gShownPage = nullptr;
+uint32_t gShownRotation = 0;
+
+// The screen point that shows layout point (aX, aY): ScreenToLayout undone.
+void LayoutToScreen(uint32_t aRotationMode, int aX, int aY, int& aScreenX, int& aScreenY)
+    {
+    const int tmpW = gLayout.iLayoutWidth;
+    const int tmpH = gLayout.iLayoutHeight;
+    switch (aRotationMode)
+        {
+        case ERotationQuarterTurn:
+            aScreenX = aY;
+            aScreenY = tmpW - 1 - aX;
+            break;
+        case ERotationHalfTurn:
+            aScreenX = tmpW - 1 - aX;
+            aScreenY = tmpH - 1 - aY;
+            break;
+        case ERotationThreeQuarterTurn:
+            aScreenX = tmpH - 1 - aY;
+            aScreenY = aX;
+            break;
+        default:
+            aScreenX = aX;
+            aScreenY = aY;
+            break;
+        }
+    }
+
+// The part of the rectangle on the surface.
+TPixelRect ClipToSurface(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
+    {
+    const int tmpRight = static_cast<int>(aScreen.GetWidth()) - 1;
+    const int tmpBottom = static_cast<int>(aScreen.GetHeight()) - 1;
+    TPixelRect tmpRect = {Max0(aXFrom), Max0(aYFrom), aXTo > tmpRight ? tmpRight : aXTo,
+                          aYTo > tmpBottom ? tmpBottom : aYTo};
+    return tmpRect;
+    }
+
+// Adds the rectangle (as far as it is on the surface) to the tracked changes.
+void TouchArea(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
+    {
+    if (!gChanges.iTracking)
+        {
+        return;
+        }
+    const TPixelRect tmpRect = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
+    if (tmpRect.IsEmpty())
+        {
+        return;
+        }
+    TPixelRect& tmpArea = gChanges.iArea;
+    if (!gChanges.iTouched)
+        {
+        tmpArea = tmpRect;
+        gChanges.iTouched = true;
+        return;
+        }
+    tmpArea.iXFrom = tmpRect.iXFrom < tmpArea.iXFrom ? tmpRect.iXFrom : tmpArea.iXFrom;
+    tmpArea.iYFrom = tmpRect.iYFrom < tmpArea.iYFrom ? tmpRect.iYFrom : tmpArea.iYFrom;
+    tmpArea.iXTo = tmpRect.iXTo > tmpArea.iXTo ? tmpRect.iXTo : tmpArea.iXTo;
+    tmpArea.iYTo = tmpRect.iYTo > tmpArea.iYTo ? tmpRect.iYTo : tmpArea.iYTo;
+    }
+
+// An image drawn at (aX, aY) sets pixels inside its own size only.
+void TouchImage(MFrameBuffer& aScreen, MImage& aImage, unsigned int aX, unsigned int aY)
+    {
+    const int tmpX = static_cast<int>(aX);
+    const int tmpY = static_cast<int>(aY);
+    TouchArea(aScreen, tmpX, tmpY, tmpX + static_cast<int>(aImage.GetWidth()) - 1,
+              tmpY + static_cast<int>(aImage.GetHeight()) - 1);
     }
 
 // aFirst, aSecond and aThird one after the other in aOut, cut to aSize - 1
@@ -70,6 +165,7 @@ void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
         return;
         }
     tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
+    TouchImage(aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
     }
 
 void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
@@ -78,7 +174,17 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
         {
         return;
         }
+    if (gChanges.iTracking)
+        {
+        CBitmappedFont::StartInkBox();
+        }
     aFont->Render(aScreen, aText, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)), aColour);
+    unsigned int tmpInk[4] = {0, 0, 0, 0};
+    if (gChanges.iTracking && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
+        {
+        TouchArea(aScreen, static_cast<int>(tmpInk[0]), static_cast<int>(tmpInk[1]), static_cast<int>(tmpInk[2]),
+                  static_cast<int>(tmpInk[3]));
+        }
     }
 
 int TextWidth(MFont* aFont, const char* aText)
@@ -120,11 +226,13 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         }
     const bool tmpDrawn = tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)),
                                            static_cast<unsigned int>(Max0(aY)));
+    TouchImage(aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
     const int tmpDoubled = 2 * KCustomIconSize;
     if (!tmpDrawn || !InsideSurface(aScreen, aX, aY, tmpDoubled, tmpDoubled))
         {
         return;
         }
+    TouchArea(aScreen, aX, aY, aX + tmpDoubled - 1, aY + tmpDoubled - 1);
     // From the far corner backwards: every source pixel is read before it
     // is overwritten.
     for (int tmpI = tmpDoubled - 1; tmpI >= 0; --tmpI)
@@ -136,29 +244,10 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         }
     }
 
-// A rectangle of pixels, corners inclusive.
-struct TPixelRect
-    {
-    int iXFrom;
-    int iYFrom;
-    int iXTo;
-    int iYTo;
-    bool IsEmpty() const { return iXFrom > iXTo || iYFrom > iYTo; }
-    };
-
-// The part of the rectangle on the surface.
-TPixelRect ClipToSurface(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
-    {
-    const int tmpRight = static_cast<int>(aScreen.GetWidth()) - 1;
-    const int tmpBottom = static_cast<int>(aScreen.GetHeight()) - 1;
-    TPixelRect tmpRect = {Max0(aXFrom), Max0(aYFrom), aXTo > tmpRight ? tmpRight : aXTo,
-                          aYTo > tmpBottom ? tmpBottom : aYTo};
-    return tmpRect;
-    }
-
 void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
               unsigned int aRounding)
     {
+    TouchArea(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     // Keep every rectangle on the surface.
     const TPixelRect tmpRect = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     if (tmpRect.IsEmpty())
@@ -479,12 +568,17 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         {
         return;
         }
+    if (!gChanges.iTracking)
+        {
+        gShownPage = nullptr;
+        }
     const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
     const int tmpWidth = gLayout.iButtonWidth;
     int tmpX = 0;
     int tmpY = 0;
     ButtonPosition(aButton, tmpX, tmpY);
     const TPixelRect tmpFill = ButtonFillRect(aScreen, aButton);
+    TouchArea(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo);
     if (!tmpFill.IsEmpty())
         {
         CDesktop::FillRect(aScreen, static_cast<unsigned int>(tmpFill.iXFrom),
@@ -518,6 +612,10 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
 
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     {
+    if (!gChanges.iTracking)
+        {
+        gShownPage = nullptr;
+        }
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpC = gLayout.iCancelWidth;
@@ -532,6 +630,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
 
 void DrawPage(MFrameBuffer& aScreen)
     {
+    gShownPage = nullptr;
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpB = gLayout.iBottomBandHeight;
@@ -789,7 +888,24 @@ void TurnPageByPixel(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& 
     }
 }
 
+namespace
+{
+// TurnPage for the screen columns [aXFrom, aXEnd) and rows [aYFrom, aYEnd)
+// only (the whole page when aWhole).
+void TurnScreenArea(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen, bool aWhole, int aXFrom,
+                    int aXEnd, int aYFrom, int aYEnd);
+}
+
 void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
+    {
+    TurnScreenArea(aRotationMode, aPage, aScreen, true, 0, static_cast<int>(aScreen.GetWidth()), 0,
+                   static_cast<int>(aScreen.GetHeight()));
+    }
+
+namespace
+{
+void TurnScreenArea(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen, bool aWhole, int aXFrom,
+                    int aXEnd, int aYFrom, int aYEnd)
     {
     ptrdiff_t tmpPageOrigin = 0;
     ptrdiff_t tmpPageColumn = 0;
@@ -804,7 +920,7 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
         return;
         }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (InColumnPairs(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) &&
+    if (aWhole && InColumnPairs(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) &&
         InColumnPairs(aScreen, tmpScreenOrigin, tmpScreenColumn, tmpScreenRow) &&
         TurnInPairs(aRotationMode, aPage, aScreen))
         {
@@ -838,14 +954,15 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
                             static_cast<uintptr_t>(tmpScreenColumn) | static_cast<uintptr_t>(tmpScreenRow)) &
                            1u) == 0;
     typedef uint16_t __attribute__((may_alias)) TCell;
-    for (int tmpX = 0; tmpX < tmpScreenWidth; ++tmpX)
+    const int tmpXEnd = aXEnd < tmpScreenWidth ? aXEnd : tmpScreenWidth;
+    for (int tmpX = aXFrom > 0 ? aXFrom : 0; tmpX < tmpXEnd; ++tmpX)
         {
         // The page position of screen row 0 of this column, and the rows
         // that fall on the page.
         const int tmpPageX = tmpX0 + tmpX * (tmpX1 - tmpX0);
         const int tmpPageY = tmpY0 + tmpX * (tmpY1 - tmpY0);
-        int tmpFirst = 0;
-        int tmpEnd = tmpScreenHeight;
+        int tmpFirst = aYFrom > 0 ? aYFrom : 0;
+        int tmpEnd = aYEnd < tmpScreenHeight ? aYEnd : tmpScreenHeight;
         ClipToPage(tmpPageX, tmpStepX, tmpPageWidth, tmpFirst, tmpEnd);
         ClipToPage(tmpPageY, tmpStepY, tmpPageHeight, tmpFirst, tmpEnd);
         const char* tmpSource = tmpFrom + (tmpPageX + tmpFirst * tmpStepX) * tmpPageColumn +
@@ -870,14 +987,59 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
         }
     }
 
+}
+
 void PresentPage(uint32_t aRotationMode)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     MFrameBuffer& tmpPage = PageSurface();
+    gChanges.iTracking = false;
+    gChanges.iTouched = false;
+    gShownPage = nullptr;
     if (aRotationMode != ERotationNone && &tmpPage != &tmpScreen)
         {
         TurnPage(aRotationMode, tmpPage, tmpScreen);
+        gShownPage = &tmpPage;
+        gShownRotation = aRotationMode;
         }
+    tmpScreen.UpdateScreen(true);
+    }
+
+void TrackPageChanges()
+    {
+    gChanges.iTracking = true;
+    }
+
+void ForgetShownPage()
+    {
+    gShownPage = nullptr;
+    }
+
+void PresentPageChanges(uint32_t aRotationMode)
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    MFrameBuffer& tmpPage = PageSurface();
+    if (!gChanges.iTracking || gShownPage != &tmpPage || gShownRotation != aRotationMode ||
+        &tmpPage == &tmpScreen)
+        {
+        PresentPage(aRotationMode);
+        return;
+        }
+    // The screen rectangle that shows the changed page rectangle.
+    if (gChanges.iTouched)
+        {
+        int tmpX[2] = {0, 0};
+        int tmpY[2] = {0, 0};
+        LayoutToScreen(aRotationMode, gChanges.iArea.iXFrom, gChanges.iArea.iYFrom, tmpX[0], tmpY[0]);
+        LayoutToScreen(aRotationMode, gChanges.iArea.iXTo, gChanges.iArea.iYTo, tmpX[1], tmpY[1]);
+        const int tmpXFrom = tmpX[0] < tmpX[1] ? tmpX[0] : tmpX[1];
+        const int tmpYFrom = tmpY[0] < tmpY[1] ? tmpY[0] : tmpY[1];
+        const int tmpXTo = tmpX[0] < tmpX[1] ? tmpX[1] : tmpX[0];
+        const int tmpYTo = tmpY[0] < tmpY[1] ? tmpY[1] : tmpY[0];
+        TurnScreenArea(aRotationMode, tmpPage, tmpScreen, false, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
+        }
+    gChanges.iTracking = false;
+    gChanges.iTouched = false;
     tmpScreen.UpdateScreen(true);
     }
 

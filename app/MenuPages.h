@@ -52,6 +52,17 @@ MFrameBuffer& PageSurface();
 // this process owns the user interface).
 void PresentPage(uint32_t aRotationMode);
 
+// From now until the page is next shown, the page draws note the area they
+// change.
+void TrackPageChanges();
+// Shows the page surface as PresentPage does; when the virtual screen holds
+// the page's last turn and only tracked draws have changed the page since,
+// only the screen area that shows what they changed is turned again.
+void PresentPageChanges(uint32_t aRotationMode);
+// The virtual screen has been drawn on directly: the next PresentPageChanges
+// turns the whole page.
+void ForgetShownPage();
+
 // Copies aPage into aScreen so that screen pixel (x, y) shows the page pixel
 // that HitTest's turn gives for (x, y); pixels that fall outside either
 // surface are left alone.

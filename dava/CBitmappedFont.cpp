@@ -10,6 +10,60 @@
 
 // ---- CBitmapData ----
 
+namespace
+{
+// The ink box being watched (StartInkBox .. TakeInkBox).
+struct TInkBox
+    {
+    bool iWatching;
+    bool iInked;
+    unsigned int iXFrom;
+    unsigned int iYFrom;
+    unsigned int iXTo;
+    unsigned int iYTo;
+    };
+TInkBox gInk = {false, false, 0, 0, 0, 0};
+
+void AddInk(unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo, unsigned int aYTo)
+    {
+    if (!gInk.iWatching)
+        {
+        return;
+        }
+    if (!gInk.iInked)
+        {
+        gInk.iInked = true;
+        gInk.iXFrom = aXFrom;
+        gInk.iYFrom = aYFrom;
+        gInk.iXTo = aXTo;
+        gInk.iYTo = aYTo;
+        return;
+        }
+    gInk.iXFrom = aXFrom < gInk.iXFrom ? aXFrom : gInk.iXFrom;
+    gInk.iYFrom = aYFrom < gInk.iYFrom ? aYFrom : gInk.iYFrom;
+    gInk.iXTo = aXTo > gInk.iXTo ? aXTo : gInk.iXTo;
+    gInk.iYTo = aYTo > gInk.iYTo ? aYTo : gInk.iYTo;
+    }
+}
+
+void CBitmappedFont::StartInkBox()
+    {
+    gInk.iWatching = true;
+    gInk.iInked = false;
+    }
+
+bool CBitmappedFont::TakeInkBox(unsigned int& aXFrom, unsigned int& aYFrom, unsigned int& aXTo, unsigned int& aYTo)
+    {
+    const bool tmpInked = gInk.iWatching && gInk.iInked;
+    gInk.iWatching = false;
+    gInk.iInked = false;
+    aXFrom = gInk.iXFrom;
+    aYFrom = gInk.iYFrom;
+    aXTo = gInk.iXTo;
+    aYTo = gInk.iYTo;
+    return tmpInked;
+    }
+
 CBitmappedFont::CBitmapData::CBitmapData()
     : iChar(0), iBitmapWidth(0), iBitmapHeight(0), iBitmapBytesPerLine(0), iCharWidth(0), iCharHeight(0),
       iXOffset(0), iYOffset(0), iData(nullptr), iRuns(nullptr), iRunCount(0)
@@ -285,6 +339,7 @@ void CBitmappedFont::CBitmapData::DrawBitmap(MFrameBuffer& aFrameBuffer, const u
     const unsigned int tmpY0 = tmpTop + tmpFirstRow;
     const unsigned int tmpX1 = tmpLeft + tmpEndColumn - 1;
     const unsigned int tmpY1 = tmpTop + tmpEndRow - 1;
+    AddInk(tmpX0, tmpY0, tmpX1, tmpY1);
     const ptrdiff_t tmpOrigin = aFrameBuffer.GetPixelOffset(tmpX0, tmpY0);
     const ptrdiff_t tmpColumnStep =
         tmpX1 > tmpX0 ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpX0 + 1, tmpY0)) - tmpOrigin : 0;
@@ -396,6 +451,7 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
         {
         return false;
         }
+    AddInk(tmpLeft, tmpTop, tmpRight, tmpBottom);
     const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
     const unsigned char* tmpRun = iRuns;
     for (unsigned int tmpIndex = 0; tmpIndex < iRunCount; ++tmpIndex, tmpRun += 3)

@@ -95,6 +95,13 @@ public:
 
     bool IsPrintable(unsigned int aChar);
 
+    // The box (corners inclusive, surface coordinates) around the glyph
+    // bitmaps drawn on any surface since StartInkBox; TakeInkBox gives it
+    // (false when none was drawn) and ends the watch. Callers that show
+    // only what changed learn from it where a text can have set pixels.
+    static void StartInkBox();
+    static bool TakeInkBox(unsigned int& aXFrom, unsigned int& aYFrom, unsigned int& aXTo, unsigned int& aYTo);
+
 protected:
     void MarkAsUnprintable(unsigned int aChar);
 

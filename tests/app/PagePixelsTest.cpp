@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/CaptureSession.h"
+#include "dava/CGOInputReader.h"
+#include "app/CPageSurface.h"
 #include "app/MenuPages.h"
 #include "app/PoiSubmission.h"
 #include "dava/CVirtualScreen.h"
@@ -90,8 +93,7 @@ void QueueNoTap(const TTempRoot& aRoot)
 // every frame. Runs in a child process: the frame buffer and virtual screen
 // are made once a process. False, with the reason on standard error, when
 // the device cannot be laid out.
-bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase,
-                uint64_t aHashes[KFrames])
+bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase)
     {
     WriteFrameBuffer(aRoot, aCase.iWidth, aCase.iHeight);
     aRoot.WriteFile(KModelIdFile, "7\n");
@@ -113,7 +115,16 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     QueueNoTap(aRoot);
     const int32_t tmpPid = static_cast<int32_t>(getpid());
     aRoot.WriteFile(KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&tmpPid), 4));
+    return true;
+    }
 
+bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase,
+                uint64_t aHashes[KFrames])
+    {
+    if (!LayOutDevice(aRoot, aShipped, aCase))
+        {
+        return false;
+        }
     StartApplication();
     strcpy(gSession.iTypeLabel, "Gatso");
     strcpy(gSession.iSpeedLabel, "30 mph");
@@ -138,6 +149,97 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     return true;
     }
 }
+
+// A screen point of button aButton (1..6, or Cancel) in the current
+// rotation; false when none hits it.
+bool ScreenPointOf(int aButton, int& aX, int& aY)
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    for (aX = 0; aX < static_cast<int>(tmpScreen.GetWidth()); aX += 3)
+        for (aY = 0; aY < static_cast<int>(tmpScreen.GetHeight()); aY += 3)
+            if (HitTest(aX, aY) == aButton)
+                return true;
+    return false;
+    }
+
+// The pen moving over the buttons of every page, shown after each move as
+// the session shows it: the screen is each time the whole page turned.
+// Returns the number of frames that differ (-1: the device cannot be laid out).
+int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase)
+    {
+    if (!LayOutDevice(aRoot, aShipped, aCase))
+        {
+        return -1;
+        }
+    StartApplication();
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    CPageSurface tmpWhole(tmpScreen.GetWidth(), tmpScreen.GetHeight());
+    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
+    int tmpDiffer = 0;
+    for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
+        {
+        gSession.iPage = tmpPage;
+        gSession.iSelection = 0;
+        DrawPage(PageSurface());
+        PresentPageChanges(gSettings.iRotationMode);
+        for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
+            {
+            int tmpX = 0;
+            int tmpY = 0;
+            if (!ScreenPointOf(tmpButton, tmpX, tmpY))
+                {
+                continue;
+                }
+            TTouchEvent tmpEvent;
+            tmpEvent.iX = tmpX;
+            tmpEvent.iY = tmpY;
+            tmpEvent.iPressure = 1;
+            int32_t tmpStatus = 0;
+            HandleTouch(tmpEvent, nullptr, tmpStatus);
+            PresentPageChanges(gSettings.iRotationMode);
+            TurnPage(gSettings.iRotationMode, PageSurface(), tmpWhole);
+            tmpDiffer += memcmp(tmpWhole.GetScreenBuffer(), tmpScreen.GetScreenBuffer(), tmpSize) != 0 ? 1 : 0;
+            }
+        }
+    StopApplication();
+    return tmpDiffer;
+    }
+
+TEST(PagePixelsTest, PenFramesShowTheWholeTurnedPage)
+    {
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    if (ReadWholeFile(tmpShipped + "/icons/gatso.bmp").empty())
+        {
+        GTEST_SKIP() << "no application folder in " << tmpShipped;
+        }
+    for (const TFrameCase& tmpCase : KCases)
+        {
+        if (tmpCase.iRotation != 0)
+            {
+            continue; // each size once, in every turn
+            }
+        for (uint32_t tmpRotation : {1u, 2u, 3u})
+            {
+            SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation " << tmpRotation);
+            TFrameCase tmpTurned = tmpCase;
+            tmpTurned.iRotation = tmpRotation;
+            TTempRoot tmpRoot;
+            fflush(stdout);
+            const pid_t tmpChild = fork();
+            ASSERT_GE(tmpChild, 0);
+            if (tmpChild == 0)
+                {
+                freopen("/dev/null", "w", stdout);
+                const int tmpDiffer = PenFramesThatDiffer(tmpRoot, tmpShipped, tmpTurned);
+                _exit(tmpDiffer < 0 ? 100 : tmpDiffer > 99 ? 99 : tmpDiffer);
+                }
+            int tmpStatus = 0;
+            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
+            ASSERT_TRUE(WIFEXITED(tmpStatus));
+            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "frames that are not the whole turned page (100: no layout)";
+            }
+        }
+    }
 
 TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
     {
