@@ -1007,7 +1007,9 @@ void PresentPage(uint32_t aRotationMode)
 
 void TrackPageChanges()
     {
-    gChanges.iTracking = true;
+    // Only a page drawn apart from the screen is turned in parts.
+    MFrameBuffer& tmpScreen = GetVirtualScreen();
+    gChanges.iTracking = &PageSurface() != &tmpScreen;
     }
 
 void ForgetShownPage()
