@@ -637,7 +637,8 @@ bool CBitmappedFont::DeleteChar(unsigned int aIndex)
 
 CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
     {
-    if (!IsPrintable(aChar))
+    // Most fonts never meet an unprintable character: no list to search.
+    if (iUnprintableCount != 0 && !IsPrintable(aChar))
         {
         return iUnprintableChar;
         }

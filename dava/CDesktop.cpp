@@ -291,6 +291,36 @@ bool RectangleCells(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned in
     }
 }
 
+namespace
+{
+// FillRect on a surface whose rectangle lies at aLow with columns aStride
+// apart (RectangleCells): the indented columns at the same distance from
+// either side (same indent) in one go, then the full-height columns between.
+void FillLinear(char* aLow, ptrdiff_t aStride, unsigned int aColumns, unsigned int aYFrom, unsigned int aYTo,
+                uint16_t aColour, unsigned int aRow, unsigned int aIndented)
+    {
+    const unsigned int tmpCells = aYTo - aYFrom + 1;
+    for (unsigned int tmpDistance = 0; tmpDistance < aIndented && 2 * tmpDistance < aColumns; ++tmpDistance)
+        {
+        const unsigned int tmpIndent = KRoundingIndent[aRow][tmpDistance];
+        // A column shorter than twice its indent has nothing left to draw.
+        if (aYTo < tmpIndent || aYFrom + tmpIndent > aYTo - tmpIndent)
+            {
+            continue;
+            }
+        const unsigned int tmpRight = aColumns - 1 - tmpDistance;
+        FillColumnCells(aLow + static_cast<ptrdiff_t>(tmpDistance) * aStride + tmpIndent * 2u, tmpCells - 2 * tmpIndent,
+                        static_cast<ptrdiff_t>(tmpRight - tmpDistance) * aStride, tmpRight == tmpDistance ? 1 : 2,
+                        aColour);
+        }
+    if (aColumns > 2 * aIndented)
+        {
+        FillColumnCells(aLow + static_cast<ptrdiff_t>(aIndented) * aStride, tmpCells, aStride,
+                        aColumns - 2 * aIndented, aColour);
+        }
+    }
+}
+
 void CDesktop::VLine(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aYFrom, unsigned int aYTo,
                      unsigned int aColour)
     {
@@ -349,6 +379,11 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
     ptrdiff_t tmpStride = 0;
     const bool tmpLinear =
         aYFrom <= aYTo && RectangleCells(aFrameBuffer, aXFrom, aYFrom, aXTo, aYTo, tmpLow, tmpStride);
+    if (tmpLinear)
+        {
+        FillLinear(tmpLow, tmpStride, aXTo - aXFrom + 1, aYFrom, aYTo, tmpColour, tmpRow, tmpIndented);
+        return;
+        }
     // The indented columns at either side one by one; a column shorter than
     // twice its indent has nothing left to draw.
     for (unsigned int tmpX = aXFrom;; ++tmpX)
@@ -361,32 +396,16 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
             const unsigned int tmpIndent = KRoundingIndent[tmpRow][tmpDistance];
             if (aYTo >= tmpIndent && aYFrom + tmpIndent <= aYTo - tmpIndent)
                 {
-                if (tmpLinear)
-                    {
-                    FillColumnCells(tmpLow + static_cast<ptrdiff_t>(tmpLeft) * tmpStride + tmpIndent * 2u,
-                                    aYTo - aYFrom + 1 - 2 * tmpIndent, tmpStride, 1, tmpColour);
-                    }
-                else
-                    {
-                    VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
-                    }
+                VLine(aFrameBuffer, tmpX, aYFrom + tmpIndent, aYTo - tmpIndent, aColour);
                 }
             }
         else if (tmpLeft == tmpIndented)
             {
             // The full-height columns between them in one go.
             const unsigned int tmpLast = aXTo - tmpIndented;
-            if (tmpLinear)
+            for (unsigned int tmpColumn = tmpX; tmpColumn <= tmpLast; ++tmpColumn)
                 {
-                FillColumnCells(tmpLow + static_cast<ptrdiff_t>(tmpLeft) * tmpStride, aYTo - aYFrom + 1, tmpStride,
-                                tmpLast - tmpX + 1, tmpColour);
-                }
-            else
-                {
-                for (unsigned int tmpColumn = tmpX; tmpColumn <= tmpLast; ++tmpColumn)
-                    {
-                    VLine(aFrameBuffer, tmpColumn, aYFrom, aYTo, aColour);
-                    }
+                VLine(aFrameBuffer, tmpColumn, aYFrom, aYTo, aColour);
                 }
             tmpX = tmpLast;
             }
