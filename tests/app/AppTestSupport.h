@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/MenuTable.h"
+#include "dava/CVirtualScreen.h"
 
 // The message folder and a touch FIFO under aRoot, the FIFO opened for
 // writing (read-write, so that neither end waits): the descriptor that feeds
@@ -41,6 +42,20 @@ inline void ChooseGatso30ThisSide()
 inline void WriteFrameBuffer(const TTempRoot& aRoot, int aWidth, int aHeight)
     {
     WriteFrameBufferStandIn(aRoot.Path(), static_cast<unsigned int>(aWidth), static_cast<unsigned int>(aHeight));
+    }
+
+// FNV-1a, 64 bits, over the virtual screen's bytes: one number a frame.
+inline uint64_t HashScreen()
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    const unsigned char* tmpBytes = reinterpret_cast<const unsigned char*>(tmpScreen.GetScreenBuffer());
+    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
+    uint64_t tmpHash = 14695981039346656037ull;
+    for (size_t tmpI = 0; tmpI < tmpSize; ++tmpI)
+        {
+        tmpHash = (tmpHash ^ tmpBytes[tmpI]) * 1099511628211ull;
+        }
+    return tmpHash;
     }
 
 #endif

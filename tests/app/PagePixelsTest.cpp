@@ -67,20 +67,6 @@ const TFrameCase KCases[] = {
 const char* const KFrameNames[KFrames] = {"page 1", "page 2", "page 3", "page 4", "page 5",
                                           "page 6", "page 7", "loading", "clear dialog"};
 
-// FNV-1a, 64 bits, over the virtual screen's bytes.
-uint64_t HashScreen()
-    {
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    const unsigned char* tmpBytes = reinterpret_cast<const unsigned char*>(tmpScreen.GetScreenBuffer());
-    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
-    uint64_t tmpHash = 14695981039346656037ull;
-    for (size_t tmpI = 0; tmpI < tmpSize; ++tmpI)
-        {
-        tmpHash = (tmpHash ^ tmpBytes[tmpI]) * 1099511628211ull;
-        }
-    return tmpHash;
-    }
-
 // A release at the dialog's left half: answers "NO".
 void QueueNoTap(const TTempRoot& aRoot)
     {
