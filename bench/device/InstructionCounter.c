@@ -18,11 +18,11 @@
 
 #include <qemu-plugin.h>
 
+#include "PluginStart.h"
+
 QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 
 static uint64_t gCount;
-static char gOutPath[4096];
-static volatile int gStopping;
 
 static void WriteCount(void)
     {
@@ -65,37 +65,9 @@ static void OnTranslate(qemu_plugin_id_t aId, struct qemu_plugin_tb* aBlock)
         }
     }
 
-static void OnExit(qemu_plugin_id_t aId, void* aUnused)
-    {
-    (void)aId;
-    (void)aUnused;
-    gStopping = 1;
-    WriteCount();
-    }
-
 QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t aId, const qemu_info_t* aInfo, int aArgc,
                                            char** aArgv)
     {
     (void)aInfo;
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
-        {
-        if (strncmp(aArgv[tmpIndex], "out=", 4) == 0)
-            {
-            snprintf(gOutPath, sizeof(gOutPath), "%s", aArgv[tmpIndex] + 4);
-            }
-        }
-    if (gOutPath[0] == '\0')
-        {
-        fprintf(stderr, "fmcount: give the count file as out=FILE\n");
-        return -1;
-        }
-    pthread_t tmpThread;
-    if (pthread_create(&tmpThread, NULL, Writer, NULL) != 0)
-        {
-        return -1;
-        }
-    pthread_detach(tmpThread);
-    qemu_plugin_register_vcpu_tb_trans_cb(aId, OnTranslate);
-    qemu_plugin_register_atexit_cb(aId, OnExit, NULL);
-    return 0;
+    return FmInstall(aId, aArgc, aArgv, "fmcount", Writer, OnTranslate, WriteCount);
     }

@@ -19,6 +19,8 @@
 
 #include <qemu-plugin.h>
 
+#include "PluginStart.h"
+
 QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 
 typedef struct TBlock
@@ -33,8 +35,6 @@ enum { KChunkBlocks = 65536, KMaxChunks = 256 };
 static TBlock* gChunks[KMaxChunks];
 static volatile unsigned gBlockCount;
 static pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
-static char gOutPath[4000];
-static volatile int gStopping;
 static unsigned gDumps;
 
 static TBlock* NewBlock(void)
@@ -113,37 +113,9 @@ static void OnTranslate(qemu_plugin_id_t aId, struct qemu_plugin_tb* aBlock)
     qemu_plugin_register_vcpu_tb_exec_inline(aBlock, QEMU_PLUGIN_INLINE_ADD_U64, &tmpBlock->iRuns, 1);
     }
 
-static void OnExit(qemu_plugin_id_t aId, void* aUnused)
-    {
-    (void)aId;
-    (void)aUnused;
-    gStopping = 1;
-    Dump();
-    }
-
 QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t aId, const qemu_info_t* aInfo, int aArgc,
                                            char** aArgv)
     {
     (void)aInfo;
-    for (int tmpIndex = 0; tmpIndex < aArgc; ++tmpIndex)
-        {
-        if (strncmp(aArgv[tmpIndex], "out=", 4) == 0)
-            {
-            snprintf(gOutPath, sizeof(gOutPath), "%s", aArgv[tmpIndex] + 4);
-            }
-        }
-    if (gOutPath[0] == '\0')
-        {
-        fprintf(stderr, "fmprofile: give the output file as out=FILE\n");
-        return -1;
-        }
-    pthread_t tmpThread;
-    if (pthread_create(&tmpThread, NULL, Watcher, NULL) != 0)
-        {
-        return -1;
-        }
-    pthread_detach(tmpThread);
-    qemu_plugin_register_vcpu_tb_trans_cb(aId, OnTranslate);
-    qemu_plugin_register_atexit_cb(aId, OnExit, NULL);
-    return 0;
+    return FmInstall(aId, aArgc, aArgv, "fmprofile", Watcher, OnTranslate, Dump);
     }
