@@ -27,21 +27,6 @@ plugin=$plugin_dir/libfmcount.so
 count_file=$(mktemp)
 trap 'rm -f "$count_file"; driver_cleanup' EXIT
 
-# The count once it grows by less than 20,000 in 0.3 s (the page's passes).
-settled_count() {
-  local deadline=$((SECONDS + KPageTimeout)) last="" now
-  while [ $SECONDS -lt $deadline ]; do
-    sleep 0.3
-    now=$(tr -d ' \n' <"$count_file")
-    if [ -n "$now" ] && [ -n "$last" ] && [ $((now - last)) -lt 20000 ]; then
-      echo "$now"
-      return 0
-    fi
-    last=$now
-  done
-  fail "the instruction count never settled"
-}
-
 # A screen point of button N (1..6) of the quarter-turned 320 x 240 layout
 # (240 x 320: two columns of 120, three rows of 88 below the 19-line band):
 # screen (x, y) shows layout (239 - y, x).
@@ -50,19 +35,9 @@ tap_turned_button() {
   "$sim" tap --root "$root" "$ly" $((239 - lx)) >/dev/null
 }
 
-# driver_start with the turned settings file in place before the program starts.
-root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
-session=0
-"$sim" init --root "$root" --size 320x240 >/dev/null
-printf '1\r\n0\r\n' >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
-mkdir -p "$root/sim"
-"$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
-nav_pid=$!
-qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim" run --root "$root" \
-  >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
-app_pid=$!
-wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
-last_frame=$(md5sum <"$root/dev/fb")
+# The settings file turns the page a quarter (rotation 1).
+driver_settings=$'1\r\n0\r\n'
+driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
 
 start=$(settled_count)
 dropmark

@@ -36,24 +36,6 @@ plugin=$plugin_dir/libfmcount.so
 count_file=$(mktemp)
 trap 'rm -f "$count_file"; driver_cleanup' EXIT
 
-# The count once the work is done: it grows by less than KSettled in 0.3 s.
-# A page on screen still runs its 25 ms passes (about 12,000 instructions
-# a second), so a figure holds at most a few thousand of them.
-KSettled=20000
-settled_count() {
-  local deadline=$((SECONDS + KPageTimeout)) last="" now
-  while [ $SECONDS -lt $deadline ]; do
-    sleep 0.3
-    now=$(tr -d ' \n' <"$count_file")
-    if [ -n "$now" ] && [ -n "$last" ] && [ $((now - last)) -lt $KSettled ]; then
-      echo "$now"
-      return 0
-    fi
-    last=$now
-  done
-  fail "the instruction count never settled"
-}
-
 # One frame copy: the count of 101 copies less that of 1, over 100.
 qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 1
 one=$(tr -d ' \n' <"$count_file")

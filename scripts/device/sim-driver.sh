@@ -1,12 +1,14 @@
 # Drives a `fieldmark-sim run` (the ARM one under qemu-arm, or the host's)
 # on a fresh simulated device from the host's `fieldmark-sim` (navigation
-# application, taps). Sourced by scripts/device-capture.sh and
-# scripts/bench-device.sh, which set
+# application, taps). Sourced by the device capture, bench and profile
+# scripts, which set
 #   driver_name  the prefix of failure messages
 #   sim          the host fieldmark-sim
 # put driver_cleanup in their EXIT trap, call driver_start COMMAND... (the
 # fieldmark-sim to run, with qemu-arm and its options before the ARM one)
-# and driver_stop at the end.
+# and driver_stop at the end. Optional:
+#   driver_settings  the settings file's text, written before the program starts
+#   count_file       the counting plug-in's file, read by settled_count
 
 KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
 root=""
@@ -41,6 +43,9 @@ driver_start() {
   root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
   session=0
   "$sim" init --root "$root" --size 320x240 >/dev/null
+  if [ -n "${driver_settings:-}" ]; then
+    printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
+  fi
   mkdir -p "$root/sim"
   "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
   nav_pid=$!
@@ -49,6 +54,25 @@ driver_start() {
   app_pid=$!
   wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
   last_frame=$(md5sum <"$root/dev/fb")
+}
+
+# The instruction count once the work is done: it grows by less than
+# KSettled in 0.3 s. A page on screen still runs its 25 ms passes (about
+# 12,000 instructions a second), so a figure holds at most a few thousand
+# of them.
+KSettled=20000
+settled_count() {
+  local deadline=$((SECONDS + KPageTimeout)) last="" now
+  while [ $SECONDS -lt $deadline ]; do
+    sleep 0.3
+    now=$(tr -d ' \n' <"$count_file")
+    if [ -n "$now" ] && [ -n "$last" ] && [ $((now - last)) -lt $KSettled ]; then
+      echo "$now"
+      return 0
+    fi
+    last=$now
+  done
+  fail "the instruction count never settled"
 }
 
 wait_for() {  # FILE TEXT
