@@ -7,6 +7,7 @@
 const char KVersionText[] = "v1.06G 060420";
 const char KAppName[] = "Fieldmark";
 const char KLoadingText[] = "Loading Fieldmark ...";
+const char KCancelText[] = "Cancel";
 
 char gLogLine[KLogLineSize];
 

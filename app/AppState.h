@@ -15,6 +15,7 @@ class MFont;
 extern const char KVersionText[];    // "v1.06G 060420"
 extern const char KAppName[];        // "Fieldmark"
 extern const char KLoadingText[];    // "Loading Fieldmark ...", the loading screen's line
+extern const char KCancelText[];     // "Cancel", on every page's Cancel button
 
 // Run log: every line is formatted into gLogLine, then WriteLogLine().
 const int KLogLineSize = 256;

@@ -12,11 +12,8 @@ namespace
 // The page the session opens on.
 const int KFirstPage = 1;
 
-// What the page's status line shows while the timer counts down: the text
-// and every digit the count can take.
-const char KCountdownText[] = "Saving in 0123456789 s";
-// On the page's Cancel button.
-const char KCancelText[] = "Cancel";
+// A count that holds every digit the timer's status line can show.
+const int KEveryDigit = 1234567890;
 
 // False when there is no font or its file does not open now.
 bool Prepare(MFont* aFont, const char* aText)
@@ -45,7 +42,9 @@ void WarmUpFonts()
         }
     if (gSettings.iTimerSetting == 1)
         {
-        Prepare(gFonts.iStatus, KCountdownText);
+        char tmpCountdown[64];
+        FormatCountdown(tmpCountdown, sizeof(tmpCountdown), KEveryDigit);
+        Prepare(gFonts.iStatus, tmpCountdown);
         }
     char tmpLine[2 * KMenuTextSize + 2];
     snprintf(tmpLine, sizeof(tmpLine), "%s %s", gSession.iTypeLabel, gSession.iSpeedLabel);

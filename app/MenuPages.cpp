@@ -610,6 +610,11 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
              aHighlighted ? KWhite : KBlack);
     }
 
+void FormatCountdown(char* aLine, size_t aSize, int aSeconds)
+    {
+    snprintf(aLine, aSize, "Saving in %d s   ", aSeconds);
+    }
+
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     {
     if (!gChanges.iTracking)
@@ -621,7 +626,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     const int tmpC = gLayout.iCancelWidth;
     const int tmpB = gLayout.iBottomBandHeight;
     FillRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : gDarkColour, 4);
-    const char* tmpText = "Cancel";
+    const char* tmpText = KCancelText;
     const int tmpTextWidth = TextWidth(gFonts.iButton, tmpText);
     const int tmpTextHeight = TextHeight(gFonts.iButton, tmpText);
     DrawText(aScreen, gFonts.iButton, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
@@ -656,8 +661,8 @@ void DrawPage(MFrameBuffer& aScreen)
         {
         if (gSettings.iTimerRunning)
             {
-            snprintf(tmpLine, sizeof(tmpLine), "Saving in %d s   ",
-                     static_cast<int>(static_cast<unsigned int>(gSession.iCountdown) / 40u));
+            FormatCountdown(tmpLine, sizeof(tmpLine),
+                            static_cast<int>(static_cast<unsigned int>(gSession.iCountdown) / 40u));
             }
         else
             {

@@ -42,6 +42,9 @@ void DrawPage(MFrameBuffer& aScreen);
 // Draws button aButton (1..6) of the current page.
 void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted);
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted);
+// The status line of a running save timer, aSeconds left, into aLine
+// (aSize bytes).
+void FormatCountdown(char* aLine, size_t aSize, int aSeconds);
 
 // The surface the pages are drawn on: the virtual screen in rotation mode 0;
 // in the other modes a surface of the layout's size, which PresentPage shows
