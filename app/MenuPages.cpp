@@ -636,6 +636,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
 void DrawPage(MFrameBuffer& aScreen)
     {
     gShownPage = nullptr;
+    gPageImages.BeginDraw();
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpB = gLayout.iBottomBandHeight;
@@ -678,6 +679,7 @@ void DrawPage(MFrameBuffer& aScreen)
         }
     DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 36, KWhite);
     DrawCancelButton(aScreen, false);
+    gPageImages.EndDraw();
     }
 
 MFrameBuffer& PageSurface()

@@ -12,7 +12,8 @@
 #include "dava/MImage.h"
 #include "lib/ContractCheck.h"
 
-CImageCache::CImageCache(size_t aBudget) : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0)
+CImageCache::CImageCache(size_t aBudget)
+    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false)
     {
     for (TEntry& tmpEntry : iEntries)
         {
@@ -48,6 +49,19 @@ bool CImageCache::SameVersion(const TFileVersion& aLeft, const TFileVersion& aRi
 
 namespace
 {
+// One look at the file at aPath, through a link to its target. aWatchable
+// is true for a regular file of one name, not a link: every change to it
+// is reported to a watch on its folder, and to no other.
+bool LookAt(const char* aPath, struct stat& aStat, bool& aWatchable)
+    {
+    if (lstat(aPath, &aStat) != 0)
+        {
+        return false;
+        }
+    aWatchable = S_ISREG(aStat.st_mode) && aStat.st_nlink == 1;
+    return !S_ISLNK(aStat.st_mode) || stat(aPath, &aStat) == 0;
+    }
+
 // Requests that make the same image: colours that pack to the same RGB565
 // value are one key.
 bool SameRequest(const TImageRequest& aLeft, const TImageRequest& aRight)
@@ -172,8 +186,19 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
         aReason[0] = '\0';
         }
     TEntry* tmpEntry = Find(aPath, aRequest);
+    if (iDrawing && tmpEntry != nullptr && tmpEntry->iHeld && iFolders.Unchanged(tmpEntry->iSlot, tmpEntry->iGeneration))
+        {
+        ++iClock;
+        CountUse(*tmpEntry);
+        return tmpEntry->iImage;
+        }
+    // The watch comes before the stat it is to vouch for.
+    const int tmpSlot = iDrawing ? iFolders.Watch(aPath) : -1;
+    uint32_t tmpGeneration = iFolders.Generation(tmpSlot);
+    ++iLooks;
     struct stat tmpStat;
-    if (stat(aPath, &tmpStat) != 0)
+    bool tmpWatchable = false;
+    if (!LookAt(aPath, tmpStat, tmpWatchable))
         {
         if (tmpEntry != nullptr)
             {
@@ -181,9 +206,15 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
             }
         return nullptr;
         }
+    if (!tmpWatchable)
+        {
+        tmpGeneration = 0;
+        }
     ++iClock;
     if (tmpEntry != nullptr && tmpEntry->iHeld && SameVersion(tmpEntry->iVersion, VersionOf(tmpStat)))
         {
+        tmpEntry->iSlot = tmpSlot;
+        tmpEntry->iGeneration = tmpGeneration;
         CountUse(*tmpEntry);
         return tmpEntry->iImage;
         }
@@ -203,6 +234,8 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
     CountUse(*tmpEntry);
     tmpEntry->iHeld = true;
     tmpEntry->iVersion = VersionOf(tmpStat);
+    tmpEntry->iSlot = tmpSlot;
+    tmpEntry->iGeneration = tmpGeneration;
     ++iDecodes;
 
     // Opened without blocking, so that a FIFO under the name cannot hold
@@ -236,6 +269,17 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
     return tmpImage;
     }
 
+void CImageCache::BeginDraw()
+    {
+    iFolders.Refresh();
+    iDrawing = true;
+    }
+
+void CImageCache::EndDraw()
+    {
+    iDrawing = false;
+    }
+
 void CImageCache::SetBudget(size_t aBudget)
     {
     iBudget = aBudget;
@@ -252,4 +296,5 @@ void CImageCache::Clear()
             }
         }
     iBytes = 0;
+    iFolders.Close();
     }

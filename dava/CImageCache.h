@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include "dava/MImage.h"
+#include "lib/CFolderChangeWatch.h"
 
 class CImage;
 
@@ -23,6 +24,13 @@ class CImage;
 // image pushing out the next one wanted (what dropping the least recently
 // used does there). The counts are halved now and then, so that what was
 // much used long ago gives way.
+//
+// Between BeginDraw and EndDraw the stat is spared where a watch on the
+// file's folder vouches for it: BeginDraw takes the folders' inotify events
+// and checks each watched folder's path once, and an image whose folder
+// reported nothing since the image's last stat is returned as it is. A file
+// reached through a symbolic link or with more than one name is stat'ed
+// every time, as is every file when the folder cannot be watched.
 class CImageCache
     {
 public:
@@ -42,6 +50,9 @@ public:
     // and refused, else "". The image stays the cache's and lives until the
     // next Get, SetBudget or Clear.
     MImage* Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize);
+    // A draw's lookups follow, until EndDraw: see above.
+    void BeginDraw();
+    void EndDraw();
     // Sets the budget, dropping images until they fit it.
     void SetBudget(size_t aBudget);
     size_t GetBudget() const { return iBudget; }
@@ -51,6 +62,10 @@ public:
     size_t GetMemorySize() const { return iBytes; }
     // Files decoded so far (hits do not count).
     unsigned long GetDecodeCount() const { return iDecodes; }
+    // Files looked at with a stat so far.
+    unsigned long GetLookCount() const { return iLooks; }
+    // Tests only: false acts as a kernel without inotify.
+    void SetWatching(bool aWatching) { iFolders.SetEnabled(aWatching); }
 
 private:
     // What one stat says about a file's version.
@@ -76,6 +91,10 @@ private:
         // The image (or the refusal) of iVersion is held; false once the
         // image was dropped for the budget, the path and its uses kept.
         bool iHeld;
+        // The folder watch's slot and generation at the last stat; the
+        // generation is 0 when no watch vouches for the file.
+        int iSlot;
+        uint32_t iGeneration;
         };
 
     TEntry* Find(const char* aPath, const TImageRequest& aRequest);
@@ -93,6 +112,9 @@ private:
     size_t iBytes;
     unsigned long iClock;
     unsigned long iDecodes;
+    unsigned long iLooks;
+    bool iDrawing;
+    CFolderChangeWatch iFolders;
     TEntry iEntries[KMaxEntries];
     };
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BmpFixture.h"
 #include "dava/CImageCache.h"
@@ -175,4 +177,151 @@ TEST_F(ImageCacheTest, ImagesUsedInTurnMostlyStay)
     // first: all five).
     EXPECT_LE(iCache.GetDecodeCount(), tmpNames.size() + 2 * (KTurns - 1));
     EXPECT_LE(iCache.GetMemorySize(), iCache.GetBudget());
+    }
+
+namespace
+{
+// The picture every draw below looks up.
+const char KPicture[] = "card/icons/a.bmp";
+
+// A change made to the picture (red) between two draws; after it the
+// picture is green, or gone when iGone.
+struct TPictureChange
+    {
+    const char* iName;
+    void (*iSetUp)(const TTempDir& aDir);
+    void (*iChange)(const TTempDir& aDir);
+    bool iGone;
+    };
+
+void PlainRed(const TTempDir& aDir)
+    {
+    MakeDirs(aDir.Join("card/icons"));
+    WriteWholeFile(aDir.Join(KPicture), Solid(4, 3, 0xFF0000));
+    }
+
+// Red in another folder, reached through a link or a second name.
+void RedElsewhere(const TTempDir& aDir)
+    {
+    MakeDirs(aDir.Join("card/icons"));
+    MakeDirs(aDir.Join("other"));
+    WriteWholeFile(aDir.Join("other/a.bmp"), Solid(4, 3, 0xFF0000));
+    }
+
+void LinkedRed(const TTempDir& aDir)
+    {
+    RedElsewhere(aDir);
+    ASSERT_EQ(0, symlink("../../other/a.bmp", aDir.Join(KPicture).c_str()));
+    }
+
+void HardLinkedRed(const TTempDir& aDir)
+    {
+    RedElsewhere(aDir);
+    ASSERT_EQ(0, link(aDir.Join("other/a.bmp").c_str(), aDir.Join(KPicture).c_str()));
+    }
+
+void WriteGreen(const TTempDir& aDir, const std::string& aRelative)
+    {
+    MakeDirs(aDir.Join(aRelative.substr(0, aRelative.rfind('/'))));
+    WriteWholeFile(aDir.Join(aRelative), Solid(4, 3, 0x00FF00));
+    }
+
+// Same size, and the modification time put back as it was.
+void RewriteKeepingTime(const TTempDir& aDir)
+    {
+    struct stat tmpBefore;
+    ASSERT_EQ(0, stat(aDir.Join(KPicture).c_str(), &tmpBefore));
+    WriteGreen(aDir, KPicture);
+    const struct timespec tmpTimes[2] = {tmpBefore.st_atim, tmpBefore.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, aDir.Join(KPicture).c_str(), tmpTimes, 0));
+    }
+
+void RenameOver(const TTempDir& aDir)
+    {
+    WriteGreen(aDir, "card/icons/b.bmp");
+    ASSERT_EQ(0, rename(aDir.Join("card/icons/b.bmp").c_str(), aDir.Join(KPicture).c_str()));
+    }
+
+void Remove(const TTempDir& aDir)
+    {
+    ASSERT_EQ(0, unlink(aDir.Join(KPicture).c_str()));
+    }
+
+void FolderReplaced(const TTempDir& aDir)
+    {
+    ASSERT_EQ(0, rename(aDir.Join("card/icons").c_str(), aDir.Join("card/icons-before").c_str()));
+    WriteGreen(aDir, KPicture);
+    }
+
+// The folder above the watched one renamed away and made again: nothing
+// happens to the watched folder itself.
+void ParentReplaced(const TTempDir& aDir)
+    {
+    ASSERT_EQ(0, rename(aDir.Join("card").c_str(), aDir.Join("card-before").c_str()));
+    WriteGreen(aDir, KPicture);
+    }
+
+void TargetRewritten(const TTempDir& aDir)
+    {
+    WriteGreen(aDir, "other/a.bmp");
+    }
+
+const TPictureChange KPictureChanges[] = {
+    {"rewritten in place, time kept", PlainRed, RewriteKeepingTime, false},
+    {"replaced by a rename", PlainRed, RenameOver, false},
+    {"removed", PlainRed, Remove, true},
+    {"folder replaced", PlainRed, FolderReplaced, false},
+    {"parent folder replaced", PlainRed, ParentReplaced, false},
+    {"link's target rewritten", LinkedRed, TargetRewritten, false},
+    {"written through its other name", HardLinkedRed, TargetRewritten, false},
+};
+
+// One draw's look at the picture.
+MImage* DrawLookup(CImageCache& aCache, const TTempDir& aDir)
+    {
+    TImageRequest tmpRequest;
+    tmpRequest.iMaxWidth = 320;
+    tmpRequest.iMaxHeight = 240;
+    char tmpReason[128];
+    aCache.BeginDraw();
+    MImage* tmpImage = aCache.Get(aDir.Join(KPicture).c_str(), tmpRequest, tmpReason, sizeof(tmpReason));
+    aCache.EndDraw();
+    return tmpImage;
+    }
+}
+
+// Inside draws the folder watch spares the stat, and every change is still
+// seen at the next draw; without inotify every draw stats, as outside draws.
+TEST(ImageCacheDrawTest, EveryChangeIsSeenAtTheNextDraw)
+    {
+    EnsureDeviceFrameBuffer();
+    const int tmpRed = static_cast<int>(MakeRGB565(255, 0, 0));
+    const int tmpGreen = static_cast<int>(MakeRGB565(0, 255, 0));
+    for (const bool tmpWatching : {true, false})
+        {
+        for (const TPictureChange& tmpCase : KPictureChanges)
+            {
+            SCOPED_TRACE(std::string(tmpCase.iName) + (tmpWatching ? ", watched" : ", not watched"));
+            TTempDir tmpDir;
+            tmpCase.iSetUp(tmpDir);
+            CImageCache tmpCache;
+            tmpCache.SetWatching(tmpWatching);
+            ASSERT_EQ(tmpRed, FirstPixel(DrawLookup(tmpCache, tmpDir)));
+            const unsigned long tmpLooks = tmpCache.GetLookCount();
+            ASSERT_EQ(tmpRed, FirstPixel(DrawLookup(tmpCache, tmpDir)));
+            const bool tmpVouched = tmpWatching && tmpCase.iSetUp == PlainRed;
+            EXPECT_EQ(tmpLooks + (tmpVouched ? 0 : 1), tmpCache.GetLookCount());
+            tmpCase.iChange(tmpDir);
+            EXPECT_EQ(tmpCase.iGone ? -1 : tmpGreen, FirstPixel(DrawLookup(tmpCache, tmpDir)));
+            EXPECT_EQ(2u, tmpCache.GetDecodeCount() + (tmpCase.iGone ? 1 : 0));
+            // Outside a draw a lookup always stats.
+            const unsigned long tmpBefore = tmpCache.GetLookCount();
+            TImageRequest tmpRequest;
+            tmpRequest.iMaxWidth = 320;
+            tmpRequest.iMaxHeight = 240;
+            char tmpReason[128];
+            tmpCache.Get(tmpDir.Join(KPicture).c_str(), tmpRequest, tmpReason, sizeof(tmpReason));
+            EXPECT_EQ(tmpBefore + 1, tmpCache.GetLookCount());
+            }
+        }
     }
