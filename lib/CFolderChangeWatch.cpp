@@ -31,6 +31,17 @@ bool FolderIdentity(const char* aPath, dev_t& aDevice, ino_t& aInode)
     }
 }
 
+int OpenNotify()
+    {
+    const int tmpNotify = inotify_init();
+    if (tmpNotify >= 0)
+        {
+        fcntl(tmpNotify, F_SETFD, FD_CLOEXEC);
+        fcntl(tmpNotify, F_SETFL, fcntl(tmpNotify, F_GETFL) | O_NONBLOCK);
+        }
+    return tmpNotify;
+    }
+
 CFolderChangeWatch::CFolderChangeWatch() : iNotify(-1), iEnabled(true), iRefreshes(0), iRetryAt(0), iGenerations(0)
     {
     for (TFolder& tmpFolder : iFolders)
@@ -97,14 +108,12 @@ bool CFolderChangeWatch::EnsureNotify()
         {
         return false;
         }
-    iNotify = inotify_init();
+    iNotify = OpenNotify();
     if (iNotify < 0)
         {
         iRetryAt = iRefreshes + KIdleRefreshes; // not in this kernel, or no instance left
         return false;
         }
-    fcntl(iNotify, F_SETFD, FD_CLOEXEC);
-    fcntl(iNotify, F_SETFL, fcntl(iNotify, F_GETFL) | O_NONBLOCK);
     return true;
     }
 

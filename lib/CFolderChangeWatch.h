@@ -21,6 +21,10 @@
 // path once, so that a folder renamed above, replaced or mounted over is not
 // trusted. Without inotify (no kernel support, no instance left) nothing is
 // watched and every answer is "may have changed".
+// An inotify instance that never blocks a read and is closed on exec
+// (inotify_init1, which does both, needs Linux 2.6.27); -1 without inotify.
+int OpenNotify();
+
 class CFolderChangeWatch
     {
 public:

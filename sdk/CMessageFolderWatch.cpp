@@ -1,7 +1,6 @@
 #include "sdk/CMessageFolderWatch.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <poll.h>
@@ -10,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "lib/CFolderChangeWatch.h"
 #include "lib/DevicePaths.h"
 #include "lib/TString.h"
 
@@ -96,14 +96,12 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
         }
     if (iNotify < 0)
         {
-        iNotify = inotify_init();
+        iNotify = OpenNotify();
         if (iNotify < 0)
             {
             iRetryAt = aNow + iSafetyNet; // not in this kernel, or no instance left
             return false;
             }
-        fcntl(iNotify, F_SETFD, FD_CLOEXEC);
-        fcntl(iNotify, F_SETFL, fcntl(iNotify, F_GETFL) | O_NONBLOCK);
         }
     iWatch = inotify_add_watch(iNotify, tmpFolder, KWatchMask);
     if (iWatch < 0)
