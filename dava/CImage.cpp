@@ -7,6 +7,7 @@
 #include <new>
 
 #include "dava/CBMPDecompressor.h"
+#include "dava/CellCopy.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/MFrameBuffer.h"
 #include "lib/ContractCheck.h"
@@ -454,6 +455,31 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
         return;
         }
     char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
+    const unsigned int tmpCount = aToY - aFromY + 1;
+    if (iRunIndex == nullptr)
+        {
+        const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aFromX) * iHeight + (iHeight - 1 - aToY);
+        for (unsigned int tmpColumnX = aFromX; tmpColumnX <= aToX; ++tmpColumnX, tmpTarget += tmpStep)
+            {
+            CopyCells(tmpTarget, tmpColumn, tmpCount);
+            tmpColumn += iHeight;
+            }
+        return;
+        }
+    if (tmpCount == iHeight)
+        {
+        // Every row: each run goes whole to its place in the column.
+        const TRun* tmpRun = iRuns + iRunIndex[aFromX];
+        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
+            {
+            for (const TRun* const tmpEnd = iRuns + iRunIndex[tmpColumn + 1]; tmpRun != tmpEnd; ++tmpRun)
+                {
+                CopyCells(tmpTarget + static_cast<size_t>(tmpRun->iStart) * 2u, tmpPixels, tmpRun->iLength);
+                tmpPixels += tmpRun->iLength;
+                }
+            }
+        return;
+        }
     for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
         {
         CopyColumn(tmpTarget, aFromY, aToY, tmpColumn, tmpPixels);
@@ -473,7 +499,7 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
     if (iRunIndex == nullptr)
         {
         const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
-        memcpy(aTarget, tmpColumn + tmpFrom, static_cast<size_t>(tmpTo - tmpFrom + 1) * tmpBytesPerPixel);
+        CopyCells(aTarget, tmpColumn + tmpFrom, tmpTo - tmpFrom + 1);
         return;
         }
     const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
@@ -484,8 +510,8 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
         const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
         if (tmpRunFrom <= tmpRunTo)
             {
-            memcpy(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
-                   static_cast<size_t>(tmpRunTo - tmpRunFrom + 1) * tmpBytesPerPixel);
+            CopyCells(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
+                      tmpRunTo - tmpRunFrom + 1);
             }
         }
     }

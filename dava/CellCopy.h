@@ -1,0 +1,73 @@
+#ifndef FIELDMARK_DAVA_CELLCOPY_H
+#define FIELDMARK_DAVA_CELLCOPY_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+// Pictures are drawn as many short copies: a column of a background band is
+// some 20 to 40 pixels, a run of an icon's drawn pixels about as many. A
+// library call for each costs more than the copy itself, so short runs are
+// copied inline. On the device's ARM core a small ARM-state routine does it
+// (words, four at a time, also when the two sides are 2 bytes apart from a
+// word boundary each in a different way, by shifting halves together); the
+// library's memcpy pays some 70 instructions for such a run.
+#if defined(__arm__) && !defined(__thumb__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FIELDMARK_COPY_CELLS_ARM 1
+extern "C"
+{
+// aCount 16-bit cells from aFrom to aTo, both on even addresses.
+void FmCopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount);
+}
+#endif
+
+// Copies aCount 16-bit pixels from aFrom to aTo; the two do not overlap.
+inline void CopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount)
+    {
+#if defined(FIELDMARK_COPY_CELLS_ARM)
+    if ((reinterpret_cast<uintptr_t>(aTo) & 1u) == 0)
+        {
+        FmCopyCells(aTo, aFrom, aCount);
+        return;
+        }
+    memcpy(aTo, aFrom, static_cast<size_t>(aCount) * 2u);
+#else
+    // Fixed-size pieces, which the compiler copies with single loads and
+    // stores; the last piece may overlap the one before it.
+    const size_t tmpBytes = static_cast<size_t>(aCount) * 2u;
+    const char* const tmpFrom = reinterpret_cast<const char*>(aFrom);
+    if (tmpBytes > 256)
+        {
+        memcpy(aTo, tmpFrom, tmpBytes);
+        return;
+        }
+    if (tmpBytes >= 16)
+        {
+        size_t tmpAt = 0;
+        for (; tmpAt + 16 < tmpBytes; tmpAt += 16)
+            {
+            memcpy(aTo + tmpAt, tmpFrom + tmpAt, 16);
+            }
+        memcpy(aTo + tmpBytes - 16, tmpFrom + tmpBytes - 16, 16);
+        return;
+        }
+    if (tmpBytes >= 8)
+        {
+        memcpy(aTo, tmpFrom, 8);
+        memcpy(aTo + tmpBytes - 8, tmpFrom + tmpBytes - 8, 8);
+        return;
+        }
+    if (tmpBytes >= 4)
+        {
+        memcpy(aTo, tmpFrom, 4);
+        memcpy(aTo + tmpBytes - 4, tmpFrom + tmpBytes - 4, 4);
+        return;
+        }
+    if (tmpBytes == 2)
+        {
+        memcpy(aTo, tmpFrom, 2);
+        }
+#endif
+    }
+
+#endif
