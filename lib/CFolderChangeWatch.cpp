@@ -241,17 +241,22 @@ int CFolderChangeWatch::Watch(const char* aPath)
         {
         return -1;
         }
-    TFolder& tmpFolder = *FreeSlot();
-    memcpy(tmpFolder.iPath, aPath, tmpLength);
-    tmpFolder.iPath[tmpLength] = '\0';
     // The same folder before and after the watch is made: the watch is on
-    // the folder whose identity later refreshes compare with.
+    // the folder whose identity later refreshes compare with. A folder that
+    // is not there takes no slot from one that is.
+    char tmpPath[KMaxFolderLength + 1];
+    memcpy(tmpPath, aPath, tmpLength);
+    tmpPath[tmpLength] = '\0';
     dev_t tmpDevice = 0;
     ino_t tmpInode = 0;
-    if (!FolderIdentity(tmpFolder.iPath, tmpFolder.iDevice, tmpFolder.iInode))
+    if (!FolderIdentity(tmpPath, tmpDevice, tmpInode))
         {
         return -1;
         }
+    TFolder& tmpFolder = *FreeSlot();
+    memcpy(tmpFolder.iPath, tmpPath, tmpLength + 1);
+    tmpFolder.iDevice = tmpDevice;
+    tmpFolder.iInode = tmpInode;
     const int tmpWatch = inotify_add_watch(iNotify, tmpFolder.iPath, KWatchMask);
     if (tmpWatch < 0)
         {

@@ -62,6 +62,12 @@ TEST(CFolderChangeWatchTest, FoldersAreLetGoWhenUnusedOrCrowdedOut)
     EXPECT_EQ(tmpSlots[0], tmpSlots[CFolderChangeWatch::KMaxFolders]);
     EXPECT_FALSE(tmpWatch.Unchanged(tmpSlots[0], tmpGenerations[0]));
     EXPECT_TRUE(tmpWatch.Unchanged(tmpSlots[1], tmpGenerations[1]));
+    // A folder that is not there crowds out none.
+    EXPECT_EQ(-1, tmpWatch.Watch(tmpDir.Join("missing/x.bmp").c_str()));
+    for (int tmpFolder = 1; tmpFolder <= CFolderChangeWatch::KMaxFolders; ++tmpFolder)
+        {
+        EXPECT_TRUE(tmpWatch.Unchanged(tmpSlots[tmpFolder], tmpGenerations[tmpFolder]));
+        }
     // Kept in use, a folder stays; left unused, it goes.
     for (unsigned int tmpRefresh = 0; tmpRefresh <= CFolderChangeWatch::KIdleRefreshes; ++tmpRefresh)
         {
