@@ -3,6 +3,8 @@
 #include <new>
 #include <string.h>
 
+#include "dava/CVirtualScreen.h"
+
 CPageSurface::CPageSurface(unsigned int aWidth, unsigned int aHeight)
     : iWidth(aWidth), iHeight(aHeight), iPixels(nullptr)
     {
@@ -45,4 +47,9 @@ unsigned int CPageSurface::GetBitsPerPixel()
 unsigned int CPageSurface::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
     return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+    }
+
+bool CPageSurface::GetSteps(TSurfaceSteps& aSteps)
+    {
+    return ColumnLayoutSteps(reinterpret_cast<char*>(iPixels), iWidth, iHeight, aSteps);
     }

@@ -18,6 +18,7 @@ public:
     virtual unsigned int GetHeight();
     virtual unsigned int GetBitsPerPixel();
     virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY);
+    virtual bool GetSteps(TSurfaceSteps& aSteps);
 
     // True when the pixel memory could be allocated.
     bool IsReady() const { return iPixels != nullptr; }

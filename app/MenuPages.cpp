@@ -490,10 +490,14 @@ int LabelRoom()
 TButtonLabel FitButtonLabel(const char* aLabel)
     {
     TButtonLabel tmpLabel;
-    JoinText(tmpLabel.iText, sizeof(tmpLabel.iText), aLabel);
+    // The label is measured whole; the text kept is measured again only
+    // when it is shorter.
+    const bool tmpWhole = JoinText(tmpLabel.iText, sizeof(tmpLabel.iText), aLabel) < sizeof(tmpLabel.iText);
     const int tmpRoom = LabelRoom();
     tmpLabel.iFont = gFonts.iButton;
-    if (tmpLabel.iFont == nullptr || TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
+    int tmpFull = TextWidth(tmpLabel.iFont, aLabel);
+    tmpLabel.iWidth = tmpWhole ? tmpFull : TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    if (tmpLabel.iFont == nullptr || tmpFull <= tmpRoom)
         {
         return tmpLabel;
         }
@@ -502,7 +506,9 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         return tmpLabel;
         }
     tmpLabel.iFont = gFonts.iStatus;
-    if (TextWidth(tmpLabel.iFont, aLabel) <= tmpRoom)
+    tmpFull = TextWidth(tmpLabel.iFont, aLabel);
+    tmpLabel.iWidth = tmpWhole ? tmpFull : TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    if (tmpFull <= tmpRoom)
         {
         return tmpLabel;
         }
@@ -527,6 +533,7 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         --tmpKept;
         }
     JoinText(tmpLabel.iText + tmpKept, sizeof(tmpLabel.iText) - tmpKept, KLabelEllipsis);
+    tmpLabel.iWidth = TextWidth(tmpLabel.iFont, tmpLabel.iText);
     return tmpLabel;
     }
 
@@ -605,8 +612,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
         }
     const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
-    const int tmpTextWidth = TextWidth(tmpLabel.iFont, tmpLabel.iText);
-    DrawText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpTextWidth) / 2, tmpY + 60,
+    DrawText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpLabel.iWidth) / 2, tmpY + 60,
              aHighlighted ? KWhite : KBlack);
     }
 

@@ -95,6 +95,7 @@ struct TButtonLabel
     {
     MFont* iFont; // null when there is no font
     char iText[KMenuTextSize + 4];
+    int iWidth; // iText's width in iFont (0 without a font)
     };
 TButtonLabel FitButtonLabel(const char* aLabel);
 

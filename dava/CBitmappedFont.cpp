@@ -424,8 +424,11 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
     const unsigned int tmpLeft = aX + static_cast<unsigned int>(iXOffset);
     const unsigned int tmpTop = aY - static_cast<unsigned int>(iYOffset);
     const unsigned int tmpColumns = iBitmapWidth / 8 >= iBitmapBytesPerLine ? iBitmapBytesPerLine * 8 : iBitmapWidth;
-    const unsigned int tmpWidth = aFrameBuffer.GetWidth();
-    const unsigned int tmpHeight = aFrameBuffer.GetHeight();
+    // A surface that gives its steps is not asked for the glyph's corners.
+    TSurfaceSteps tmpSteps;
+    const bool tmpKnown = aFrameBuffer.GetSteps(tmpSteps);
+    const unsigned int tmpWidth = tmpKnown ? tmpSteps.iWidth : aFrameBuffer.GetWidth();
+    const unsigned int tmpHeight = tmpKnown ? tmpSteps.iHeight : aFrameBuffer.GetHeight();
     if (tmpColumns == 0 || tmpLeft >= tmpWidth || tmpColumns > tmpWidth - tmpLeft || tmpTop >= tmpHeight ||
         iBitmapHeight > tmpHeight - tmpTop)
         {
@@ -433,18 +436,33 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
         }
     const unsigned int tmpRight = tmpLeft + tmpColumns - 1;
     const unsigned int tmpBottom = tmpTop + iBitmapHeight - 1;
-    const ptrdiff_t tmpOrigin = aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop);
-    const ptrdiff_t tmpColumnStep =
-        tmpRight > tmpLeft ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft + 1, tmpTop)) - tmpOrigin : 0;
-    const ptrdiff_t tmpRowStep =
-        tmpBottom > tmpTop ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop + 1)) - tmpOrigin : 0;
-    if (static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpRight, tmpBottom)) !=
-        tmpOrigin + static_cast<ptrdiff_t>(tmpColumns - 1) * tmpColumnStep +
-            static_cast<ptrdiff_t>(iBitmapHeight - 1) * tmpRowStep)
+    char* tmpCorner = nullptr;
+    ptrdiff_t tmpColumnStep = 0;
+    ptrdiff_t tmpRowStep = 0;
+    if (tmpKnown)
         {
-        return false;
+        tmpColumnStep = tmpSteps.iColumnStep;
+        tmpRowStep = tmpSteps.iRowStep;
+        tmpCorner = tmpSteps.iPixels + tmpSteps.iOrigin + static_cast<ptrdiff_t>(tmpLeft) * tmpColumnStep +
+                    static_cast<ptrdiff_t>(tmpTop) * tmpRowStep;
         }
-    char* const tmpCorner = aFrameBuffer.GetScreenBuffer() + tmpOrigin;
+    else
+        {
+        const ptrdiff_t tmpOrigin = aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop);
+        tmpColumnStep = tmpRight > tmpLeft
+                            ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft + 1, tmpTop)) - tmpOrigin
+                            : 0;
+        tmpRowStep = tmpBottom > tmpTop
+                         ? static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpLeft, tmpTop + 1)) - tmpOrigin
+                         : 0;
+        if (static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(tmpRight, tmpBottom)) !=
+            tmpOrigin + static_cast<ptrdiff_t>(tmpColumns - 1) * tmpColumnStep +
+                static_cast<ptrdiff_t>(iBitmapHeight - 1) * tmpRowStep)
+            {
+            return false;
+            }
+        tmpCorner = aFrameBuffer.GetScreenBuffer() + tmpOrigin;
+        }
     if (((reinterpret_cast<uintptr_t>(tmpCorner) | static_cast<uintptr_t>(tmpColumnStep) |
           static_cast<uintptr_t>(tmpRowStep)) &
          1u) != 0)
@@ -453,14 +471,18 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
         }
     AddInk(tmpLeft, tmpTop, tmpRight, tmpBottom);
     const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
-    const unsigned char* tmpRun = iRuns;
-    for (unsigned int tmpIndex = 0; tmpIndex < iRunCount; ++tmpIndex, tmpRun += 3)
+    // Every run holds at least one pixel.
+    const unsigned char* const tmpEnd = iRuns + 3 * static_cast<size_t>(iRunCount);
+    for (const unsigned char* tmpRun = iRuns; tmpRun != tmpEnd; tmpRun += 3)
         {
         char* tmpPixel = tmpCorner + tmpRun[0] * tmpColumnStep + tmpRun[1] * tmpRowStep;
-        for (unsigned int tmpLeftInRun = tmpRun[2]; tmpLeftInRun > 0; --tmpLeftInRun, tmpPixel += tmpRowStep)
+        unsigned int tmpLeftInRun = tmpRun[2];
+        do
             {
             *reinterpret_cast<TCell*>(tmpPixel) = tmpColour;
+            tmpPixel += tmpRowStep;
             }
+        while (--tmpLeftInRun != 0);
         }
     return true;
 #else
@@ -534,7 +556,7 @@ bool RenderString(CBitmappedFont& aFont, MFrameBuffer& aFrameBuffer, const TChar
 }
 
 CBitmappedFont::CBitmappedFont(unsigned int aDefaultWidth)
-    : iUnprintableCount(0), iUnprintableList(nullptr)
+    : iUnprintableCount(0), iUnprintableList(nullptr), iUnprintableLow()
     {
     iUnprintableChar.Inititalise(0, 0, 0, 0, aDefaultWidth, 0, 0, 0, nullptr);
     }
@@ -638,7 +660,7 @@ bool CBitmappedFont::DeleteChar(unsigned int aIndex)
 CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
     {
     // Most fonts never meet an unprintable character: no list to search.
-    if (iUnprintableCount != 0 && !IsPrintable(aChar))
+    if (iUnprintableCount != 0 && (aChar < KLowCodes ? IsLowUnprintable(aChar) : !IsPrintable(aChar)))
         {
         return iUnprintableChar;
         }
@@ -688,6 +710,10 @@ void CBitmappedFont::MarkAsUnprintable(unsigned int aChar)
         tmpNewList[tmpIndex] = iUnprintableList[tmpIndex];
         }
     tmpNewList[iUnprintableCount] = aChar;
+    if (aChar < KLowCodes)
+        {
+        iUnprintableLow[aChar / 32] |= 1u << (aChar % 32);
+        }
     delete[] iUnprintableList;
     iUnprintableList = tmpNewList;
     ++iUnprintableCount;

@@ -109,6 +109,13 @@ protected:
     CBitmapData iUnprintableChar;
     unsigned int iUnprintableCount;
     unsigned int* iUnprintableList;
+
+private:
+    // The codes below KLowCodes in iUnprintableList, one bit each: every
+    // glyph look-up asks, and a text's blanks are in the list.
+    static const unsigned int KLowCodes = 256;
+    bool IsLowUnprintable(unsigned int aChar) const { return ((iUnprintableLow[aChar / 32] >> (aChar % 32)) & 1u) != 0; }
+    unsigned int iUnprintableLow[KLowCodes / 32];
     };
 
 #endif

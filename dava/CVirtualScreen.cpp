@@ -268,6 +268,26 @@ unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
     return m_FrameBuffer.GetPixelOffset(aX, aY);
     }
 
+bool CVirtualScreen::GetSteps(TSurfaceSteps& aSteps)
+    {
+    return iColumnLayout && iBitsPerPixel == 16 && ColumnLayoutSteps(m_pVirtualScreen, iWidth, iHeight, aSteps);
+    }
+
+bool ColumnLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight, TSurfaceSteps& aSteps)
+    {
+    if (aPixels == nullptr)
+        {
+        return false;
+        }
+    aSteps.iPixels = aPixels;
+    aSteps.iWidth = aWidth;
+    aSteps.iHeight = aHeight;
+    aSteps.iOrigin = static_cast<ptrdiff_t>(aHeight - 1) * 2;
+    aSteps.iColumnStep = static_cast<ptrdiff_t>(aHeight) * 2;
+    aSteps.iRowStep = -2;
+    return true;
+    }
+
 void CVirtualScreen::UpdateScreen(bool aCheckOwner)
     {
     if (!IsUIOwner(aCheckOwner))

@@ -17,6 +17,7 @@ public:
     virtual unsigned int GetHeight();
     virtual unsigned int GetBitsPerPixel();
     virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY);
+    virtual bool GetSteps(TSurfaceSteps& aSteps);
 
     virtual void UpdateScreen(bool aCheckOwner);
     virtual void CopyFromScreen(bool aCheckOwner);
@@ -65,6 +66,10 @@ enum EDeviceModel
     EModelRows = 144,
     EModelRowsWide = 400
     };
+
+// The steps of aWidth x aHeight 16-bit pixels at aPixels in the column
+// layout (column x from y = aHeight - 1 down to 0); false without pixels.
+bool ColumnLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight, TSurfaceSteps& aSteps);
 
 // True for the models whose memory holds the screen row by row.
 bool IsRowLayoutModel(int aModel);

@@ -1,7 +1,8 @@
 #include "dava/CellCopy.h"
 
 #if defined(FIELDMARK_COPY_CELLS_ARM)
-// r0 target, r1 source, r2 cells left. A target 2 bytes past a word
+// r0 target, r1 source, r2 cells left. A target on an odd address goes
+// to memcpy (bytes: twice the cells). A target 2 bytes past a word
 // boundary gets one cell first. Then, with the source on a word boundary
 // too, eight cells a load-multiple and a store-multiple, the rest as two
 // words, a word and a cell. With the source 2 bytes past a boundary, whole
@@ -17,6 +18,9 @@ asm(R"(
     .global FmCopyCells
     .type FmCopyCells, %function
 FmCopyCells:
+    tst     r0, #1
+    movne   r2, r2, lsl #1
+    bne     memcpy
     cmp     r2, #0
     bxeq    lr
     tst     r0, #2

@@ -16,7 +16,7 @@
 #define FIELDMARK_COPY_CELLS_ARM 1
 extern "C"
 {
-// aCount 16-bit cells from aFrom to aTo, both on even addresses.
+// aCount 16-bit cells from aFrom (an even address) to aTo.
 void FmCopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount);
 }
 #endif
@@ -25,12 +25,7 @@ void FmCopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount);
 inline void CopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount)
     {
 #if defined(FIELDMARK_COPY_CELLS_ARM)
-    if ((reinterpret_cast<uintptr_t>(aTo) & 1u) == 0)
-        {
-        FmCopyCells(aTo, aFrom, aCount);
-        return;
-        }
-    memcpy(aTo, aFrom, static_cast<size_t>(aCount) * 2u);
+    FmCopyCells(aTo, aFrom, aCount);
 #else
     // Fixed-size pieces, which the compiler copies with single loads and
     // stores; the last piece may overlap the one before it.

@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_DAVA_MFRAMEBUFFER_H
 #define FIELDMARK_DAVA_MFRAMEBUFFER_H
 
+#include <stddef.h>
+
 // The drawing surface: the device frame buffer, the virtual screen and any
 // test surface implement it. Colours are RGB565 in the low 16 bits of an
 // unsigned int, stored low byte first.
@@ -9,6 +11,19 @@ constexpr unsigned int MakeRGB565(unsigned int aRed, unsigned int aGreen, unsign
     {
     return ((aRed & 0xF8u) << 8) | ((aGreen & 0xFCu) << 3) | ((aBlue & 0xF8u) >> 3);
     }
+
+// Where a surface keeps its pixels when every one lies at fixed steps:
+// pixel (x, y) at iPixels + iOrigin + x * iColumnStep + y * iRowStep, for x
+// below iWidth and y below iHeight, 16 bits a pixel.
+struct TSurfaceSteps
+    {
+    char* iPixels;
+    unsigned int iWidth;
+    unsigned int iHeight;
+    ptrdiff_t iOrigin;
+    ptrdiff_t iColumnStep;
+    ptrdiff_t iRowStep;
+    };
 
 class MFrameBuffer
     {
@@ -19,6 +34,11 @@ public:
     virtual unsigned int GetBitsPerPixel() = 0;
     virtual unsigned int GetPixelOffset(unsigned int aX, unsigned int aY) = 0;
     virtual ~MFrameBuffer() {}
+    // True, with aSteps filled in, when the surface vouches that it keeps
+    // its pixels so; false when it cannot say, and a drawing reads the
+    // places it needs from GetPixelOffset. Saves a small drawing (a glyph)
+    // asking for its corners.
+    virtual bool GetSteps(TSurfaceSteps& /*aSteps*/) { return false; }
 
     // Built only on the operations above; no coordinate checks.
     char* GetPixelAddress(unsigned int aX, unsigned int aY)

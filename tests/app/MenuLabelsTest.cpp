@@ -91,6 +91,7 @@ TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
             const TButtonLabel tmpFitted = FitButtonLabel(tmpLabel);
             EXPECT_STREQ(tmpLabel, tmpFitted.iText);
             ASSERT_NE(nullptr, tmpFitted.iFont);
+            EXPECT_EQ(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), tmpFitted.iWidth) << tmpLabel;
             EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), LabelRoom()) << tmpLabel;
             if (tmpFitted.iFont != gFonts.iButton)
                 {
@@ -121,6 +122,7 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
             const TButtonLabel tmpFitted = FitButtonLabel(tmpStored);
             ASSERT_NE(nullptr, tmpFitted.iFont);
             EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), LabelRoom());
+            EXPECT_EQ(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), tmpFitted.iWidth);
             const std::string tmpText = tmpFitted.iText;
             if (tmpFitted.iFont == gFonts.iButton)
                 {

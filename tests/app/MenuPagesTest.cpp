@@ -417,3 +417,19 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
     EXPECT_LT(PageImageBytes(), tmpBands + 20000u);
     ReleasePageImages();
     }
+
+// The page surface's steps place every pixel where GetPixelOffset does.
+TEST(PageSurface, StepsMatchItsPixelOffsets)
+    {
+    CPageSurface tmpPage(5, 4);
+    TSurfaceSteps tmpSteps;
+    ASSERT_TRUE(tmpPage.GetSteps(tmpSteps));
+    EXPECT_EQ(tmpPage.GetScreenBuffer(), tmpSteps.iPixels);
+    EXPECT_EQ(5u, tmpSteps.iWidth);
+    EXPECT_EQ(4u, tmpSteps.iHeight);
+    for (unsigned int tmpX = 0; tmpX < 5; ++tmpX)
+        for (unsigned int tmpY = 0; tmpY < 4; ++tmpY)
+            EXPECT_EQ(static_cast<ptrdiff_t>(tmpPage.GetPixelOffset(tmpX, tmpY)),
+                      tmpSteps.iOrigin + tmpX * tmpSteps.iColumnStep + tmpY * tmpSteps.iRowStep)
+                << tmpX << "," << tmpY;
+    }

@@ -72,6 +72,27 @@ TEST_F(VirtualScreen, FollowsTheDeviceGeometryAndStartsBlack)
     EXPECT_TRUE(tmpDevice.GuardIntact());
     }
 
+// A surface that gives its steps places every pixel where GetPixelOffset
+// does; one over a device of another layout gives none.
+TEST_F(VirtualScreen, GivesItsStepsOnlyInTheColumnLayout)
+    {
+    TColumnFrameBuffer tmpColumns(6, 4);
+    CVirtualScreen tmpScreen(tmpColumns);
+    TSurfaceSteps tmpSteps;
+    ASSERT_TRUE(tmpScreen.GetSteps(tmpSteps));
+    EXPECT_EQ(tmpScreen.GetScreenBuffer(), tmpSteps.iPixels);
+    EXPECT_EQ(6u, tmpSteps.iWidth);
+    EXPECT_EQ(4u, tmpSteps.iHeight);
+    for (unsigned int tmpX = 0; tmpX < 6; ++tmpX)
+        for (unsigned int tmpY = 0; tmpY < 4; ++tmpY)
+            EXPECT_EQ(static_cast<ptrdiff_t>(tmpScreen.GetPixelOffset(tmpX, tmpY)),
+                      tmpSteps.iOrigin + tmpX * tmpSteps.iColumnStep + tmpY * tmpSteps.iRowStep)
+                << tmpX << "," << tmpY;
+    TMemoryFrameBuffer tmpRows(6, 4, TMemoryFrameBuffer::ERows);
+    CVirtualScreen tmpRowScreen(tmpRows);
+    EXPECT_FALSE(tmpRowScreen.GetSteps(tmpSteps));
+    }
+
 TEST_F(VirtualScreen, CopyKindPerModel)
     {
     const struct
