@@ -284,13 +284,16 @@ __attribute__((noinline)) void DrawRows(const unsigned char* aData, unsigned int
     }
 
 // DrawRows with whole 16-bit stores where every pixel is on an even address
-// of a little-endian surface, else a byte at a time.
+// of a little-endian surface, else a byte at a time. On the device's ARM
+// core always a byte at a time: its glyphs are drawn from their runs, and
+// only one cut by the screen's edge comes here, so the second copy of the
+// loop is not worth its room in the program.
 void DrawLinearRows(const unsigned char* aData, unsigned int aBytesPerLine, unsigned int aFirstRow,
                     unsigned int aEndRow, unsigned int aFirstByte, unsigned int aLastByte, unsigned int aFirstMask,
                     unsigned int aLastMask, char* aColumnZero, ptrdiff_t aColumnStep, ptrdiff_t aRowStep,
                     unsigned int aColour)
     {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(__arm__)
     if (((reinterpret_cast<uintptr_t>(aColumnZero) | static_cast<uintptr_t>(aColumnStep) |
           static_cast<uintptr_t>(aRowStep)) &
          1u) == 0)

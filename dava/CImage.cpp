@@ -486,22 +486,16 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
         }
     }
 
-// Rows aFirstRow..aLastRow of image column aColumn to aTarget, the screen
-// address of row aLastRow, whose run goes on upwards in memory: the whole
-// run as one block, or each run of drawn pixels in it. With runs, aPixels
-// is the column's first packed pixel and moves past the column's pixels.
+// Rows aFirstRow..aLastRow of image column aColumn (of an image with runs)
+// to aTarget, the screen address of row aLastRow, whose run goes on upwards
+// in memory: each run of drawn pixels in it as one block. aPixels is the
+// column's first packed pixel and moves past the column's pixels.
 void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
                         const unsigned short*& aPixels)
     {
     const unsigned int tmpFrom = iHeight - 1 - aLastRow;
     const unsigned int tmpTo = iHeight - 1 - aFirstRow;
     const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
-    if (iRunIndex == nullptr)
-        {
-        const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aColumn) * iHeight;
-        CopyCells(aTarget, tmpColumn + tmpFrom, tmpTo - tmpFrom + 1);
-        return;
-        }
     const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
     for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
         {
@@ -516,23 +510,14 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
         }
     }
 
-// One column on a surface asked for its own place: one run of screen pixels
-// from (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY + aFirstRow)
-// when they follow each other in memory, else pixel by pixel, never past the
-// surface's end. aPixels as for CopyColumn.
+// One column on a surface asked for its own place, pixel by pixel (from
+// (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY + aFirstRow)),
+// never past the surface's end. aPixels as for CopyColumn.
 void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
                         unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
                         const unsigned short*& aPixels)
     {
     const unsigned int tmpCount = aLastRow - aFirstRow + 1;
-    const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
-    const unsigned int tmpStart = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aLastRow);
-    const unsigned int tmpEnd = aFrameBuffer.GetPixelOffset(aScreenX, aScreenY + aFirstRow);
-    if (tmpEnd == tmpStart + (tmpCount - 1) * tmpBytesPerPixel)
-        {
-        CopyColumn(aFrameBuffer.GetScreenBuffer() + tmpStart, aFirstRow, aLastRow, aColumn, aPixels);
-        return;
-        }
     const unsigned int tmpFrom = iHeight - 1 - aLastRow;
     const unsigned int tmpTo = iHeight - 1 - aFirstRow;
     // The whole column as one run, or its runs of drawn pixels.
