@@ -49,6 +49,19 @@ bool CImageCache::SameVersion(const TFileVersion& aLeft, const TFileVersion& aRi
 
 namespace
 {
+// FNV-1a of the path, and its length.
+uint32_t PathHash(const char* aPath, size_t& aLength)
+    {
+    uint32_t tmpHash = 2166136261u;
+    const char* tmpAt = aPath;
+    for (; *tmpAt != '\0'; ++tmpAt)
+        {
+        tmpHash = (tmpHash ^ static_cast<unsigned char>(*tmpAt)) * 16777619u;
+        }
+    aLength = static_cast<size_t>(tmpAt - aPath);
+    return tmpHash;
+    }
+
 // One look at the file at aPath, through a link to its target. aWatchable
 // is true for a regular file of one name, not a link: every change to it
 // is reported to a watch on its folder, and to no other.
@@ -85,11 +98,12 @@ bool SameRequest(const TImageRequest& aLeft, const TImageRequest& aRight)
     }
 }
 
-CImageCache::TEntry* CImageCache::Find(const char* aPath, const TImageRequest& aRequest)
+CImageCache::TEntry* CImageCache::Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest)
     {
     for (TEntry& tmpEntry : iEntries)
         {
-        if (tmpEntry.iPath != nullptr && SameRequest(tmpEntry.iRequest, aRequest) && strcmp(tmpEntry.iPath, aPath) == 0)
+        if (tmpEntry.iPath != nullptr && tmpEntry.iPathHash == aPathHash && SameRequest(tmpEntry.iRequest, aRequest) &&
+            strcmp(tmpEntry.iPath, aPath) == 0)
             {
             return &tmpEntry;
             }
@@ -185,7 +199,9 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
         {
         aReason[0] = '\0';
         }
-    TEntry* tmpEntry = Find(aPath, aRequest);
+    size_t tmpPathLength = 0;
+    const uint32_t tmpPathHash = PathHash(aPath, tmpPathLength);
+    TEntry* tmpEntry = Find(aPath, tmpPathHash, aRequest);
     if (iDrawing && tmpEntry != nullptr && tmpEntry->iHeld && iFolders.Unchanged(tmpEntry->iSlot, tmpEntry->iGeneration))
         {
         ++iClock;
@@ -225,10 +241,11 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
     else
         {
         tmpEntry = FreeEntry();
-        const size_t tmpPathSize = strlen(aPath) + 1;
+        const size_t tmpPathSize = tmpPathLength + 1;
         tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
         FM_CHECK(__null != tmpEntry->iPath);
         memcpy(tmpEntry->iPath, aPath, tmpPathSize);
+        tmpEntry->iPathHash = tmpPathHash;
         tmpEntry->iRequest = aRequest;
         }
     CountUse(*tmpEntry);

@@ -2,6 +2,7 @@
 #define FIELDMARK_DAVA_CIMAGECACHE_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
@@ -82,6 +83,8 @@ private:
     struct TEntry
         {
         char* iPath;
+        // Compared before the path: the pictures' paths share a long folder.
+        uint32_t iPathHash;
         TImageRequest iRequest;
         TFileVersion iVersion;
         CImage* iImage;
@@ -97,7 +100,7 @@ private:
         uint32_t iGeneration;
         };
 
-    TEntry* Find(const char* aPath, const TImageRequest& aRequest);
+    TEntry* Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest);
     TEntry* FreeEntry();
     void DropImage(TEntry& aEntry);
     void Drop(TEntry& aEntry);
