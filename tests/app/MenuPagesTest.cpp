@@ -14,6 +14,7 @@
 #include "app/MenuTable.h"
 #include "dava/CDesktop.h"
 #include "AppTestSupport.h"
+#include "SurfaceSteps.h"
 #include "TMemoryFrameBuffer.h"
 
 namespace
@@ -422,14 +423,5 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
 TEST(PageSurface, StepsMatchItsPixelOffsets)
     {
     CPageSurface tmpPage(5, 4);
-    TSurfaceSteps tmpSteps;
-    ASSERT_TRUE(tmpPage.GetSteps(tmpSteps));
-    EXPECT_EQ(tmpPage.GetScreenBuffer(), tmpSteps.iPixels);
-    EXPECT_EQ(5u, tmpSteps.iWidth);
-    EXPECT_EQ(4u, tmpSteps.iHeight);
-    for (unsigned int tmpX = 0; tmpX < 5; ++tmpX)
-        for (unsigned int tmpY = 0; tmpY < 4; ++tmpY)
-            EXPECT_EQ(static_cast<ptrdiff_t>(tmpPage.GetPixelOffset(tmpX, tmpY)),
-                      tmpSteps.iOrigin + tmpX * tmpSteps.iColumnStep + tmpY * tmpSteps.iRowStep)
-                << tmpX << "," << tmpY;
+    EXPECT_TRUE(StepsMatchPixelOffsets(tmpPage));
     }

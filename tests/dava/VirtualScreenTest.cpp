@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "SurfaceSteps.h"
 #include "TMemoryFrameBuffer.h"
 #include "DeviceTree.h"
 #include "TestSupport.h"
@@ -78,18 +79,10 @@ TEST_F(VirtualScreen, GivesItsStepsOnlyInTheColumnLayout)
     {
     TColumnFrameBuffer tmpColumns(6, 4);
     CVirtualScreen tmpScreen(tmpColumns);
-    TSurfaceSteps tmpSteps;
-    ASSERT_TRUE(tmpScreen.GetSteps(tmpSteps));
-    EXPECT_EQ(tmpScreen.GetScreenBuffer(), tmpSteps.iPixels);
-    EXPECT_EQ(6u, tmpSteps.iWidth);
-    EXPECT_EQ(4u, tmpSteps.iHeight);
-    for (unsigned int tmpX = 0; tmpX < 6; ++tmpX)
-        for (unsigned int tmpY = 0; tmpY < 4; ++tmpY)
-            EXPECT_EQ(static_cast<ptrdiff_t>(tmpScreen.GetPixelOffset(tmpX, tmpY)),
-                      tmpSteps.iOrigin + tmpX * tmpSteps.iColumnStep + tmpY * tmpSteps.iRowStep)
-                << tmpX << "," << tmpY;
+    EXPECT_TRUE(StepsMatchPixelOffsets(tmpScreen));
     TMemoryFrameBuffer tmpRows(6, 4, TMemoryFrameBuffer::ERows);
     CVirtualScreen tmpRowScreen(tmpRows);
+    TSurfaceSteps tmpSteps;
     EXPECT_FALSE(tmpRowScreen.GetSteps(tmpSteps));
     }
 
