@@ -58,5 +58,6 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
         {
         return 0;
         }
-    return RunCaptureSession(aLayer);
+    RunCaptureSession(aLayer);
+    return 0;
     }

@@ -12,6 +12,9 @@
 // About a second: long enough for a word written just after the command.
 const int KSessionOwnerWaitMilliseconds = 1000;
 
+// HandleCommand returns 0 for a "Dropmark" (the session's requests log their
+// own outcomes), the field count when there is no field 0, and the
+// comparison with "Dropmark" for any other command; PollCommands ignores it.
 class CExampleHandler : public MCommandHandlerInterface
     {
 public:

@@ -29,7 +29,7 @@ const int KCommandSize = 256;
 // The touch record the session reads into; kept from one session to the next.
 TTouchEvent gTouchEvent;
 
-int32_t FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
+TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
     {
     char tmpCommand[KCommandSize];
     snprintf(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|%s|3000", aText);
@@ -107,7 +107,7 @@ void ToggleTimer(TMenuEntry& aEntry)
     }
 
 // Pen lifted on aButton: the button is taken.
-bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus)
+bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
     {
     gSession.iSelection = aButton;
     if (aButton == 0)
@@ -131,13 +131,13 @@ bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer, int32_t
         }
     if (tmpEntry.iValue == KValueClearCategory)
         {
-        aStatus = ClearCategory(aLayer);
+        ClearCategory(aLayer);
         return false;
         }
     if (tmpEntry.iValue == KValueExitProgram)
         {
         gRunning = false;
-        aStatus = FlashMessage(aLayer, "Fieldmark terminated. ");
+        FlashMessage(aLayer, "Fieldmark terminated. ");
         return true;
         }
     if (tmpEntry.iNextPage > KLastPage)
@@ -224,7 +224,7 @@ void RedrawPage()
     gSession.iRedraw = true;
     }
 
-bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus)
+bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
     {
     StopAutomaticSave();
     const int tmpButton = HitTest(aEvent.iX, aEvent.iY);
@@ -233,10 +233,10 @@ bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* 
         FollowPen(tmpButton);
         return false;
         }
-    return TakeButton(tmpButton, aLayer, aStatus);
+    return TakeButton(tmpButton, aLayer);
     }
 
-int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
+void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
     {
     DrawLoadingScreen();
     gGpsFix.iHaveFix = false;
@@ -250,12 +250,12 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
     if (!gGpsFix.iHaveFix)
         {
         HandScreenBack();
-        return FlashMessage(aLayer, "No valid GPS signal! ");
+        FlashMessage(aLayer, "No valid GPS signal! ");
+        return;
         }
     LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude,
             gGpsFix.iSpeed, gGpsFix.iHeading);
     gSession.iInSession = true;
-    int32_t tmpStatus = 0;
     CGOInputReader& tmpInput = GetInputReader();
     while (gSession.iInSession)
         {
@@ -273,20 +273,20 @@ int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
         // The pass's time waits for the pen: a record there ends it at once,
         // so a tap is taken (and its page drawn) without waiting out a pass.
         tmpInput.WaitForInput(CGOInputReader::KTouchDevice, KPassMicroseconds / 1000);
-        if (tmpInput.ReadTouch(gTouchEvent) && HandleTouch(gTouchEvent, aLayer, tmpStatus))
+        if (tmpInput.ReadTouch(gTouchEvent) && HandleTouch(gTouchEvent, aLayer))
             {
-            return tmpStatus;
+            return;
             }
         CountDown();
         }
     if (gSession.iSelection == KCancelButton)
         {
         HandScreenBack();
-        return tmpStatus;
+        return;
         }
     // On the card before the driver is back on the map: from here on the
     // capture is never lost.
     KeepChosenCapture();
     HandScreenBack();
-    return SubmitPoi(aLayer);
+    SubmitPoi(aLayer);
     }

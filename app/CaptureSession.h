@@ -9,9 +9,8 @@ class TTouchEvent;
 // One capture, from the "Dropmark" command to its ending: the loading
 // screen, the GPS fix, the touch loop over the menu pages and the timer,
 // then the POI, a cancel, a cleared category or the end of the program.
-// Every request goes through aLayer. Returns the status of the last request
-// sent (0 when none was sent).
-int32_t RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer);
+// Every request goes through aLayer; each logs its own outcome.
+void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer);
 
 // Gives the user interface back: the registration word becomes 0 unless it
 // already is.
@@ -28,8 +27,8 @@ void DrawLoadingScreen();
 
 // One touch event of the touch loop: follows the pen with the highlight and
 // acts on the button under a lifted pen. Returns true when the session must
-// return aStatus at once ("Exit program").
-bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer, int32_t& aStatus);
+// end at once ("Exit program").
+bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer);
 
 // Loop passes of the automatic save and the redraw period of its line.
 const int KCountdownPasses = 200;

@@ -53,10 +53,10 @@ void FormatInto(char* aTarget, int aSize, const char* aFormat, ...)
 
 // Formats one command line into the 256-byte command buffer (cut there) and
 // sends it.
-int32_t SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
+TSendResult SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
     __attribute__((format(printf, 2, 3)));
 
-int32_t SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
+TSendResult SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
     {
     va_list tmpArguments;
     va_start(tmpArguments, aFormat);
@@ -170,9 +170,11 @@ void CutBefore(char* aText, const char* aMarker)
 
 void BuildStandardPoi(const TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool& aAnswered)
     {
-    const int32_t tmpStatus = SendCommand("GetUniqueDeviceIdV01", aLayer);
-    aAnswered = aAnswered && tmpStatus != KSendFailed;
-    if (tmpStatus == 0)
+    // A refused id is an answer too: the name then holds "unknown", and is
+    // journaled as such.
+    const TSendResult tmpResult = SendCommand("GetUniqueDeviceIdV01", aLayer);
+    aAnswered = aAnswered && tmpResult.IsAnswered();
+    if (tmpResult.IsSuccess())
         {
         TakeReplyField(1, gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId));
         MakeMetadataFieldSafe(gPoiTexts.iDeviceId);
@@ -279,7 +281,7 @@ int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace)
     return WriteFileDurably(aDevicePath, KEmptyCategoryFile, sizeof(KEmptyCategoryFile), aReplace);
     }
 
-int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
+TSendResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
     {
     if (gChosen == nullptr)
         {
@@ -300,7 +302,7 @@ void NameCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* a
     SendCommand("GetSDKVersionInfoV01", aLayer);
     SendCommand("GetApplicationVersionV01", aLayer);
     bool tmpAnswered =
-        SendFormatted(aLayer, "GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude) != KSendFailed;
+        SendFormatted(aLayer, "GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude).IsAnswered();
     TakeReplyField(4, gPoiTexts.iPlaceA, sizeof(gPoiTexts.iPlaceA));
     TakeReplyField(5, gPoiTexts.iPlaceB, sizeof(gPoiTexts.iPlaceB));
     TakeReplyField(7, gPoiTexts.iPlaceC, sizeof(gPoiTexts.iPlaceC));
@@ -329,40 +331,38 @@ void NameCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* a
     }
 
 // "AddPoiV01" (unless a resubmission finds the POI already in its category
-// file), its outcome in the journal and on the screen. The status of the
-// add; KSendFailed when no reply came (the capture stays kept).
-int32_t AddCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
+// file), its outcome in the journal and on the screen. A capture that got
+// no status stays kept.
+void AddCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
     {
-    int32_t tmpAdded = KSendFailed;
+    TSendResult tmpAdded = {ESendReplied, 0};
     if (aAgain && aCapture.iPoiName[0] != '\0' && AlreadyInCategory(aCapture))
         {
         LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aCapture.iId);
-        tmpAdded = 0;
         }
     else
         {
         tmpAdded = SendFormatted(aLayer, "AddPoiV01|%s|%s|%s|%s|%s", gPoiTexts.iAddCategory, aCapture.iLongitude,
                                  aCapture.iLatitude, gPoiTexts.iPoiName, KSecondCategoryName);
         }
-    if (tmpAdded == 0)
+    if (tmpAdded.IsSuccess())
         {
         aCapture.iState = ECaptureStored;
         KeptCaptures().Note(aCapture);
         SendFormatted(aLayer, "FlashMessageV01|%s|3000", gPoiTexts.iConfirmation);
-        return tmpAdded;
+        return;
         }
-    if (tmpAdded != KSendFailed)
+    if (tmpAdded.IsRefused())
         {
         aCapture.iState = ECaptureFailed;
-        FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded));
+        FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded.iStatus));
         KeptCaptures().Note(aCapture);
         }
     SendCommand("FlashMessageV01|Failed to add POI! |3000", aLayer);
-    return tmpAdded;
     }
 }
 
-int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
+TSendResult SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
     {
     if (GetMapFolder() && IsAbsoluteMapFolder())
         {
@@ -414,22 +414,21 @@ bool ConfirmDeleteAll()
         }
     }
 
-int32_t ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
+bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
     {
     if (!ConfirmDeleteAll())
         {
-        return 0;
+        return false;
         }
     HandScreenBack();
-    int32_t tmpStatus = SendFormatted(aLayer, "DeleteAllPoiV01|%s", KCategoryName);
-    if (tmpStatus == 0)
+    if (SendFormatted(aLayer, "DeleteAllPoiV01|%s", KCategoryName).IsSuccess())
         {
-        tmpStatus = SendFormatted(aLayer, "FlashMessageV01|'%s' deleted...|3000", KCategoryName);
+        SendFormatted(aLayer, "FlashMessageV01|'%s' deleted...|3000", KCategoryName);
         }
     else
         {
-        tmpStatus = SendFormatted(aLayer, "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
+        SendFormatted(aLayer, "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
         }
     EndSession();
-    return tmpStatus;
+    return true;
     }

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "sdk/SdkCommands.h"
+
 class MTomTomCommunicationLayerInterface;
 struct TCaptureRecord;
 
@@ -49,8 +51,8 @@ void KeepChosenCapture();
 
 // The end of a session that ended with a choice (the screen already handed
 // back): submits the capture kept by KeepChosenCapture (keeping it first
-// when that was not called). Returns the status of the last request sent.
-int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
+// when that was not called). Returns the result of the last request sent.
+TSendResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
 
 // Submits one capture: makes sure that the category file and icon exist in
 // the map folder (a freshly copied icon reloads the map instead, and the
@@ -59,8 +61,8 @@ int32_t SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
 // before keeps its name. When aAgain (a resubmission) and the category file
 // already holds the POI, it is not added again. The outcome goes into the
 // journal: stored, failed with the status, or still kept when no reply
-// came. Returns the status of the last request sent.
-int32_t SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain);
+// came. Returns the result of the last request sent.
+TSendResult SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain);
 
 // The full-screen "Delete POI Category" dialog, drawn unturned on the
 // virtual screen; waits for a lifted pen and returns true for YES (the right
@@ -69,8 +71,8 @@ bool ConfirmDeleteAll();
 
 // The "Clear cameras" button: asks with ConfirmDeleteAll; on YES hands the
 // screen back, deletes every POI of the category, reports the outcome and
-// ends the touch loop (selection 7, in-session flag cleared). Returns the
-// status of the last request sent, 0 when the user answered NO.
-int32_t ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
+// ends the touch loop (selection 7, in-session flag cleared). True when the
+// user answered YES.
+bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
 
 #endif

@@ -106,7 +106,7 @@ int main(int aArgc, char** aArgv)
     const double tmpStart = Now();
     for (int tmpTrip = 0; tmpTrip < KTrips; ++tmpTrip)
         {
-        tmpFailures += SendCommand("GetSDKVersionInfoV01", tmpLayer) != 0 ? 1 : 0;
+        tmpFailures += SendCommand("GetSDKVersionInfoV01", tmpLayer).IsSuccess() ? 0 : 1;
         }
     const double tmpPerTrip = (Now() - tmpStart) / KTrips;
     delete tmpLayer;

@@ -1,5 +1,5 @@
 // Any reply to a request read through SendCommand: only a field 0 that is a
-// decimal zero may count as success, and every ReplyFields slot must hold a
+// zero (decimal or hexadecimal) may count as success, and every ReplyFields slot must hold a
 // prefix of its field that fits the slot and, for a field that is UTF-8,
 // ends on a whole character.
 #include <stddef.h>
@@ -25,11 +25,20 @@ void Quiet(const char*)
     {
     }
 
-bool IsDecimalZero(const char* aText)
+// Zero as a status: leading blanks, a sign, "0x", then zeros only.
+bool IsZero(const char* aText)
     {
+    while (*aText == ' ' || *aText == '\t')
+        {
+        ++aText;
+        }
     if (*aText == '-' || *aText == '+')
         {
         ++aText;
+        }
+    if (aText[0] == '0' && (aText[1] == 'x' || aText[1] == 'X') && aText[2] != '\0')
+        {
+        aText += 2;
         }
     if (*aText == '\0')
         {
@@ -111,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         {
         return 0;
         }
-    const int32_t tmpStatus = SendCommand("GetLocationInfoExV01|1|2", tmpLayer);
+    const TSendResult tmpResult = SendCommand("GetLocationInfoExV01|1|2", tmpLayer);
+    const bool tmpSuccess = tmpResult.IsSuccess();
     delete tmpLayer;
     SetLinkUp();
     size_t tmpStart = 0;
@@ -145,12 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             {
             abort(); // a UTF-8 field cut inside a character
             }
-        if (tmpIndex == 0 && tmpStatus == 0 && !IsDecimalZero(tmpField.c_str()))
+        if (tmpIndex == 0 && tmpSuccess && !IsZero(tmpField.c_str()))
             {
             abort(); // success claimed by a status that is not zero
             }
         }
-    if (tmpStatus == 0 && tmpText.find('|') == std::string::npos)
+    if (tmpSuccess && tmpText.find('|') == std::string::npos)
         {
         abort(); // success without any field
         }

@@ -84,30 +84,60 @@ bool ReadPlainDecimal(const char* aText, size_t aLength, uint32_t* aValue)
     return true;
     }
 
-// The status in a reply's field 0: an optional sign and decimal digits,
-// nothing before or after, kept within 32 bits. False for anything else.
+int DigitValue(char aChar, int aBase)
+    {
+    int tmpValue = 99;
+    if (aChar >= '0' && aChar <= '9')
+        {
+        tmpValue = aChar - '0';
+        }
+    else if (aChar >= 'a' && aChar <= 'f')
+        {
+        tmpValue = aChar - 'a' + 10;
+        }
+    else if (aChar >= 'A' && aChar <= 'F')
+        {
+        tmpValue = aChar - 'A' + 10;
+        }
+    return tmpValue < aBase ? tmpValue : -1;
+    }
+
+// The status in a reply's field 0: leading blanks, an optional sign, then a
+// decimal number or "0x" and a hexadecimal one, nothing after it; kept within
+// 32 bits. False for anything else (empty, no digits, text after them).
 bool ReadStatus(const char* aField, int32_t* aStatus)
     {
     const char* tmpAt = aField;
+    while (*tmpAt == ' ' || *tmpAt == '\t')
+        {
+        ++tmpAt;
+        }
     const bool tmpNegative = *tmpAt == '-';
     if (*tmpAt == '-' || *tmpAt == '+')
         {
         ++tmpAt;
         }
-    if (*tmpAt < '0' || *tmpAt > '9')
+    int tmpBase = 10;
+    if (tmpAt[0] == '0' && (tmpAt[1] == 'x' || tmpAt[1] == 'X'))
+        {
+        tmpBase = 16;
+        tmpAt += 2;
+        }
+    if (*tmpAt == '\0')
         {
         return false;
         }
     int64_t tmpValue = 0;
     for (; *tmpAt != '\0'; ++tmpAt)
         {
-        if (*tmpAt < '0' || *tmpAt > '9')
+        const int tmpDigit = DigitValue(*tmpAt, tmpBase);
+        if (tmpDigit < 0)
             {
             return false;
             }
         if (tmpValue <= INT32_MAX)
             {
-            tmpValue = tmpValue * 10 + (*tmpAt - '0');
+            tmpValue = tmpValue * tmpBase + tmpDigit;
             }
         }
     if (tmpNegative)
@@ -116,6 +146,12 @@ bool ReadStatus(const char* aField, int32_t* aStatus)
         }
     *aStatus = tmpValue > INT32_MAX ? INT32_MAX : tmpValue < INT32_MIN ? INT32_MIN : static_cast<int32_t>(tmpValue);
     return true;
+    }
+
+TSendResult Outcome(ESendOutcome aOutcome)
+    {
+    TSendResult tmpResult = {aOutcome, 0};
+    return tmpResult;
     }
 
 // Length of a UTF-8 sequence by its lead byte; 0 for a byte that cannot
@@ -195,19 +231,38 @@ void ClearReplyFields()
         }
     }
 
-// Waits for the peer's answer to aSession until aDeadline; true once its
-// marker is there.
-bool WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession, TMonotonicTime aDeadline)
+enum EReplyWait
+    {
+    EReplyCame,
+    EReplyTimedOut,
+    EReplyGivenWay
+    };
+
+// Waits for the peer's answer to aSession until aDeadline, or until aBreak
+// gives way (asked at least every KWaitBreakMilliseconds).
+EReplyWait WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession,
+                        TMonotonicTime aDeadline, MReplyWaitBreak* aBreak)
     {
     while (aLayer->HasMessage(aSession) == 0)
         {
-        if (MonotonicClock() >= aDeadline)
+        const TMonotonicTime tmpNow = MonotonicClock();
+        if (tmpNow >= aDeadline)
             {
-            return false;
+            return EReplyTimedOut;
             }
-        WaitForMessageFolder(aDeadline);
+        if (aBreak != nullptr && aBreak->GiveWay())
+            {
+            // The marker it saw may be this very reply.
+            return aLayer->HasMessage(aSession) != 0 ? EReplyCame : EReplyGivenWay;
+            }
+        TMonotonicTime tmpUntil = aDeadline;
+        if (aBreak != nullptr && tmpNow + KWaitBreakMilliseconds < tmpUntil)
+            {
+            tmpUntil = tmpNow + KWaitBreakMilliseconds;
+            }
+        WaitForMessageFolder(tmpUntil);
         }
-    return true;
+    return EReplyCame;
     }
 
 void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
@@ -416,7 +471,87 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
         }
     }
 
-int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer)
+namespace
+{
+// A scanner of its own: a wait break may be asked while PollCommands is in
+// the middle of its listing.
+CFileScanner* gWaitingScanner = nullptr;
+TStringBuffer<CFileScanner::KPathCapacity> gWaitingScannerPath;
+}
+
+bool IsCommandWaiting(const char* aAppName)
+    {
+    if (aAppName == nullptr)
+        {
+        return false;
+        }
+    const TString& tmpPath = SystemPath(KMessageDirectory);
+    if (gWaitingScanner == nullptr || tmpPath.Compare(gWaitingScannerPath) != 0)
+        {
+        delete gWaitingScanner;
+        gWaitingScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
+        gWaitingScannerPath.Copy(tmpPath);
+        }
+    if (gWaitingScanner == nullptr)
+        {
+        return false;
+        }
+    gWaitingScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
+    for (const TFileScanEntry* tmpEntry = gWaitingScanner->First(); tmpEntry != nullptr;
+         tmpEntry = gWaitingScanner->Next())
+        {
+        if (tmpEntry->iIsRegularFile != 0)
+            {
+            // Read to its end, so the next First starts a fresh listing.
+            while (gWaitingScanner->Next() != nullptr)
+                {
+                }
+            return true;
+            }
+        }
+    return false;
+    }
+
+const char* DescribeSendOutcome(ESendOutcome aOutcome)
+    {
+    switch (aOutcome)
+        {
+        case ESendReplied:
+            return "replied";
+        case ESendNoStatus:
+            return "reply without a status";
+        case ESendReplyLost:
+            return "reply gone before it was read";
+        case ESendNoReply:
+            return "no reply in time";
+        case ESendLinkDown:
+            return "not sent, link down";
+        case ESendNotWritten:
+            return "not sent, request not written";
+        case ESendGaveWay:
+            return "wait given up for a command";
+        }
+    return "unknown outcome";
+    }
+
+char* DescribeSendResult(const TSendResult& aResult, char* aText, int aSize)
+    {
+    if (aText == nullptr || aSize <= 0)
+        {
+        return aText;
+        }
+    if (aResult.iOutcome == ESendReplied)
+        {
+        snprintf(aText, static_cast<size_t>(aSize), "status %d", static_cast<int>(aResult.iStatus));
+        }
+    else
+        {
+        snprintf(aText, static_cast<size_t>(aSize), "%s", DescribeSendOutcome(aResult.iOutcome));
+        }
+    return aText;
+    }
+
+TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
     {
     if (aCommandLine == nullptr)
         {
@@ -426,13 +561,13 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         {
         WriteSdkLog("%9d Link down, not sent: %s\n", ClockStamp(), aCommandLine);
         ClearReplyFields();
-        return KSendFailed;
+        return Outcome(ESendLinkDown);
         }
     WriteSdkLog("%9d Send Command %s\n", ClockStamp(), aCommandLine);
     if (aLayer == nullptr)
         {
         ClearReplyFields();
-        return KSendFailed;
+        return Outcome(ESendNotWritten);
         }
     aLayer->BeginRequest();
     MTomTomSession* tmpSession = nullptr;
@@ -442,14 +577,22 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         }
     const bool tmpSent = tmpSession != nullptr;
     aLayer->BeginRequest();
-    if (tmpSent && !WaitForReply(aLayer, tmpSession, MonotonicClock() + gReplyTimeout))
+    const EReplyWait tmpWait =
+        tmpSent ? WaitForReply(aLayer, tmpSession, MonotonicClock() + gReplyTimeout, aBreak) : EReplyCame;
+    if (tmpWait != EReplyCame)
         {
         const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
+        ClearReplyFields();
+        if (tmpWait == EReplyGivenWay)
+            {
+            WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
+                        tmpTakenBack ? "request taken back" : "request was taken");
+            return Outcome(ESendGaveWay);
+            }
         gLinkDown = true;
         WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
                     gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
-        ClearReplyFields();
-        return KSendFailed;
+        return Outcome(ESendNoReply);
         }
     aLayer->Receive(tmpSession);
     const int tmpCount = aLayer->ArgumentCount();
@@ -465,17 +608,21 @@ int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface
         WriteSdkLog("%9d %d\t:%s\n", ClockStamp(), tmpIndex, tmpField);
         CopyReplyField(ReplyFields[tmpIndex], tmpField);
         }
+    if (!tmpSent)
+        {
+        return Outcome(ESendNotWritten);
+        }
     // A marker whose message vanished before it was read is no answer: the
     // request may or may not have been carried out.
-    int32_t tmpStatus = KSendFailed;
-    if (!tmpSent || !aLayer->ReplyFileRead())
+    if (!aLayer->ReplyFileRead())
         {
-        return KSendFailed;
+        return Outcome(ESendReplyLost);
         }
-    if (tmpCount < 1 || !ReadStatus(aLayer->Argument(0), &tmpStatus))
+    TSendResult tmpResult = Outcome(ESendReplied);
+    if (tmpCount < 1 || !ReadStatus(aLayer->Argument(0), &tmpResult.iStatus))
         {
         WriteSdkLog("%9d Reply without a status, taken as failed\n", ClockStamp());
-        return KSendFailed;
+        return Outcome(ESendNoStatus);
         }
-    return tmpStatus;
+    return tmpResult;
     }

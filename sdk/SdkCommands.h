@@ -18,9 +18,71 @@ const int KReplyFieldCount = 10;
 const int KReplyFieldSize = 64;
 extern char ReplyFields[KReplyFieldCount][KReplyFieldSize];
 
-// Status SendCommand returns when a request got no answer that says
-// anything: not sent, not answered in time, or a reply that confirms nothing.
-const int32_t KSendFailed = -1;
+// What became of one request. Only ESendReplied carries the peer's status;
+// every other outcome says why there is none.
+enum ESendOutcome
+    {
+    ESendReplied,    // the peer answered with a status (TSendResult::iStatus)
+    ESendNoStatus,   // the peer answered, but its field 0 is no number: nothing confirmed
+    ESendReplyLost,  // a reply's marker came, but its message was gone before it was read
+    ESendNoReply,    // no reply within the bound: the link counts as down now
+    ESendLinkDown,   // not sent: the link was already down
+    ESendNotWritten, // not sent: the request's files could not be written
+    ESendGaveWay     // the wait was given up for a command from the navigation application
+    };
+
+// One request's result: the outcome, and the peer's status when it replied.
+struct TSendResult
+    {
+    ESendOutcome iOutcome;
+    int32_t iStatus; // the reply's field 0 when iOutcome is ESendReplied, else 0
+
+    // The peer answered (with a status or not): the reply's fields are what
+    // it said.
+    bool IsAnswered() const { return iOutcome == ESendReplied || iOutcome == ESendNoStatus; }
+    // The peer answered with status 0.
+    bool IsSuccess() const { return iOutcome == ESendReplied && iStatus == 0; }
+    // The peer answered with a status other than 0.
+    bool IsRefused() const { return iOutcome == ESendReplied && iStatus != 0; }
+    };
+
+// The outcome in a few words for a log line ("replied", "no reply in time").
+const char* DescribeSendOutcome(ESendOutcome aOutcome);
+
+// The whole result in one line for a log: "status 2", "no reply in time".
+// Writes into aText (aSize bytes, always terminated); returns aText.
+char* DescribeSendResult(const TSendResult& aResult, char* aText, int aSize);
+
+// Asked while SendCommand waits for a reply: true ends the wait at once
+// (ESendGaveWay). The request is taken back when the peer has not taken it
+// yet; a reply that still comes is a stale one.
+class MReplyWaitBreak
+    {
+public:
+    virtual ~MReplyWaitBreak() {}
+    virtual bool GiveWay() = 0;
+    };
+
+// The longest a wait with a MReplyWaitBreak sleeps between two questions.
+const unsigned int KWaitBreakMilliseconds = 50;
+
+// True when a marker for aAppName waits in "/var/run/" in the form
+// PollCommands takes. One listing of the folder. (The reply being waited for
+// has that form too; SendCommand looks for it once more before it gives
+// way.)
+bool IsCommandWaiting(const char* aAppName);
+
+// The wait break of a request sent while nobody waits on it (a capture sent
+// again from the idle loop): gives way as soon as a command comes.
+class CGiveWayToCommands : public MReplyWaitBreak
+    {
+public:
+    explicit CGiveWayToCommands(const char* aAppName) : iAppName(aAppName) {}
+    bool GiveWay() override { return IsCommandWaiting(iAppName); }
+
+private:
+    const char* iAppName;
+    };
 
 // The longest SendCommand waits for a reply. The navigation application
 // answers within milliseconds; one that has not answered after 30 s is hung
@@ -34,7 +96,7 @@ unsigned int ReplyTimeoutMilliseconds();
 void SetReplyTimeout(unsigned int aMilliseconds);
 
 // True after a request went unanswered within the bound: the link is down,
-// and SendCommand sends nothing (returns KSendFailed at once) until the next
+// and SendCommand sends nothing (ESendLinkDown at once) until the next
 // incoming command, which PollCommands takes as a sign of life. SetLinkUp
 // ends that state by hand, for an exchange that does not start with a
 // command.
@@ -51,16 +113,16 @@ void SetLinkUp();
 void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler);
 
 // Sends one command line ("GetSDKVersionInfoV01", or a whole '|'-separated
-// line) through aLayer, waits for the reply (at most the reply time-out) and
-// fills ReplyFields. Returns the reply's status, field 0 as a decimal number
-// (an optional sign and digits, nothing else; kept within 32 bits), or
-// KSendFailed when the request could not be written, the link is down, no
-// reply came in time (the request's files are then taken back if the peer
-// has not taken them, and the link counts as down), the reply's message was
-// gone when its marker was seen, or the reply has no field 0 or one that is
-// not such a number: a caller must never take an unsent or unanswered
-// request for a success.
-int32_t SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer);
+// line) through aLayer, waits for the reply (at most the reply time-out, and
+// only as long as aBreak does not give way) and fills ReplyFields. The
+// result says what happened: the reply's status (field 0 read as a decimal
+// or "0x" hexadecimal integer after leading blanks, with an optional sign,
+// kept within 32 bits), or why there is none (see ESendOutcome). After no
+// reply in time the request's files are taken back if the peer has not
+// taken them, and the link counts as down. A caller must never take an
+// unsent or unanswered request for a success.
+TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer,
+                        MReplyWaitBreak* aBreak = nullptr);
 
 // The run-log writer for SendCommand's lines. Each line arrives complete,
 // with its clock stamp and its line feed, at most 255 characters. The

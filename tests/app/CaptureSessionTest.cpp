@@ -106,8 +106,7 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
             TTouchEvent tmpTouch;
             ButtonPoint(tmpEvent.iButton, tmpTouch.iX, tmpTouch.iY);
             tmpTouch.iPressure = tmpEvent.iPressure;
-            int32_t tmpStatus = 0;
-            EXPECT_FALSE(HandleTouch(tmpTouch, nullptr, tmpStatus));
+            EXPECT_FALSE(HandleTouch(tmpTouch, nullptr));
             }
         EXPECT_EQ(tmpCase.iPageAfter, gSession.iPage);
         EXPECT_EQ(tmpCase.iSelectionAfter, gSession.iSelection);
@@ -152,8 +151,7 @@ TEST_F(CaptureSessionTest, ChoicesAreKeptByPage)
         gSession.iInSession = true;
         TTouchEvent tmpTouch;
         ButtonPoint(tmpCase.iButton, tmpTouch.iX, tmpTouch.iY);
-        int32_t tmpStatus = 0;
-        HandleTouch(tmpTouch, nullptr, tmpStatus);
+        HandleTouch(tmpTouch, nullptr);
         EXPECT_EQ(tmpCase.iType, gSession.iTypeValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         EXPECT_EQ(tmpCase.iSpeed, gSession.iSpeedValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         EXPECT_STREQ(tmpCase.iSpeedLabel, gSession.iSpeedLabel) << tmpCase.iPage << "/" << tmpCase.iButton;
@@ -168,15 +166,14 @@ TEST_F(CaptureSessionTest, TimerButtonFlipsTheLabelAndRewritesTheSettings)
     gSession.iInSession = true;
     TTouchEvent tmpTouch;
     ButtonPoint(1, tmpTouch.iX, tmpTouch.iY);
-    int32_t tmpStatus = 0;
-    HandleTouch(tmpTouch, nullptr, tmpStatus);
+    HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(1, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
     EXPECT_FALSE(gSettings.iTimerRunning);
     EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_EQ(6, gSession.iPage);
     EXPECT_TRUE(gSession.iRedraw);
-    HandleTouch(tmpTouch, nullptr, tmpStatus);
+    HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(0, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile(KSettingsFile));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SendResults.h"
 #include "AppTestSupport.h"
 #include "TTestPeer.h"
 #include "TestSupport.h"
@@ -108,10 +109,10 @@ protected:
         }
     // Submits with the run log captured from standard output (the log file
     // itself may be on a card that is full).
-    int32_t Submit(std::string& aOutput)
+    TSendResult Submit(std::string& aOutput)
         {
         testing::internal::CaptureStdout();
-        const int32_t tmpStatus = SubmitPoi(iLayer.get());
+        const TSendResult tmpStatus = SubmitPoi(iLayer.get());
         aOutput = testing::internal::GetCapturedStdout();
         return tmpStatus;
         }
@@ -185,9 +186,9 @@ TEST_F(FaultCardTest, MapFolderThatIsNotAbsoluteCreatesNothingBesideTheProgram)
         ASSERT_NE(nullptr, getcwd(tmpOld, sizeof(tmpOld)));
         ASSERT_EQ(0, chdir(tmpWorking.Path().c_str()));
         std::string tmpOutput;
-        const int32_t tmpStatus = Submit(tmpOutput);
+        const TSendResult tmpStatus = Submit(tmpOutput);
         ASSERT_EQ(0, chdir(tmpOld));
-        EXPECT_EQ(0, tmpStatus);
+        EXPECT_EQ(Replied(0), tmpStatus);
         EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpWorking.Path()));
         EXPECT_NE(std::string::npos, tmpOutput.find(" is not an absolute path, category file and icon skipped\n"))
             << tmpOutput;
@@ -226,7 +227,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
             }
         StartPeer();
         std::string tmpOutput;
-        EXPECT_EQ(0, Submit(tmpOutput));
+        EXPECT_EQ(Replied(0), Submit(tmpOutput));
         EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
         EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.bmp\n"))
             << tmpOutput;
@@ -254,7 +255,7 @@ TEST_F(FaultCardTest, VanishedReplyIsAFailureNotASuccess)
     iPeer->SetVanishing("AddPoiV01");
     iPeer->SetVanishing("MakeUserPoiVisibleV01");
     std::string tmpOutput;
-    EXPECT_EQ(-1, Submit(tmpOutput));
+    EXPECT_EQ(Unanswered(ESendReplyLost), Submit(tmpOutput));
     EXPECT_TRUE(iPeer->Sent("FlashMessageV01|Failed to add POI! |3000"));
     EXPECT_FALSE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     // Every marker and message of the exchange has been taken away.

@@ -180,8 +180,7 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iX = tmpX;
             tmpEvent.iY = tmpY;
             tmpEvent.iPressure = 1;
-            int32_t tmpStatus = 0;
-            HandleTouch(tmpEvent, nullptr, tmpStatus);
+            HandleTouch(tmpEvent, nullptr);
             PresentPageChanges(gSettings.iRotationMode);
             TurnPage(gSettings.iRotationMode, PageSurface(), tmpWhole);
             tmpDiffer += memcmp(tmpWhole.GetScreenBuffer(), tmpScreen.GetScreenBuffer(), tmpSize) != 0 ? 1 : 0;

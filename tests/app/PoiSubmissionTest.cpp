@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SendResults.h"
 #include "AppTestSupport.h"
 #include "TTestPeer.h"
 #include "TestSupport.h"
@@ -95,7 +96,7 @@ TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
     {
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     ChooseGatso30ThisSide();
-    EXPECT_EQ(0, SubmitPoi(iLayer.get()));
+    EXPECT_EQ(Replied(0), SubmitPoi(iLayer.get()));
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
         "GetApplicationVersionV01",
@@ -142,7 +143,7 @@ TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
     iPeer->SetReply("AddPoiV01", "-5|");
     iPeer->SetReply("MakeUserPoiVisibleV01", "3|");
     ChooseGatso30ThisSide();
-    EXPECT_EQ(3, SubmitPoi(iLayer.get()));
+    EXPECT_EQ(Replied(3), SubmitPoi(iLayer.get()));
     const std::vector<std::string> tmpRequests = iPeer->Requests();
     ASSERT_EQ(8u, tmpRequests.size());
     EXPECT_EQ("FlashMessageV01|Failed to add POI! |3000", tmpRequests[6]);
@@ -168,7 +169,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
     ChooseGatso30ThisSide();
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     iPeer->SetReply("SwitchMapV01", "4|");
-    EXPECT_EQ(4, SubmitPoi(iLayer.get()));
+    EXPECT_EQ(Replied(4), SubmitPoi(iLayer.get()));
     EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Map/"}),
               iPeer->Requests());
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
@@ -332,7 +333,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
     OwnScreen();
     Touch(1, 60, 200);
     Touch(0, 60, 200);
-    EXPECT_EQ(0, ClearCategory(iLayer.get()));
+    EXPECT_FALSE(ClearCategory(iLayer.get()));
     EXPECT_TRUE(gSession.iRedraw);
     EXPECT_TRUE(gSession.iInSession);
     EXPECT_TRUE(iPeer->Requests().empty());

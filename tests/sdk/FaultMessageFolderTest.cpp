@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SendResults.h"
 #include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -88,8 +89,9 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         snprintf(ReplyFields[0], KReplyFieldSize, "stale");
         const auto tmpStart = std::chrono::steady_clock::now();
-        EXPECT_EQ(KSendFailed, SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
-        EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        EXPECT_EQ(Unanswered(ESendNotWritten), SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
+        EXPECT_EQ(Unanswered(ESendNotWritten),
+                  SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
         EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2)); // no wait for a reply
         EXPECT_TRUE(AllReplyFieldsEmpty());
         TCommandRecorder tmpHandler;
@@ -114,11 +116,11 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
         const char* iName;
         bool iMessage; // the reply's message file is there
         std::string iContent;
-        int32_t iStatus;
+        TSendResult iStatus;
         } KCases[] = {
-        {"message gone before it was read", false, "", KSendFailed},
-        {"empty message", true, "", KSendFailed},
-        {"status 3", true, std::string("3|late|\0", 8), 3},
+        {"message gone before it was read", false, "", Unanswered(ESendReplyLost)},
+        {"empty message", true, "", Unanswered(ESendNoStatus)},
+        {"status 3", true, std::string("3|late|\0", 8), Replied(3)},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -139,7 +141,7 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
         // The next request of the same layer is judged by its own reply.
         tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.message", std::string("0|\0", 3));
         tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.finished", KMarkerBytes);
-        EXPECT_EQ(0, SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
+        EXPECT_EQ(Replied(0), SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
         }
     }
 
@@ -241,7 +243,8 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
             MakeFifo(tmpRun + "nav.Fieldmark.77.1.message");
             }
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-        EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        const TSendResult tmpResult = SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get());
+        EXPECT_FALSE(tmpResult.IsAnswered());
         // A FIFO marker is no reply: the wait ends at its bound.
         EXPECT_EQ(tmpCase.iFifoMarker, IsLinkDown());
         }

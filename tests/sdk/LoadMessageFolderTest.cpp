@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SendResults.h"
 #include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -77,17 +78,17 @@ TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
         {
         const char* iName;
         std::string iReply;
-        int32_t iStatus;
+        TSendResult iStatus;
         std::string iField1; // reply fields 1 and 2 as kept
         const char* iField2;
         } KCases[] = {
-        {"one line of 1 MB", "0|" + tmpHuge + "|tail|", 0, std::string(KReplyFieldSize - 1, 'x'), "tail"},
+        {"one line of 1 MB", "0|" + tmpHuge + "|tail|", Replied(0), std::string(KReplyFieldSize - 1, 'x'), "tail"},
         // Read up to the line feed; the piece before it has no closing
         // separator, so only the status is a field.
-        {"line feed in the middle", "7|" + tmpHuge.substr(0, 1 << 19) + "\n|after|" + tmpHuge.substr(1 << 19), 7, "",
+        {"line feed in the middle", "7|" + tmpHuge.substr(0, 1 << 19) + "\n|after|" + tmpHuge.substr(1 << 19), Replied(7), "",
          ""},
         // Field 0 is empty: a reply that confirms nothing.
-        {"1 MB of separators", std::string(1 << 20, '|'), KSendFailed, "", ""},
+        {"1 MB of separators", std::string(1 << 20, '|'), Unanswered(ESendNoStatus), "", ""},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -98,7 +99,7 @@ TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
         tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         testing::internal::CaptureStdout(); // the field lines of the log
-        const int32_t tmpStatus = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
+        const TSendResult tmpStatus = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
         const std::string tmpLog = testing::internal::GetCapturedStdout();
         EXPECT_EQ(tmpCase.iStatus, tmpStatus);
         EXPECT_EQ(tmpCase.iField1, ReplyFields[1]) << tmpLog.substr(0, 400);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SendResults.h"
 #include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -48,7 +49,7 @@ public:
         return 0;
         }
     std::vector<bool> iDownAtStart;
-    int32_t iStatus = 0;
+    TSendResult iStatus = Unanswered(ESendNotWritten);
     };
 
 struct ReplyWaitTest : public ::testing::Test
@@ -74,7 +75,7 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     {
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     const auto tmpStart = std::chrono::steady_clock::now();
-    EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+    EXPECT_EQ(Unanswered(ESendNoReply), SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
     const auto tmpWaited = std::chrono::steady_clock::now() - tmpStart;
     EXPECT_GE(tmpWaited, std::chrono::milliseconds(KShortTimeout));
     EXPECT_LT(tmpWaited, std::chrono::seconds(5));
@@ -90,7 +91,7 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     // The rest of the session is not sent, not even written.
     gLogLines.clear();
     const auto tmpSkipStart = std::chrono::steady_clock::now();
-    EXPECT_EQ(KSendFailed, SendCommand("FlashMessageV01|Failed to add POI! |3000", tmpLayer.get()));
+    EXPECT_EQ(Unanswered(ESendLinkDown), SendCommand("FlashMessageV01|Failed to add POI! |3000", tmpLayer.get()));
     EXPECT_LT(std::chrono::steady_clock::now() - tmpSkipStart, std::chrono::milliseconds(KShortTimeout));
     EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.2.message"));
     EXPECT_TRUE(Logged(" Link down, not sent: FlashMessageV01|Failed to add POI! |3000\n"));
@@ -120,7 +121,7 @@ TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
             }
     });
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-    EXPECT_EQ(KSendFailed, SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
+    EXPECT_EQ(Unanswered(ESendNoReply), SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
     tmpPeer.join();
     EXPECT_TRUE(IsLinkDown());
     EXPECT_TRUE(Logged(" No reply within 150 ms, request was taken; link down until the next command\n"));
@@ -136,8 +137,43 @@ TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)
         WriteWholeFile(iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished"), KMarkerBytes);
     });
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-    EXPECT_EQ(0, SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
+    EXPECT_EQ(Replied(0), SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
     tmpPeer.join();
     EXPECT_STREQ("id42", ReplyFields[1]);
     EXPECT_FALSE(IsLinkDown());
+    }
+
+TEST_F(ReplyWaitTest, WaitGivesWayToAnIncomingCommandAndTheLinkStaysUp)
+    {
+    SetReplyTimeout(10000);
+    const std::string tmpRun = KSdkMessageFolder;
+    // The reply to the request being waited for does not make it give way;
+    // a command does, however long the wait still had to run.
+    std::thread tmpPeer([&]() {
+        usleep(200000);
+        WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.812.9.message"), std::string("Dropmark|\0", 10));
+        WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.812.9.finished"), KMarkerBytes);
+    });
+    std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+    CGiveWayToCommands tmpBreak("Fieldmark");
+    const auto tmpStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(Unanswered(ESendGaveWay), SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras",
+                                                    tmpLayer.get(), &tmpBreak));
+    const auto tmpWaited = std::chrono::steady_clock::now() - tmpStart;
+    tmpPeer.join();
+    EXPECT_GE(tmpWaited, std::chrono::milliseconds(200));
+    EXPECT_LT(tmpWaited, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(IsLinkDown());
+    EXPECT_TRUE(Logged(" Reply wait given up for a command, request taken back\n"));
+    EXPECT_FALSE(iRoot.Exists(tmpRun + "Fieldmark.nav.77.1.message"));
+    EXPECT_FALSE(iRoot.Exists(tmpRun + "Fieldmark.nav.77.1.finished"));
+    // The command is still there for the poll.
+    EXPECT_TRUE(IsCommandWaiting("Fieldmark"));
+    unlink(iRoot.HostPath(tmpRun + "nav.Fieldmark.812.9.finished").c_str());
+    EXPECT_FALSE(IsCommandWaiting("Fieldmark"));
+
+    // Its own reply, already there, is taken and is no reason to give way.
+    WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.77.2.message"), std::string("0|\0", 3));
+    WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.77.2.finished"), KMarkerBytes);
+    EXPECT_EQ(Replied(0), SendCommand("FlashMessageV01|x|3000", tmpLayer.get(), &tmpBreak));
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SendResults.h"
 #include "SdkTestSupport.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -209,7 +210,7 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
     struct TCase
         {
         std::string iReply;
-        int32_t iStatus;
+        TSendResult iStatus;
         int iFields;
         };
     std::string tmpTwelve = "0|";
@@ -217,25 +218,33 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         {
         tmpTwelve += "f" + std::to_string(tmpIndex) + "|";
         }
-    // Only a decimal number in field 0 is a status; anything else confirms
-    // nothing and is a failed request.
+    // Only a decimal or "0x" hexadecimal number in field 0 (after leading
+    // blanks) is a status; anything else confirms nothing.
     const TCase KCases[] = {
-        {"0|", 0, 1},
-        {"-3|", -3, 1},
-        {"+3|", 3, 1},
-        {"010|", 10, 1},
-        {"4294967296|", INT32_MAX, 1},
-        {"-4294967296|", INT32_MIN, 1},
-        {"0|GB|", 0, 2},
-        {tmpTwelve, 0, 12},
-        {"", KSendFailed, 0},
-        {"0", KSendFailed, 0},
-        {"|", KSendFailed, 1},
-        {"abc|", KSendFailed, 1},
-        {"0x10|", KSendFailed, 1},
-        {"0abc|", KSendFailed, 1},
-        {" 0|", KSendFailed, 1},
-        {"-|", KSendFailed, 1},
+        {"0|", Replied(0), 1},
+        {"-3|", Replied(-3), 1},
+        {"+3|", Replied(3), 1},
+        {"010|", Replied(10), 1},
+        {"4294967296|", Replied(INT32_MAX), 1},
+        {"-4294967296|", Replied(INT32_MIN), 1},
+        {"0|GB|", Replied(0), 2},
+        {tmpTwelve, Replied(0), 12},
+        {" 0|", Replied(0), 1},
+        {"\t -2|", Replied(-2), 1},
+        {"0x0|", Replied(0), 1},
+        {"0x10|", Replied(16), 1},
+        {"-0X1f|", Replied(-31), 1},
+        {"0xFFFFFFFFF|", Replied(INT32_MAX), 1},
+        {"", Unanswered(ESendNoStatus), 0},
+        {"0", Unanswered(ESendNoStatus), 0},
+        {"|", Unanswered(ESendNoStatus), 1},
+        {" |", Unanswered(ESendNoStatus), 1},
+        {"abc|", Unanswered(ESendNoStatus), 1},
+        {"0x|", Unanswered(ESendNoStatus), 1},
+        {"0xg|", Unanswered(ESendNoStatus), 1},
+        {"0abc|", Unanswered(ESendNoStatus), 1},
+        {"0 |", Unanswered(ESendNoStatus), 1},
+        {"-|", Unanswered(ESendNoStatus), 1},
     };
     for (const TCase& tmpCase : KCases)
         {
@@ -260,7 +269,7 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
             }
         // The command line, the field count, one line per kept field, and a
         // line for a reply without a status.
-        const bool tmpFailed = tmpCase.iStatus == KSendFailed;
+        const bool tmpFailed = tmpCase.iStatus.iOutcome == ESendNoStatus;
         ASSERT_EQ(static_cast<size_t>(2 + tmpKept + (tmpFailed ? 1 : 0)), gLogLines.size());
         EXPECT_NE(std::string::npos, gLogLines[0].find(" Send Command GetLocationInfoExV01|1151667|4811730\n"));
         EXPECT_NE(std::string::npos,
@@ -308,7 +317,7 @@ TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Char
         SCOPED_TRACE(tmpCase.iName);
         WritePair("nav.Fieldmark.77.1", "0|" + tmpCase.iField + "|after|");
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
-        EXPECT_EQ(0, SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
+        EXPECT_EQ(Replied(0), SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
         delete tmpLayer;
         EXPECT_EQ(tmpCase.iKept, ReplyFields[1]);
         EXPECT_STREQ("after", ReplyFields[2]);
@@ -320,7 +329,7 @@ TEST_F(SdkCommandsTest, UnsentRequestIsReportedAsFailure)
     strcpy(ReplyFields[0], "stale");
     TTempRoot tmpBareRoot; // no /var/run/: the request cannot be written
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
-    EXPECT_EQ(KSendFailed, SendCommand("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras", tmpLayer));
+    EXPECT_EQ(Unanswered(ESendNotWritten), SendCommand("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras", tmpLayer));
     delete tmpLayer;
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {

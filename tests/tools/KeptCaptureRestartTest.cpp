@@ -69,16 +69,20 @@ void Kill(pid_t aPid, int aSignal)
     }
 }
 
-TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptureOnce)
+namespace
+{
+// One run: a capture through a fresh map folder, killed after its add was
+// carried out but before the reply, then started again.
+void KillBeforeTheReplyAndRestart(const std::vector<std::string>& aNavFaults)
     {
-    ASSERT_EQ(0, access(KSim.c_str(), X_OK)) << "fieldmark-sim is not built at " << KSim;
     TTempDir tmpDir;
     const std::string tmpRoot = tmpDir.Join("root");
     ASSERT_EQ(0, RunSim({"init", "--root", tmpRoot}));
     const auto tmpRead = [&](const std::string& aDevicePath) { return ReadWholeFile(tmpRoot + aDevicePath); };
-    const pid_t tmpNav = StartSim({"nav", "--root", tmpRoot, "--serve", "--poll-ms", "5", "--timeout", "120",
-                                   "--silent", "AddPoiV01"},
-                                  tmpDir.Join("nav.out"));
+    std::vector<std::string> tmpNavArguments = {"nav", "--root", tmpRoot, "--serve", "--poll-ms", "5", "--timeout",
+                                                "120", "--silent", "AddPoiV01"};
+    tmpNavArguments.insert(tmpNavArguments.end(), aNavFaults.begin(), aNavFaults.end());
+    const pid_t tmpNav = StartSim(tmpNavArguments, tmpDir.Join("nav.out"));
     const std::vector<std::string> tmpRun = {"run", "--root", tmpRoot, "--first-retry-ms", "200"};
     pid_t tmpApp = StartSim(tmpRun, tmpDir.Join("first.out"));
     ASSERT_TRUE(WaitFor([&] { return tmpRead(KRunLogFile).find("Menus loaded") != std::string::npos; }));
@@ -115,4 +119,18 @@ TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptur
     EXPECT_NE(std::string::npos, tmpRead("/sim/flash.log").find("'Gatso 30 mph' saved \n"));
     EXPECT_NE(std::string::npos,
               tmpRead(KRunLogFile).find("Capture 1 is already in its category file, not added again\n"));
+    }
+}
+
+TEST(KeptCaptureRestartTest, KilledBeforeTheReplyThenStartedAgainStoresTheCaptureOnce)
+    {
+    ASSERT_EQ(0, access(KSim.c_str(), X_OK)) << "fieldmark-sim is not built at " << KSim;
+    // A refused device id is an answer: the name (with "unknown") is on the
+    // card before the add all the same.
+    const std::vector<std::vector<std::string>> KFaults = {{}, {"--fail", "GetUniqueDeviceIdV01=-1"}};
+    for (const std::vector<std::string>& tmpFaults : KFaults)
+        {
+        SCOPED_TRACE(tmpFaults.empty() ? "device id given" : "device id refused");
+        KillBeforeTheReplyAndRestart(tmpFaults);
+        }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SendResults.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -59,7 +60,7 @@ protected:
             }
         ASSERT_TRUE(iRoot.Exists("/sim/nav.pid"));
         }
-    int32_t Send(const std::string& aLine)
+    TSendResult Send(const std::string& aLine)
         {
         SetLinkUp();
         return SendCommand(aLine.c_str(), iLayer.get());
@@ -76,22 +77,22 @@ TEST_F(NavFaultOptionsTest, SilentCommandIsCarriedOutButNotAnsweredTheFirstTimes
     Serve({"--silent", "AddPoiV01=2"});
     SetReplyTimeout(500);
     const std::string tmpAdd = "AddPoiV01|Roadwatchcameras|1151667|4811730|Lost reply|Roadwatchcameras";
-    EXPECT_EQ(KSendFailed, Send(tmpAdd));
-    EXPECT_EQ(KSendFailed, Send(tmpAdd));
-    EXPECT_EQ(0, Send(tmpAdd));
+    EXPECT_EQ(Unanswered(ESendNoReply), Send(tmpAdd));
+    EXPECT_EQ(Unanswered(ESendNoReply), Send(tmpAdd));
+    EXPECT_EQ(Replied(0), Send(tmpAdd));
     // All three were stored: 8 bytes, then three records of 13 + 11 bytes.
     EXPECT_EQ(8u + 3 * 24, iRoot.ReadFile(KMap + "Roadwatchcameras.ov2").size());
-    EXPECT_EQ(0, Send("GetSDKVersionInfoV01")); // other commands are answered
+    EXPECT_EQ(Replied(0), Send("GetSDKVersionInfoV01")); // other commands are answered
     }
 
 TEST_F(NavFaultOptionsTest, SlowCommandIsAnsweredAfterItsDelay)
     {
     Serve({"--slow", "GetSDKVersionInfoV01=400"});
     const auto tmpStart = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, Send("GetSDKVersionInfoV01"));
+    EXPECT_EQ(Replied(0), Send("GetSDKVersionInfoV01"));
     const auto tmpTook = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tmpStart);
     EXPECT_GE(tmpTook.count(), 400);
-    EXPECT_EQ(0, Send("GetApplicationVersionV01"));
+    EXPECT_EQ(Replied(0), Send("GetApplicationVersionV01"));
     }
 
 TEST_F(NavFaultOptionsTest, BadOptionsAreRefused)

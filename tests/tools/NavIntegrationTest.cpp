@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SendResults.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -78,7 +79,7 @@ protected:
         ASSERT_TRUE(iRoot.Exists("/sim/nav.pid")) << "the simulated navigation application did not start";
         }
 
-    int32_t Send(const std::string& aLine)
+    TSendResult Send(const std::string& aLine)
         {
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 4321));
         return SendCommand(aLine.c_str(), tmpLayer.get());
@@ -183,15 +184,15 @@ TEST(Ov2StoreTest, GpsBabelReadsTheEmptyAndTheFilledStore)
 TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
     {
     Serve();
-    EXPECT_EQ(0, Send("GetLocationInfoExV01|1151667|4811730"));
+    EXPECT_EQ(Replied(0), Send("GetLocationInfoExV01|1151667|4811730"));
     EXPECT_STREQ("High Street", ReplyFields[4]);
     EXPECT_STREQ("12", ReplyFields[5]);
     EXPECT_STREQ("London (Greater London)", ReplyFields[7]);
-    EXPECT_EQ(0, Send("GetUniqueDeviceIdV01"));
+    EXPECT_EQ(Replied(0), Send("GetUniqueDeviceIdV01"));
     EXPECT_STRNE("", ReplyFields[1]);
-    EXPECT_EQ(0, Send("AddPoiV01|Roadwatchcameras|-1151667.5|4811730|Gatso 30 mph !01NDI7!|Roadwatchcameras"));
-    EXPECT_EQ(0, Send("FlashMessageV01|'Gatso 30 mph' saved |3000"));
-    EXPECT_EQ(0, Send("FlashMessageV01|Reloading map... |3000"));
+    EXPECT_EQ(Replied(0), Send("AddPoiV01|Roadwatchcameras|-1151667.5|4811730|Gatso 30 mph !01NDI7!|Roadwatchcameras"));
+    EXPECT_EQ(Replied(0), Send("FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    EXPECT_EQ(Replied(0), Send("FlashMessageV01|Reloading map... |3000"));
     EXPECT_EQ("'Gatso 30 mph' saved \nReloading map... \n", iRoot.ReadFile("/sim/flash.log"));
     const std::string tmpName = "Gatso 30 mph !01NDI7!";
     std::string tmpRecord("\x02", 1);
@@ -213,7 +214,7 @@ TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
         EXPECT_TRUE(tmpRan);
         EXPECT_EQ(std::vector<std::string>{"48.117300,-11.516680,\"Gatso 30 mph !01NDI7!\""}, tmpPois);
         }
-    EXPECT_EQ(0, Send("DeleteAllPoiV01|Roadwatchcameras"));
+    EXPECT_EQ(Replied(0), Send("DeleteAllPoiV01|Roadwatchcameras"));
     EXPECT_EQ(std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8), iRoot.ReadFile(KCategoryFile));
     EXPECT_EQ(0, RunSim({"nav", "--root", iRoot.Path(), "--stop"}));
     EXPECT_EQ(0, WaitChild(iServer));
@@ -226,14 +227,14 @@ TEST_F(NavIntegrationTest, ConfiguredRepliesAndFailuresReachTheApplication)
     const std::string tmpLong(2990, 'v');
     Serve({"--fail", "AddPoiV01=3", "--reply", "GetSDKVersionInfoV01=0|" + tmpLong + "|end|", "--reply",
            "GetApplicationVersionV01=0|one\ntwo|three|"});
-    EXPECT_EQ(3, Send("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras"));
+    EXPECT_EQ(Replied(3), Send("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras"));
     EXPECT_FALSE(iRoot.Exists(KCategoryFile));
     // A reply of about 3000 bytes is read whole: its last field arrives.
-    EXPECT_EQ(0, Send("GetSDKVersionInfoV01"));
+    EXPECT_EQ(Replied(0), Send("GetSDKVersionInfoV01"));
     EXPECT_EQ(tmpLong.substr(0, 63), ReplyFields[1]);
     EXPECT_STREQ("end", ReplyFields[2]);
     // A line feed ends the reply text: what follows it is not read.
-    EXPECT_EQ(0, Send("GetApplicationVersionV01"));
+    EXPECT_EQ(Replied(0), Send("GetApplicationVersionV01"));
     EXPECT_STREQ("0", ReplyFields[0]);
     EXPECT_STREQ("", ReplyFields[1]);
     // A request of many fields reaches the peer whole.
@@ -242,7 +243,7 @@ TEST_F(NavIntegrationTest, ConfiguredRepliesAndFailuresReachTheApplication)
         {
         tmpMany += "|f" + std::to_string(tmpIndex);
         }
-    EXPECT_EQ(0, Send(tmpMany));
+    EXPECT_EQ(Replied(0), Send(tmpMany));
     EXPECT_NE(std::string::npos, iRoot.ReadFile("/sim/requests.log").find(tmpMany + "\n"));
     }
 
@@ -257,10 +258,10 @@ public:
         iCommand = aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "";
         iStatus = SendCommand("GetUniqueDeviceIdV01", aLayer);
         iDeviceId = ReplyFields[1];
-        return iStatus;
+        return 0;
         }
     std::string iCommand;
-    int32_t iStatus = -100;
+    TSendResult iStatus = Unanswered(ESendNotWritten);
     std::string iDeviceId;
     };
 }
@@ -278,7 +279,7 @@ TEST_F(NavIntegrationTest, DropmarkStartsAnExchangeWithTheServingPeer)
     TDropmarkHandler tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ("Dropmark", tmpHandler.iCommand);
-    EXPECT_EQ(0, tmpHandler.iStatus);
+    EXPECT_EQ(Replied(0), tmpHandler.iStatus);
     EXPECT_EQ("FMSIM00001", tmpHandler.iDeviceId);
     EXPECT_NE(std::string::npos, iRoot.ReadFile("/sim/requests.log").find("GetUniqueDeviceIdV01\n"));
     EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.1.finished"));
