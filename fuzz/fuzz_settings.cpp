@@ -35,13 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         {
         Require(memchr(tmpSettings.iCustomNames[tmpSlot], '\0', KCustomNameSize) != nullptr);
         Require(CategoryFileNameProblem(tmpSettings.iCustomNames[tmpSlot]) == nullptr);
+        Require(strlen(tmpSettings.iCustomNames[tmpSlot]) <= static_cast<size_t>(KMaxCustomNameLength));
         }
     const int tmpLeftOut = tmpSettings.iLeftOutCount < KMaxCustomCategories ? tmpSettings.iLeftOutCount
                                                                              : KMaxCustomCategories;
     for (int tmpIndex = 0; tmpIndex < tmpLeftOut; ++tmpIndex)
         {
         Require(memchr(tmpSettings.iLeftOutNames[tmpIndex], '\0', KCustomNameSize) != nullptr);
-        Require(CategoryFileNameProblem(tmpSettings.iLeftOutNames[tmpIndex]) != nullptr);
+        char tmpWhy[160];
+        DescribeLeftOut(tmpSettings, tmpIndex, tmpWhy, sizeof(tmpWhy));
+        Require(memchr(tmpWhy, '\0', sizeof(tmpWhy)) != nullptr);
         }
     ApplySettings(tmpSettings);
     for (const TMenuEntry& tmpEntry : gMenuTable)
