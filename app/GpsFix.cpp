@@ -260,7 +260,10 @@ int NextByte(TGpsStream& aStream)
 
 // Reads up to the next line feed (kept) or until aSize - 1 bytes are in
 // aBuffer, like fgets, but counts the bytes so that a NUL inside a line
-// cannot hide where the line ends. Returns the bytes read, 0 at the end.
+// cannot hide where the line ends. A '$' starts a new piece: a sentence
+// that follows other output on the same line (a receiver that mixes binary
+// messages with NMEA) then starts a piece of its own, with the whole buffer
+// for it. Returns the bytes read, 0 at the end.
 int ReadPiece(TGpsStream& aStream, char* aBuffer, int aSize, bool& aEndsLine)
     {
     int tmpLength = 0;
@@ -270,6 +273,11 @@ int ReadPiece(TGpsStream& aStream, char* aBuffer, int aSize, bool& aEndsLine)
         const int tmpChar = NextByte(aStream);
         if (tmpChar == EOF)
             {
+            break;
+            }
+        if (tmpChar == '$' && tmpLength > 0)
+            {
+            --aStream.iNext; // the byte just taken from the buffer is read again as the next piece's first
             break;
             }
         aBuffer[tmpLength++] = static_cast<char>(tmpChar);
@@ -412,20 +420,17 @@ bool ReadGpsFix()
         LogLine("%9d cannot open pipe\n", LogClock());
         return false;
         }
-    // A line longer than the buffer arrives in pieces; only a piece that
-    // starts a line can be the start of a sentence. An RMC sentence that
-    // cannot be read or cannot be true is passed over for the next one.
+    // A line arrives in pieces, each starting at a line start or a '$', so
+    // an RMC sentence is found wherever it starts in a line. An RMC sentence
+    // that cannot be read or cannot be true is passed over for the next one.
     char tmpLine[KLineSize];
-    bool tmpAtLineStart = true;
     bool tmpEndsLine = false;
     bool tmpFix = false;
     bool tmpSeen = false;
     int tmpUnusable = 0;
     while (tmpUnusable < KMaxUnusableRmc && ReadPiece(tmpStream, tmpLine, sizeof(tmpLine), tmpEndsLine) > 0)
         {
-        const bool tmpIsRmc = tmpAtLineStart && IsRmcTag(tmpLine);
-        tmpAtLineStart = tmpEndsLine;
-        if (!tmpIsRmc)
+        if (!IsRmcTag(tmpLine))
             {
             continue;
             }

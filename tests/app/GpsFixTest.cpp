@@ -218,13 +218,30 @@ TEST_F(ReadGpsFixTest, SecondCallInASessionReadsNothing)
 
 TEST_F(ReadGpsFixTest, LongLinesAreReadInPiecesAndNeverMistakenForASentence)
     {
-    // A 300-character line whose second piece starts with the tag, then the
-    // real sentence.
-    std::string tmpLong = "$GPGSV," + std::string(248, 'x') + "$GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101"
+    // A 300-character line whose second piece starts like a tag without its
+    // '$', then the real sentence.
+    std::string tmpLong = "$GPGSV," + std::string(248, 'x') + "GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101"
         + std::string(40, 'y') + "\r\n";
     iRoot.WriteFile(KGpsPipeDevice, tmpLong + KExample);
     EXPECT_TRUE(ReadNewSession());
     EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    }
+
+TEST_F(ReadGpsFixTest, RmcSentenceAfterBinaryOutputOnTheSameLineIsFound)
+    {
+    // u-blox logs: UBX messages (sync 0xB5 0x62, then class, id, length and
+    // binary payload that may hold NUL, line feed-free '$' and any byte) run
+    // straight into the NMEA sentence, on one line, once short and once
+    // longer than the line buffer.
+    const std::string tmpUbx("\xB5\x62\x01\x07\x5C\x00\x00\x24\x10\x00\xE8\x03\x00\x00\x07\x1B\x0C\x25\xB5\x62", 20);
+    for (const std::string& tmpBinary : {tmpUbx, std::string(30, '\x7f') + tmpUbx + std::string(600, '\x55')})
+        {
+        SCOPED_TRACE(tmpBinary.size());
+        iRoot.WriteFile(KGpsPipeDevice, tmpBinary + KExample);
+        EXPECT_TRUE(ReadNewSession());
+        EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+        EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+        }
     }
 
 TEST_F(ReadGpsFixTest, NulByteInsideALineDoesNotHideTheNextSentence)
