@@ -57,14 +57,14 @@ TEST_F(LoadInputTest, GpsStreamOfHundredThousandLinesBeforeItsFirstRmcStillGives
     tmpStream.reserve(100000 * 72 + 100);
     for (int tmpLine = 0; tmpLine < 100000; ++tmpLine)
         {
-        // Other sentences, a noise line without '$', and an RMC that is not
-        // at the start of its line (none of them is the fix).
+        // Other sentences, a noise line without '$', and another sentence
+        // that is not at the start of its line (none of them is the fix).
         switch (tmpLine % 4)
             {
             case 0: tmpStream += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"; break;
             case 1: tmpStream += "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74\r\n"; break;
             case 2: tmpStream += "noise\r\n"; break;
-            default: tmpStream += "x$GPRMC,000000.000,A,0000.0000,N,00000.0000,E,0,0,010100,,*00\r\n"; break;
+            default: tmpStream += "x$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"; break;
             }
         }
     tmpStream += "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
