@@ -1,3 +1,6 @@
+// The BMP reader: headers checked before anything is allocated, then rows
+// read straight from the file and converted to 24-bit lines or RGB565
+// columns; each refusal is a named reason.
 #include "dava/CBMPDecompressor.h"
 
 #include <stdint.h>

@@ -1,3 +1,5 @@
+// Fonts drawn from ready one-bit glyphs: the direct-mapped glyph table,
+// measuring texts and drawing them run by run or bit by bit.
 #include "dava/CBitmappedFont.h"
 
 #include <stddef.h>

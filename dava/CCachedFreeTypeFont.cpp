@@ -1,3 +1,6 @@
+// The application's font: glyphs made once through the shared FreeType face
+// and kept with their runs of set pixels; the face is closed after a long
+// run of table hits and opened again for the next new character.
 #include "dava/CCachedFreeTypeFont.h"
 
 #include <string.h>

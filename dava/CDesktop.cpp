@@ -1,3 +1,5 @@
+// Fills with rounded corners and vertical lines on column-ordered
+// surfaces, and the named colours.
 #include "dava/CDesktop.h"
 
 #include <stddef.h>

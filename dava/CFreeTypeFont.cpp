@@ -1,3 +1,5 @@
+// A FreeType face at one size: every measurement and glyph asked of
+// FreeType, drawn as a one-bit mask.
 #include "dava/CFreeTypeFont.h"
 
 #include <ft2build.h>

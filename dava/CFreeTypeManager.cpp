@@ -1,3 +1,5 @@
+// The process's FreeType library handle and the faces shared by the fonts
+// of one file, counted so each is freed when its last user gives it back.
 #include "dava/CFreeTypeManager.h"
 
 #include <string.h>

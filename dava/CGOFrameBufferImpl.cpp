@@ -1,3 +1,6 @@
+// The Linux frame-buffer device: geometry from the screen-information
+// ioctls (or, for a regular file standing in for it, from the sysfs files),
+// memory mapped shared, pixels addressed column by column.
 #include "dava/CGOFrameBufferImpl.h"
 
 #include <fcntl.h>

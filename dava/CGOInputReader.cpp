@@ -1,3 +1,6 @@
+// The touch screen and the remote control: 8-byte records read without
+// blocking, jitter of a held pen suppressed, nothing delivered while another
+// process owns the screen; WaitForInput waits with poll where it can.
 #include "dava/CGOInputReader.h"
 
 #include <errno.h>

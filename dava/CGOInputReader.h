@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_DAVA_CGOINPUTREADER_H
 #define FIELDMARK_DAVA_CGOINPUTREADER_H
 
+// The device's touch screen and remote control as polled input.
+
 #include "dava/MInputReader.h"
 
 // Size of one record of the touch-screen and of the remote-control device.

@@ -1,3 +1,6 @@
+// RGB565 pictures kept column by column: made from a BMP decoder, colour-
+// keyed ones packed as runs of their drawn pixels, drawn whole onto a
+// surface by column copies or runs.
 #include "dava/CImage.h"
 
 #include <stdint.h>

@@ -1,3 +1,6 @@
+// Decoded pictures kept between draws: found by path hash and request,
+// checked against the file by stat or a folder watch, and dropped least
+// used first when over the budget.
 #include "dava/CImageCache.h"
 
 #include <fcntl.h>

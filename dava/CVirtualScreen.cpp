@@ -1,3 +1,6 @@
+// The off-screen copy of the screen and UpdateScreen: a plain copy to the
+// device, or the row layouts of the models whose panel scans in landscape,
+// converted in tiles.
 #include "dava/CVirtualScreen.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// Short pixel-run copies: an ARM-state routine on the device, fixed-size
+// pieces elsewhere.
 #include "dava/CellCopy.h"
 
 #if defined(FIELDMARK_COPY_CELLS_ARM)

@@ -1,3 +1,5 @@
+// Making the application's fonts (MFont::CreateTrueTypeFont) and the
+// text preparation every font shares.
 #include "dava/MFont.h"
 
 #include <new>

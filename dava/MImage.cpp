@@ -1,3 +1,5 @@
+// Making pictures from BMP files (MImage::CreateBMPImage), with the reason
+// of a refusal, and drawing a BMP straight from its file without keeping it.
 #include "dava/MImage.h"
 
 #include <stdint.h>

@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_DAVA_MIMAGE_H
 #define FIELDMARK_DAVA_MIMAGE_H
 
+// Pictures for the pages: what to make of a BMP file (TImageRequest) and
+// MImage, a decoded picture ready to draw, made with the reason of a refusal.
+
 class MFrameBuffer;
 
 // What to make of a BMP file.

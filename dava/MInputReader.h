@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_DAVA_MINPUTREADER_H
 #define FIELDMARK_DAVA_MINPUTREADER_H
 
+// Polled input: the touch event and the interface of its reader.
+
 // One touch as the touch-screen driver reports it, in screen pixels;
 // pressure 0 means the finger or stylus was lifted.
 class TTouchEvent

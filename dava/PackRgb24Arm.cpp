@@ -1,3 +1,5 @@
+// The ARM-state routines that pack 24-bit BMP rows into RGB565, four pixels
+// from three words.
 #include "dava/PackRgb24Arm.h"
 
 #if defined(FIELDMARK_PACK_RGB24_ARM)

@@ -1,3 +1,6 @@
+// Writing a file whole or not at all: "<name>.part" written, flushed and
+// synced, renamed into place and the folder synced; a file already under the
+// name is kept unless the caller asks to replace it.
 #include "lib/CDurableFile.h"
 
 #include <errno.h>

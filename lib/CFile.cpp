@@ -1,3 +1,6 @@
+// The stdio file layer on device paths: opening (through the device root),
+// line reads, writes that report short ones, and the path operations beside
+// it (delete, directory checks).
 #include "lib/CFile.h"
 
 #include <limits.h>

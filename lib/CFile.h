@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_LIB_CFILE_H
 #define FIELDMARK_LIB_CFILE_H
 
+// Files on device paths: CFile over a stdio stream, the library's result
+// codes, and the path operations beside it.
+
 #include <stdio.h>
 
 #include "lib/TString.h"

@@ -1,3 +1,7 @@
+// Listing a directory entry by entry: names that cannot matter are passed
+// over first, the entry's kind comes from the listing where it can, and a
+// folder kept open is listed again from its start while its path still
+// leads to it.
 #include "lib/CFileScanner.h"
 
 #include <dirent.h>

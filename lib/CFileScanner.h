@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_LIB_CFILESCANNER_H
 #define FIELDMARK_LIB_CFILESCANNER_H
 
+// Directory listings for the link's polls and the tools: CFileScanner and
+// the entries it hands out.
+
 #include <stdint.h>
 
 #include "lib/TString.h"

@@ -1,3 +1,6 @@
+// Folder watches over inotify: the queued events are read in one go and
+// each watched folder is checked to be the folder watched, so a caller can
+// trust that a file there is unchanged without a stat of its own.
 #include "lib/CFolderChangeWatch.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// The end of a failed contract check: one line naming the condition, the
+// source file under its folder and the function, then abort.
 #include "lib/ContractCheck.h"
 
 #include <stdio.h>

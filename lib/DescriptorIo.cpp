@@ -1,3 +1,5 @@
+// Whole reads and writes on a file descriptor: short transfers continued,
+// EINTR retried.
 #include "lib/DescriptorIo.h"
 
 #include <errno.h>

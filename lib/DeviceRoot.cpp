@@ -1,3 +1,6 @@
+// The process's device root and the resolver that puts it in front of
+// every fixed device path; TDeviceRootScope sets it and puts the previous
+// one back.
 #include "lib/DeviceRoot.h"
 
 #include <string.h>

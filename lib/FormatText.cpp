@@ -1,3 +1,5 @@
+// The library's printf-like formatter: a small subset of conversions into a
+// fixed buffer, always terminated, never past its size.
 #include "lib/FormatText.h"
 
 #include <stdint.h>

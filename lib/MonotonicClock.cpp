@@ -1,3 +1,5 @@
+// The program's one clock for deadlines and intervals: CLOCK_MONOTONIC in
+// milliseconds.
 #include "lib/MonotonicClock.h"
 
 #include <time.h>

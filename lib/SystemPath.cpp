@@ -1,3 +1,5 @@
+// The device's fixed directories by identifier, built from their folder
+// words into one shared string.
 #include "lib/SystemPath.h"
 
 #include <string.h>

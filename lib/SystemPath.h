@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_LIB_SYSTEMPATH_H
 #define FIELDMARK_LIB_SYSTEMPATH_H
 
+// The device's fixed directories (the card, the message folder, the flash)
+// named by identifier and built into device paths.
+
 #include "lib/TString.h"
 
 // Identifiers of the device's fixed directories (those the program uses).

@@ -1,3 +1,5 @@
+// TString's operations: bounded copies, appends, comparisons and searches
+// on length-counted text, narrow or wide, never past the capacity.
 #include "lib/TString.h"
 
 #include <stdarg.h>

@@ -1,3 +1,6 @@
+// The UI registration word in "/var/run/uipidshm": mapped shared, read and
+// written inside a window that survives the file being cut under the
+// mapping, and mapped again when the file is replaced.
 #include "lib/UIRegistration.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The argument list of the message files: fields appended for sending or
+// split in place for reading, inline for short lists and on the heap beyond.
 #include "sdk/CCsvArguments.h"
 
 #include <stdint.h>

@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_SDK_CCSVARGUMENTS_H
 #define FIELDMARK_SDK_CCSVARGUMENTS_H
 
+// The argument lists of the message files: CCsvArguments and the empty base
+// of the link's classes.
+
 #include <stdint.h>
 
 #include "sdk/MArguments.h"

@@ -1,3 +1,5 @@
+// Waiting on the message folder: inotify for markers closed or moved in,
+// a timed look as safety net, the 100 ms poll where inotify is not there.
 #include "sdk/CMessageFolderWatch.h"
 
 #include <errno.h>

@@ -1,6 +1,9 @@
 #ifndef FIELDMARK_SDK_CMESSAGEFOLDERWATCH_H
 #define FIELDMARK_SDK_CMESSAGEFOLDERWATCH_H
 
+// Waiting for the next command or reply on the message folder in
+// "/var/run/" without polling it.
+
 #include <stdint.h>
 
 #include "lib/DeviceRoot.h"

@@ -1,3 +1,5 @@
+// The device program's own integer division helpers, shift and subtract,
+// for ARM cores without a divide instruction.
 #include "lib/device/AeabiDivision.h"
 
 namespace
