@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "dava/DAVAUtil.h"
+#include "lib/DescriptorIo.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
@@ -24,33 +25,21 @@ const char KPrefix[] = "FB";
 // size cannot overflow.
 const unsigned int KMaxResolution = 8192;
 
-// Reads aFormat's values from a small text file under the device root.
-int ScanDeviceFile(const char* aDevicePath, const char* aFormat, unsigned int* aFirst, unsigned int* aSecond)
-    {
-    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "r");
-    if (tmpFile == nullptr)
-        {
-        return 0;
-        }
-    int tmpRead = aSecond != nullptr ? fscanf(tmpFile, aFormat, aFirst, aSecond) : fscanf(tmpFile, aFormat, aFirst);
-    fclose(tmpFile);
-    return tmpRead;
-    }
 }
 
 bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsigned int& aBitsPerPixel)
     {
-    unsigned int tmpX = 0;
-    unsigned int tmpY = 0;
-    unsigned int tmpBits = 0;
-    if (ScanDeviceFile(KFrameBufferVirtualSizeFile, "%u,%u", &tmpX, &tmpY) != 2)
+    int tmpSize[2] = {0, 0};
+    int tmpDepth = 0;
+    if (ReadNumbersFile(KFrameBufferVirtualSizeFile, ',', tmpSize, 2) != 2 ||
+        ReadNumbersFile(KFrameBufferBitsPerPixelFile, ',', &tmpDepth, 1) != 1 || tmpSize[0] < 0 || tmpSize[1] < 0 ||
+        tmpDepth < 0)
         {
         return false;
         }
-    if (ScanDeviceFile(KFrameBufferBitsPerPixelFile, "%u", &tmpBits, nullptr) != 1)
-        {
-        return false;
-        }
+    const unsigned int tmpX = static_cast<unsigned int>(tmpSize[0]);
+    const unsigned int tmpY = static_cast<unsigned int>(tmpSize[1]);
+    const unsigned int tmpBits = static_cast<unsigned int>(tmpDepth);
     if (tmpX == 0 || tmpY == 0 || tmpX > KMaxResolution || tmpY > KMaxResolution)
         {
         return false;

@@ -12,6 +12,7 @@
 
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/DAVAUtil.h"
+#include "lib/DescriptorIo.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
@@ -338,19 +339,18 @@ namespace
 // Reads one decimal integer from the information file aDevicePath.
 bool ReadDeviceInfoInt(const char* aDevicePath, int* aValue)
     {
-    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "r");
-    if (tmpFile == nullptr)
+    const int tmpCount = ReadNumbersFile(aDevicePath, ',', aValue, 1);
+    if (tmpCount < 0)
         {
         printf("%s: Unable to open %s: %s\n", "GetProcInt", aDevicePath, strerror(errno));
         return false;
         }
-    const bool tmpRead = fscanf(tmpFile, "%d", aValue) == 1;
-    fclose(tmpFile);
-    if (!tmpRead)
+    if (tmpCount != 1)
         {
         printf("%s: Unable to read value from %s\n", "GetProcInt", aDevicePath);
+        return false;
         }
-    return tmpRead;
+    return true;
     }
 }
 

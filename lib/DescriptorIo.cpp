@@ -3,8 +3,13 @@
 #include "lib/DescriptorIo.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "lib/DeviceRoot.h"
 
 namespace
 {
@@ -61,4 +66,50 @@ uint64_t ReadWhole(int aDescriptor, void* aBuffer, uint64_t aSize)
 uint64_t ReadWholeAt(int aDescriptor, void* aBuffer, uint64_t aSize, uint64_t aOffset)
     {
     return ReadLoop(aDescriptor, static_cast<unsigned char*>(aBuffer), aSize, static_cast<int64_t>(aOffset));
+    }
+
+int ReadNumbersFile(const char* aDevicePath, char aSeparator, int* aValues, int aCount)
+    {
+    const int tmpDescriptor = open(TDevicePath(aDevicePath).Ptr(), O_RDONLY | O_NONBLOCK);
+    if (tmpDescriptor < 0)
+        {
+        return -1;
+        }
+    char tmpText[64];
+    const uint64_t tmpLength = ReadWhole(tmpDescriptor, tmpText, sizeof(tmpText) - 1);
+    close(tmpDescriptor);
+    tmpText[tmpLength] = '\0';
+    const char* tmpAt = tmpText;
+    int tmpRead = 0;
+    while (tmpRead < aCount)
+        {
+        if (tmpRead > 0)
+            {
+            if (*tmpAt != aSeparator)
+                {
+                break;
+                }
+            ++tmpAt;
+            }
+        // strtol takes the blanks and the sign; a number needs a digit.
+        const char* tmpDigits = tmpAt;
+        while (*tmpDigits == ' ' || (*tmpDigits >= '\t' && *tmpDigits <= '\r') || *tmpDigits == '-' || *tmpDigits == '+')
+            {
+            ++tmpDigits;
+            }
+        if (*tmpDigits < '0' || *tmpDigits > '9')
+            {
+            break;
+            }
+        char* tmpEnd = nullptr;
+        errno = 0;
+        const long tmpValue = strtol(tmpAt, &tmpEnd, 10);
+        if (errno == ERANGE || tmpValue > INT_MAX || tmpValue < INT_MIN)
+            {
+            break;
+            }
+        aValues[tmpRead++] = static_cast<int>(tmpValue);
+        tmpAt = tmpEnd;
+        }
+    return tmpRead;
     }

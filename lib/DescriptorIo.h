@@ -17,4 +17,11 @@ uint64_t ReadWhole(int aDescriptor, void* aBuffer, uint64_t aSize);
 // The same at file offset aOffset, leaving the file position alone.
 uint64_t ReadWholeAt(int aDescriptor, void* aBuffer, uint64_t aSize, uint64_t aOffset);
 
+// Reads the decimal integers at the start of the small text file
+// aDevicePath (resolved through the device root), as "%d,%d" would: blanks
+// and a sign before each, the next after one aSeparator. Returns how many of
+// aCount were read, or -1 when the file does not open (errno says why).
+// A value beyond the range of int is not read.
+int ReadNumbersFile(const char* aDevicePath, char aSeparator, int* aValues, int aCount);
+
 #endif
