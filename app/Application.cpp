@@ -14,6 +14,7 @@
 #include "dava/CFreeTypeManager.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
+#include "dava/CGlyphAtlas.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "lib/DeviceRoot.h"
@@ -33,15 +34,15 @@ void LogSdkLine(const char* aLine)
     }
 }
 
-void CreateFonts()
+void CreateFonts(const CGlyphAtlas* aAtlas)
     {
     unsigned int tmpTitle = 0;
     unsigned int tmpButton = 0;
     unsigned int tmpStatus = 0;
     AppFontSizes(tmpTitle, tmpButton, tmpStatus);
-    gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle);
-    gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton);
-    gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus);
+    gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle, aAtlas);
+    gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton, aAtlas);
+    gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus, aAtlas);
     if (gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
         {
         LogLine("%9d Fonts created\n", LogClock());
@@ -90,16 +91,38 @@ void StartApplication()
     LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
     ComputeScreenLayout(tmpHorizontal, tmpVertical);
     gHandler = new CExampleHandler;
-    // The font file is loaded once for the three fonts' checks and their
-    // warm-up; the warm-up's fonts keep it open after that.
-    CFontFileHold tmpFontFile(KFontFile);
-    CreateFonts();
+    // The fonts draw from the glyph atlas when it was made from the font
+    // file as it is; otherwise FreeType renders their glyphs, and the atlas
+    // is made again for the next start.
+    CGlyphAtlas tmpAtlas;
+    const CGlyphAtlas::ELoadResult tmpAtlasState = tmpAtlas.Load(KFontAtlasFile, KFontFile);
+    unsigned int tmpSizes[3] = {0, 0, 0};
+    AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
+    const bool tmpAtlasServes =
+        tmpAtlas.HasSize(tmpSizes[0]) && tmpAtlas.HasSize(tmpSizes[1]) && tmpAtlas.HasSize(tmpSizes[2]);
+    if (tmpAtlasState != CGlyphAtlas::EAtlasReady)
+        {
+        LogLine("%9d Glyph atlas %s: %s\n", LogClock(), KFontAtlasFile, CGlyphAtlas::Describe(tmpAtlasState));
+        }
+    {
+    // Without the atlas the font file is loaded once for the three fonts'
+    // checks, their warm-up and the atlas; the warm-up's fonts keep it open
+    // after that.
+    CFontFileHold tmpFontFile(tmpAtlasServes ? nullptr : KFontFile);
+    CreateFonts(&tmpAtlas);
+    tmpAtlas.Release();
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());
     ReadSettingsFile();
     ComputeButtonGeometry();
     KeptCaptures().Load();
     WarmUpFonts();
+    if (!tmpAtlasServes && gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
+        {
+        const CGlyphAtlas::EWriteResult tmpWritten = CGlyphAtlas::Write(KFontAtlasFile, KFontFile, tmpSizes, 3);
+        LogLine("%9d Glyph atlas %s\n", LogClock(), CGlyphAtlas::Describe(tmpWritten));
+        }
+    }
     }
 
 void RunPollingLoop()
@@ -155,6 +178,17 @@ void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aSt
     aTitle = 16 + tmpLarge;
     aButton = 14 + 6 * tmpLarge;
     aStatus = 11 + 2 * tmpLarge;
+    }
+
+void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount])
+    {
+    const int tmpLarge = gLarge;
+    for (int tmpScreen = 0; tmpScreen < 2; ++tmpScreen)
+        {
+        gLarge = tmpScreen;
+        AppFontSizes(aSizes[3 * tmpScreen], aSizes[3 * tmpScreen + 1], aSizes[3 * tmpScreen + 2]);
+        }
+    gLarge = tmpLarge;
     }
 
 void ComputeScreenLayout(int aScreenHorizontal, int aScreenVertical)

@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_APP_APPLICATION_H
 #define FIELDMARK_APP_APPLICATION_H
 
+class CGlyphAtlas;
+
 // The capture application's frame: start-up, the polling loop and the
 // teardown. The device program and `fieldmark-sim run` both call
 // RunApplication; it returns 0 after the user chose "Exit program", or 1 at
@@ -17,8 +19,9 @@ void RunPollingLoop();
 void StopApplication();
 
 // The three fonts from the font file at the screen's sizes (AppFontSizes),
-// logging whether they were made; and their end.
-void CreateFonts();
+// drawing from aAtlas where it holds their sizes (may be null), logging
+// whether they were made; and their end.
+void CreateFonts(const CGlyphAtlas* aAtlas = nullptr);
 void DeleteFonts();
 
 // Takes the one frame buffer, virtual screen and input reader of the
@@ -39,5 +42,11 @@ int LargeFonts();
 
 // Pixel sizes of the title, button and status fonts for the screen.
 void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);
+
+// Every font size the program draws with, on either screen size: the title,
+// button and status sizes of 320 x 240, then of 480 x 272 (the glyph atlas
+// the build makes holds these). Leaves the screen layout as it was.
+const unsigned int KProgramFontSizeCount = 6;
+void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount]);
 
 #endif

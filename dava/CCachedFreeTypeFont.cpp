@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include "dava/CFreeTypeFont.h"
+#include "dava/CGlyphAtlas.h"
 #include "lib/ContractCheck.h"
 
 namespace
@@ -49,19 +50,40 @@ bool HasPixels(const FT_Bitmap& aBitmap)
 }
 
 CCachedFreeTypeFont::CCachedFreeTypeFont(const char* aFontFile, int aFontSize)
-    : CBitmappedFont(8), iBaseFont(nullptr), iFileName(nullptr), iFontSize(aFontSize), iCacheHits(0)
+    : CBitmappedFont(8), iBaseFont(nullptr), iGlyphs(nullptr), iFileName(nullptr), iFontSize(aFontSize),
+      iCacheHits(0)
     {
     FM_CHECK(__null != aFontFile);
+    KeepFileName(aFontFile);
+    FM_CHECK(iFontSize);
+    }
+
+CCachedFreeTypeFont::CCachedFreeTypeFont(const char* aFontFile, int aFontSize, CAtlasGlyphs* aGlyphs)
+    : CBitmappedFont(8), iBaseFont(nullptr), iGlyphs(aGlyphs), iFileName(nullptr), iFontSize(aFontSize),
+      iCacheHits(0)
+    {
+    FM_CHECK(__null != aGlyphs);
+    if (aFontFile != nullptr)
+        {
+        KeepFileName(aFontFile);
+        }
+    FM_CHECK(iFontSize);
+    iUnprintableChar.Inititalise(0, 0, 0, 0, iGlyphs->BlankWidth(), 0, 0, 0, nullptr);
+    }
+
+void CCachedFreeTypeFont::KeepFileName(const char* aFontFile)
+    {
     const size_t tmpLength = strlen(aFontFile);
     iFileName = new (std::nothrow) char[tmpLength + 1];
     FM_CHECK(__null != iFileName);
     memcpy(iFileName, aFontFile, tmpLength + 1);
-    FM_CHECK(iFontSize);
     }
 
 CCachedFreeTypeFont::~CCachedFreeTypeFont()
     {
     ReleaseBaseFont();
+    delete iGlyphs;
+    iGlyphs = nullptr;
     delete[] iFileName;
     iFileName = nullptr;
     }
@@ -77,6 +99,10 @@ bool CCachedFreeTypeFont::InitFont()
     if (nullptr != iBaseFont)
         {
         return true;
+        }
+    if (nullptr == iFileName)
+        {
+        return false;
         }
     iBaseFont = new (std::nothrow) CFreeTypeFont(iFileName, iFontSize, false);
     FM_CHECK(__null != iBaseFont);
@@ -107,6 +133,22 @@ bool CCachedFreeTypeFont::ReleaseBaseFont()
 bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData)
     {
     aData.Empty();
+    if (iGlyphs != nullptr)
+        {
+        CAtlasGlyphs::TGlyph tmpGlyph;
+        switch (iGlyphs->Glyph(aChar, tmpGlyph))
+            {
+            case CAtlasGlyphs::EGlyphReady:
+                aData.Inititalise(aChar, tmpGlyph.iBitmapWidth, tmpGlyph.iBitmapHeight, tmpGlyph.iBytesPerLine,
+                                  tmpGlyph.iCharWidth, tmpGlyph.iCharHeight, tmpGlyph.iXOffset, tmpGlyph.iYOffset,
+                                  tmpGlyph.iData);
+                return true;
+            case CAtlasGlyphs::EGlyphBlank:
+                return false;
+            case CAtlasGlyphs::EGlyphNotHeld:
+                break;
+            }
+        }
     if (!InitFont())
         {
         return false;
@@ -150,7 +192,7 @@ void CCachedFreeTypeFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*
 bool CCachedFreeTypeFont::PrepareString(const char* aString)
     {
     FM_CHECK(__null != aString);
-    if (!InitFont())
+    if (!AtlasHolds(aString) && !InitFont())
         {
         return false;
         }
@@ -166,8 +208,30 @@ unsigned long CCachedFreeTypeFont::GlyphLoads()
     return gGlyphLoads;
     }
 
+bool CCachedFreeTypeFont::AtlasHolds(const char* aString) const
+    {
+    if (iGlyphs == nullptr)
+        {
+        return false;
+        }
+    CAtlasGlyphs::TGlyph tmpGlyph;
+    for (const char* tmpChar = aString; '\0' != *tmpChar; ++tmpChar)
+        {
+        if (iGlyphs->Glyph(static_cast<unsigned char>(*tmpChar), tmpGlyph) == CAtlasGlyphs::EGlyphNotHeld)
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+
 int CCachedFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)
     {
+    if (iGlyphs != nullptr)
+        {
+        FM_CHECK_TEXT(static_cast<unsigned int>(aParameter) <= EFontDescender, "false");
+        return iGlyphs->Parameter(aParameter);
+        }
     if (!InitFont())
         {
         return 0;

@@ -148,9 +148,12 @@ void CFreeTypeManager::DoneLibrary()
         }
     }
 
-CFontFileHold::CFontFileHold(const char* aFontFile) : iFace(nullptr)
+CFontFileHold::CFontFileHold(const char* aFontFile) : iFace(nullptr), iHolds(aFontFile != nullptr)
     {
-    FM_CHECK(__null != aFontFile);
+    if (!iHolds)
+        {
+        return;
+        }
     CFreeTypeManager& tmpManager = CFreeTypeManager::Instance();
     tmpManager.GetLibraryHandle();
     iFace = tmpManager.AcquireFace(TDevicePath(aFontFile).Ptr());
@@ -158,6 +161,10 @@ CFontFileHold::CFontFileHold(const char* aFontFile) : iFace(nullptr)
 
 CFontFileHold::~CFontFileHold()
     {
+    if (!iHolds)
+        {
+        return;
+        }
     CFreeTypeManager& tmpManager = CFreeTypeManager::Instance();
     tmpManager.ReleaseFace(iFace);
     iFace = nullptr;

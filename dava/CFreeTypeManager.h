@@ -66,7 +66,7 @@ private:
 class CFontFileHold
     {
 public:
-    // aFontFile is a device path.
+    // aFontFile is a device path; null holds nothing (no FreeType at all).
     explicit CFontFileHold(const char* aFontFile);
     ~CFontFileHold();
 
@@ -75,6 +75,7 @@ private:
     CFontFileHold& operator=(const CFontFileHold&) = delete;
 
     FT_FaceRec_* iFace;
+    bool iHolds;
     };
 
 #endif

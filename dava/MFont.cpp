@@ -6,6 +6,7 @@
 
 #include "dava/CCachedFreeTypeFont.h"
 #include "dava/CFreeTypeFont.h"
+#include "dava/CGlyphAtlas.h"
 #include "lib/ContractCheck.h"
 
 bool MFont::PrepareString(const char* aString)
@@ -31,4 +32,30 @@ MFont* MFont::CreateTrueTypeFont(const char* aFontFile, unsigned int aSize)
         }
     delete tmpTestFont;
     return tmpResult;
+    }
+
+MFont* MFont::CreateTrueTypeFont(const char* aFontFile, unsigned int aSize, const CGlyphAtlas* aAtlas)
+    {
+    FM_CHECK(__null != aFontFile);
+    CAtlasGlyphs* tmpGlyphs = aAtlas != nullptr ? aAtlas->TakeSize(aSize) : nullptr;
+    if (tmpGlyphs == nullptr)
+        {
+        return CreateTrueTypeFont(aFontFile, aSize);
+        }
+    FM_CHECK(aSize > 4);
+    CCachedFreeTypeFont* tmpFont = new (std::nothrow) CCachedFreeTypeFont(aFontFile, static_cast<int>(aSize), tmpGlyphs);
+    FM_CHECK(__null != tmpFont);
+    return tmpFont;
+    }
+
+MFont* MFont::CreateAtlasFont(const CGlyphAtlas& aAtlas, unsigned int aSize)
+    {
+    CAtlasGlyphs* tmpGlyphs = aAtlas.TakeSize(aSize);
+    if (tmpGlyphs == nullptr)
+        {
+        return nullptr;
+        }
+    CCachedFreeTypeFont* tmpFont = new (std::nothrow) CCachedFreeTypeFont(nullptr, static_cast<int>(aSize), tmpGlyphs);
+    FM_CHECK(__null != tmpFont);
+    return tmpFont;
     }

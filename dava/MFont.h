@@ -3,6 +3,8 @@
 
 #include "dava/MFrameBuffer.h"
 
+class CGlyphAtlas;
+
 // A font that measures and draws text into a frame buffer in one solid
 // 16-bit colour, without anti-aliasing or blending.
 //
@@ -47,6 +49,14 @@ public:
     // A glyph-caching TrueType font of aSize pixels from aFontFile (a device
     // path), or null when the file cannot be opened and sized as a usable font.
     static MFont* CreateTrueTypeFont(const char* aFontFile, unsigned int aSize);
+    // The same, drawing from aAtlas's glyphs of aSize when it holds them
+    // (no FreeType then, unless a character is not in the atlas); otherwise
+    // as above. aAtlas may be null and need not outlive the font.
+    static MFont* CreateTrueTypeFont(const char* aFontFile, unsigned int aSize, const CGlyphAtlas* aAtlas);
+    // A font of aAtlas's glyphs of aSize alone, without a font file (the
+    // shipped font's glyphs when its file is unusable); characters the atlas
+    // does not hold are blank. Null when aAtlas does not hold the size.
+    static MFont* CreateAtlasFont(const CGlyphAtlas& aAtlas, unsigned int aSize);
     };
 
 #endif

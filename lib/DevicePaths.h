@@ -38,6 +38,9 @@ constexpr char KAppIconFolder[] = "/mnt/sdcard/Fieldmark/icons/";
 constexpr char KSettingsFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.ini";
 constexpr char KRunLogFile[] = "/mnt/sdcard/Fieldmark/Fieldmark.log";
 constexpr char KFontFile[] = "/mnt/sdcard/Fieldmark/Kestrel.ttf";
+// The font file's glyphs at the program's sizes, ready to draw
+// (dava/CGlyphAtlas.h); made by the build, or at start-up for another font.
+constexpr char KFontAtlasFile[] = "/mnt/sdcard/Fieldmark/Kestrel.glyphs";
 // Every capture and what became of it, one line an event (app/CCaptureJournal.h).
 constexpr char KCaptureJournalFile[] = "/mnt/sdcard/Fieldmark/captures.csv";
 

@@ -4,7 +4,10 @@
 # instruction-counting plug-in built from Debian's qemu source package, and
 # prints them beside a memcpy of one 320 x 240 frame counted the same way:
 #   - start-up: from the start of the program to its first settled idle
-#     (fonts made and their first glyphs rendered, menus, settings);
+#     (fonts made and their first glyphs ready, menus, settings), on a card
+#     the program has started from before, and the first start after the
+#     application folder was copied (it hashes the font file once to trust
+#     the glyph atlas);
 #   - from "Dropmark" to the first page shown (first session after start-up,
 #     and a later one), and from a tap to the next page;
 #   - one whole capture that stores a POI (Dropmark, four taps, the requests);
@@ -43,6 +46,20 @@ qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 101
 many=$(tr -d ' \n' <"$count_file")
 frame_copy=$(( (many - one) / 100 ))
 
+# The first start after the application folder was copied to the card.
+driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
+first_start=$(settled_count)
+kill "$app_pid"
+driver_cleanup
+: >"$count_file"
+
+# Every later start: the glyph atlas already vouches for the font file (its
+# stamp renewed, as the first start does, here by the host's glyph tool).
+renew_atlas() {
+  "$PWD/build/tools/fieldmark-glyphs" "$root/mnt/sdcard/Fieldmark/Kestrel.ttf" \
+    "$root/mnt/sdcard/Fieldmark/Kestrel.glyphs" >/dev/null
+}
+driver_prepare=renew_atlas
 driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
 # The first capture after start-up makes its glyphs and decodes its
 # pictures; on a fresh map folder it only makes the category file.
@@ -97,6 +114,7 @@ echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"
 row "memcpy of one 320 × 240 frame (153,600 bytes)" "$frame_copy"
 row "start-up to the idle loop" "$idle_start"
+row "the same, the first start after the folder was copied" "$first_start"
 row "\"Dropmark\" to the first page, first session after start-up" "$((cold_page1 - cold_start))"
 row "\"Dropmark\" to the first page, later sessions" "$((page1 - start))"
 row "a tap to the next page shown" "$((page3 - page1))"

@@ -12,7 +12,8 @@
 #
 # Tests, on an emulated ARMv4T core (-cpu ti925t) and ARMv5TEJ (-cpu arm926):
 #   - fieldmark-device-checks (the division helpers);
-#   - the glyphs of every menu text against the host build's, bit for bit;
+#   - the glyphs of every menu text against the host build's, bit for bit,
+#     rendered by FreeType and drawn from the build's glyph atlas;
 #   - three whole captures of the ARM fieldmark-sim against the host's
 #     simulated navigation application; the ARMv4T one records its system
 #     calls, which must all exist in Linux 2.6.28 (scripts/check-syscalls.sh);
@@ -86,6 +87,10 @@ cmake --build build -j "$(nproc)" --target fieldmark-sim fieldmark-glyphs fieldm
 font=build/appfolder/Fieldmark/Kestrel.ttf
 [ -f "$font" ] || fail "the host build made no application font ($font)"
 build/tools/fieldmark-glyphs "$font" >"$probe_dir/glyphs-host.txt"
+# The build's glyph atlas, with a copy of the font (its stamp is then new,
+# so the device program hashes the font before it takes the atlas).
+cp "$font" "$probe_dir/font.ttf"
+cp build/appfolder/Fieldmark/Kestrel.glyphs "$probe_dir/font.glyphs"
 
 for cpu in "${KCpus[@]}"; do
   echo "device-build: on qemu-arm -cpu $cpu"
@@ -96,6 +101,11 @@ for cpu in "${KCpus[@]}"; do
     fail "glyphs drawn on $cpu differ from the host build's"
   fi
   echo "ok   glyphs of $(wc -l <"$probe_dir/glyphs-host.txt") texts and sizes as on the host ($(basename "$font"))"
+  qemu-arm -cpu "$cpu" "$build_dir/tools/fieldmark-glyphs" "$probe_dir/font.ttf" "$probe_dir/font.glyphs" \
+    >"$probe_dir/glyphs-atlas-$cpu.txt" || fail "the glyph atlas does not serve the device build on $cpu"
+  cmp -s "$probe_dir/glyphs-host.txt" "$probe_dir/glyphs-atlas-$cpu.txt" ||
+    fail "glyphs drawn from the atlas on $cpu differ from the host build's"
+  echo "ok   the same glyphs drawn from the build's glyph atlas, without FreeType"
   if [ "$cpu" = ti925t ]; then
     bash scripts/device-capture.sh "$cpu" "$probe_dir/strace.txt"
     bash scripts/check-syscalls.sh "$probe_dir/strace.txt" >"$probe_dir/syscalls.md" ||

@@ -9,6 +9,8 @@
 # and driver_stop at the end. Optional:
 #   driver_settings  the settings file's text, written before the program starts
 #   count_file       the counting plug-in's file, read by settled_count
+#   driver_prepare   a command run on the laid-out device ($root) before
+#                    the program starts
 
 KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
 root=""
@@ -45,6 +47,9 @@ driver_start() {
   "$sim" init --root "$root" --size 320x240 >/dev/null
   if [ -n "${driver_settings:-}" ]; then
     printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
+  fi
+  if [ -n "${driver_prepare:-}" ]; then
+    "$driver_prepare"
   fi
   mkdir -p "$root/sim"
   "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &

@@ -1,10 +1,15 @@
-// fieldmark-glyphs FONT.ttf: renders every text the menus draw (button
-// labels, page titles, the status lines, Cancel, the version and loading
-// texts) at each of the menus' font sizes with the product's own font code,
-// and prints one line per text and size: size, width, a hash of the pixels
-// and the text. The host build's output is the reference; the device build
-// run under qemu-arm must print the same lines (scripts/device-build.sh), so
-// its FreeType draws the same bits.
+// fieldmark-glyphs FONT.ttf [ATLAS]: renders every text the menus draw
+// (button labels, page titles, the status lines, Cancel, the version and
+// loading texts) at each of the menus' font sizes with the product's own font
+// code, and prints one line per text and size: size, width, a hash of the
+// pixels and the text. The host build's output is the reference; the device
+// build run under qemu-arm must print the same lines (scripts/device-build.sh),
+// so its FreeType draws the same bits. With ATLAS, the fonts draw from that
+// glyph atlas of FONT instead, without FreeType (it fails when the atlas does
+// not serve every size or a glyph had to be loaded): the same lines show the
+// atlas holds the same bits.
+// fieldmark-glyphs --make-atlas FONT.ttf ATLAS: writes the glyph atlas of
+// FONT at the program's font sizes (the build's application folder has one).
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -12,6 +17,8 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/MenuTable.h"
+#include "dava/CCachedFreeTypeFont.h"
+#include "dava/CGlyphAtlas.h"
 #include "dava/MFont.h"
 #include "dava/MFrameBuffer.h"
 
@@ -112,21 +119,45 @@ void CollectTexts()
 
 int main(int aArgc, char** aArgv)
     {
-    if (aArgc != 2)
+    // The title, button and status sizes of the small and the large screen.
+    unsigned int tmpSizes[KProgramFontSizeCount];
+    ProgramFontSizes(tmpSizes);
+    if (aArgc == 4 && strcmp(aArgv[1], "--make-atlas") == 0)
         {
-        fprintf(stderr, "usage: fieldmark-glyphs FONT.ttf\n");
+        const CGlyphAtlas::EWriteResult tmpResult =
+            CGlyphAtlas::Write(aArgv[3], aArgv[2], tmpSizes, KProgramFontSizeCount);
+        if (tmpResult != CGlyphAtlas::EWriteDone)
+            {
+            fprintf(stderr, "fieldmark-glyphs: atlas %s %s\n", aArgv[3], CGlyphAtlas::Describe(tmpResult));
+            return 1;
+            }
+        return 0;
+        }
+    if (aArgc != 2 && aArgc != 3)
+        {
+        fprintf(stderr, "usage: fieldmark-glyphs FONT.ttf [ATLAS]\n       fieldmark-glyphs --make-atlas FONT.ttf ATLAS\n");
         return 2;
         }
+    CGlyphAtlas tmpAtlas;
+    if (aArgc == 3)
+        {
+        const CGlyphAtlas::ELoadResult tmpLoaded = tmpAtlas.Load(aArgv[2], aArgv[1]);
+        if (tmpLoaded != CGlyphAtlas::EAtlasReady)
+            {
+            fprintf(stderr, "fieldmark-glyphs: atlas %s %s\n", aArgv[2], CGlyphAtlas::Describe(tmpLoaded));
+            return 1;
+            }
+        }
     CollectTexts();
-    // The title, button and status sizes of the small and the large screen.
-    unsigned int tmpSizes[6];
-    ComputeScreenLayout(320, 240);
-    AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
-    ComputeScreenLayout(480, 272);
-    AppFontSizes(tmpSizes[3], tmpSizes[4], tmpSizes[5]);
+    const unsigned long tmpLoadsBefore = CCachedFreeTypeFont::GlyphLoads();
     for (unsigned int tmpSize : tmpSizes)
         {
-        MFont* tmpFont = MFont::CreateTrueTypeFont(aArgv[1], tmpSize);
+        if (aArgc == 3 && !tmpAtlas.HasSize(tmpSize))
+            {
+            fprintf(stderr, "fieldmark-glyphs: the atlas %s has no size %u\n", aArgv[2], tmpSize);
+            return 1;
+            }
+        MFont* tmpFont = MFont::CreateTrueTypeFont(aArgv[1], tmpSize, &tmpAtlas);
         if (tmpFont == 0)
             {
             fprintf(stderr, "fieldmark-glyphs: no font of %u pixels from %s\n", tmpSize, aArgv[1]);
@@ -140,6 +171,12 @@ int main(int aArgc, char** aArgv)
                    static_cast<unsigned int>(gSurface.Hash()), gTexts[tmpIndex]);
             }
         delete tmpFont;
+        }
+    if (aArgc == 3 && CCachedFreeTypeFont::GlyphLoads() != tmpLoadsBefore)
+        {
+        fprintf(stderr, "fieldmark-glyphs: %lu glyphs came from FreeType, not from the atlas\n",
+                CCachedFreeTypeFont::GlyphLoads() - tmpLoadsBefore);
+        return 1;
         }
     return 0;
     }
