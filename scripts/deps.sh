@@ -11,6 +11,10 @@ KPackages=(
   libfreetype-dev libpng-dev libsdl2-dev
   fonts-dejavu-core fonts-dejavu-extra gpsbabel python3
   xvfb xauth xdotool imagemagick
+  # The tools the capture tests check decode's files with: xmllint (GPX
+  # against its schema), GDAL's ogrinfo (GeoJSON, GPX), osmium (OSM XML) and
+  # GPSBabel above (OV2).
+  libxml2-utils gdal-bin osmium-tool
 )
 KPackages+=("$@")
 

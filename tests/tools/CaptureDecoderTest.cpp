@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "tools/sim/support/CaptureDecoder.h"
+#include "tools/captures/CaptureDecoder.h"
 
 namespace
 {
@@ -127,37 +127,6 @@ TEST(CaptureDecoder, MalformedRecordsEndTheWalkWithAProblem)
         }
     }
 
-TEST(CaptureDecoder, CsvListsDecodedAndUndecodedPois)
-    {
-    TOv2Contents tmpContents = Decode(SimplePoi(1151667, 4811730, KExampleName) +
-                                      SimplePoi(-100, 200, "Home, \"sweet\" home"));
-    const std::string tmpCsv = FormatCapturesCsv(tmpContents);
-    EXPECT_NE(std::string::npos,
-              tmpCsv.find("48.11730,11.51667,Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!,"
-                          "Gatso,30 mph,this side,42,084.4,unknown,2094-03-23,12:35:19,\n"))
-        << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("0.00200,-0.00100,\"Home, \"\"sweet\"\" home\",,,,,,,,,")) << tmpCsv;
-    }
-
-TEST(CaptureDecoder, GpxReadsBackThroughGpsBabel)
-    {
-    if (system("command -v gpsbabel >/dev/null 2>&1") != 0)
-        {
-        GTEST_SKIP() << "gpsbabel is not installed (Debian package gpsbabel)";
-        }
-    TTempDir tmpDir;
-    const TOv2Contents tmpContents =
-        Decode(SimplePoi(1151667, 4811730, KExampleName) + SimplePoi(-212345, -3376543, "A & <B>"));
-    WriteWholeFile(tmpDir.Join("c.gpx"), FormatCapturesGpx(tmpContents));
-    const std::string tmpCommand = "gpsbabel -i gpx -f " + tmpDir.Join("c.gpx") + " -o unicsv,fields=lat+lon+name+desc -F " +
-                                   tmpDir.Join("c.csv") + " 2>&1";
-    ASSERT_EQ(0, system(tmpCommand.c_str()));
-    const std::string tmpCsv = ReadWholeFile(tmpDir.Join("c.csv"));
-    EXPECT_NE(std::string::npos, tmpCsv.find("48.117300,11.516670,\"Gatso 30 mph !01")) << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("type Gatso; speed limit 30 mph; direction this side")) << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("-33.765430,-2.123450,\"A & <B>\"")) << tmpCsv;
-    }
-
 TEST(CaptureDecoder, NamesBecomeUtf8)
     {
     const struct
@@ -183,103 +152,4 @@ TEST(CaptureDecoder, NamesBecomeUtf8)
         }
     }
 
-TEST(CaptureDecoder, CsvEscapesControlCharactersAndUsesUtf8)
-    {
-    const TOv2Contents tmpContents =
-        Decode(SimplePoi(100, 200, "red \x1b[31malert\x1b[0m") + SimplePoi(100, 200, "two\nlines\tand a tab")
-               + SimplePoi(100, 200, "M\xfcnchen, Marienplatz"));
-    const std::string tmpCsv = FormatCapturesCsv(tmpContents);
-    EXPECT_NE(std::string::npos, tmpCsv.find("0.00200,0.00100,red \\x1B[31malert\\x1B[0m,")) << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("0.00200,0.00100,two\\x0Alines\\x09and a tab,")) << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("0.00200,0.00100,\"M\xc3\xbcnchen, Marienplatz\",")) << tmpCsv;
-    EXPECT_EQ(std::string::npos, tmpCsv.find('\x1b'));
-    EXPECT_TRUE(IsValidUtf8(tmpCsv));
-    size_t tmpLines = 0;
-    for (char tmpChar : tmpCsv)
-        {
-        tmpLines += tmpChar == '\n' ? 1 : 0;
-        }
-    EXPECT_EQ(4u, tmpLines); // the header and one line a POI
-    }
-
-TEST(CaptureDecoder, PositionsOffTheEarthAreFlaggedAndGetNoWaypoint)
-    {
-    const TOv2Contents tmpContents = Decode(SimplePoi(1151667, 4811730, KExampleName)
-                                            + SimplePoi(100000000, 10000000, KExampleName)
-                                            + SimplePoi(-18000000, -9000000, "corner"));
-    const std::string tmpCsv = FormatCapturesCsv(tmpContents);
-    EXPECT_NE(std::string::npos,
-              tmpCsv.find("100.00000,1000.00000," + std::string(KExampleName)
-                          + ",Gatso,30 mph,this side,42,084.4,unknown,2094-03-23,12:35:19,"
-                            "latitude 100.00000 is outside -90..90; longitude 1000.00000 is outside -180..180\n"))
-        << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find("-90.00000,-180.00000,corner,,,,,,,,,\"the name holds no ")) << tmpCsv;
-    const std::string tmpGpx = FormatCapturesGpx(tmpContents);
-    EXPECT_NE(std::string::npos, tmpGpx.find("<wpt lat=\"48.11730\" lon=\"11.51667\">"));
-    EXPECT_NE(std::string::npos, tmpGpx.find("<wpt lat=\"-90.00000\" lon=\"-180.00000\">"));
-    EXPECT_EQ(std::string::npos, tmpGpx.find("lat=\"100.00000\""));
-    const TCaptureSummary tmpSummary = SummariseCaptures(tmpContents);
-    EXPECT_EQ(1, tmpSummary.iWithoutMetadata);
-    EXPECT_EQ(1, tmpSummary.iOutOfRange);
-    }
-
-TEST(CaptureDecoder, AccentedNamesFromGpsBabelReadBackThroughGpsBabelAndAnXmlParser)
-    {
-    if (system("command -v gpsbabel >/dev/null 2>&1") != 0 || system("command -v python3 >/dev/null 2>&1") != 0)
-        {
-        GTEST_SKIP() << "gpsbabel or python3 is not installed (Debian packages gpsbabel, python3)";
-        }
-    TTempDir tmpDir;
-    WriteWholeFile(tmpDir.Join("in.gpx"),
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-                   "  <wpt lat=\"48.13743\" lon=\"11.57549\"><name>M\xc3\xbcnchen Marienplatz</name></wpt>\n"
-                   "  <wpt lat=\"45.76404\" lon=\"4.83566\"><name>Lyon \xe2\x80\x93 Caf\xc3\xa9 du Pont \xe2\x82\xac</name></wpt>\n"
-                   "</gpx>\n");
-    // GPSBabel writes the names of a category file in Windows-1252.
-    ASSERT_EQ(0, system(("gpsbabel -i gpx -f " + tmpDir.Join("in.gpx") + " -o tomtom -F " + tmpDir.Join("c.ov2")).c_str()));
-    const std::string tmpOv2 = ReadWholeFile(tmpDir.Join("c.ov2"));
-    ASSERT_NE(std::string::npos, tmpOv2.find("M\xfcnchen"));
-    const TOv2Contents tmpContents = Decode(tmpOv2);
-    EXPECT_TRUE(tmpContents.iProblems.empty());
-    const std::string tmpCsv = FormatCapturesCsv(tmpContents);
-    EXPECT_TRUE(IsValidUtf8(tmpCsv));
-    EXPECT_NE(std::string::npos, tmpCsv.find(",M\xc3\xbcnchen Marienplatz,")) << tmpCsv;
-    EXPECT_NE(std::string::npos, tmpCsv.find(",Lyon \xe2\x80\x93 Caf\xc3\xa9 du Pont \xe2\x82\xac,")) << tmpCsv;
-    WriteWholeFile(tmpDir.Join("out.gpx"), FormatCapturesGpx(tmpContents));
-    // Read back by GPSBabel...
-    ASSERT_EQ(0, system(("gpsbabel -i gpx -f " + tmpDir.Join("out.gpx") + " -o unicsv,fields=lat+lon+name -F "
-                         + tmpDir.Join("back.csv") + " 2>&1").c_str()));
-    const std::string tmpBack = ReadWholeFile(tmpDir.Join("back.csv"));
-    EXPECT_NE(std::string::npos, tmpBack.find("48.137430,11.575490,\"M\xc3\xbcnchen Marienplatz\"")) << tmpBack;
-    EXPECT_NE(std::string::npos, tmpBack.find("\"Lyon \xe2\x80\x93 Caf\xc3\xa9 du Pont \xe2\x82\xac\"")) << tmpBack;
-    // ... and by an XML parser, which refuses a file that is not well-formed.
-    const std::string tmpParse = "python3 -c \"import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); "
-                                 "sys.stdout.buffer.write('|'.join(n.firstChild.data for n in "
-                                 "d.getElementsByTagName('name')).encode('utf-8'))\" "
-                                 + tmpDir.Join("out.gpx") + " > " + tmpDir.Join("names.txt");
-    ASSERT_EQ(0, system(tmpParse.c_str()));
-    EXPECT_EQ("M\xc3\xbcnchen Marienplatz|Lyon \xe2\x80\x93 Caf\xc3\xa9 du Pont \xe2\x82\xac",
-              ReadWholeFile(tmpDir.Join("names.txt")));
-    }
-
-TEST(CaptureDecoder, DecodeToolSummarisesPoisWithoutMetadataInOneLine)
-    {
-    TTempDir tmpDir;
-    std::string tmpFile = EmptyOv2() + SimplePoi(1151667, 4811730, KExampleName);
-    for (int tmpIndex = 0; tmpIndex < 50; ++tmpIndex)
-        {
-        tmpFile += SimplePoi(tmpIndex, tmpIndex, "POI from elsewhere " + std::to_string(tmpIndex));
-        }
-    WriteWholeFile(tmpDir.Join("c.ov2"), tmpFile);
-    const std::string tmpCommand = std::string(FIELDMARK_BINARY_DIR) + "/tools/fieldmark-sim decode "
-                                   + tmpDir.Join("c.ov2") + " > " + tmpDir.Join("out.csv") + " 2> "
-                                   + tmpDir.Join("err.txt");
-    EXPECT_EQ(0, system(tmpCommand.c_str()));
-    EXPECT_EQ("fieldmark-sim: decode: " + tmpDir.Join("c.ov2")
-                  + ": 50 of 51 POIs carry no capture metadata (see the problem column)\n",
-              ReadWholeFile(tmpDir.Join("err.txt")));
-    const std::string tmpCsv = ReadWholeFile(tmpDir.Join("out.csv"));
-    EXPECT_NE(std::string::npos, tmpCsv.find(",POI from elsewhere 49,,,,,,,,,\"the name holds no ")) << tmpCsv;
-    }
 }

@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "app/CCaptureJournal.h"
-#include "tools/sim/support/CaptureDecoder.h"
+#include "tools/captures/CaptureDecoder.h"
 #include "tools/sim/support/SimProcess.h"
 
 // The program killed between a capture's journal line and the reply to its

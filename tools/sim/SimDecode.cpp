@@ -1,82 +1,173 @@
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tools/captures/CaptureMerge.h"
+#include "tools/captures/CaptureReaders.h"
+#include "tools/captures/CaptureWriters.h"
 #include "tools/sim/SimCommands.h"
-#include "tools/sim/support/CaptureDecoder.h"
 #include "tools/sim/support/SimArguments.h"
 
-// fieldmark-sim decode FILE.ov2 [--gpx]: lists every POI of a category file
-// with its capture metadata decoded, as CSV (default) or GPX 1.1. Malformed
-// records are reported on standard error one by one; names without
-// metadata and impossible positions with one summary line each.
+// fieldmark-sim decode FILE... [--format F] [--no-merge] [--out FILE]: reads
+// OV2 category files and capture journals (each recognised by its content),
+// merges the captures of one camera, and writes the set as CSV (default),
+// GPX, GeoJSON, OpenStreetMap XML or OV2. What could not be read is named on
+// standard error, a line a problem; the exit code is 1 when an input was
+// refused or had to be cut short, the rest being written all the same.
+
+namespace
+{
+const char KDecodeUsage[] =
+    "usage: fieldmark-sim decode FILE... [--format csv|gpx|geojson|osm|ov2] [--no-merge] [--out FILE]";
+
+struct TDecodeArguments
+    {
+    std::vector<const char*> iFiles;
+    ECaptureFormat iFormat;
+    bool iMerge;
+    const char* iOut;
+    };
+
+// Takes one argument; false when it was refused.
+bool TakeArgument(CSimArguments& aArguments, TDecodeArguments& aOut)
+    {
+    const char* tmpValue = nullptr;
+    const struct
+        {
+        const char* iFlag;
+        ECaptureFormat iFormat;
+        } KFormatFlags[] = {{"--csv", EFormatCsv}, {"--gpx", EFormatGpx}, {"--geojson", EFormatGeoJson},
+                            {"--osm", EFormatOsm}, {"--ov2", EFormatOv2}};
+    for (const auto& tmpFlag : KFormatFlags)
+        {
+        if (aArguments.Flag(tmpFlag.iFlag))
+            {
+            aOut.iFormat = tmpFlag.iFormat;
+            return true;
+            }
+        }
+    if (aArguments.Value("--format", tmpValue))
+        {
+        if (!CaptureFormatByName(tmpValue, aOut.iFormat))
+            {
+            aArguments.Refuse("unknown format '%.40s' (csv, gpx, geojson, osm or ov2)", tmpValue);
+            return false;
+            }
+        return true;
+        }
+    if (aArguments.Flag("--no-merge"))
+        {
+        aOut.iMerge = false;
+        return true;
+        }
+    if (aArguments.Value("--out", tmpValue) || aArguments.Value("-o", tmpValue))
+        {
+        aOut.iOut = tmpValue;
+        return true;
+        }
+    if (aArguments.Refused())
+        {
+        return false;
+        }
+    if (aArguments.Positional(tmpValue))
+        {
+        aOut.iFiles.push_back(tmpValue);
+        return true;
+        }
+    aArguments.RefuseUnknown();
+    return false;
+    }
+
+// Writes aText to aPath whole (under a temporary name, then renamed), or to
+// standard output when aPath is null.
+bool WriteOutput(const char* aPath, const std::string& aText)
+    {
+    if (aPath == nullptr)
+        {
+        return fwrite(aText.data(), 1, aText.size(), stdout) == aText.size() && fflush(stdout) == 0;
+        }
+    const std::string tmpTemporary = std::string(aPath) + ".part";
+    FILE* tmpFile = fopen(tmpTemporary.c_str(), "wb");
+    if (tmpFile == nullptr)
+        {
+        fprintf(stderr, "fieldmark-sim: decode: cannot write %s (%s)\n", aPath, strerror(errno));
+        return false;
+        }
+    bool tmpOk = fwrite(aText.data(), 1, aText.size(), tmpFile) == aText.size();
+    tmpOk = fclose(tmpFile) == 0 && tmpOk;
+    if (!tmpOk || rename(tmpTemporary.c_str(), aPath) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim: decode: cannot write %s (%s)\n", aPath, strerror(errno));
+        unlink(tmpTemporary.c_str());
+        return false;
+        }
+    return true;
+    }
+
+std::string Counted(size_t aCount, const char* aOne, const char* aMany)
+    {
+    return std::to_string(aCount) + " " + (aCount == 1 ? aOne : aMany);
+    }
+}
+
 int SimDecode(int aArgc, char** aArgv)
     {
-    const char* tmpPath = nullptr;
-    bool tmpGpx = false;
+    TDecodeArguments tmpOptions = {{}, EFormatCsv, true, nullptr};
     CSimArguments tmpArguments("decode", aArgc, aArgv);
     while (tmpArguments.More())
         {
-        const char* tmpFile = nullptr;
-        if (tmpArguments.Flag("--gpx"))
+        if (!TakeArgument(tmpArguments, tmpOptions))
             {
-            tmpGpx = true;
-            }
-        else if (tmpArguments.Flag("--csv"))
-            {
-            tmpGpx = false;
-            }
-        else if (tmpPath == nullptr && tmpArguments.Positional(tmpFile))
-            {
-            tmpPath = tmpFile;
-            }
-        else
-            {
-            return tmpArguments.Refuse("usage: fieldmark-sim decode FILE.ov2 [--csv|--gpx]");
+            return tmpArguments.Exit();
             }
         }
-    if (tmpPath == nullptr)
+    if (tmpOptions.iFiles.empty())
         {
-        return tmpArguments.Refuse("missing FILE.ov2");
+        return tmpArguments.Refuse("missing FILE (%s)", KDecodeUsage);
         }
-    FILE* tmpFile = fopen(tmpPath, "rb");
-    if (tmpFile == nullptr)
+    if (tmpOptions.iFormat == EFormatOv2 && tmpOptions.iOut == nullptr && isatty(STDOUT_FILENO))
         {
-        fprintf(stderr, "fieldmark-sim: decode: cannot open %s\n", tmpPath);
+        return tmpArguments.Refuse("an OV2 file is binary: give --out FILE or redirect standard output");
+        }
+    std::vector<TCapture> tmpCaptures;
+    bool tmpFailed = false;
+    for (const char* tmpFile : tmpOptions.iFiles)
+        {
+        const TCaptureInput tmpInput = ReadCaptureFile(tmpFile);
+        for (const std::string& tmpNote : tmpInput.iNotes)
+            {
+            fprintf(stderr, "fieldmark-sim: decode: %s\n", tmpNote.c_str());
+            }
+        tmpFailed = tmpFailed || tmpInput.iRefused || tmpInput.iSkipped;
+        tmpCaptures.insert(tmpCaptures.end(), tmpInput.iCaptures.begin(), tmpInput.iCaptures.end());
+        }
+    const size_t tmpRead = tmpCaptures.size();
+    if (tmpOptions.iMerge)
+        {
+        tmpCaptures = MergeCaptures(tmpCaptures);
+        if (tmpCaptures.size() != tmpRead)
+            {
+            fprintf(stderr, "fieldmark-sim: decode: %s merged into %s\n",
+                    Counted(tmpRead, "capture", "captures").c_str(),
+                    Counted(tmpCaptures.size(), "entry", "entries").c_str());
+            }
+        }
+    if (tmpOptions.iFormat == EFormatOv2)
+        {
+        const int tmpLeftOut = CapturesLeftOutOfOv2(tmpCaptures);
+        if (tmpLeftOut > 0)
+            {
+            fprintf(stderr, "fieldmark-sim: decode: %s left out of the OV2 file (removed cameras, removal reports "
+                    "and custom captures)\n", Counted(static_cast<size_t>(tmpLeftOut), "entry", "entries").c_str());
+            }
+        }
+    if (!WriteOutput(tmpOptions.iOut, WriteCaptures(tmpCaptures, tmpOptions.iFormat)))
+        {
         return KSimExitFailure;
         }
-    std::vector<unsigned char> tmpData;
-    unsigned char tmpChunk[65536];
-    size_t tmpRead;
-    while ((tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpFile)) > 0)
-        {
-        tmpData.insert(tmpData.end(), tmpChunk, tmpChunk + tmpRead);
-        }
-    fclose(tmpFile);
-
-    const TOv2Contents tmpContents = DecodeOv2(tmpData.data(), tmpData.size());
-    const std::string tmpText = tmpGpx ? FormatCapturesGpx(tmpContents) : FormatCapturesCsv(tmpContents);
-    fwrite(tmpText.data(), 1, tmpText.size(), stdout);
-    for (const TOv2Problem& tmpProblem : tmpContents.iProblems)
-        {
-        fprintf(stderr, "fieldmark-sim: decode: %s: offset %u: %s\n", tmpPath, tmpProblem.iOffset,
-                tmpProblem.iText.c_str());
-        }
-    // One line for the names without metadata (a file from elsewhere may
-    // hold thousands); the problem column says which.
-    const TCaptureSummary tmpSummary = SummariseCaptures(tmpContents);
-    if (tmpSummary.iWithoutMetadata > 0)
-        {
-        fprintf(stderr, "fieldmark-sim: decode: %s: %d of %zu POIs carry no capture metadata%s\n", tmpPath,
-                tmpSummary.iWithoutMetadata, tmpContents.iPois.size(), tmpGpx ? "" : " (see the problem column)");
-        }
-    if (tmpSummary.iOutOfRange > 0)
-        {
-        fprintf(stderr, "fieldmark-sim: decode: %s: %d POIs lie outside -90..90 / -180..180%s\n", tmpPath,
-                tmpSummary.iOutOfRange, tmpGpx ? " and are left out of the GPX" : " (see the problem column)");
-        }
-    // A broken file is a failure even though what could be read was listed.
-    return tmpContents.iProblems.empty() ? KSimExitOk : KSimExitFailure;
+    return tmpFailed ? KSimExitFailure : KSimExitOk;
     }

@@ -17,7 +17,7 @@
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
 #include "tools/sim/SimCommands.h"
-#include "tools/sim/support/CaptureDecoder.h"
+#include "tools/captures/CaptureDecoder.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"

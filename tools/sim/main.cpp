@@ -19,7 +19,7 @@ const TSimCommand KCommands[] = {
     {"tap", SimTap, "tap --root DIR X Y"},
     {"shot", SimShot, "shot --root DIR OUT.png"},
     {"demo", SimDemo, "demo [--out DIR]"},
-    {"decode", SimDecode, "decode FILE.ov2 [--csv|--gpx]"},
+    {"decode", SimDecode, "decode FILE... [--format csv|gpx|geojson|osm|ov2] [--no-merge] [--out FILE]"},
     {"window", SimWindow, "window --root DIR [--scale N] [--app-pid PID] [--quit-after SECONDS]"},
 };
 

@@ -6,21 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "app/Ov2PoiScan.h"
 #include "app/PoiSubmission.h"
 #include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
-
-namespace
-{
-void PutLittle32(unsigned char* aOut, uint32_t aValue)
-    {
-    aOut[0] = static_cast<unsigned char>(aValue);
-    aOut[1] = static_cast<unsigned char>(aValue >> 8);
-    aOut[2] = static_cast<unsigned char>(aValue >> 16);
-    aOut[3] = static_cast<unsigned char>(aValue >> 24);
-    }
-}
+#include "tools/captures/Ov2Record.h"
 
 bool Ov2ParseCoordinate(const char* aText, int32_t* aValue)
     {
@@ -30,17 +22,12 @@ bool Ov2ParseCoordinate(const char* aText, int32_t* aValue)
 int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName)
     {
     const size_t tmpNameLength = strlen(aName);
-    unsigned char tmpRecord[KOv2PoiHeaderSize + 1024];
-    if (tmpNameLength + 1 > sizeof(tmpRecord) - KOv2PoiHeaderSize)
+    std::string tmpRecord;
+    if (tmpNameLength > KOv2MaxNameLength || !AppendOv2PoiRecord(tmpRecord, aLongitude, aLatitude, aName, tmpNameLength))
         {
         return -1;
         }
-    const uint32_t tmpLength = static_cast<uint32_t>(KOv2PoiHeaderSize + tmpNameLength + 1);
-    tmpRecord[0] = 2;
-    PutLittle32(tmpRecord + 1, tmpLength);
-    PutLittle32(tmpRecord + 5, static_cast<uint32_t>(aLongitude));
-    PutLittle32(tmpRecord + 9, static_cast<uint32_t>(aLatitude));
-    memcpy(tmpRecord + KOv2PoiHeaderSize, aName, tmpNameLength + 1);
+    const size_t tmpLength = tmpRecord.size();
     // A new file starts in the same 8-byte form the application creates.
     if (access(TDevicePath(aDevicePath).Ptr(), F_OK) != 0 && Ov2Clear(aDevicePath) != 0)
         {
@@ -59,7 +46,7 @@ int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude,
         fclose(tmpFile);
         return -1;
         }
-    bool tmpOk = fwrite(tmpRecord, 1, tmpLength, tmpFile) == tmpLength;
+    bool tmpOk = fwrite(tmpRecord.data(), 1, tmpLength, tmpFile) == tmpLength;
     tmpOk = fflush(tmpFile) == 0 && tmpOk;
     tmpOk = fsync(fileno(tmpFile)) == 0 && tmpOk;
     if (!tmpOk)

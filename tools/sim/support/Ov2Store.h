@@ -1,16 +1,17 @@
 #ifndef FIELDMARK_TOOLS_OV2STORE_H
 #define FIELDMARK_TOOLS_OV2STORE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 // The POI store of the simulated navigation application: ordinary OV2 files
 // as other POI tools read them. All numbers little-endian.
 //   empty file:  the application's (KEmptyCategoryFile, app/PoiSubmission.h)
-//   simple POI:  type 2, 32-bit record length, longitude, latitude (32-bit,
-//                degrees x 100000), the name, a NUL
+//   simple POI:  tools/captures/Ov2Record.h
 // Paths are device paths, resolved through the device root.
 
-const int KOv2PoiHeaderSize = 13;
+// Longest name the store takes in one record.
+const size_t KOv2MaxNameLength = 1023;
 
 // Reads a coordinate text (degrees x 100000, decimals allowed) rounded to
 // the nearest unit, halves away from zero (-2.5 gives -3). False for text

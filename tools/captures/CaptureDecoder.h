@@ -10,7 +10,7 @@
 
 // Reading captures back: the POI records of an OV2 category file, and the
 // metadata that a camera POI carries in its name
-// ("Gatso 30 mph !01<base64>!"), and the CSV and GPX listings made of them.
+// ("Gatso 30 mph !01<base64>!"). The readers (CaptureReaders.h) build on it.
 
 struct TOv2Poi
     {
@@ -24,6 +24,7 @@ struct TOv2Problem
     {
     uint32_t iOffset;
     std::string iText;
+    bool iFatal; // the walk ended here
     };
 
 struct TOv2Contents
@@ -37,6 +38,9 @@ struct TOv2Contents
 // the walk with a problem; nothing outside aData is read.
 TOv2Contents DecodeOv2(const unsigned char* aData, size_t aSize);
 
+// True when aData starts with a whole record that DecodeOv2 reads.
+bool Ov2StartsWithRecord(const unsigned char* aData, size_t aSize);
+
 struct TCaptureMetadata
     {
     bool iValid;             // the name carried a readable "01" payload
@@ -47,6 +51,7 @@ struct TCaptureMetadata
     std::string iDeviceId;
     std::string iDate;       // YYYY-MM-DD
     std::string iTime;       // hh:mm:ss UTC
+    std::string iStamp;      // the GPS time stamp as stored, "YYYYMMDD hhmmss"
     int iType;
     int iSpeedCode;
     int iDirection;
@@ -69,19 +74,5 @@ std::string TextAsUtf8(const std::string& aText);
 // "" for a position on the earth, else what is wrong with it (latitude
 // outside -90..90, longitude outside -180..180).
 std::string CoordinateProblem(const TOv2Poi& aPoi);
-
-struct TCaptureSummary
-    {
-    int iWithoutMetadata; // names that carry no capture metadata
-    int iOutOfRange;      // positions that cannot be on the earth
-    };
-TCaptureSummary SummariseCaptures(const TOv2Contents& aContents);
-
-// The whole listing, as CSV (one header line) or GPX 1.1, every text in
-// UTF-8. The CSV's problem column names what is missing or wrong; control
-// characters in its fields are written as \xHH. A POI whose position cannot
-// be on the earth has no GPX waypoint.
-std::string FormatCapturesCsv(const TOv2Contents& aContents);
-std::string FormatCapturesGpx(const TOv2Contents& aContents);
 
 #endif

@@ -1,4 +1,4 @@
-#include "tools/sim/support/CaptureDecoder.h"
+#include "tools/captures/CaptureDecoder.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +27,7 @@ std::string TextUpTo(const unsigned char* aAt, size_t aMax)
 
 void AddProblem(TOv2Contents& aContents, size_t aOffset, const std::string& aText)
     {
-    aContents.iProblems.push_back({static_cast<uint32_t>(aOffset), aText});
+    aContents.iProblems.push_back({static_cast<uint32_t>(aOffset), aText, true});
     }
 
 std::string Text(const TCaptureText& aText)
@@ -40,45 +40,6 @@ std::string CoordinateText(int32_t aValue)
     char tmpText[32];
     snprintf(tmpText, sizeof(tmpText), "%.5f", aValue / 100000.0);
     return tmpText;
-    }
-
-bool IsControl(unsigned char aChar)
-    {
-    return aChar < 0x20 || aChar == 0x7F;
-    }
-
-// Control characters become "\xHH" so that one POI stays one plain line;
-// a field holding ',' or '"' is quoted.
-std::string CsvField(const std::string& aText)
-    {
-    std::string tmpText;
-    for (unsigned char tmpChar : aText)
-        {
-        if (IsControl(tmpChar))
-            {
-            char tmpEscape[8];
-            snprintf(tmpEscape, sizeof(tmpEscape), "\\x%02X", tmpChar);
-            tmpText += tmpEscape;
-            }
-        else
-            {
-            tmpText += static_cast<char>(tmpChar);
-            }
-        }
-    if (tmpText.find_first_of(",\"") == std::string::npos)
-        {
-        return tmpText;
-        }
-    std::string tmpOut = "\"";
-    for (char tmpChar : tmpText)
-        {
-        tmpOut += tmpChar;
-        if (tmpChar == '"')
-            {
-            tmpOut += '"';
-            }
-        }
-    return tmpOut + "\"";
     }
 
 // Characters 0x80 to 0x9F of Windows-1252; 0 where the code page has none.
@@ -106,66 +67,6 @@ void AppendUtf8(std::string& aOut, uint32_t aCode)
         }
     }
 
-// aText is UTF-8 (TextAsUtf8).
-std::string XmlText(const std::string& aText)
-    {
-    std::string tmpOut;
-    for (size_t tmpAt = 0; tmpAt < aText.size(); ++tmpAt)
-        {
-        const unsigned char tmpChar = static_cast<unsigned char>(aText[tmpAt]);
-        // U+FFFE and U+FFFF are no XML characters either.
-        if (tmpChar == 0xEF && aText.compare(tmpAt, 2, "\xEF\xBF") == 0 && tmpAt + 2 < aText.size()
-            && (aText[tmpAt + 2] == '\xBE' || aText[tmpAt + 2] == '\xBF'))
-            {
-            tmpOut += '?';
-            tmpAt += 2;
-            continue;
-            }
-        switch (tmpChar)
-            {
-            case '&': tmpOut += "&amp;"; break;
-            case '<': tmpOut += "&lt;"; break;
-            case '>': tmpOut += "&gt;"; break;
-            case '"': tmpOut += "&quot;"; break;
-            default:
-                // Control characters are not allowed in XML 1.0 text.
-                if (tmpChar < 0x20 && tmpChar != '\t' && tmpChar != '\n')
-                    {
-                    tmpOut += '?';
-                    }
-                else
-                    {
-                    tmpOut += static_cast<char>(tmpChar);
-                    }
-            }
-        }
-    return tmpOut;
-    }
-
-std::string Describe(const TCaptureMetadata& aMeta)
-    {
-    if (!aMeta.iValid)
-        {
-        return "no capture metadata: " + aMeta.iProblem;
-        }
-    return std::string("type ") + CameraTypeName(aMeta.iType) + "; speed limit " +
-           SpeedLimitName(aMeta.iSpeedCode) + "; direction " + DirectionName(aMeta.iDirection) +
-           "; speed " + TextAsUtf8(aMeta.iSpeed) + " km/h; heading " + TextAsUtf8(aMeta.iHeading) + "; device " +
-           TextAsUtf8(aMeta.iDeviceId) + "; GPS " + TextAsUtf8(aMeta.iDate) + " " + TextAsUtf8(aMeta.iTime) + " UTC";
-    }
-
-// The problem column: why the name carries no metadata, and a position that
-// cannot be on the earth.
-std::string ProblemText(const TOv2Poi& aPoi, const TCaptureMetadata& aMeta)
-    {
-    std::string tmpProblem = aMeta.iValid ? "" : aMeta.iProblem;
-    const std::string tmpCoordinates = CoordinateProblem(aPoi);
-    if (!tmpCoordinates.empty())
-        {
-        tmpProblem += (tmpProblem.empty() ? "" : "; ") + tmpCoordinates;
-        }
-    return tmpProblem;
-    }
 }
 
 bool IsValidUtf8(const std::string& aText)
@@ -269,23 +170,6 @@ std::string CoordinateProblem(const TOv2Poi& aPoi)
     return tmpProblem;
     }
 
-TCaptureSummary SummariseCaptures(const TOv2Contents& aContents)
-    {
-    TCaptureSummary tmpSummary = TCaptureSummary();
-    for (const TOv2Poi& tmpPoi : aContents.iPois)
-        {
-        if (!DecodeCaptureName(tmpPoi.iName).iValid)
-            {
-            ++tmpSummary.iWithoutMetadata;
-            }
-        if (!CoordinateProblem(tmpPoi).empty())
-            {
-            ++tmpSummary.iOutOfRange;
-            }
-        }
-    return tmpSummary;
-    }
-
 TOv2Contents DecodeOv2(const unsigned char* aData, size_t aSize)
     {
     TOv2Contents tmpContents;
@@ -320,6 +204,7 @@ TOv2Contents DecodeOv2(const unsigned char* aData, size_t aSize)
             if (tmpPoi.iName.size() == tmpLength - 13)
                 {
                 AddProblem(tmpContents, tmpAt, "name without its terminating zero");
+                tmpContents.iProblems.back().iFatal = false;
                 }
             tmpContents.iPois.push_back(tmpPoi);
             }
@@ -344,6 +229,7 @@ TCaptureMetadata DecodeCaptureName(const std::string& aName)
     tmpMeta.iDeviceId = Text(tmpName.iDeviceId);
     const std::string tmpStamp = Text(tmpName.iTimestamp); // YYYYMMDD hhmmss
     tmpMeta.iDate = tmpStamp.substr(0, 4) + "-" + tmpStamp.substr(4, 2) + "-" + tmpStamp.substr(6, 2);
+    tmpMeta.iStamp = tmpStamp;
     tmpMeta.iTime = tmpStamp.substr(9, 2) + ":" + tmpStamp.substr(11, 2) + ":" + tmpStamp.substr(13, 2);
     tmpMeta.iType = tmpName.iType;
     tmpMeta.iSpeedCode = tmpName.iSpeedCode;
@@ -352,48 +238,12 @@ TCaptureMetadata DecodeCaptureName(const std::string& aName)
     return tmpMeta;
     }
 
-std::string FormatCapturesCsv(const TOv2Contents& aContents)
+bool Ov2StartsWithRecord(const unsigned char* aData, size_t aSize)
     {
-    std::string tmpOut = "latitude,longitude,name,camera_type,speed_limit,direction,speed_kmh,heading,"
-                         "device_id,gps_date,gps_time_utc,problem\n";
-    for (const TOv2Poi& tmpPoi : aContents.iPois)
+    if (aSize == 0)
         {
-        const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
-        tmpOut += CoordinateText(tmpPoi.iLatitude) + "," + CoordinateText(tmpPoi.iLongitude) + "," +
-                  CsvField(TextAsUtf8(tmpPoi.iName)) + ",";
-        if (tmpMeta.iValid)
-            {
-            tmpOut += std::string(CameraTypeName(tmpMeta.iType)) + "," + SpeedLimitName(tmpMeta.iSpeedCode) + "," +
-                      DirectionName(tmpMeta.iDirection) + "," + CsvField(TextAsUtf8(tmpMeta.iSpeed)) + "," +
-                      CsvField(TextAsUtf8(tmpMeta.iHeading)) + "," + CsvField(TextAsUtf8(tmpMeta.iDeviceId)) + "," +
-                      CsvField(TextAsUtf8(tmpMeta.iDate)) + "," + CsvField(TextAsUtf8(tmpMeta.iTime)) + ",";
-            }
-        else
-            {
-            tmpOut += ",,,,,,,,";
-            }
-        tmpOut += CsvField(ProblemText(tmpPoi, tmpMeta)) + "\n";
+        return false;
         }
-    return tmpOut;
-    }
-
-std::string FormatCapturesGpx(const TOv2Contents& aContents)
-    {
-    std::string tmpOut =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"fieldmark-sim decode\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
-    for (const TOv2Poi& tmpPoi : aContents.iPois)
-        {
-        if (!CoordinateProblem(tmpPoi).empty())
-            {
-            continue; // no waypoint can stand there; the CSV names it
-            }
-        const TCaptureMetadata tmpMeta = DecodeCaptureName(tmpPoi.iName);
-        tmpOut += "  <wpt lat=\"" + CoordinateText(tmpPoi.iLatitude) + "\" lon=\"" +
-                  CoordinateText(tmpPoi.iLongitude) + "\">\n";
-        tmpOut += "    <name>" + XmlText(TextAsUtf8(tmpPoi.iName)) + "</name>\n";
-        tmpOut += "    <desc>" + XmlText(Describe(tmpMeta)) + "</desc>\n";
-        tmpOut += "  </wpt>\n";
-        }
-    return tmpOut + "</gpx>\n";
+    const TOv2Contents tmpContents = DecodeOv2(aData, aSize);
+    return tmpContents.iProblems.empty() || tmpContents.iProblems[0].iOffset > 0 || !tmpContents.iProblems[0].iFatal;
     }
