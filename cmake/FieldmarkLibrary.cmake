@@ -28,3 +28,13 @@ function(fm_program name)
       VERBATIM)
   endif()
 endfunction()
+
+# fm_strict_warnings(TARGET): the warnings a folder has been cleaned of, as
+# errors under GCC (the host build that scripts/test.sh runs and the device
+# build); under clang (the fuzz build) the same warnings stay warnings, since
+# clang's -Wconversion reaches further than GCC's.
+function(fm_strict_warnings name)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wshadow -Wconversion
+    $<$<CXX_COMPILER_ID:GNU>:-Werror>
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+endfunction()

@@ -438,7 +438,7 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
                          unsigned int aToX, unsigned int aFromY, unsigned int aToY)
     {
     const long tmpBytesPerPixel = static_cast<long>(iBitsPerPixel / 8);
-    const long tmpRun = static_cast<long>(aToY - aFromY) * tmpBytesPerPixel;
+    const long tmpRunBytes = static_cast<long>(aToY - aFromY) * tmpBytesPerPixel;
     const long tmpFirst = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aToY);
     const long tmpLast = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aToY);
     const long tmpSecond = aToX > aFromX ? aFrameBuffer.GetPixelOffset(aX + aFromX + 1, aY + aToY) : tmpFirst;
@@ -446,7 +446,7 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
     const long tmpFirstTop = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aFromY);
     const long tmpLastTop = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY);
     const bool tmpEven = tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
-                         tmpFirstTop == tmpFirst + tmpRun && tmpLastTop == tmpLast + tmpRun;
+                         tmpFirstTop == tmpFirst + tmpRunBytes && tmpLastTop == tmpLast + tmpRunBytes;
     // The packed pixels of the column drawn next.
     const unsigned short* tmpPixels = iRunIndex == nullptr ? nullptr : PackedPixelsOf(aFromX);
     if (!tmpEven)
@@ -507,7 +507,7 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
         const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
         if (tmpRunFrom <= tmpRunTo)
             {
-            CopyCells(aTarget + (tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
+            CopyCells(aTarget + static_cast<size_t>(tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
                       tmpRunTo - tmpRunFrom + 1);
             }
         }
