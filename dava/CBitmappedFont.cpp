@@ -116,9 +116,10 @@ unsigned int ColumnRuns(const unsigned char* aData, unsigned int aColumns, unsig
                 }
             if (aRuns != nullptr)
                 {
-                aRuns[3 * tmpCount] = static_cast<unsigned char>(tmpColumn);
-                aRuns[3 * tmpCount + 1] = static_cast<unsigned char>(tmpFirst);
-                aRuns[3 * tmpCount + 2] = static_cast<unsigned char>(tmpRow - tmpFirst);
+                unsigned char* const tmpRun = aRuns + 3 * static_cast<size_t>(tmpCount);
+                tmpRun[0] = static_cast<unsigned char>(tmpColumn);
+                tmpRun[1] = static_cast<unsigned char>(tmpFirst);
+                tmpRun[2] = static_cast<unsigned char>(tmpRow - tmpFirst);
                 }
             ++tmpCount;
             }

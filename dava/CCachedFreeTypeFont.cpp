@@ -3,6 +3,7 @@
 // run of table hits and opened again for the next new character.
 #include "dava/CCachedFreeTypeFont.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -32,7 +33,7 @@ bool HasPixels(const FT_Bitmap& aBitmap)
     const unsigned char tmpRestMask = static_cast<unsigned char>(0xFF00u >> tmpRest);
     for (unsigned int tmpRow = 0; tmpRow < aBitmap.rows; ++tmpRow)
         {
-        const unsigned char* tmpLine = aBitmap.buffer + static_cast<size_t>(tmpRow) * aBitmap.pitch;
+        const unsigned char* tmpLine = aBitmap.buffer + static_cast<ptrdiff_t>(tmpRow) * aBitmap.pitch;
         for (unsigned int tmpByte = 0; tmpByte < tmpBytes; ++tmpByte)
             {
             if (0 != tmpLine[tmpByte])

@@ -125,7 +125,7 @@ void StorePairsUnaligned(char* aFirst, uint32_t aWord, unsigned int aCount)
     {
     for (unsigned int tmpIndex = 0; tmpIndex < aCount; ++tmpIndex)
         {
-        memcpy(aFirst + tmpIndex * 4u, &aWord, sizeof(aWord));
+        memcpy(aFirst + static_cast<size_t>(tmpIndex) * 4u, &aWord, sizeof(aWord));
         }
     }
 
@@ -145,7 +145,7 @@ void FillCells(char* aFirst, unsigned int aCells, uint16_t aColour)
         StorePairsUnaligned(aFirst, tmpWord, aCells / 2);
         if (aCells % 2 != 0)
             {
-            StorePixel(aFirst + (aCells - 1) * 2u, aColour);
+            StorePixel(aFirst + static_cast<size_t>(aCells - 1) * 2u, aColour);
             }
         return;
         }
@@ -158,7 +158,7 @@ void FillCells(char* aFirst, unsigned int aCells, uint16_t aColour)
     StorePairs(aFirst, tmpWord, aCells / 2);
     if (aCells % 2 != 0)
         {
-        StorePixel(aFirst + (aCells - 1) * 2u, aColour);
+        StorePixel(aFirst + static_cast<size_t>(aCells - 1) * 2u, aColour);
         }
     }
 
@@ -238,7 +238,7 @@ void FillColumnCells(char* aLow, unsigned int aCells, ptrdiff_t aStride, unsigne
     const unsigned int tmpBelow = reinterpret_cast<uintptr_t>(aLow) % 4 != 0 ? 1u : 0u;
     const unsigned int tmpPairs = (aCells - tmpBelow) / 2;
     const unsigned int tmpAbove = (aCells - tmpBelow) % 2;
-    char* const tmpPairStart = aLow + tmpBelow * 2;
+    char* const tmpPairStart = aLow + static_cast<size_t>(tmpBelow) * 2;
     const uint32_t tmpWord = static_cast<uint32_t>(aColour) | (static_cast<uint32_t>(aColour) << 16);
     if (tmpPairs > 0)
         {
@@ -257,7 +257,7 @@ void FillColumnCells(char* aLow, unsigned int aCells, ptrdiff_t aStride, unsigne
         }
     if (tmpAbove != 0)
         {
-        StoreCellRow(tmpPairStart + tmpPairs * 4u, aStride, aColumns, aColour);
+        StoreCellRow(tmpPairStart + static_cast<size_t>(tmpPairs) * 4u, aStride, aColumns, aColour);
         }
     }
 
@@ -311,7 +311,7 @@ void FillLinear(char* aLow, ptrdiff_t aStride, unsigned int aColumns, unsigned i
             continue;
             }
         const unsigned int tmpRight = aColumns - 1 - tmpDistance;
-        FillColumnCells(aLow + static_cast<ptrdiff_t>(tmpDistance) * aStride + tmpIndent * 2u, tmpCells - 2 * tmpIndent,
+        FillColumnCells(aLow + static_cast<ptrdiff_t>(tmpDistance) * aStride + static_cast<size_t>(tmpIndent) * 2u, tmpCells - 2 * tmpIndent,
                         static_cast<ptrdiff_t>(tmpRight - tmpDistance) * aStride, tmpRight == tmpDistance ? 1 : 2,
                         aColour);
         }
@@ -351,7 +351,7 @@ void CDesktop::VLine(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int a
     const unsigned int tmpPairs = tmpCount / 2;
     if (tmpPairs > 0)
         {
-        char* tmpLowest = tmpBuffer - 2 - (tmpPairs - 1) * 4u;
+        char* tmpLowest = tmpBuffer - 2 - static_cast<size_t>(tmpPairs - 1) * 4u;
         if (reinterpret_cast<uintptr_t>(tmpLowest) % 4 == 0)
             {
             StorePairs(tmpLowest, tmpWord, tmpPairs);

@@ -35,7 +35,7 @@ class CImage;
 class CImageCache
     {
 public:
-    static const size_t KDefaultBudget = 512 * 1024;
+    static const size_t KDefaultBudget = static_cast<size_t>(512) * 1024;
     static const int KMaxEntries = 48;
     // A count of uses that reaches this halves every count.
     static const unsigned long KUseCeiling = 256;

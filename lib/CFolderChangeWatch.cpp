@@ -153,11 +153,10 @@ void CFolderChangeWatch::TakeEvents()
             for (TFolder& tmpFolder : iFolders)
                 {
                 const bool tmpMine = tmpFolder.iWatch >= 0 && tmpFolder.iWatch == tmpEvent.wd;
-                if ((tmpEvent.mask & IN_Q_OVERFLOW) != 0 && tmpFolder.iWatch >= 0)
-                    {
-                    Bump(tmpFolder); // events were lost: anything may have changed
-                    }
-                else if (tmpMine && (tmpEvent.mask & IN_IGNORED) != 0)
+                // An overflow names no watch (wd -1), so it is never a folder's
+                // own event: events were lost, anything may have changed.
+                const bool tmpLost = (tmpEvent.mask & IN_Q_OVERFLOW) != 0 && tmpFolder.iWatch >= 0;
+                if (tmpMine && (tmpEvent.mask & IN_IGNORED) != 0)
                     {
                     tmpFolder.iWatch = -1; // the kernel has let it go already
                     tmpFolder.iGeneration = 0;
@@ -166,7 +165,7 @@ void CFolderChangeWatch::TakeEvents()
                     {
                     Drop(tmpFolder);
                     }
-                else if (tmpMine)
+                else if (tmpMine || tmpLost)
                     {
                     Bump(tmpFolder);
                     }

@@ -3,6 +3,7 @@
 #include "lib/TString.h"
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -293,7 +294,7 @@ void TString::Append(const TString& aOther)
         return;
         }
     const int tmpCount = ClampCount(aOther.Length(), (Capacity() - iLength) / 2);
-    memmove(Ptr() + iLength, aOther.Ptr() + 2, static_cast<size_t>(2 * tmpCount));
+    memmove(Ptr() + iLength, aOther.Ptr() + 2, 2u * static_cast<size_t>(tmpCount));
     iLength += 2 * tmpCount;
     }
 
@@ -357,11 +358,12 @@ void TString::Insert(int aIndex, const TString& aOther)
             return;
             }
         const int tmpAt = 2 + 2 * aIndex;
-        memmove(tmpText + tmpAt + 2 * tmpCount, tmpText + tmpAt, static_cast<size_t>(iLength - tmpAt));
+        memmove(tmpText + tmpAt + 2 * static_cast<ptrdiff_t>(tmpCount), tmpText + tmpAt,
+                static_cast<size_t>(iLength - tmpAt));
         const char* tmpSource = aOther.Ptr();
         if (aOther.IsWide())
             {
-            memmove(tmpText + tmpAt, tmpSource + 2, static_cast<size_t>(2 * tmpCount));
+            memmove(tmpText + tmpAt, tmpSource + 2, 2u * static_cast<size_t>(tmpCount));
             }
         else
             {

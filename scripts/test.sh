@@ -18,6 +18,10 @@ bash scripts/deps.sh
 jobs=$(nproc)
 cmake -S . -B "$build_dir" "${cmake_options[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
+# lib/ and dava/ stay free of clang-tidy's findings (.clang-tidy).
+if [ "$build_dir" = build ]; then
+  bash scripts/tidy.sh "$build_dir"
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,0 +1,26 @@
+#!/bin/bash
+# clang-tidy with the checks of .clang-tidy over the folders kept free of its
+# findings (lib/, dava/); any finding fails. As root it installs clang-tidy
+# when it is missing; otherwise, without clang-tidy, it says so and passes.
+#   scripts/tidy.sh [BUILD_DIR]    (default build; needs its compile_commands.json)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+if ! command -v clang-tidy >/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "tidy: clang-tidy is not installed, skipped (apt-get install clang-tidy)"
+    exit 0
+  fi
+  bash scripts/deps.sh clang-tidy
+fi
+[ -f "$build/compile_commands.json" ] || { echo "tidy: $build/compile_commands.json is missing (configure $build first)" >&2; exit 1; }
+
+# The compile commands are GCC's: options clang does not know are passed
+# over, and GCC's narrower -Wconversion is kept (clang's adds sign changes).
+if ! ls lib/*.cpp dava/*.cpp | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
+    --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-sign-conversion 2>/dev/null; then
+  echo "tidy: clang-tidy found the problems above in lib/ or dava/" >&2
+  exit 1
+fi
+echo "tidy: lib/ and dava/ pass clang-tidy"
