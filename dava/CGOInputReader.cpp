@@ -9,12 +9,12 @@
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "dava/DAVAUtil.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "lib/MonotonicClock.h"
 
 namespace
 {
@@ -50,11 +50,11 @@ bool IsWaitable(int aDevice)
     return aDevice >= 0 && fstat(aDevice, &tmpInfo) == 0 && (S_ISCHR(tmpInfo.st_mode) || S_ISFIFO(tmpInfo.st_mode));
     }
 
-int64_t ClockMilliseconds()
+// Milliseconds from now until aEnd on the program's clock; 0 once it is past.
+int64_t MillisecondsUntil(TMonotonicTime aEnd)
     {
-    struct timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<int64_t>(tmpNow.tv_sec) * 1000 + tmpNow.tv_nsec / 1000000;
+    const TMonotonicTime tmpNow = MonotonicClock();
+    return tmpNow >= aEnd ? 0 : static_cast<int64_t>(aEnd - tmpNow);
     }
 
 void SleepMilliseconds(int64_t aMilliseconds)
@@ -162,7 +162,7 @@ bool CGOInputReader::ReadRemote(int& aKey)
 
 unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aTimeoutMilliseconds)
     {
-    const int64_t tmpEnd = ClockMilliseconds() + aTimeoutMilliseconds;
+    const TMonotonicTime tmpEnd = MonotonicClock() + aTimeoutMilliseconds;
     struct pollfd tmpPoll[2];
     unsigned int tmpBits[2];
     int tmpCount = 0;
@@ -182,7 +182,7 @@ unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aT
         }
     while (tmpCount > 0)
         {
-        const int64_t tmpLeft = tmpEnd - ClockMilliseconds();
+        const int64_t tmpLeft = MillisecondsUntil(tmpEnd);
         if (tmpLeft <= 0)
             {
             return 0;
@@ -227,7 +227,7 @@ unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aT
             }
         tmpCount = tmpKept;
         }
-    SleepMilliseconds(tmpEnd - ClockMilliseconds());
+    SleepMilliseconds(MillisecondsUntil(tmpEnd));
     return 0;
     }
 
