@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
@@ -21,6 +22,9 @@
 
 namespace PollBench
 {
+using BenchSupport::Now;
+using BenchSupport::WriteFile;
+
 class TCountingHandler : public MCommandHandlerInterface
     {
 public:
@@ -31,26 +35,6 @@ public:
         }
     int iCalls = 0;
     };
-
-inline double Now()
-    {
-    timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) / 1e9;
-    }
-
-inline void WriteFile(const std::string& aPath, const char* aData, size_t aLength)
-    {
-    FILE* tmpFile = fopen(aPath.c_str(), "wb");
-    if (tmpFile == nullptr || fwrite(aData, 1, aLength, tmpFile) != aLength)
-        {
-        fprintf(stderr, "cannot write %s\n", aPath.c_str());
-        }
-    if (tmpFile != nullptr)
-        {
-        fclose(tmpFile);
-        }
-    }
 
 // Files aFrom to aTo - 1: other programs' messages and markers, markers
 // this program leaves alone, and other files.

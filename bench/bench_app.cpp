@@ -36,15 +36,13 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/DeviceTree.h"
+#include "bench/BenchSupport.h"
 
 namespace
 {
-double Now(clockid_t aClock)
-    {
-    timespec tmpTime;
-    clock_gettime(aClock, &tmpTime);
-    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
-    }
+using BenchSupport::Now;
+using BenchSupport::ReadFile;
+using BenchSupport::WriteFile;
 
 std::string AppFolderSource()
     {
@@ -59,35 +57,6 @@ std::string AppFolderSource()
     tmpPath = tmpPath.substr(0, tmpPath.rfind('/')); // bench/
     tmpPath = tmpPath.substr(0, tmpPath.rfind('/')); // build folder
     return tmpPath + "/appfolder/Fieldmark";
-    }
-
-void WriteFile(const std::string& aPath, const std::string& aContent)
-    {
-    FILE* tmpFile = fopen(aPath.c_str(), "wb");
-    if (tmpFile == nullptr)
-        {
-        return;
-        }
-    fwrite(aContent.data(), 1, aContent.size(), tmpFile);
-    fclose(tmpFile);
-    }
-
-std::string ReadFile(const std::string& aPath)
-    {
-    std::string tmpContent;
-    FILE* tmpFile = fopen(aPath.c_str(), "rb");
-    if (tmpFile == nullptr)
-        {
-        return tmpContent;
-        }
-    char tmpBuffer[65536];
-    size_t tmpRead = 0;
-    while ((tmpRead = fread(tmpBuffer, 1, sizeof(tmpBuffer), tmpFile)) > 0)
-        {
-        tmpContent.append(tmpBuffer, tmpRead);
-        }
-    fclose(tmpFile);
-    return tmpContent;
     }
 
 void CopyFolder(const std::string& aFrom, const std::string& aTo)

@@ -24,19 +24,15 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/TMemoryFrameBuffer.h"
+#include "bench/BenchSupport.h"
 
 namespace
 {
+using BenchSupport::Now;
+
 void Clobber(void* aPointer)
     {
     asm volatile("" : : "r"(aPointer) : "memory");
-    }
-
-double Now()
-    {
-    struct timespec tmpTime;
-    clock_gettime(CLOCK_MONOTONIC, &tmpTime);
-    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
     }
 
 // Best time per call of aStep over the rounds.

@@ -27,9 +27,12 @@
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "tests/support/TMemoryFrameBuffer.h"
+#include "bench/BenchSupport.h"
 
 namespace
 {
+using BenchSupport::Now;
+
 // Counts glyph lookups and the glyphs that had to be made.
 class TCountingFont : public CCachedFreeTypeFont
     {
@@ -50,13 +53,6 @@ protected:
         }
     };
 
-double NowSeconds()
-    {
-    timespec tmpNow;
-    clock_gettime(CLOCK_MONOTONIC, &tmpNow);
-    return static_cast<double>(tmpNow.tv_sec) + static_cast<double>(tmpNow.tv_nsec) * 1e-9;
-    }
-
 // Best time of one draw over aRounds rounds of aDraws draws each.
 double TimeDraw(MFont& aFont, MFrameBuffer& aFrame, const char* aText, int aRounds, int aDraws)
     {
@@ -67,12 +63,12 @@ double TimeDraw(MFont& aFont, MFrameBuffer& aFrame, const char* aText, int aRoun
     double tmpBest = 1e30;
     for (int tmpRound = 0; tmpRound < aRounds; ++tmpRound)
         {
-        const double tmpStart = NowSeconds();
+        const double tmpStart = Now();
         for (int tmpDraw = 0; tmpDraw < aDraws; ++tmpDraw)
             {
             aFont.Render(aFrame, aText, 4, 100, 0xFFFFu);
             }
-        const double tmpEach = (NowSeconds() - tmpStart) / aDraws;
+        const double tmpEach = (Now() - tmpStart) / aDraws;
         tmpBest = tmpEach < tmpBest ? tmpEach : tmpBest;
         }
     return tmpBest;
@@ -233,7 +229,7 @@ int main(int aArgc, char** aArgv)
     double tmpCold = 1e30;
     for (int tmpRound = 0; tmpRound < (CountingOnly() ? 1 : 20); ++tmpRound)
         {
-        const double tmpStart = NowSeconds();
+        const double tmpStart = Now();
         MFont* tmpFont = MFont::CreateTrueTypeFont(tmpFontFile, KSize);
         if (tmpFont == nullptr)
             {
@@ -241,7 +237,7 @@ int main(int aArgc, char** aArgv)
             return 1;
             }
         tmpFont->Render(tmpFrame, KText, 4, 100, 0xFFFFu);
-        const double tmpEach = NowSeconds() - tmpStart;
+        const double tmpEach = Now() - tmpStart;
         tmpCold = tmpEach < tmpCold ? tmpEach : tmpCold;
         delete tmpFont;
         }

@@ -28,9 +28,12 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/DeviceTree.h"
 #include "tests/support/TMemoryFrameBuffer.h"
+#include "bench/BenchSupport.h"
 
 namespace
 {
+using BenchSupport::Now;
+
 const unsigned int KIconWidth = 78;
 const unsigned int KIconHeight = 50;
 const unsigned int KScreenWidth = 320;
@@ -56,13 +59,6 @@ std::string PictureFile(unsigned int aWidth, unsigned int aHeight)
             }
         return (200u << 16) | (((tmpY * 5) & 0xFFu) << 8) | ((aX * 3) & 0xFFu);
     });
-    }
-
-double Now()
-    {
-    struct timespec tmpTime;
-    clock_gettime(CLOCK_MONOTONIC, &tmpTime);
-    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
     }
 
 std::string WritePicture(const std::string& aFolder, const char* aName, unsigned int aWidth, unsigned int aHeight)

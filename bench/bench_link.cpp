@@ -56,24 +56,14 @@
 #include "tools/sim/support/InitDeviceRoot.h"
 #include "tests/support/DeviceTree.h"
 #include "tools/sim/support/NavPeer.h"
+#include "bench/BenchSupport.h"
 
 namespace
 {
+using BenchSupport::Now;
+using BenchSupport::WriteFile;
+
 const char* const KModeNames[2] = {"inotify", "100 ms poll"};
-
-double Now()
-    {
-    timespec tmpTime;
-    clock_gettime(CLOCK_MONOTONIC, &tmpTime);
-    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
-    }
-
-double CpuNow()
-    {
-    timespec tmpTime;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &tmpTime);
-    return tmpTime.tv_sec + tmpTime.tv_nsec * 1e-9;
-    }
 
 double Median(std::vector<double> aValues)
     {
@@ -119,16 +109,6 @@ void StopChild(pid_t aChild)
     {
     kill(aChild, SIGKILL);
     waitpid(aChild, nullptr, 0);
-    }
-
-void WriteFile(const std::string& aPath, const std::string& aContent)
-    {
-    FILE* tmpFile = fopen(aPath.c_str(), "wb");
-    if (tmpFile != nullptr)
-        {
-        fwrite(aContent.data(), 1, aContent.size(), tmpFile);
-        fclose(tmpFile);
-        }
     }
 
 bool Exists(const std::string& aPath)
@@ -260,10 +240,10 @@ std::vector<double> IdleLoop(const std::string& aRoot, int aMode, double aSecond
         gRunning = false;
     });
     const long tmpSwitches = VoluntarySwitches();
-    const double tmpCpu = CpuNow();
+    const double tmpCpu = Now(CLOCK_PROCESS_CPUTIME_ID);
     const double tmpWall = Now();
     RunPollingLoop();
-    const double tmpCpuUsed = CpuNow() - tmpCpu;
+    const double tmpCpuUsed = Now(CLOCK_PROCESS_CPUTIME_ID) - tmpCpu;
     const double tmpWallUsed = Now() - tmpWall;
     const double tmpWakes = static_cast<double>(VoluntarySwitches() - tmpSwitches) / tmpWallUsed;
     tmpTimer.join();
