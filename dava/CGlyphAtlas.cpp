@@ -131,7 +131,7 @@ bool StampMatches(const unsigned char* aHeader, const uint32_t aStamp[KStampWord
     bool tmpAllZero = true;
     for (unsigned int tmpWord = 0; tmpWord < KStampWords; ++tmpWord)
         {
-        const uint32_t tmpKept = Get32(aHeader + KStampAt + 4 * tmpWord);
+        const uint32_t tmpKept = Get32(aHeader + KStampAt + 4 * static_cast<size_t>(tmpWord));
         if (tmpKept != aStamp[tmpWord])
             {
             return false;
@@ -222,7 +222,7 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
         Put32(tmpOut, aPixelSize);
         for (unsigned int tmpParameter = 0; tmpParameter < 4; ++tmpParameter)
             {
-            Put32(tmpOut + KParametersAt + 4 * tmpParameter,
+            Put32(tmpOut + KParametersAt + 4 * static_cast<size_t>(tmpParameter),
                   static_cast<uint32_t>(tmpFont.GetFontParameter(static_cast<MFont::EFontParameters>(tmpParameter))));
             }
         Put32(tmpOut + KBlankWidthAt, tmpFont.BlankWidth());
@@ -230,7 +230,7 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
         unsigned int tmpBitsAt = KBitsAt;
         for (unsigned int tmpChar = 0; tmpChar < KGlyphCount; ++tmpChar)
             {
-            unsigned char* tmpRecord = tmpOut + KRecordsAt + tmpChar * KRecordSize;
+            unsigned char* tmpRecord = tmpOut + KRecordsAt + static_cast<size_t>(tmpChar) * KRecordSize;
             tmpRecord[0] = tmpKinds[tmpChar];
             if (tmpKinds[tmpChar] != CAtlasGlyphs::EGlyphReady)
                 {
@@ -275,7 +275,7 @@ unsigned int CAtlasGlyphs::PixelSize() const
 int CAtlasGlyphs::Parameter(MFont::EFontParameters aParameter) const
     {
     const unsigned int tmpIndex = static_cast<unsigned int>(aParameter);
-    return tmpIndex < 4 ? static_cast<int32_t>(Get32(iSection + KParametersAt + 4 * tmpIndex)) : 0;
+    return tmpIndex < 4 ? static_cast<int32_t>(Get32(iSection + KParametersAt + 4 * static_cast<size_t>(tmpIndex))) : 0;
     }
 
 unsigned int CAtlasGlyphs::BlankWidth() const
@@ -289,7 +289,7 @@ CAtlasGlyphs::EGlyphKind CAtlasGlyphs::Glyph(unsigned int aChar, TGlyph& aGlyph)
         {
         return EGlyphNotHeld;
         }
-    const unsigned char* tmpRecord = iSection + KRecordsAt + aChar * KRecordSize;
+    const unsigned char* tmpRecord = iSection + KRecordsAt + static_cast<size_t>(aChar) * KRecordSize;
     const EGlyphKind tmpKind = static_cast<EGlyphKind>(tmpRecord[0]);
     if (tmpKind == EGlyphReady)
         {
@@ -313,7 +313,7 @@ bool CAtlasGlyphs::IsWellFormed(const unsigned char* aSection, unsigned int aLen
         }
     for (unsigned int tmpChar = 0; tmpChar < KGlyphCount; ++tmpChar)
         {
-        const unsigned char* tmpRecord = aSection + KRecordsAt + tmpChar * KRecordSize;
+        const unsigned char* tmpRecord = aSection + KRecordsAt + static_cast<size_t>(tmpChar) * KRecordSize;
         const unsigned int tmpKind = tmpRecord[0];
         if (tmpKind > EGlyphReady)
             {
@@ -444,7 +444,7 @@ CGlyphAtlas::ELoadResult CGlyphAtlas::Load(const char* aAtlasFile, const char* a
     bool tmpIndexFits = tmpHeaderFits;
     for (unsigned int tmpSize = 0; tmpIndexFits && tmpSize < Get32(tmpFile + KCountAt); ++tmpSize)
         {
-        const unsigned char* tmpEntry = tmpFile + KIndexAt + tmpSize * KIndexEntry;
+        const unsigned char* tmpEntry = tmpFile + KIndexAt + static_cast<size_t>(tmpSize) * KIndexEntry;
         const unsigned long long tmpEnd = static_cast<unsigned long long>(Get32(tmpEntry + 4)) + Get32(tmpEntry + 8);
         tmpIndexFits = tmpEnd <= tmpLength && Get32(tmpEntry + 8) >= KBitsAt;
         }
@@ -484,7 +484,7 @@ CGlyphAtlas::ELoadResult CGlyphAtlas::Load(const char* aAtlasFile, const char* a
     // cannot be written the atlas is used all the same.
     for (unsigned int tmpWord = 0; tmpWord < KStampWords; ++tmpWord)
         {
-        Put32(tmpFile + KStampAt + 4 * tmpWord, tmpStamp[tmpWord]);
+        Put32(tmpFile + KStampAt + 4 * static_cast<size_t>(tmpWord), tmpStamp[tmpWord]);
         }
     WriteFileDurably(aAtlasFile, tmpFile, tmpLength, true);
     return EAtlasReady;
@@ -499,7 +499,7 @@ const unsigned char* CGlyphAtlas::Section(unsigned int aPixelSize, unsigned int&
     const unsigned int tmpCount = Get32(iFile + KCountAt);
     for (unsigned int tmpSize = 0; tmpSize < tmpCount; ++tmpSize)
         {
-        const unsigned char* tmpEntry = iFile + KIndexAt + tmpSize * KIndexEntry;
+        const unsigned char* tmpEntry = iFile + KIndexAt + static_cast<size_t>(tmpSize) * KIndexEntry;
         if (Get32(tmpEntry) != aPixelSize)
             {
             continue;
@@ -525,7 +525,7 @@ bool CGlyphAtlas::HasSize(unsigned int aPixelSize) const
     const unsigned int tmpCount = Get32(iFile + KCountAt);
     for (unsigned int tmpSize = 0; tmpSize < tmpCount; ++tmpSize)
         {
-        if (Get32(iFile + KIndexAt + tmpSize * KIndexEntry) == aPixelSize)
+        if (Get32(iFile + KIndexAt + static_cast<size_t>(tmpSize) * KIndexEntry) == aPixelSize)
             {
             return true;
             }
@@ -594,13 +594,13 @@ CGlyphAtlas::EWriteResult CGlyphAtlas::Write(const char* aAtlasFile, const char*
         StampOf(tmpFontStat, tmpStamp);
         for (unsigned int tmpWord = 0; tmpWord < KStampWords; ++tmpWord)
             {
-            Put32(tmpHeader + KStampAt + 4 * tmpWord, tmpStamp[tmpWord]);
+            Put32(tmpHeader + KStampAt + 4 * static_cast<size_t>(tmpWord), tmpStamp[tmpWord]);
             }
         Put32(tmpHeader + KCountAt, aCount);
         unsigned int tmpAt = tmpHeaderLength;
         for (unsigned int tmpSize = 0; tmpSize < aCount; ++tmpSize)
             {
-            unsigned char* tmpEntry = tmpHeader + KIndexAt + tmpSize * KIndexEntry;
+            unsigned char* tmpEntry = tmpHeader + KIndexAt + static_cast<size_t>(tmpSize) * KIndexEntry;
             Put32(tmpEntry, tmpSizes[tmpSize].iPixelSize);
             Put32(tmpEntry + 4, tmpAt);
             Put32(tmpEntry + 8, tmpSizes[tmpSize].iLength);

@@ -16,11 +16,12 @@ if ! command -v clang-tidy >/dev/null; then
 fi
 [ -f "$build/compile_commands.json" ] || { echo "tidy: $build/compile_commands.json is missing (configure $build first)" >&2; exit 1; }
 
-# The compile commands are GCC's: options clang does not know are passed
-# over, and GCC's narrower -Wconversion is kept (clang's adds sign changes).
+# Only clang-tidy's own checks count: the compiler's warnings are GCC's part
+# (the build makes them errors in these folders), so clang's are silenced.
 if ! ls lib/*.cpp dava/*.cpp | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
-    --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-sign-conversion 2>/dev/null; then
-  echo "tidy: clang-tidy found the problems above in lib/ or dava/" >&2
+    --extra-arg=-Wno-everything 2>/dev/null; then
+  echo "tidy: clang-tidy found the problems above in lib/ or dava/ (checks in .clang-tidy;" >&2
+  echo "tidy: one file: clang-tidy -p $build --extra-arg=-Wno-everything FILE)" >&2
   exit 1
 fi
 echo "tidy: lib/ and dava/ pass clang-tidy"
