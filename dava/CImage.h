@@ -32,8 +32,6 @@ public:
                                unsigned int aFromX, unsigned int aFromY, unsigned int aToX,
                                unsigned int aToY);
 
-    // The colour key as RGB565, or -1.
-    int GetTransparentColour() const { return iTransparentColour; }
     // False when the file ended before every row was read.
     bool IsComplete() const { return iComplete; }
     // True when some pixel is left undrawn (key colour or alpha 0).
@@ -66,7 +64,7 @@ private:
     unsigned int iWidth;
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
-    int iTransparentColour;
+    int iTransparentColour; // the colour key as RGB565, or -1
     // Every pixel, column after column; or, with runs, only the drawn ones,
     // each run's right after the previous run's (from malloc, so that
     // packing can shrink it in place).
