@@ -132,6 +132,7 @@ void RunPollingLoop()
         PollCommands(KAppName, gHandler);
         if (gRunning)
             {
+            gHandler->PutBackLateHandOver();
             KeptCaptures().Tick();
             // Sleeps until a marker comes to the message folder (or the safety
             // net's timed look), or until the next kept capture is due.

@@ -9,9 +9,12 @@
 #include "dava/CGOInputReader.h"
 #include "lib/UIRegistration.h"
 #include "sdk/CTomTomFileLayer.h"
+#include "sdk/SdkCommands.h"
 
-namespace
-{
+CExampleHandler::CExampleHandler() : iWatchingHandOver(false), iOwnerBefore(0), iWatchUntil(0)
+    {
+    }
+
 // The navigation application writes this process's id into the
 // registration word when it gives the screen, just before or just after it
 // sends "Dropmark". A session starts only once the word names this process:
@@ -19,17 +22,43 @@ namespace
 // during a session, read after that session handed the screen back) would
 // otherwise run a session that reads the GPS but takes no tap. Records that
 // waited in the touch and remote devices meanwhile are not this session's.
-bool TakeScreenForSession()
+bool CExampleHandler::TakeScreenForSession()
     {
-    if (!WaitForUIOwner(static_cast<int32_t>(getpid()), KSessionOwnerWaitMilliseconds))
+    const int32_t tmpSelf = static_cast<int32_t>(getpid());
+    const int32_t tmpBefore = GetUIOwner();
+    iWatchingHandOver = false;
+    if (!WaitForUIOwner(tmpSelf, KSessionOwnerWaitMilliseconds))
         {
         LogLine("%9d Dropmark dropped: the screen was not handed over\n", LogClock());
+        iWatchingHandOver = true;
+        iOwnerBefore = tmpBefore == tmpSelf ? 0 : tmpBefore;
+        iWatchUntil = MonotonicClock() + KLateHandOverMilliseconds;
         return false;
         }
     GetInputReader().DiscardQueued();
     return true;
     }
-}
+
+void CExampleHandler::PutBackLateHandOver()
+    {
+    if (!iWatchingHandOver)
+        {
+        return;
+        }
+    if (MonotonicClock() >= iWatchUntil)
+        {
+        iWatchingHandOver = false;
+        return;
+        }
+    if (GetUIOwner() != static_cast<int32_t>(getpid()) || IsCommandWaiting(KAppName))
+        {
+        return;
+        }
+    iWatchingHandOver = false;
+    SetUIOwner(iOwnerBefore);
+    LogLine("%9d The screen was handed over after its Dropmark was dropped; registration word put back to %d\n",
+            LogClock(), static_cast<int>(iOwnerBefore));
+    }
 
 int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*)
     {

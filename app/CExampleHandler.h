@@ -3,14 +3,23 @@
 
 #include <stdint.h>
 
+#include "lib/MonotonicClock.h"
 #include "sdk/MCommandHandlerInterface.h"
 
 // The application's command handler: "Dropmark" starts a capture session
 // once the UI registration word names this process (waiting up to
 // KSessionOwnerWaitMilliseconds for it, else the command is logged and
-// dropped); any other command is read and dropped.
-// About a second: long enough for a word written just after the command.
-const int KSessionOwnerWaitMilliseconds = 1000;
+// dropped, and a word that names this process after all is put back to what
+// it held when the command came); any other command is read and dropped.
+// The navigation application hands the screen over after it has closed its
+// own menu, which on a busy device (a route being calculated, a map being
+// drawn) takes a few seconds; 5 s covers that with room, and is still short
+// enough that a driver who tapped "Dropmark" and saw nothing is not left
+// with a frozen screen for long.
+const int KSessionOwnerWaitMilliseconds = 5000;
+// After a dropped "Dropmark", a hand-over that still comes this late is put
+// back (checked at every wake of the idle loop).
+const int KLateHandOverMilliseconds = 60000;
 
 // HandleCommand returns 0 for a "Dropmark" (the session's requests log their
 // own outcomes), the field count when there is no field 0, and the
@@ -18,7 +27,20 @@ const int KSessionOwnerWaitMilliseconds = 1000;
 class CExampleHandler : public MCommandHandlerInterface
     {
 public:
+    CExampleHandler();
     virtual int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession);
+
+    // Idle-loop work: a registration word that names this program after its
+    // "Dropmark" was dropped for want of it (and with no command waiting) is
+    // put back to what it held when that command came.
+    void PutBackLateHandOver();
+
+private:
+    bool TakeScreenForSession();
+
+    bool iWatchingHandOver;
+    int32_t iOwnerBefore;
+    TMonotonicTime iWatchUntil;
     };
 
 #endif

@@ -1,10 +1,12 @@
+// The outbox of the captures: journal, retry schedule and duplicate check.
 #include "app/CKeptCaptures.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "app/AppState.h"
-#include "app/PoiSubmission.h"
+#include "app/MapFolder.h"
+#include "app/Ov2PoiScan.h"
 #include "app/RunLog.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
@@ -16,12 +18,31 @@ namespace
 // Captures not yet in the journal (a full or read-only card) are tried
 // again at most this often.
 const int64_t KFlushIntervalMs = 1000;
+const int KPathSize = 512;
+
+// True when the capture's category file in the current map folder already
+// holds its POI: a submission whose reply never came may have stored it.
+bool AlreadyInCategory(const TCaptureRecord& aCapture)
+    {
+    int32_t tmpLongitude = 0;
+    int32_t tmpLatitude = 0;
+    if (aCapture.iPoiName[0] == '\0' || !GetMapFolder() || gMapFolder[0] != '/' || aCapture.iCategory[0] == '\0'
+        || strchr(aCapture.iCategory, '/') != nullptr || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude)
+        || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+        {
+        return false;
+        }
+    char tmpPath[KPathSize];
+    snprintf(tmpPath, sizeof(tmpPath), "%s%s.ov2", gMapFolder, aCapture.iCategory);
+    return Ov2FileHoldsPoi(tmpPath, tmpLongitude, tmpLatitude, aCapture.iPoiName);
+    }
 }
 
 CKeptCaptures::CKeptCaptures()
     : iTiming(KProductTiming), iNextId(1), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
-      iProcessId(0), iLinkSeen(false), iLayer(nullptr)
+      iProcessId(0), iLinkSeen(false), iCategoryHidden(false), iLayer(nullptr)
     {
+    memset(&iTexts, 0, sizeof(iTexts));
     memset(iSlots, 0, sizeof(iSlots));
     memset(&iOverflowRecord, 0, sizeof(iOverflowRecord));
     iOwnName[0] = '\0';
@@ -259,11 +280,15 @@ void CKeptCaptures::RewriteWhenDue()
     iJournal.Rewrite(tmpPending, tmpCount);
     }
 
-CTomTomFileLayer* CKeptCaptures::LayerFor(const TCaptureRecord& aRecord)
+CTomTomFileLayer* CKeptCaptures::LayerFor(const TCaptureRecord* aRecord)
     {
+    if (!iLinkSeen && aRecord == nullptr)
+        {
+        return nullptr;
+        }
     const char* tmpOwn = iLinkSeen ? iOwnName : KAppName;
-    const char* tmpPeer = iLinkSeen ? iPeerName : aRecord.iPeer;
-    const uint32_t tmpPid = iLinkSeen ? iProcessId : aRecord.iPid;
+    const char* tmpPeer = iLinkSeen ? iPeerName : aRecord->iPeer;
+    const uint32_t tmpPid = iLinkSeen ? iProcessId : aRecord->iPid;
     if (tmpPeer[0] == '\0')
         {
         return nullptr;
@@ -286,7 +311,7 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
     const int64_t tmpNow = NowMs();
     if (tmpRecord.iTries < iTiming.iMostRetries)
         {
-        CTomTomFileLayer* tmpLayer = LayerFor(tmpRecord);
+        CTomTomFileLayer* tmpLayer = LayerFor(&tmpRecord);
         if (tmpLayer == nullptr)
             {
             if (!iNoLinkLogged)
@@ -304,7 +329,20 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
         // The try is on the card before its first request, so that a
         // program stopped during it still counts it.
         Note(tmpRecord);
-        SubmitCapture(tmpRecord, tmpLayer, true);
+        CGiveWayToCommands tmpBreak(KAppName);
+        const TSubmitRequest tmpRequest = {tmpLayer, &tmpBreak, true};
+        const TSubmitResult tmpResult = Submit(tmpRecord, tmpRequest);
+        if (!TakeOutcome(tmpRecord, tmpResult))
+            {
+            // The driver comes first: the try does not count, and the
+            // capture goes out again a little later.
+            LogLine("%9d Kept capture %u gave way to a command from the navigation application\n", LogClock(),
+                    tmpRecord.iId);
+            --tmpRecord.iTries;
+            Note(tmpRecord);
+            aSlot.iDueMs = NowMs() + iTiming.iFirstRetryMs;
+            return;
+            }
         }
     if (!aSlot.iInUse || !IsCapturePending(tmpRecord))
         {
@@ -322,8 +360,84 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
     aSlot.iDueMs = NowMs() + RetryDelay(tmpRecord.iTries);
     }
 
+TSubmitResult CKeptCaptures::SubmitFirst(TCaptureRecord& aRecord, MTomTomCommunicationLayerInterface* aLayer)
+    {
+    const TSubmitRequest tmpRequest = {aLayer, nullptr, false};
+    const TSubmitResult tmpResult = Submit(aRecord, tmpRequest);
+    TakeOutcome(aRecord, tmpResult);
+    return tmpResult;
+    }
+
+TSubmitResult CKeptCaptures::Submit(TCaptureRecord& aRecord, const TSubmitRequest& aRequest)
+    {
+    TSubmitResult tmpResult;
+    if (!BeginSubmission(aRecord, aRequest, iTexts, tmpResult))
+        {
+        return tmpResult;
+        }
+    // The name is on the card before the add: a program stopped before the
+    // reply finds it there, and the next try looks for it.
+    Note(aRecord);
+    const bool tmpStored = aRequest.iAgain && AlreadyInCategory(aRecord);
+    if (tmpStored)
+        {
+        LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aRecord.iId);
+        }
+    EndSubmission(aRecord, aRequest, iTexts, tmpStored, tmpResult);
+    return tmpResult;
+    }
+
+bool CKeptCaptures::TakeOutcome(TCaptureRecord& aRecord, const TSubmitResult& aResult)
+    {
+    if (aResult.iCategoryHidden)
+        {
+        iCategoryHidden = true;
+        }
+    else if (aResult.iCategoryShown)
+        {
+        iCategoryHidden = false;
+        }
+    switch (aResult.iOutcome)
+        {
+        case ESubmitStored:
+        case ESubmitAlreadyStored:
+            aRecord.iState = ECaptureStored;
+            aRecord.iReason[0] = '\0';
+            Note(aRecord);
+            return true;
+        case ESubmitRefused:
+            aRecord.iState = ECaptureFailed;
+            snprintf(aRecord.iReason, sizeof(aRecord.iReason), "status %d", static_cast<int>(aResult.iAdd.iStatus));
+            Note(aRecord);
+            return true;
+        case ESubmitGaveWay:
+            return false;
+        case ESubmitUnconfirmed:
+        case ESubmitMapReloading:
+            break;
+        }
+    return true;
+    }
+
+void CKeptCaptures::ShowCategoryWhenHidden()
+    {
+    if (!iCategoryHidden || IsLinkDown())
+        {
+        return;
+        }
+    CTomTomFileLayer* tmpLayer = LayerFor(nullptr);
+    if (tmpLayer == nullptr)
+        {
+        return;
+        }
+    LogLine("%9d Showing the camera category again after a sequence that was cut short\n", LogClock());
+    CGiveWayToCommands tmpBreak(KAppName);
+    iCategoryHidden = !ShowCategoryAgain(tmpLayer, &tmpBreak);
+    }
+
 void CKeptCaptures::Tick()
     {
+    ShowCategoryWhenHidden();
     FlushUnjournaled();
     RewriteWhenDue();
     if (iOverflow && FreeSlot() != nullptr)

@@ -5,9 +5,11 @@
 
 #include "app/CCaptureJournal.h"
 #include "app/CaptureRecord.h"
+#include "app/PoiSubmission.h"
 #include "sdk/CMessageFolderWatch.h"
 
 class CTomTomFileLayer;
+class MTomTomCommunicationLayerInterface;
 
 // The captures that are not stored yet, and their journal. A capture is
 // kept as soon as the driver's choice is complete; one that is not stored
@@ -16,6 +18,10 @@ class CTomTomFileLayer;
 // is submitted again from the idle loop: first about KFirstRetry after it
 // was kept, then at doubling intervals up to KLongestRetry, at most
 // KMostRetries times; then it is given up ("failed: gave up", logged).
+// A capture sent again shows the driver nothing unless it is stored, and
+// gives way to any command that comes meanwhile (it is tried again later,
+// the try not counted). A category that a cut-short sequence left hidden is
+// shown again once the link is up.
 class CKeptCaptures
     {
 public:
@@ -50,10 +56,20 @@ public:
     // keeps.
     TCaptureRecord& Keep(const TCaptureRecord& aCapture);
 
+    // The first try of a capture just kept (the driver's own): sent on
+    // aLayer as the driver waits, its outcome journaled.
+    TSubmitResult SubmitFirst(TCaptureRecord& aRecord, MTomTomCommunicationLayerInterface* aLayer);
+
     // Journals the current state of aRecord (one returned by Keep or handed
     // to a resubmission); a capture that is stored or given up is let go
     // once that is on the card (until then the idle loop writes it).
     void Note(TCaptureRecord& aRecord);
+
+    // The texts of the last submission.
+    const TPoiTexts& LastTexts() const { return iTexts; }
+
+    // True while a cut-short sequence may have left the category hidden.
+    bool CategoryHidden() const { return iCategoryHidden; }
 
     // The link of the last incoming command: resubmissions go out on it.
     void RememberLink(const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
@@ -97,7 +113,13 @@ private:
     void FlushUnjournaled();
     void RewriteWhenDue();
     void Resubmit(TSlot& aSlot);
-    CTomTomFileLayer* LayerFor(const TCaptureRecord& aRecord);
+    // Both steps of a submission; between them the name goes on the card,
+    // and a capture sent before (aAgain) is looked for in its category file.
+    TSubmitResult Submit(TCaptureRecord& aRecord, const TSubmitRequest& aRequest);
+    // Journals what a submission came to; false when it gave way.
+    bool TakeOutcome(TCaptureRecord& aRecord, const TSubmitResult& aResult);
+    void ShowCategoryWhenHidden();
+    CTomTomFileLayer* LayerFor(const TCaptureRecord* aRecord);
 
     TTiming iTiming;
     TSlot iSlots[KMaxKept];
@@ -111,7 +133,9 @@ private:
     char iPeerName[KCapturePeerSize];
     uint32_t iProcessId;
     bool iLinkSeen;
+    bool iCategoryHidden;
     CTomTomFileLayer* iLayer;
+    TPoiTexts iTexts;
     };
 
 // The process-wide kept captures.

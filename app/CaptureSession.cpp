@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "app/AppState.h"
+#include "app/CKeptCaptures.h"
+#include "app/CaptureRecord.h"
 #include "app/GpsFix.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
@@ -21,13 +23,37 @@
 #include "sdk/SdkCommands.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 const int KCommandSize = 256;
+const int KDirectionPage = 5;
+const unsigned int KDialogPollMicroseconds = 25000;
 
 // The touch record the session reads into; kept from one session to the next.
 TTouchEvent gTouchEvent;
+
+const char* DirectionLabel(int32_t aValue)
+    {
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        const TMenuEntry& tmpEntry = MenuEntry(KDirectionPage, tmpButton);
+        if (tmpEntry.iNextPage == KChoiceComplete && tmpEntry.iValue == aValue)
+            {
+            return tmpEntry.iLabel;
+            }
+        }
+    return "";
+    }
+
+void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, unsigned int aY, unsigned int aColour)
+    {
+    if (gFonts.iTitle != nullptr)
+        {
+        gFonts.iTitle->Render(aScreen, aText, aX, aY, aColour);
+        }
+    }
 
 TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
     {
@@ -170,6 +196,89 @@ void CountDown()
     }
 }
 
+void CaptureFromSession(TCaptureRecord& aCapture)
+    {
+    memset(&aCapture, 0, sizeof(aCapture));
+    snprintf(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", gGpsFix.iLatitude);
+    snprintf(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", gGpsFix.iLongitude);
+    snprintf(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", gGpsFix.iSpeed);
+    snprintf(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", gGpsFix.iHeading);
+    snprintf(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", gGpsFix.iTimestamp);
+    aCapture.iTypeValue = gSession.iTypeValue;
+    snprintf(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", gSession.iTypeLabel);
+    aCapture.iSpeedValue = gSession.iSpeedValue;
+    snprintf(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", gSession.iSpeedLabel);
+    aCapture.iDirectionValue = gSession.iDirectionValue;
+    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(gSession.iDirectionValue));
+    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, gSession.iSelection);
+    if (tmpEntry.iValue < KValueFirstCustom)
+        {
+        aCapture.iKind = ECaptureStandard;
+        snprintf(aCapture.iCategory, sizeof(aCapture.iCategory), "%s", KCategoryName);
+        }
+    else
+        {
+        aCapture.iKind = ECaptureCustom;
+        MakeFieldSafe(tmpEntry.iLabel, aCapture.iCategory, sizeof(aCapture.iCategory));
+        }
+    aCapture.iState = ECaptureKept;
+    }
+
+TCaptureRecord& KeepChosenCapture()
+    {
+    TCaptureRecord tmpCapture;
+    CaptureFromSession(tmpCapture);
+    return KeptCaptures().Keep(tmpCapture);
+    }
+
+TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
+    {
+    return KeptCaptures().SubmitFirst(KeepChosenCapture(), aLayer);
+    }
+
+bool ConfirmDeleteAll()
+    {
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    // The dialog is drawn and shown unturned, over the whole screen, in every
+    // rotation mode; so are the coordinates of the pen that answers it.
+    const unsigned int tmpWidth = tmpScreen.GetWidth();
+    const unsigned int tmpHeight = tmpScreen.GetHeight();
+    CDesktop::FillRect(tmpScreen, 0, 0, tmpWidth - 1, tmpHeight - 1, MakeRGB565(102, 0, 0), 4);
+    DrawDialogText(tmpScreen, "Delete POI Category", 60, 40, KYellow);
+    DrawDialogText(tmpScreen, "Are you sure you want to delete", 32, 70, KWhite);
+    char tmpQuestion[KPoiTextSize];
+    snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", KCategoryName);
+    DrawDialogText(tmpScreen, tmpQuestion, 50, 100, KWhite);
+    CDesktop::FillRect(tmpScreen, 16, 176, 142, 222, KRed, 4);
+    DrawDialogText(tmpScreen, "NO", 67, 192, KYellow);
+    CDesktop::FillRect(tmpScreen, 176, 176, 302, 222, KRed, 4);
+    DrawDialogText(tmpScreen, "YES", 221, 192, KYellow);
+    tmpScreen.UpdateScreen(true);
+    RedrawPage();
+    CGOInputReader& tmpInput = GetInputReader();
+    for (;;)
+        {
+        TTouchEvent tmpEvent;
+        if (tmpInput.ReadTouch(tmpEvent) && tmpEvent.iPressure == 0)
+            {
+            return tmpEvent.iX > static_cast<int>(tmpWidth / 2);
+            }
+        usleep(KDialogPollMicroseconds);
+        }
+    }
+
+bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
+    {
+    if (!ConfirmDeleteAll())
+        {
+        return false;
+        }
+    HandScreenBack();
+    DeleteAllCameras(aLayer);
+    EndSession();
+    return true;
+    }
+
 void HandScreenBack()
     {
     if (GetUIOwner() != 0)
@@ -286,7 +395,7 @@ void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
         }
     // On the card before the driver is back on the map: from here on the
     // capture is never lost.
-    KeepChosenCapture();
+    TCaptureRecord& tmpCapture = KeepChosenCapture();
     HandScreenBack();
-    SubmitPoi(aLayer);
+    KeptCaptures().SubmitFirst(tmpCapture, aLayer);
     }

@@ -3,14 +3,41 @@
 
 #include <stdint.h>
 
+#include "app/PoiSubmission.h"
+
 class MTomTomCommunicationLayerInterface;
 class TTouchEvent;
+struct TCaptureRecord;
 
 // One capture, from the "Dropmark" command to its ending: the loading
 // screen, the GPS fix, the touch loop over the menu pages and the timer,
 // then the POI, a cancel, a cleared category or the end of the program.
 // Every request goes through aLayer; each logs its own outcome.
 void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer);
+
+// The choice of the session that just ended (fix texts, labels, the final
+// entry's kind and category) as a capture record.
+void CaptureFromSession(TCaptureRecord& aCapture);
+
+// Keeps the session's choice as a new capture in the outbox (on the card
+// before its first request and before the screen is handed back). Returns
+// the record to submit.
+TCaptureRecord& KeepChosenCapture();
+
+// Keeps the session's choice and sends its first try (the screen already
+// handed back): what RunCaptureSession does after a complete choice.
+TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
+
+// The full-screen "Delete POI Category" dialog, drawn unturned on the
+// virtual screen; waits for a lifted pen and returns true for YES (the right
+// half of the screen). Has the page drawn again after it.
+bool ConfirmDeleteAll();
+
+// The "Clear cameras" button: asks with ConfirmDeleteAll; on YES hands the
+// screen back, deletes every POI of the category, reports the outcome and
+// ends the touch loop (selection 7, in-session flag cleared). True when the
+// user answered YES.
+bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
 
 // Gives the user interface back: the registration word becomes 0 unless it
 // already is.

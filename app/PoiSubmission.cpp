@@ -1,23 +1,17 @@
+// The request sequence of one capture, from the category files to the
+// category's visibility.
 #include "app/PoiSubmission.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "app/AppState.h"
 #include "app/CaptureName.h"
-#include "app/CaptureSession.h"
-#include "app/CKeptCaptures.h"
+#include "app/CaptureRecord.h"
 #include "app/MapFolder.h"
-#include "app/MenuTable.h"
-#include "app/Ov2PoiScan.h"
 #include "app/RunLog.h"
-#include "dava/CDesktop.h"
-#include "dava/CGOInputReader.h"
-#include "dava/CVirtualScreen.h"
-#include "dava/MFont.h"
 #include "lib/CDurableFile.h"
 #include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
@@ -26,19 +20,13 @@
 const char KCategoryName[] = "Roadwatchcameras";
 const unsigned char KEmptyCategoryFile[KEmptyCategoryFileSize] = {0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
-TPoiTexts gPoiTexts;
-
 namespace
 {
 // Used only as the last "AddPoiV01" field.
 const char KSecondCategoryName[] = "Roadwatchcameras";
 
 const int KPathSize = 512;
-const int KDirectionPage = 5;
 const int KCopyChunk = 4096;
-const unsigned int KDialogPollMicroseconds = 25000;
-
-char gCommand[KPoiTextSize];
 
 // Formats into a text buffer of aSize bytes; an over-long result is cut there.
 void FormatInto(char* aTarget, int aSize, const char* aFormat, ...) __attribute__((format(printf, 3, 4)));
@@ -51,19 +39,37 @@ void FormatInto(char* aTarget, int aSize, const char* aFormat, ...)
     va_end(tmpArguments);
     }
 
-// Formats one command line into the 256-byte command buffer (cut there) and
-// sends it.
-TSendResult SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
-    __attribute__((format(printf, 2, 3)));
-
-TSendResult SendFormatted(MTomTomCommunicationLayerInterface* aLayer, const char* aFormat, ...)
+// The requests of one submission: each command line formatted into one
+// 256-byte buffer (cut there) and sent with the submission's wait break.
+// Once a request gave way, the rest of the sequence is not sent.
+class TSequence
     {
-    va_list tmpArguments;
-    va_start(tmpArguments, aFormat);
-    vsnprintf(gCommand, sizeof(gCommand), aFormat, tmpArguments);
-    va_end(tmpArguments);
-    return SendCommand(gCommand, aLayer);
-    }
+public:
+    TSequence(const TSubmitRequest& aRequest) : iRequest(aRequest), iGaveWay(false) {}
+
+    TSendResult Send(const char* aFormat, ...) __attribute__((format(printf, 2, 3)))
+        {
+        if (iGaveWay)
+            {
+            return TSendResult{ESendGaveWay, 0};
+            }
+        va_list tmpArguments;
+        va_start(tmpArguments, aFormat);
+        vsnprintf(iCommand, sizeof(iCommand), aFormat, tmpArguments);
+        va_end(tmpArguments);
+        const TSendResult tmpResult = SendCommand(iCommand, iRequest.iLayer, iRequest.iBreak);
+        iGaveWay = tmpResult.iOutcome == ESendGaveWay;
+        return tmpResult;
+        }
+
+    bool GaveWay() const { return iGaveWay; }
+    bool Again() const { return iRequest.iAgain; }
+
+private:
+    const TSubmitRequest& iRequest;
+    bool iGaveWay;
+    char iCommand[KPoiTextSize];
+    };
 
 // Copies reply field aField into aTarget as one safe command-line field.
 void TakeReplyField(int aField, char* aTarget, int aSize)
@@ -168,202 +174,145 @@ void CutBefore(char* aText, const char* aMarker)
         }
     }
 
-void BuildStandardPoi(const TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool& aAnswered)
+void BuildStandardPoi(const TCaptureRecord& aCapture, TSequence& aSequence, TPoiTexts& aTexts, bool& aAnswered)
     {
     // A refused id is an answer too: the name then holds "unknown", and is
     // journaled as such.
-    const TSendResult tmpResult = SendCommand("GetUniqueDeviceIdV01", aLayer);
+    const TSendResult tmpResult = aSequence.Send("GetUniqueDeviceIdV01");
     aAnswered = aAnswered && tmpResult.IsAnswered();
     if (tmpResult.IsSuccess())
         {
-        TakeReplyField(1, gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId));
-        MakeMetadataFieldSafe(gPoiTexts.iDeviceId);
+        TakeReplyField(1, aTexts.iDeviceId, sizeof(aTexts.iDeviceId));
+        MakeMetadataFieldSafe(aTexts.iDeviceId);
         }
     else
         {
-        FormatInto(gPoiTexts.iDeviceId, sizeof(gPoiTexts.iDeviceId), "unknown");
+        FormatInto(aTexts.iDeviceId, sizeof(aTexts.iDeviceId), "unknown");
         }
-    FormatCaptureMetadata(gPoiTexts.iMetadata, sizeof(gPoiTexts.iMetadata), aCapture.iSpeed, aCapture.iHeading,
-                          gPoiTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
+    FormatCaptureMetadata(aTexts.iMetadata, sizeof(aTexts.iMetadata), aCapture.iSpeed, aCapture.iHeading,
+                          aTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
                           static_cast<int>(aCapture.iSpeedValue), static_cast<int>(aCapture.iDirectionValue));
-    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s %s' saved ", aCapture.iTypeLabel,
-             aCapture.iSpeedLabel);
-    FormatCaptureName(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), aCapture.iTypeLabel, aCapture.iSpeedLabel,
-                      gPoiTexts.iMetadata);
+    FormatInto(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), "'%s %s' saved ", aCapture.iTypeLabel,
+               aCapture.iSpeedLabel);
+    FormatCaptureName(aTexts.iPoiName, sizeof(aTexts.iPoiName), aCapture.iTypeLabel, aCapture.iSpeedLabel,
+                      aTexts.iMetadata);
     }
 
-void BuildCustomPoi(const TCaptureRecord& aCapture)
+void BuildCustomPoi(const TCaptureRecord& aCapture, TPoiTexts& aTexts)
     {
-    FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%d %s, %s", atoi(gPoiTexts.iPlaceB),
-             gPoiTexts.iPlaceA, gPoiTexts.iPlaceC);
-    FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "'%s' saved ", aCapture.iCategory);
+    FormatInto(aTexts.iPoiName, sizeof(aTexts.iPoiName), "%d %s, %s", atoi(aTexts.iPlaceB), aTexts.iPlaceA,
+               aTexts.iPlaceC);
+    FormatInto(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), "'%s' saved ", aCapture.iCategory);
     }
 
-// True when the capture's category file in the map folder already holds its
-// POI: a submission whose reply never came may have stored it.
-bool AlreadyInCategory(const TCaptureRecord& aCapture)
+// Asks for the place (and the device id of a standard capture) and names
+// the POI: with the name it was given before, else with a new one, which
+// is kept in the record when every reply it rests on came.
+void NameCapture(TCaptureRecord& aCapture, TSequence& aSequence, TPoiTexts& aTexts)
     {
-    int32_t tmpLongitude = 0;
-    int32_t tmpLatitude = 0;
-    if (!GetMapFolder() || gMapFolder[0] != '/' || aCapture.iCategory[0] == '\0'
-        || strchr(aCapture.iCategory, '/') != nullptr || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude)
-        || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+    aSequence.Send("GetSDKVersionInfoV01");
+    aSequence.Send("GetApplicationVersionV01");
+    bool tmpAnswered =
+        aSequence.Send("GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude).IsAnswered();
+    TakeReplyField(4, aTexts.iPlaceA, sizeof(aTexts.iPlaceA));
+    TakeReplyField(5, aTexts.iPlaceB, sizeof(aTexts.iPlaceB));
+    TakeReplyField(7, aTexts.iPlaceC, sizeof(aTexts.iPlaceC));
+    CutBefore(aTexts.iPlaceC, " (");
+    if (aCapture.iKind == ECaptureStandard)
         {
-        return false;
+        BuildStandardPoi(aCapture, aSequence, aTexts, tmpAnswered);
         }
-    char tmpPath[KPathSize];
-    FormatInto(tmpPath, sizeof(tmpPath), "%s%s.ov2", gMapFolder, aCapture.iCategory);
-    return Ov2FileHoldsPoi(tmpPath, tmpLongitude, tmpLatitude, aCapture.iPoiName);
+    else
+        {
+        BuildCustomPoi(aCapture, aTexts);
+        }
+    FormatInto(aTexts.iAddCategory, sizeof(aTexts.iAddCategory), "%s", aCapture.iCategory);
+    if (aCapture.iPoiName[0] != '\0')
+        {
+        // Named before: the same name again, whatever the replies say now.
+        FormatInto(aTexts.iPoiName, sizeof(aTexts.iPoiName), "%s", aCapture.iPoiName);
+        FormatInto(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), "%s", aCapture.iConfirmation);
+        }
+    else if (tmpAnswered)
+        {
+        FormatInto(aCapture.iPoiName, sizeof(aCapture.iPoiName), "%s", aTexts.iPoiName);
+        FormatInto(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), "%s", aTexts.iConfirmation);
+        }
     }
 
-const char* DirectionLabel(int32_t aValue)
+// "AddPoiV01" (unless the POI is already stored) and the message the driver
+// sees.
+void AddCapture(TCaptureRecord& aCapture, TSequence& aSequence, const TPoiTexts& aTexts, bool aAlreadyStored,
+                TSubmitResult& aResult)
     {
-    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+    if (aAlreadyStored)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(KDirectionPage, tmpButton);
-        if (tmpEntry.iNextPage == KChoiceComplete && tmpEntry.iValue == aValue)
-            {
-            return tmpEntry.iLabel;
-            }
+        aResult.iOutcome = ESubmitAlreadyStored;
+        aSequence.Send("FlashMessageV01|%s|3000", aTexts.iConfirmation);
+        return;
         }
-    return "";
+    aResult.iAdd = aSequence.Send("AddPoiV01|%s|%s|%s|%s|%s", aTexts.iAddCategory, aCapture.iLongitude,
+                                  aCapture.iLatitude, aTexts.iPoiName, KSecondCategoryName);
+    if (aResult.iAdd.IsSuccess())
+        {
+        aResult.iOutcome = ESubmitStored;
+        aSequence.Send("FlashMessageV01|%s|3000", aTexts.iConfirmation);
+        return;
+        }
+    aResult.iOutcome = aResult.iAdd.IsRefused()                ? ESubmitRefused
+                       : aResult.iAdd.iOutcome == ESendGaveWay ? ESubmitGaveWay
+                                                               : ESubmitUnconfirmed;
+    if (!aSequence.Again())
+        {
+        // The driver just made this capture; a capture sent again later
+        // fails quietly.
+        aSequence.Send("FlashMessageV01|Failed to add POI! |3000");
+        }
     }
 
-// The capture kept at the end of the session that is being submitted.
-TCaptureRecord* gChosen = nullptr;
-
-void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, unsigned int aY, unsigned int aColour)
+// True when the request may have reached the peer.
+bool MayHaveArrived(const TSendResult& aResult)
     {
-    if (gFonts.iTitle != nullptr)
-        {
-        gFonts.iTitle->Render(aScreen, aText, aX, aY, aColour);
-        }
+    return aResult.iOutcome != ESendLinkDown && aResult.iOutcome != ESendNotWritten
+           && aResult.iOutcome != ESendGaveWay;
     }
 }
-
-void CaptureFromSession(TCaptureRecord& aCapture)
-    {
-    memset(&aCapture, 0, sizeof(aCapture));
-    FormatInto(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", gGpsFix.iLatitude);
-    FormatInto(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", gGpsFix.iLongitude);
-    FormatInto(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", gGpsFix.iSpeed);
-    FormatInto(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", gGpsFix.iHeading);
-    FormatInto(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", gGpsFix.iTimestamp);
-    aCapture.iTypeValue = gSession.iTypeValue;
-    FormatInto(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", gSession.iTypeLabel);
-    aCapture.iSpeedValue = gSession.iSpeedValue;
-    FormatInto(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", gSession.iSpeedLabel);
-    aCapture.iDirectionValue = gSession.iDirectionValue;
-    FormatInto(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(gSession.iDirectionValue));
-    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, gSession.iSelection);
-    if (tmpEntry.iValue < KValueFirstCustom)
-        {
-        aCapture.iKind = ECaptureStandard;
-        FormatInto(aCapture.iCategory, sizeof(aCapture.iCategory), "%s", KCategoryName);
-        }
-    else
-        {
-        aCapture.iKind = ECaptureCustom;
-        MakeFieldSafe(tmpEntry.iLabel, aCapture.iCategory, sizeof(aCapture.iCategory));
-        }
-    aCapture.iState = ECaptureKept;
-    }
-
-void KeepChosenCapture()
-    {
-    TCaptureRecord tmpCapture;
-    CaptureFromSession(tmpCapture);
-    gChosen = &KeptCaptures().Keep(tmpCapture);
-    }
 
 int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace)
     {
     return WriteFileDurably(aDevicePath, KEmptyCategoryFile, sizeof(KEmptyCategoryFile), aReplace);
     }
 
-TSendResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
+
+const char* DescribeSubmitOutcome(ESubmitOutcome aOutcome)
     {
-    if (gChosen == nullptr)
+    switch (aOutcome)
         {
-        KeepChosenCapture();
+        case ESubmitStored:
+            return "stored";
+        case ESubmitAlreadyStored:
+            return "already stored";
+        case ESubmitRefused:
+            return "refused";
+        case ESubmitUnconfirmed:
+            return "not confirmed";
+        case ESubmitGaveWay:
+            return "gave way to a command";
+        case ESubmitMapReloading:
+            return "map reloading";
         }
-    TCaptureRecord& tmpCapture = *gChosen;
-    gChosen = nullptr;
-    return SubmitCapture(tmpCapture, aLayer, false);
+    return "unknown outcome";
     }
 
-namespace
-{
-// Asks for the place (and the device id of a standard capture) and names
-// the POI: with the name it was given before, else with a new one, which
-// goes into the journal when every reply it rests on came.
-void NameCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer)
+bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, TPoiTexts& aTexts,
+                     TSubmitResult& aResult)
     {
-    SendCommand("GetSDKVersionInfoV01", aLayer);
-    SendCommand("GetApplicationVersionV01", aLayer);
-    bool tmpAnswered =
-        SendFormatted(aLayer, "GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude).IsAnswered();
-    TakeReplyField(4, gPoiTexts.iPlaceA, sizeof(gPoiTexts.iPlaceA));
-    TakeReplyField(5, gPoiTexts.iPlaceB, sizeof(gPoiTexts.iPlaceB));
-    TakeReplyField(7, gPoiTexts.iPlaceC, sizeof(gPoiTexts.iPlaceC));
-    CutBefore(gPoiTexts.iPlaceC, " (");
-    if (aCapture.iKind == ECaptureStandard)
-        {
-        BuildStandardPoi(aCapture, aLayer, tmpAnswered);
-        }
-    else
-        {
-        BuildCustomPoi(aCapture);
-        }
-    FormatInto(gPoiTexts.iAddCategory, sizeof(gPoiTexts.iAddCategory), "%s", aCapture.iCategory);
-    if (aCapture.iPoiName[0] != '\0')
-        {
-        // Named before: the same name again, whatever the replies say now.
-        FormatInto(gPoiTexts.iPoiName, sizeof(gPoiTexts.iPoiName), "%s", aCapture.iPoiName);
-        FormatInto(gPoiTexts.iConfirmation, sizeof(gPoiTexts.iConfirmation), "%s", aCapture.iConfirmation);
-        }
-    else if (tmpAnswered)
-        {
-        FormatInto(aCapture.iPoiName, sizeof(aCapture.iPoiName), "%s", gPoiTexts.iPoiName);
-        FormatInto(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), "%s", gPoiTexts.iConfirmation);
-        KeptCaptures().Note(aCapture);
-        }
-    }
-
-// "AddPoiV01" (unless a resubmission finds the POI already in its category
-// file), its outcome in the journal and on the screen. A capture that got
-// no status stays kept.
-void AddCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
-    {
-    TSendResult tmpAdded = {ESendReplied, 0};
-    if (aAgain && aCapture.iPoiName[0] != '\0' && AlreadyInCategory(aCapture))
-        {
-        LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aCapture.iId);
-        }
-    else
-        {
-        tmpAdded = SendFormatted(aLayer, "AddPoiV01|%s|%s|%s|%s|%s", gPoiTexts.iAddCategory, aCapture.iLongitude,
-                                 aCapture.iLatitude, gPoiTexts.iPoiName, KSecondCategoryName);
-        }
-    if (tmpAdded.IsSuccess())
-        {
-        aCapture.iState = ECaptureStored;
-        KeptCaptures().Note(aCapture);
-        SendFormatted(aLayer, "FlashMessageV01|%s|3000", gPoiTexts.iConfirmation);
-        return;
-        }
-    if (tmpAdded.IsRefused())
-        {
-        aCapture.iState = ECaptureFailed;
-        FormatInto(aCapture.iReason, sizeof(aCapture.iReason), "status %d", static_cast<int>(tmpAdded.iStatus));
-        KeptCaptures().Note(aCapture);
-        }
-    SendCommand("FlashMessageV01|Failed to add POI! |3000", aLayer);
-    }
-}
-
-TSendResult SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain)
-    {
+    memset(&aTexts, 0, sizeof(aTexts));
+    aResult.iOutcome = ESubmitUnconfirmed;
+    aResult.iAdd = TSendResult{ESendNotWritten, 0};
+    aResult.iCategoryHidden = false;
+    aResult.iCategoryShown = false;
+    TSequence tmpSequence(aRequest);
     if (GetMapFolder() && IsAbsoluteMapFolder())
         {
         EnsureCategoryFile();
@@ -371,64 +320,57 @@ TSendResult SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInt
             {
             // The map is reloaded so that the navigation application sees
             // the new category; the capture stays kept and goes out later.
-            SendCommand("FlashMessageV01|Reloading map... |3000", aLayer);
+            tmpSequence.Send("FlashMessageV01|Reloading map... |3000");
             char tmpFolder[KPoiTextSize];
             MakeFieldSafe(gMapFolder, tmpFolder, sizeof(tmpFolder));
-            return SendFormatted(aLayer, "SwitchMapV01|%s", tmpFolder);
+            tmpSequence.Send("SwitchMapV01|%s", tmpFolder);
+            aResult.iOutcome = ESubmitMapReloading;
+            return false;
             }
         }
-    NameCapture(aCapture, aLayer);
-    SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|0", KCategoryName);
-    AddCapture(aCapture, aLayer, aAgain);
-    return SendFormatted(aLayer, "MakeUserPoiVisibleV01|%s|1", KCategoryName);
-    }
-
-bool ConfirmDeleteAll()
-    {
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    // The dialog is drawn and shown unturned, over the whole screen, in every
-    // rotation mode; so are the coordinates of the pen that answers it.
-    const unsigned int tmpWidth = tmpScreen.GetWidth();
-    const unsigned int tmpHeight = tmpScreen.GetHeight();
-    CDesktop::FillRect(tmpScreen, 0, 0, tmpWidth - 1, tmpHeight - 1, MakeRGB565(102, 0, 0), 4);
-    DrawDialogText(tmpScreen, "Delete POI Category", 60, 40, KYellow);
-    DrawDialogText(tmpScreen, "Are you sure you want to delete", 32, 70, KWhite);
-    char tmpQuestion[KPoiTextSize];
-    FormatInto(tmpQuestion, sizeof(tmpQuestion), "'%s'?", KCategoryName);
-    DrawDialogText(tmpScreen, tmpQuestion, 50, 100, KWhite);
-    CDesktop::FillRect(tmpScreen, 16, 176, 142, 222, KRed, 4);
-    DrawDialogText(tmpScreen, "NO", 67, 192, KYellow);
-    CDesktop::FillRect(tmpScreen, 176, 176, 302, 222, KRed, 4);
-    DrawDialogText(tmpScreen, "YES", 221, 192, KYellow);
-    tmpScreen.UpdateScreen(true);
-    RedrawPage();
-    CGOInputReader& tmpInput = GetInputReader();
-    for (;;)
+    NameCapture(aCapture, tmpSequence, aTexts);
+    aResult.iCategoryHidden = MayHaveArrived(tmpSequence.Send("MakeUserPoiVisibleV01|%s|0", KCategoryName));
+    if (tmpSequence.GaveWay())
         {
-        TTouchEvent tmpEvent;
-        if (tmpInput.ReadTouch(tmpEvent) && tmpEvent.iPressure == 0)
-            {
-            return tmpEvent.iX > static_cast<int>(tmpWidth / 2);
-            }
-        usleep(KDialogPollMicroseconds);
-        }
-    }
-
-bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
-    {
-    if (!ConfirmDeleteAll())
-        {
+        aResult.iOutcome = ESubmitGaveWay;
         return false;
         }
-    HandScreenBack();
-    if (SendFormatted(aLayer, "DeleteAllPoiV01|%s", KCategoryName).IsSuccess())
+    return true;
+    }
+
+void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, const TPoiTexts& aTexts,
+                   bool aAlreadyStored, TSubmitResult& aResult)
+    {
+    TSequence tmpSequence(aRequest);
+    AddCapture(aCapture, tmpSequence, aTexts, aAlreadyStored, aResult);
+    aResult.iCategoryShown = tmpSequence.Send("MakeUserPoiVisibleV01|%s|1", KCategoryName).IsAnswered();
+    aResult.iCategoryHidden = aResult.iCategoryHidden && !aResult.iCategoryShown;
+    if (aResult.iOutcome == ESubmitUnconfirmed && tmpSequence.GaveWay())
         {
-        SendFormatted(aLayer, "FlashMessageV01|'%s' deleted...|3000", KCategoryName);
+        aResult.iOutcome = ESubmitGaveWay;
+        }
+    }
+
+bool ShowCategoryAgain(MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
+    {
+    char tmpCommand[KPoiTextSize];
+    FormatInto(tmpCommand, sizeof(tmpCommand), "MakeUserPoiVisibleV01|%s|1", KCategoryName);
+    return SendCommand(tmpCommand, aLayer, aBreak).IsAnswered();
+    }
+
+TSendResult DeleteAllCameras(MTomTomCommunicationLayerInterface* aLayer)
+    {
+    char tmpCommand[KPoiTextSize];
+    FormatInto(tmpCommand, sizeof(tmpCommand), "DeleteAllPoiV01|%s", KCategoryName);
+    const TSendResult tmpResult = SendCommand(tmpCommand, aLayer);
+    if (tmpResult.IsSuccess())
+        {
+        FormatInto(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|'%s' deleted...|3000", KCategoryName);
         }
     else
         {
-        SendFormatted(aLayer, "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
+        FormatInto(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
         }
-    EndSession();
-    return true;
+    SendCommand(tmpCommand, aLayer);
+    return tmpResult;
     }

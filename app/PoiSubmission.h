@@ -8,6 +8,12 @@
 class MTomTomCommunicationLayerInterface;
 struct TCaptureRecord;
 
+// The request sequence of one capture: the category file and icon in the map
+// folder, the place and device id, the name, "AddPoiV01", the message the
+// driver sees and the category's visibility. It knows nothing of the screen
+// or of the journal: it says what came of a capture in a TSubmitResult, and
+// its caller journals it.
+
 // The POI category of the camera captures and its file names in the map
 // folder ("%s%s.ov2", "%s%s.bmp").
 extern const char KCategoryName[];  // "Roadwatchcameras"
@@ -27,7 +33,7 @@ const int KPoiTextSize = 256;
 const int KPlaceBSize = 16;
 const int KDeviceIdSize = 32;
 
-// The texts of the last submission, kept process-wide.
+// The texts of one submission; the caller owns them.
 struct TPoiTexts
     {
     char iPlaceA[KPoiTextSize];
@@ -39,40 +45,66 @@ struct TPoiTexts
     char iConfirmation[KPoiTextSize];
     char iAddCategory[KPoiTextSize];
     };
-extern TPoiTexts gPoiTexts;
 
-// The choice of the session that just ended (fix texts, labels, the final
-// entry's kind and category) as a capture record.
-void CaptureFromSession(TCaptureRecord& aCapture);
+// What a submission came to.
+enum ESubmitOutcome
+    {
+    ESubmitStored,        // "AddPoiV01" answered 0
+    ESubmitAlreadyStored, // a category file already holds it: not added again
+    ESubmitRefused,       // "AddPoiV01" answered with another status
+    ESubmitUnconfirmed,   // nothing says whether it was added (no reply, no status, link down)
+    ESubmitGaveWay,       // cut short for a command from the navigation application
+    ESubmitMapReloading   // a fresh category: the map is reloaded, the capture was not sent
+    };
 
-// Keeps the session's choice as a new capture in the journal, before its
-// submission's first request (and before the screen is handed back).
-void KeepChosenCapture();
+// The outcome in a few words for a log line.
+const char* DescribeSubmitOutcome(ESubmitOutcome aOutcome);
 
-// The end of a session that ended with a choice (the screen already handed
-// back): submits the capture kept by KeepChosenCapture (keeping it first
-// when that was not called). Returns the result of the last request sent.
-TSendResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
+struct TSubmitResult
+    {
+    ESubmitOutcome iOutcome;
+    TSendResult iAdd;     // the result of "AddPoiV01" (when it was sent)
+    bool iCategoryHidden; // "...|0" may have hidden the category and "...|1" was not answered
+    bool iCategoryShown;  // "...|1" was answered
+    };
 
-// Submits one capture: makes sure that the category file and icon exist in
-// the map folder (a freshly copied icon reloads the map instead, and the
-// capture stays kept), asks for the place and the device id, and adds the
-// POI: a standard camera POI, or a custom category's POI. A capture named
-// before keeps its name. When aAgain (a resubmission) and the category file
-// already holds the POI, it is not added again. The outcome goes into the
-// journal: stored, failed with the status, or still kept when no reply
-// came. Returns the result of the last request sent.
-TSendResult SubmitCapture(TCaptureRecord& aCapture, MTomTomCommunicationLayerInterface* aLayer, bool aAgain);
+// How a capture goes out.
+struct TSubmitRequest
+    {
+    MTomTomCommunicationLayerInterface* iLayer;
+    // Asked during every reply wait; null waits for each reply.
+    MReplyWaitBreak* iBreak;
+    // A capture sent again: a failure shows the driver nothing.
+    bool iAgain;
+    };
 
-// The full-screen "Delete POI Category" dialog, drawn unturned on the
-// virtual screen; waits for a lifted pen and returns true for YES (the right
-// half of the screen). Sets the session's redraw flag.
-bool ConfirmDeleteAll();
+// A capture goes out in two steps, so that its caller can put the name on
+// the card and look for the POI in between.
+//
+// BeginSubmission makes sure that the category file and icon exist in the
+// map folder (a freshly copied icon reloads the map instead), asks for the
+// place and the device id, names the POI (a standard camera POI, or a custom
+// category's POI) and hides the category for the add. A capture named
+// before keeps its name; a new name is kept in aCapture once every reply it
+// rests on came. True when the add is to follow; false when the map is
+// reloading or a request gave way (aResult says which).
+bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, TPoiTexts& aTexts,
+                     TSubmitResult& aResult);
 
-// The "Clear cameras" button: asks with ConfirmDeleteAll; on YES hands the
-// screen back, deletes every POI of the category, reports the outcome and
-// ends the touch loop (selection 7, in-session flag cleared). True when the
-// user answered YES.
-bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
+// EndSubmission adds the POI unless aAlreadyStored, shows the driver the
+// confirmation when it is stored, "Failed to add POI! " when a first try is
+// not confirmed (a capture sent again shows nothing then), and shows the
+// category again. aCapture's state is not changed: the caller journals the
+// outcome in aResult.
+void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, const TPoiTexts& aTexts,
+                   bool aAlreadyStored, TSubmitResult& aResult);
+
+// Shows the camera category again ("MakeUserPoiVisibleV01|...|1") after a
+// sequence that hid it was cut short. True when the peer answered.
+bool ShowCategoryAgain(MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak);
+
+// "Clear cameras" confirmed: deletes every POI of the category and reports
+// the outcome. The result of "DeleteAllPoiV01".
+TSendResult DeleteAllCameras(MTomTomCommunicationLayerInterface* aLayer);
 
 #endif

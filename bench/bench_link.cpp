@@ -44,6 +44,7 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/MenuPages.h"
+#include "app/CaptureSession.h"
 #include "app/PoiSubmission.h"
 #include "dava/CVirtualScreen.h"
 #include "lib/DevicePaths.h"

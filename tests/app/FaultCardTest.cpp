@@ -19,6 +19,7 @@
 #include "app/AppState.h"
 #include "app/GpsFix.h"
 #include "app/MenuTable.h"
+#include "app/CaptureSession.h"
 #include "app/PoiSubmission.h"
 #include "app/Settings.h"
 #include "lib/CDurableFile.h"
@@ -109,10 +110,10 @@ protected:
         }
     // Submits with the run log captured from standard output (the log file
     // itself may be on a card that is full).
-    TSendResult Submit(std::string& aOutput)
+    ESubmitOutcome Submit(std::string& aOutput)
         {
         testing::internal::CaptureStdout();
-        const TSendResult tmpStatus = SubmitPoi(iLayer.get());
+        const ESubmitOutcome tmpStatus = SubmitPoi(iLayer.get()).iOutcome;
         aOutput = testing::internal::GetCapturedStdout();
         return tmpStatus;
         }
@@ -186,9 +187,9 @@ TEST_F(FaultCardTest, MapFolderThatIsNotAbsoluteCreatesNothingBesideTheProgram)
         ASSERT_NE(nullptr, getcwd(tmpOld, sizeof(tmpOld)));
         ASSERT_EQ(0, chdir(tmpWorking.Path().c_str()));
         std::string tmpOutput;
-        const TSendResult tmpStatus = Submit(tmpOutput);
+        const ESubmitOutcome tmpStatus = Submit(tmpOutput);
         ASSERT_EQ(0, chdir(tmpOld));
-        EXPECT_EQ(Replied(0), tmpStatus);
+        EXPECT_EQ(ESubmitStored, tmpStatus);
         EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpWorking.Path()));
         EXPECT_NE(std::string::npos, tmpOutput.find(" is not an absolute path, category file and icon skipped\n"))
             << tmpOutput;
@@ -227,7 +228,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
             }
         StartPeer();
         std::string tmpOutput;
-        EXPECT_EQ(Replied(0), Submit(tmpOutput));
+        EXPECT_EQ(ESubmitStored, Submit(tmpOutput));
         EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
         EXPECT_NE(std::string::npos, tmpOutput.find(" Cannot create /mnt/sdcard/Map/Roadwatchcameras.bmp\n"))
             << tmpOutput;
@@ -255,7 +256,7 @@ TEST_F(FaultCardTest, VanishedReplyIsAFailureNotASuccess)
     iPeer->SetVanishing("AddPoiV01");
     iPeer->SetVanishing("MakeUserPoiVisibleV01");
     std::string tmpOutput;
-    EXPECT_EQ(Unanswered(ESendReplyLost), Submit(tmpOutput));
+    EXPECT_EQ(ESubmitUnconfirmed, Submit(tmpOutput));
     EXPECT_TRUE(iPeer->Sent("FlashMessageV01|Failed to add POI! |3000"));
     EXPECT_FALSE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     // Every marker and message of the exchange has been taken away.

@@ -165,3 +165,37 @@ TEST_F(FaultSessionTest, ReplacedRegistrationFileIsMappedAgain)
         EXPECT_EQ(std::string::npos, tmpApp.Log().find(" Dropmark dropped"));
         }
     }
+
+TEST_F(FaultSessionTest, HandOverSecondsAfterTheCommandStillStartsTheSession)
+    {
+    iApp.Start();
+    iApp.SetOwner(0);
+    iApp.SendDropmark();
+    ASSERT_TRUE(iApp.WaitFor([&] { return iApp.DropmarkTaken(); })) << iApp.Log();
+    usleep(2000000); // a navigation application busy closing its own menu
+    iApp.SetOwner(iApp.Child());
+    ASSERT_TRUE(PageShown()) << iApp.Log();
+    EXPECT_EQ(0u, Count(" Dropmark dropped"));
+    CancelSession();
+    }
+
+TEST_F(FaultSessionTest, HandOverAfterTheDropmarkWasDroppedIsPutBack)
+    {
+    iApp.Start();
+    iApp.SetOwner(4321); // the navigation application's own pid
+    iApp.SendDropmark();
+    ASSERT_TRUE(iApp.WaitFor([&] { return Count(" Dropmark dropped: the screen was not handed over\n") == 1; }))
+        << iApp.Log();
+    // Too late for the session; the word must not stay naming a program
+    // that draws nothing.
+    iApp.SetOwner(iApp.Child());
+    ASSERT_TRUE(iApp.WaitFor([&] { return iApp.Owner() == 4321; })) << iApp.Log();
+    EXPECT_EQ(1u, Count(" registration word put back to 4321\n")) << iApp.Log();
+    EXPECT_EQ(0u, Count(" Getting RMC data\n"));
+    // A session handed over properly afterwards is not undone.
+    MarkScreen();
+    iApp.StartNextSession();
+    ASSERT_TRUE(PageShown()) << iApp.Log();
+    EXPECT_EQ(iApp.Child(), iApp.Owner());
+    CancelSession();
+    }

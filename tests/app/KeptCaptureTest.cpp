@@ -369,3 +369,67 @@ TEST_F(KeptCaptureTest, RefusedCustomCaptureGoesOutAgainAsACustomCapture)
     EXPECT_EQ("AddPoiV01|Speedtraps|1151667|4811730|12 Main Street, Bristol|Roadwatchcameras", tmpAgain[4]);
     EXPECT_EQ(ECaptureCustom, Journal()[1].iKind);
     }
+
+TEST_F(KeptCaptureTest, RetriesFailQuietlyAndTheStoredCaptureIsConfirmedOnce)
+    {
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return Journal()[1].iTries >= 2 && Count(iApp.Requests(), "AddPoiV01|") >= 3; }))
+        << iApp.Log();
+    iApp.SetReply("AddPoiV01", "0|");
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
+    usleep(500000);
+    const std::vector<std::string> tmpRequests = iApp.Requests();
+    // Only the driver's own try told of its failure.
+    EXPECT_EQ(1, Count(tmpRequests, "FlashMessageV01|Failed to add POI! |3000")) << iApp.Log();
+    EXPECT_EQ(1, Count(tmpRequests, "FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    EXPECT_EQ(0u, tmpRequests[6].find("FlashMessageV01|Failed to add POI!"));
+    }
+
+TEST_F(KeptCaptureTest, DropmarkDuringARetrysWaitStartsTheSessionAtOnce)
+    {
+    // The product's reply bound: a retry that waits on a silent peer would
+    // hold the program for 30 s.
+    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return strcmp(Journal()[1].iReason, "status 2") == 0; })) << iApp.Log();
+    iApp.SetSilent("AddPoiV01");
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return Count(iApp.Requests(), "AddPoiV01|") == 2; })) << iApp.Log();
+    usleep(200000); // the retry waits for its reply
+    iApp.SetOwner(0xFFFF); // the screen's old owner, as on the device
+    const auto tmpStart = std::chrono::steady_clock::now();
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248), 3)) << iApp.Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2));
+    EXPECT_NE(std::string::npos, iApp.Log().find("Kept capture 1 gave way to a command from the navigation application\n"));
+    iApp.Tap(216, 222); // Cancel
+    // Tried again later, the try that gave way not counted.
+    iApp.SetReply("AddPoiV01", "0|");
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    EXPECT_EQ(1, Journal()[1].iTries);
+    EXPECT_EQ(1, Count(iApp.Requests(), "FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    }
+
+TEST_F(KeptCaptureTest, CategoryLeftHiddenByACutSequenceIsShownOnceTheLinkIsUp)
+    {
+    SetReplyTimeout(1000);
+    iApp.SetSilent("FlashMessageV01");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("Link down, not sent: MakeUserPoiVisibleV01") != std::string::npos; }, 5))
+        << iApp.Log();
+    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    iApp.SetReply("FlashMessageV01", "0|");
+    iApp.ClearRequests();
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+    iApp.Tap(216, 222); // Cancel: this session sends nothing itself
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1")) << iApp.Log();
+    usleep(300000);
+    EXPECT_EQ(std::vector<std::string>{"MakeUserPoiVisibleV01|Roadwatchcameras|1"}, iApp.Requests());
+    }

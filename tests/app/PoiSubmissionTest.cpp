@@ -17,6 +17,8 @@
 #include "app/Base64.h"
 #include "app/GpsFix.h"
 #include "app/MenuTable.h"
+#include "app/CKeptCaptures.h"
+#include "app/CaptureSession.h"
 #include "app/PoiSubmission.h"
 #include "app/Settings.h"
 #include "dava/CDesktop.h"
@@ -96,7 +98,7 @@ TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
     {
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     ChooseGatso30ThisSide();
-    EXPECT_EQ(Replied(0), SubmitPoi(iLayer.get()));
+    EXPECT_EQ(ESubmitStored, SubmitPoi(iLayer.get()).iOutcome);
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
         "GetApplicationVersionV01",
@@ -108,7 +110,7 @@ TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
         "MakeUserPoiVisibleV01|Roadwatchcameras|1",
     };
     EXPECT_EQ(tmpExpected, iPeer->Requests());
-    EXPECT_STREQ("42;0084.4;unknown;G;20940323 123519;1;2;0", gPoiTexts.iMetadata);
+    EXPECT_STREQ("42;0084.4;unknown;G;20940323 123519;1;2;0", KeptCaptures().LastTexts().iMetadata);
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile(std::string(KMapFolder) + "Roadwatchcameras.ov2"));
     }
 
@@ -118,10 +120,10 @@ TEST_F(PoiSubmissionTest, DeviceIdAndPlaceComeFromTheReplies)
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon) (UK)|");
     ChooseGatso30ThisSide();
     SubmitPoi(iLayer.get());
-    EXPECT_STREQ("GO-1234", gPoiTexts.iDeviceId);
-    EXPECT_STREQ("Main Street", gPoiTexts.iPlaceA);
-    EXPECT_STREQ("12", gPoiTexts.iPlaceB);
-    EXPECT_STREQ("Bristol", gPoiTexts.iPlaceC);
+    EXPECT_STREQ("GO-1234", KeptCaptures().LastTexts().iDeviceId);
+    EXPECT_STREQ("Main Street", KeptCaptures().LastTexts().iPlaceA);
+    EXPECT_STREQ("12", KeptCaptures().LastTexts().iPlaceB);
+    EXPECT_STREQ("Bristol", KeptCaptures().LastTexts().iPlaceC);
     const std::string tmpName =
         std::string("Gatso 30 mph !01") + Base64Encode("42;0084.4;GO-1234;G;20940323 123519;1;2;0") + "!";
     EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + tmpName + "|Roadwatchcameras", iPeer->Requests().at(5));
@@ -134,8 +136,8 @@ TEST_F(PoiSubmissionTest, DeviceIdCannotSplitTheMetadata)
     iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO;12!34|");
     ChooseGatso30ThisSide();
     SubmitPoi(iLayer.get());
-    EXPECT_STREQ("GO/12/34", gPoiTexts.iDeviceId);
-    EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", gPoiTexts.iMetadata);
+    EXPECT_STREQ("GO/12/34", KeptCaptures().LastTexts().iDeviceId);
+    EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", KeptCaptures().LastTexts().iMetadata);
     }
 
 TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
@@ -143,7 +145,9 @@ TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
     iPeer->SetReply("AddPoiV01", "-5|");
     iPeer->SetReply("MakeUserPoiVisibleV01", "3|");
     ChooseGatso30ThisSide();
-    EXPECT_EQ(Replied(3), SubmitPoi(iLayer.get()));
+    const TSubmitResult tmpResult = SubmitPoi(iLayer.get());
+    EXPECT_EQ(ESubmitRefused, tmpResult.iOutcome);
+    EXPECT_EQ(Replied(-5), tmpResult.iAdd);
     const std::vector<std::string> tmpRequests = iPeer->Requests();
     ASSERT_EQ(8u, tmpRequests.size());
     EXPECT_EQ("FlashMessageV01|Failed to add POI! |3000", tmpRequests[6]);
@@ -169,7 +173,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
     ChooseGatso30ThisSide();
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     iPeer->SetReply("SwitchMapV01", "4|");
-    EXPECT_EQ(Replied(4), SubmitPoi(iLayer.get()));
+    EXPECT_EQ(ESubmitMapReloading, SubmitPoi(iLayer.get()).iOutcome);
     EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Map/"}),
               iPeer->Requests());
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
@@ -316,14 +320,14 @@ TEST_F(PoiSubmissionTest, OverlongRepliesAndTextsAreCutAtTheirBuffers)
     memset(gSession.iTypeLabel, 't', sizeof(gSession.iTypeLabel) - 1);
     memset(gSession.iSpeedLabel, 's', sizeof(gSession.iSpeedLabel) - 1);
     SubmitPoi(iLayer.get());
-    EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), gPoiTexts.iDeviceId);
-    EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), gPoiTexts.iPlaceB);
+    EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), KeptCaptures().LastTexts().iDeviceId);
+    EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), KeptCaptures().LastTexts().iPlaceB);
     for (const std::string& tmpRequest : iPeer->Requests())
         {
         EXPECT_LT(tmpRequest.size(), static_cast<size_t>(KPoiTextSize)) << tmpRequest;
         }
     // The metadata is cut at the encoder's work buffer, the name at its own.
-    EXPECT_LT(strlen(gPoiTexts.iPoiName), static_cast<size_t>(KPoiTextSize));
+    EXPECT_LT(strlen(KeptCaptures().LastTexts().iPoiName), static_cast<size_t>(KPoiTextSize));
     }
 
 TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
