@@ -11,6 +11,13 @@
 // The run log's device path ("/mnt/sdcard/Fieldmark/Fieldmark.log").
 const char* RunLogPath();
 
+// The run log never grows past this: a line that takes it past the bound
+// drops the older half of the log (whole lines), written under a temporary
+// name and renamed over the log; on a card too full for that copy, the
+// newer half is moved to the file's start in place. About 1.4 KB a capture:
+// the last 90 or more captures stay in the log.
+const long KRunLogBound = 256 * 1024;
+
 // Empties the run log (every start begins with an empty log).
 void ClearRunLog();
 

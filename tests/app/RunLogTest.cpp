@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -109,4 +111,48 @@ TEST_F(RunLogTest, MapFolderIsReadOnceAndRetriedWhileMissing)
     EXPECT_STREQ("/mnt/sdcard/UK/", gMapFolder);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Map folder: /mnt/sdcard/UK/\n"));
+    }
+
+TEST_F(RunLogTest, LogKeepsWithinItsBoundDroppingItsOlderHalf)
+    {
+    // Lines of 64 bytes; the case of a card too full for the copy moves the
+    // newer half in place (the copy's name is taken by a folder).
+    for (const bool tmpFullCard : {false, true})
+        {
+        SCOPED_TRACE(tmpFullCard ? "no room for a copy" : "room for a copy");
+        ClearRunLog();
+        const std::string tmpTemporary = std::string(KRunLogFile) + ".tmp";
+        if (tmpFullCard)
+            {
+            iRoot.MakeDir(tmpTemporary);
+            }
+        const int tmpLines = 3 * static_cast<int>(KRunLogBound / 64);
+        testing::internal::CaptureStdout();
+        for (int tmpLine = 0; tmpLine < tmpLines; ++tmpLine)
+            {
+            LogLine("%9d Capture line %040d\n", 1, tmpLine);
+            }
+        testing::internal::GetCapturedStdout();
+        const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
+        EXPECT_LE(tmpLog.size(), static_cast<size_t>(KRunLogBound));
+        EXPECT_GE(tmpLog.size(), static_cast<size_t>(KRunLogBound / 2 - 64));
+        ASSERT_EQ(0u, tmpLog.size() % 64) << "whole lines only";
+        char tmpLast[80];
+        snprintf(tmpLast, sizeof(tmpLast), "%9d Capture line %040d\n", 1, tmpLines - 1);
+        EXPECT_EQ(tmpLast, tmpLog.substr(tmpLog.size() - 64));
+        // Lines in order, none missing since the first one kept.
+        const int tmpFirst = atoi(tmpLog.substr(23, 40).c_str());
+        for (size_t tmpAt = 0; tmpAt < tmpLog.size(); tmpAt += 64)
+            {
+            char tmpExpected[80];
+            snprintf(tmpExpected, sizeof(tmpExpected), "%9d Capture line %040d\n", 1,
+                     tmpFirst + static_cast<int>(tmpAt / 64));
+            ASSERT_EQ(tmpExpected, tmpLog.substr(tmpAt, 64));
+            }
+        EXPECT_EQ(tmpFullCard, iRoot.Exists(tmpTemporary));
+        if (tmpFullCard)
+            {
+            rmdir(iRoot.HostPath(tmpTemporary).c_str());
+            }
+        }
     }
