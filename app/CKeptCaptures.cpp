@@ -20,21 +20,37 @@ namespace
 const int64_t KFlushIntervalMs = 1000;
 const int KPathSize = 512;
 
-// True when the capture's category file in the current map folder already
-// holds its POI: a submission whose reply never came may have stored it.
-bool AlreadyInCategory(const TCaptureRecord& aCapture)
+// True when the category file of aCapture in aFolder holds its POI.
+bool FolderHoldsCapture(const char* aFolder, const TCaptureRecord& aCapture, int32_t aLongitude, int32_t aLatitude)
     {
-    int32_t tmpLongitude = 0;
-    int32_t tmpLatitude = 0;
-    if (aCapture.iPoiName[0] == '\0' || !GetMapFolder() || gMapFolder[0] != '/' || aCapture.iCategory[0] == '\0'
-        || strchr(aCapture.iCategory, '/') != nullptr || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude)
-        || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+    if (aFolder[0] != '/')
         {
         return false;
         }
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%s%s.ov2", gMapFolder, aCapture.iCategory);
-    return Ov2FileHoldsPoi(tmpPath, tmpLongitude, tmpLatitude, aCapture.iPoiName);
+    snprintf(tmpPath, sizeof(tmpPath), "%s%s.ov2", aFolder, aCapture.iCategory);
+    return Ov2FileHoldsPoi(tmpPath, aLongitude, aLatitude, aCapture.iPoiName);
+    }
+
+// True when a category file already holds the capture's POI (a submission
+// whose reply never came may have stored it): the one in the map folder it
+// was made in, and the one in the current map folder.
+bool AlreadyInCategory(const TCaptureRecord& aCapture)
+    {
+    int32_t tmpLongitude = 0;
+    int32_t tmpLatitude = 0;
+    if (aCapture.iPoiName[0] == '\0' || aCapture.iCategory[0] == '\0' || strchr(aCapture.iCategory, '/') != nullptr
+        || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude) || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+        {
+        return false;
+        }
+    if (strstr(aCapture.iMapFolder, "..") == nullptr
+        && FolderHoldsCapture(aCapture.iMapFolder, aCapture, tmpLongitude, tmpLatitude))
+        {
+        return true;
+        }
+    return GetMapFolder() && strcmp(gMapFolder, aCapture.iMapFolder) != 0
+           && FolderHoldsCapture(gMapFolder, aCapture, tmpLongitude, tmpLatitude);
     }
 }
 

@@ -9,11 +9,13 @@ const char KCaptureGaveUp[] = "gave up";
 
 const char KCaptureHeader[] =
     "capture,latitude,longitude,speed,heading,timestamp,type_value,type_label,speed_value,speed_label,"
-    "direction_value,direction_label,kind,category,poi_name,confirmation,state,tries,peer,pid";
+    "direction_value,direction_label,kind,category,poi_name,confirmation,state,tries,peer,pid,map_folder";
 
 namespace
 {
-const int KColumnCount = 20;
+const int KColumnCount = 21;
+// Journals written before the map folder was kept have one column less.
+const int KColumnCountWithoutMap = 20;
 const char KStateKept[] = "kept";
 const char KStateStored[] = "stored";
 const char KStateFailed[] = "failed: ";
@@ -88,8 +90,9 @@ struct TColumn
     bool iTooLong;
     };
 
-// Splits a CSV line into exactly KColumnCount columns, undoing the quoting.
-bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, const char*& aReason)
+// Splits a CSV line into KColumnCount columns (or one less), undoing the
+// quoting; aCount is how many.
+bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCount, const char*& aReason)
     {
     int tmpColumn = 0;
     size_t tmpAt = 0;
@@ -162,11 +165,12 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, const ch
             }
         ++tmpAt; // the ',' (a trailing one opens one more, empty column)
         }
-    if (tmpColumn != KColumnCount)
+    if (tmpColumn != KColumnCount && tmpColumn != KColumnCountWithoutMap)
         {
         aReason = "fewer columns than the header names";
         return false;
         }
+    aCount = tmpColumn;
     return true;
     }
 
@@ -287,7 +291,8 @@ bool IsCaptureHeaderLine(const char* aLine, size_t aLength)
         {
         --aLength;
         }
-    return aLength == strlen(KCaptureHeader) && memcmp(aLine, KCaptureHeader, aLength) == 0;
+    const size_t tmpWithoutMap = strlen(KCaptureHeader) - strlen(",map_folder");
+    return (aLength == strlen(KCaptureHeader) || aLength == tmpWithoutMap) && memcmp(aLine, KCaptureHeader, aLength) == 0;
     }
 
 bool IsCapturePending(const TCaptureRecord& aRecord)
@@ -339,6 +344,7 @@ int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
     tmpLine.Number(aRecord.iTries);
     tmpLine.Text(aRecord.iPeer);
     tmpLine.Number(aRecord.iPid);
+    tmpLine.Text(aRecord.iMapFolder);
     tmpLine.Put('\n');
     if (tmpLine.iFull)
         {
@@ -373,7 +379,8 @@ bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord
         }
     // Columns are large; a journal line is read one at a time.
     static TColumn tmpColumns[KColumnCount];
-    if (!SplitColumns(aLine, aLength, tmpColumns, aReason))
+    int tmpCount = 0;
+    if (!SplitColumns(aLine, aLength, tmpColumns, tmpCount, aReason))
         {
         return false;
         }
@@ -397,5 +404,7 @@ bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord
            && TakeState(tmpColumns[16], aRecord, aReason)
            && TakeTries(tmpColumns[17], aRecord.iTries, aReason)
            && TakeText(tmpColumns[18], aRecord.iPeer, sizeof(aRecord.iPeer), aReason)
-           && TakeUint32(tmpColumns[19], aRecord.iPid, aReason);
+           && TakeUint32(tmpColumns[19], aRecord.iPid, aReason)
+           && (tmpCount == KColumnCountWithoutMap
+               || TakeText(tmpColumns[20], aRecord.iMapFolder, sizeof(aRecord.iMapFolder), aReason));
     }

@@ -51,6 +51,7 @@ struct TCaptureRecord
     int32_t iTries;                        // submissions after the first one
     char iPeer[KCapturePeerSize];          // "" when not known
     uint32_t iPid;
+    char iMapFolder[KMapFolderSize];       // the map folder it was made in; "" when not known
     };
 
 // The reason of a capture that was given up: final, never submitted again.
@@ -59,7 +60,8 @@ extern const char KCaptureGaveUp[]; // "gave up"
 // The journal's header line, without its line feed.
 extern const char KCaptureHeader[];
 
-// True when aLine (with or without its line feed) is the header line.
+// True when aLine (with or without its line feed) is the header line, or the
+// header of a journal written before the map folder was a column.
 bool IsCaptureHeaderLine(const char* aLine, size_t aLength);
 
 // True while the capture still waits to be stored: kept, or failed for any
@@ -72,8 +74,9 @@ bool IsCapturePending(const TCaptureRecord& aRecord);
 // length, or -1 when it does not fit (aOut is then "").
 int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize);
 
-// Reads one journal line (without or with its line feed) into aRecord.
-// False for anything else, with a one-line reason in aReason: the header, a
+// Reads one journal line (without or with its line feed) into aRecord; a
+// line without the last column (map_folder, a journal from before it) has
+// an empty map folder. False for anything else, with a one-line reason in aReason: the header, a
 // wrong number of columns, a number that is not one, a text longer than its
 // field, an unknown state or kind.
 bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, const char*& aReason);

@@ -7,6 +7,7 @@
 #include "app/CKeptCaptures.h"
 #include "app/CaptureRecord.h"
 #include "app/GpsFix.h"
+#include "app/MapFolder.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/PoiSubmission.h"
@@ -222,6 +223,12 @@ void CaptureFromSession(TCaptureRecord& aCapture)
         MakeFieldSafe(tmpEntry.iLabel, aCapture.iCategory, sizeof(aCapture.iCategory));
         }
     aCapture.iState = ECaptureKept;
+    // The map it was made in: a reply lost there is looked for there, even
+    // once another map is the current one.
+    if (GetMapFolder())
+        {
+        snprintf(aCapture.iMapFolder, sizeof(aCapture.iMapFolder), "%s", gMapFolder);
+        }
     }
 
 TCaptureRecord& KeepChosenCapture()

@@ -32,6 +32,7 @@ TCaptureRecord Example()
     tmpRecord.iTries = 3;
     strcpy(tmpRecord.iPeer, "nav");
     tmpRecord.iPid = 812;
+    strcpy(tmpRecord.iMapFolder, "/mnt/sdcard/UK/");
     return tmpRecord;
     }
 
@@ -55,8 +56,23 @@ TEST(CaptureRecordTest, LineReadsAsAPlainCsvRecord)
     {
     EXPECT_EQ("7,4811730,1151667,42,084.4,20940323 123519,1,Gatso,2,30 mph,0,This side,standard,Roadwatchcameras,"
               "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!,"
-              "\"'Gatso 30 mph' saved \",kept,3,nav,812\n",
+              "\"'Gatso 30 mph' saved \",kept,3,nav,812,/mnt/sdcard/UK/\n",
               Line(Example()));
+    }
+
+TEST(CaptureRecordTest, LineOfAJournalFromBeforeTheMapFolderColumnIsRead)
+    {
+    const std::string tmpLine = Line(Example());
+    const std::string tmpOld = tmpLine.substr(0, tmpLine.rfind(',')) + "\n";
+    TCaptureRecord tmpRecord;
+    std::string tmpReason;
+    ASSERT_TRUE(Parse(tmpOld, tmpRecord, tmpReason)) << tmpReason;
+    EXPECT_STREQ("", tmpRecord.iMapFolder);
+    EXPECT_EQ(812u, tmpRecord.iPid);
+    const std::string tmpHeader = KCaptureHeader;
+    const std::string tmpOldHeader = tmpHeader.substr(0, tmpHeader.rfind(','));
+    EXPECT_TRUE(IsCaptureHeaderLine(tmpOldHeader.c_str(), tmpOldHeader.size()));
+    EXPECT_FALSE(IsCaptureHeaderLine(tmpOldHeader.c_str(), tmpOldHeader.size() - 1));
     }
 
 TEST(CaptureRecordTest, EveryFieldComesBackAsWritten)

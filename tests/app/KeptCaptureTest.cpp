@@ -151,7 +151,7 @@ TEST_F(KeptCaptureTest, RefusedAddIsStoredAtTheNextTryWithTheSameName)
     // Its events: kept, named, refused, the next try, stored.
     const std::string tmpJournal = iApp.iRoot.ReadFile(KJournal);
     EXPECT_EQ(0u, tmpJournal.find(std::string(KCaptureHeader) + "\n1,"));
-    EXPECT_NE(std::string::npos, tmpJournal.find(",failed: status 2,0,nav,812\n"));
+    EXPECT_NE(std::string::npos, tmpJournal.find(",failed: status 2,0,nav,812,/mnt/sdcard/UK/\n"));
     EXPECT_NE(std::string::npos, tmpJournal.find(",stored,"));
     }
 
@@ -432,4 +432,39 @@ TEST_F(KeptCaptureTest, CategoryLeftHiddenByACutSequenceIsShownOnceTheLinkIsUp)
     ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1")) << iApp.Log();
     usleep(300000);
     EXPECT_EQ(std::vector<std::string>{"MakeUserPoiVisibleV01|Roadwatchcameras|1"}, iApp.Requests());
+    }
+
+TEST_F(KeptCaptureTest, CaptureStoredInTheMapItWasMadeInIsNotAddedToTheNextMap)
+    {
+    // Made and stored in map A, its reply lost, the program started again
+    // with map UK the current one.
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    tmpRecord.iId = 1;
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iTimestamp, "20940323 123519");
+    strcpy(tmpRecord.iTypeLabel, "Gatso");
+    strcpy(tmpRecord.iSpeedLabel, "30 mph");
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    strcpy(tmpRecord.iPoiName, "Gatso 30 mph !01in-map-a!");
+    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
+    strcpy(tmpRecord.iPeer, "nav");
+    tmpRecord.iPid = 812;
+    strcpy(tmpRecord.iMapFolder, "/mnt/sdcard/A/");
+    char tmpLine[KCaptureLineSize];
+    FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+    iApp.iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + tmpLine);
+    const std::string tmpName = tmpRecord.iPoiName;
+    iApp.iRoot.MakeDir("/mnt/sdcard/A");
+    iApp.iRoot.WriteFile("/mnt/sdcard/A/Roadwatchcameras.ov2",
+                         std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + std::string(1, '\x02') +
+                             Little32(static_cast<uint32_t>(13 + tmpName.size() + 1)) + Little32(1151667) +
+                             Little32(4811730) + tmpName + std::string(1, '\0'));
+    iApp.Start();
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
+    EXPECT_EQ(0, Count(iApp.Requests(), "AddPoiV01|"));
+    EXPECT_EQ(8u, iApp.iRoot.ReadFile("/mnt/sdcard/UK/Roadwatchcameras.ov2").size());
+    EXPECT_EQ("/mnt/sdcard/A/", std::string(Journal()[1].iMapFolder));
     }
