@@ -237,7 +237,7 @@ unsigned int CGOFrameBufferImpl::GetBitsPerPixel()
 
 unsigned int CGOFrameBufferImpl::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
-    return (aX * iHeight + (iHeight - 1 - aY)) * iBytesPerPixel;
+    return ColumnLayoutOffset(aX, aY, iHeight, iBytesPerPixel);
     }
 
 CGOFrameBufferImpl& GetFrameBuffer()

@@ -194,13 +194,6 @@ void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsig
 
 namespace
 {
-// Offset of (aX, aY) in the column layout: column x from y = height - 1 down
-// to y = 0, aBytes bytes a pixel.
-inline unsigned int ColumnOffset(unsigned int aX, unsigned int aY, unsigned int aHeight, unsigned int aBytes)
-    {
-    return (aX * aHeight + (aHeight - 1 - aY)) * aBytes;
-    }
-
 // True when aFrameBuffer's corners and first steps sit where the column
 // layout puts them.
 bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight, unsigned int aBytes)
@@ -213,7 +206,7 @@ bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned i
     for (const auto& tmpPoint : KPoints)
         {
         if (aFrameBuffer.GetPixelOffset(tmpPoint[0], tmpPoint[1]) !=
-            ColumnOffset(tmpPoint[0], tmpPoint[1], aHeight, aBytes))
+            ColumnLayoutOffset(tmpPoint[0], tmpPoint[1], aHeight, aBytes))
             {
             return false;
             }
@@ -267,7 +260,7 @@ unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
     if (iColumnLayout)
         {
-        return ColumnOffset(aX, aY, iHeight, iBitsPerPixel / 8);
+        return ColumnLayoutOffset(aX, aY, iHeight, iBitsPerPixel / 8);
         }
     return m_FrameBuffer.GetPixelOffset(aX, aY);
     }

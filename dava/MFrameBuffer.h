@@ -25,6 +25,15 @@ struct TSurfaceSteps
     ptrdiff_t iRowStep;
     };
 
+// Offset of pixel (aX, aY) in the column layout of the device's screen:
+// column x after column x - 1, each from y = height - 1 down to y = 0,
+// aBytesPerPixel bytes a pixel. The one home of that layout's arithmetic.
+inline unsigned int ColumnLayoutOffset(unsigned int aX, unsigned int aY, unsigned int aHeight,
+                                       unsigned int aBytesPerPixel)
+    {
+    return (aX * aHeight + (aHeight - 1 - aY)) * aBytesPerPixel;
+    }
+
 class MFrameBuffer
     {
 public:

@@ -45,7 +45,7 @@ public:
         switch (iLayout)
             {
             case EColumns:
-                return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+                return ColumnLayoutOffset(aX, aY, iHeight, 2);
             case ESplit:
                 {
                 const unsigned int tmpHalf = iWidth / 2;
