@@ -8,6 +8,7 @@
 # fieldmark-sim to run, with qemu-arm and its options before the ARM one)
 # and driver_stop at the end. Optional:
 #   driver_settings  the settings file's text, written before the program starts
+#   driver_size      the screen, 320x240 (the default) or 480x272
 #   count_file       the counting plug-in's file, read by settled_count
 #   driver_prepare   a command run on the laid-out device ($root) before
 #                    the program starts
@@ -38,13 +39,13 @@ fail() {
   exit 1
 }
 
-# Lays out a 320 x 240 device, starts the simulated navigation application
+# Lays out a device (320 x 240 unless driver_size says otherwise), starts the simulated navigation application
 # and COMMAND run --root ROOT, and waits until its menus are loaded.
 driver_start() {
   [ -x "$sim" ] || fail "$sim is missing (build it first)"
   root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
   session=0
-  "$sim" init --root "$root" --size 320x240 >/dev/null
+  "$sim" init --root "$root" --size "${driver_size:-320x240}" >/dev/null
   if [ -n "${driver_settings:-}" ]; then
     printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
   fi

@@ -1,0 +1,180 @@
+# The jobs of the emulated board (busybox sh), sourced by its /init, which
+# has mounted the card, /var/run and the frame buffer and defined say,
+# board_fail and $job. The device program is the card's
+# /mnt/sdcard/Fieldmark/fieldmark; /bin/fieldmark-sim is the ARM build of the
+# simulated navigation application and of `tap`, run with the root "/".
+# Jobs (fieldmark.job=NAME on the kernel command line):
+#   capture   the fresh-map capture, then one more; prints page 1's hash
+#   cuts      captures one after another until the power goes, each with its
+#             own GPS fix (fieldmark.first=K: the first capture's number)
+#   settle    starts the program, lets it take up what it kept, stops it
+# Lines for the host: "board: page1 MD5", "board: begin K", "board: complete K",
+# "board: done", "board: FAIL ...".
+
+KWait=60   # seconds for any one step; the emulated core is slow under load
+sim=/bin/fieldmark-sim
+program=/mnt/sdcard/Fieldmark/fieldmark
+run_log=/mnt/sdcard/Fieldmark/Fieldmark.log
+flash_log=/sim/flash.log
+app_pid=""
+session=0
+last_frame=""
+
+read -r geometry </sys/class/graphics/fb0/virtual_size
+width=${geometry%,*}
+height=${geometry#*,}
+frame_bytes=$((width * height * 2))
+# Button centres of the landscape layout: three columns, two rows between the
+# 19-pixel title band and the bottom band (40 pixels at 272 high, else 38).
+band=38
+[ "$height" -eq 272 ] && band=40
+button_width=$((width / 3))
+button_height=$(((height - 19 - band) / 2))
+
+word_of() {  # NAME: the value of fieldmark.NAME= on the kernel command line
+  for word in $(cat /proc/cmdline); do
+    case "$word" in
+      "fieldmark.$1="*) echo "${word#*=}" ;;
+    esac
+  done
+}
+
+frame_hash() {
+  head -c "$frame_bytes" /dev/fb0 | md5sum | cut -d' ' -f1
+}
+
+deadline() {
+  echo $(($(date +%s) + KWait))
+}
+
+wait_for() {  # FILE TEXT
+  local until
+  until=$(deadline)
+  until grep -qF -- "$2" "$1" 2>/dev/null; do
+    kill -0 "$app_pid" 2>/dev/null || board_fail "the program ended while waiting for \"$2\""
+    [ "$(date +%s)" -lt "$until" ] || board_fail "no \"$2\" in $1 after ${KWait}s"
+    usleep 50000
+  done
+}
+
+# A new page: the frame buffer differs from the last page seen and then
+# stays the same for a moment.
+wait_for_page() {
+  local until seen="" stable=0 now
+  until=$(deadline)
+  while [ "$(date +%s)" -lt "$until" ]; do
+    now=$(frame_hash)
+    if [ "$now" != "$seen" ]; then
+      seen=$now
+      stable=0
+    elif [ "$now" != "$last_frame" ]; then
+      stable=$((stable + 1))
+      if [ $stable -ge 6 ]; then
+        last_frame=$now
+        return 0
+      fi
+    fi
+    usleep 50000
+  done
+  board_fail "no new page shown within ${KWait}s"
+}
+
+tap_button() {  # 1..6
+  local x=$((($1 - 1) % 3 * button_width + button_width / 2))
+  local y=$((20 + ($1 - 1) / 3 * button_height + button_height / 2))
+  "$sim" tap --root / "$x" "$y" >/dev/null || board_fail "tap $1 failed"
+}
+
+start_program() {
+  mkdir -p /sim
+  "$sim" nav --root / --serve >/sim/nav.out 2>&1 &
+  "$program" >/sim/fieldmark.out 2>&1 &
+  app_pid=$!
+  wait_for "$run_log" "Menus loaded"
+  last_frame=$(frame_hash)
+}
+
+# Waits until the message folder holds only the registration word, then
+# sends "Dropmark" and waits for page 1.
+dropmark() {
+  local until
+  session=$((session + 1))
+  until=$(deadline)
+  while ls /var/run | grep -qv '^uipidshm$'; do
+    [ "$(date +%s)" -lt "$until" ] || board_fail "the message folder never became quiet"
+    usleep 50000
+  done
+  "$sim" nav --root / --app-pid "$app_pid" --pid $((app_pid * 16 + session)) --dropmark >/dev/null ||
+    board_fail "the Dropmark was not sent"
+  wait_for_page
+}
+
+taps() {  # BUTTON...: the pages after page 1; the last tap ends the choice
+  while [ $# -gt 1 ]; do
+    tap_button "$1"
+    wait_for_page
+    shift
+  done
+  tap_button "$1"
+}
+
+stop_program() {
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  "$sim" nav --root / --stop >/dev/null 2>&1
+}
+
+job_capture() {
+  start_program
+  dropmark
+  say "page1 $(frame_hash)"
+  taps 1 1 1                       # Gatso, 30 mph, This side
+  wait_for "$flash_log" "Reloading map... "
+  dropmark
+  taps 2 6 2 2                     # Mobile, next page, 70 mph, Other side
+  wait_for "$flash_log" "'Mobile 70 mph' saved "
+  stop_program
+  say "done"
+}
+
+# Capture K's GPS fix: /board/gps/K.nmea, made by the host.
+job_cuts() {
+  local number
+  number=$(word_of first)
+  start_program
+  while [ -f "/board/gps/$number.nmea" ]; do
+    cp "/board/gps/$number.nmea" /dev/gpspipe
+    say "begin $number"
+    dropmark
+    taps 1 1 1
+    # The choice is complete once the program has taken the last tap: its
+    # page leaves the screen.
+    wait_for_page
+    say "complete $number"
+    number=$((number + 1))
+  done
+  stop_program
+  say "done"
+}
+
+# The program started once more with nothing to capture: what it kept is
+# taken up while it idles. Ends when the navigation application has seen no
+# request for fieldmark.quiet seconds.
+job_settle() {
+  local quiet last now still=0
+  quiet=$(word_of quiet)
+  start_program
+  last=$(wc -l </sim/requests.log 2>/dev/null || echo 0)
+  while [ $still -lt "${quiet:-10}" ]; do
+    sleep 1
+    now=$(wc -l </sim/requests.log 2>/dev/null || echo 0)
+    if [ "$now" = "$last" ]; then
+      still=$((still + 1))
+    else
+      still=0
+      last=$now
+    fi
+  done
+  stop_program
+  say "done"
+}
