@@ -188,6 +188,13 @@ show_failure() {  # CONSOLE
   grep -E "^board: FAIL|Kernel panic" "$1" >&2 || true
 }
 
+# What fsck.vfat reported beyond the dirty bit, which a board cut before it
+# unmounted its card always leaves, and beyond its own banner and summary.
+fsck_findings() {  # FSCK_OUTPUT
+  grep -v -e '^fsck\.fat ' -e 'Dirty bit is set' -e 'Automatically removing dirty bit' \
+    -e 'Leaving filesystem unchanged' -e ': [0-9]* files, [0-9]*/[0-9]* clusters$' -e '^ *$' "$1" || true
+}
+
 card_is_clean() {  # IMAGE
   fsck.vfat -n "$1" >"$work/fsck.out" 2>&1 || { cat "$work/fsck.out" >&2; return 1; }
 }
@@ -245,6 +252,7 @@ if [ "$cuts" -gt 0 ]; then
   next=1
   completed=()
   card_errors=0
+  last_findings=""
   boot_failures=0
   for ((cut = 1; cut <= cuts; cut++)); do
     console=$work/cut-$cut.txt
@@ -269,10 +277,14 @@ if [ "$cuts" -gt 0 ]; then
     while read -r number; do completed+=("$number"); done < <(sed -n 's/^board: complete \([0-9]*\).*/\1/p' "$console")
     begun=$(sed -n 's/^board: begin \([0-9]*\).*/\1/p' "$console" | tail -1)
     [ -z "$begun" ] || next=$((begun + 1))
-    if ! fsck.vfat -n "$image" >"$work/fsck-$cut.out" 2>&1; then
+    fsck.vfat -n "$image" >"$work/fsck-$cut.out" 2>&1 || true
+    findings=$(fsck_findings "$work/fsck-$cut.out")
+    # The card is not repaired: what an earlier cut left is found again.
+    if [ -n "$findings" ] && [ "$findings" != "$last_findings" ]; then
       card_errors=$((card_errors + 1))
-      echo "device-board: cut $cut (after ${delay_ms} ms): fsck.vfat -n: $(grep -v '^fsck.fat' "$work/fsck-$cut.out" | head -3 | tr '\n' ' ')"
+      echo "device-board: cut $cut (${delay_ms} ms after the board was up): fsck.vfat -n: $(tr '\n' ' ' <<<"$findings")"
     fi
+    last_findings=$findings
   done
   console=$work/settle.txt
   start_board "$work/board-cuts.dtb" "$work/initramfs-cuts.gz" "$image" "$console" settle fieldmark.quiet=15
@@ -283,7 +295,7 @@ if [ "$cuts" -gt 0 ]; then
   mcopy -n -i "$image" ::/Fieldmark/captures.csv "$work/journal-cuts.csv" 2>/dev/null || true
   report=$(python3 scripts/device/board-tally.py "$sim" "$work/category-cuts.ov2" "$work/journal-cuts.csv" \
              "${completed[@]}") || true
-  echo "device-board: cuts $cuts, $report, card errors found by fsck $card_errors, boots that failed $boot_failures"
+  echo "device-board: cuts $cuts, $report, cuts after which fsck found new card errors $card_errors, boots that failed $boot_failures"
   check "every capture completed before a cut is in the category file exactly once" \
     grep -q " duplicates 0, lost 0," <<<"$report"
   check "the category file and the journal parse after the cuts" grep -q "parse ok" <<<"$report"
