@@ -157,7 +157,7 @@ start_board() {  # TREE INITRAMFS IMAGE CONSOLE JOB [ARGUMENT...]
   shift 5
   : >"$console"
   QEMU_AUDIO_DRV=none qemu-system-arm -M vexpress-a9 -m 256 -kernel "$cache/vmlinuz" -dtb "$tree" \
-    -initrd "$initramfs" -append "console=ttyAMA0 rdinit=/init panic=1 loglevel=3 fieldmark.job=$job $*" \
+    -initrd "$initramfs" -append "console=ttyAMA0 rdinit=/init panic=1 loglevel=4 fieldmark.job=$job $*" \
     -display none -monitor none -serial "file:$console" -no-reboot \
     -drive "if=sd,format=raw,file=$image,cache=writethrough" >>"$work/qemu.err" 2>&1 &
   qemu_pid=$!
@@ -181,6 +181,15 @@ wait_board() {  # CONSOLE
 
 board_said() {  # CONSOLE TEXT
   grep -q "^board: $2" "$1"
+}
+
+# Counts a boot whose FAT driver found the card broken (it then sets the
+# card read-only, and nothing more is stored) and shows what it said.
+note_fat_errors() {  # CONSOLE
+  if grep -q "FAT-fs (mmcblk0): error" "$1"; then
+    fat_errors=$((fat_errors + 1))
+    echo "device-board: $(basename "$1" .txt): $(grep -m 2 "FAT-fs (mmcblk0): error\|read-only" "$1" | sed 's/^\[[ 0-9.]*\] //' | tr '\n' ' ')"
+  fi
 }
 
 # Names the board's failure, if it reported one.
@@ -254,6 +263,7 @@ if [ "$cuts" -gt 0 ]; then
   card_errors=0
   last_findings=""
   boot_failures=0
+  fat_errors=0
   for ((cut = 1; cut <= cuts; cut++)); do
     console=$work/cut-$cut.txt
     start_board "$work/board-cuts.dtb" "$work/initramfs-cuts.gz" "$image" "$console" cuts "fieldmark.first=$next"
@@ -274,6 +284,7 @@ if [ "$cuts" -gt 0 ]; then
       boot_failures=$((boot_failures + 1))
     fi
     stop_qemu
+    note_fat_errors "$console"
     while read -r number; do completed+=("$number"); done < <(sed -n 's/^board: complete \([0-9]*\).*/\1/p' "$console")
     begun=$(sed -n 's/^board: begin \([0-9]*\).*/\1/p' "$console" | tail -1)
     [ -z "$begun" ] || next=$((begun + 1))
@@ -290,16 +301,18 @@ if [ "$cuts" -gt 0 ]; then
   start_board "$work/board-cuts.dtb" "$work/initramfs-cuts.gz" "$image" "$console" settle fieldmark.quiet=15
   wait_board "$console" || true
   show_failure "$console"
+  note_fat_errors "$console"
   check "after the cuts the program starts on the card and takes up what it kept" board_said "$console" "done"
   mcopy -n -i "$image" ::/Map/Roadwatchcameras.ov2 "$work/category-cuts.ov2" 2>/dev/null || true
   mcopy -n -i "$image" ::/Fieldmark/captures.csv "$work/journal-cuts.csv" 2>/dev/null || true
   report=$(python3 scripts/device/board-tally.py "$sim" "$work/category-cuts.ov2" "$work/journal-cuts.csv" \
              "${completed[@]}") || true
-  echo "device-board: cuts $cuts, $report, cuts after which fsck found new card errors $card_errors, boots that failed $boot_failures"
+  echo "device-board: cuts $cuts, $report, cuts after which fsck found new card errors $card_errors, boots on which the FAT driver found errors $fat_errors, boots that failed $boot_failures"
   check "every capture completed before a cut is in the category file exactly once" \
     grep -q " duplicates 0, lost 0," <<<"$report"
   check "the category file and the journal parse after the cuts" grep -q "parse ok" <<<"$report"
   check "the board came up after every cut" [ "$boot_failures" -eq 0 ]
+  check "the FAT driver found the card sound on every boot" [ "$fat_errors" -eq 0 ]
 fi
 
 echo "board: $passed passed, $failed failed"

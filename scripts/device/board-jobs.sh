@@ -1,6 +1,6 @@
 # The jobs of the emulated board (busybox sh), sourced by its /init, which
 # has mounted the card, /var/run and the frame buffer and defined say,
-# board_fail and $job. The device program is the card's
+# job_fail and $job. The device program is the card's
 # /mnt/sdcard/Fieldmark/fieldmark; /bin/fieldmark-sim is the ARM build of the
 # simulated navigation application and of `tap`, run with the root "/".
 # Jobs (fieldmark.job=NAME on the kernel command line):
@@ -31,6 +31,14 @@ band=38
 button_width=$((width / 3))
 button_height=$(((height - 19 - band) / 2))
 
+# board_fail with the end of the program's output and its run log.
+job_fail() {
+  tail -n 8 /sim/fieldmark.out 2>/dev/null | sed 's/^/board: program: /' >/dev/console
+  tail -n 4 "$run_log" 2>/dev/null | sed 's/^/board: run log: /' >/dev/console
+  dmesg | grep -i -e fat -e mmc | tail -n 4 | sed 's/^/board: kernel: /' >/dev/console
+  board_fail "$@"
+}
+
 word_of() {  # NAME: the value of fieldmark.NAME= on the kernel command line
   for word in $(cat /proc/cmdline); do
     case "$word" in
@@ -51,8 +59,8 @@ wait_for() {  # FILE TEXT
   local until
   until=$(deadline)
   until grep -qF -- "$2" "$1" 2>/dev/null; do
-    kill -0 "$app_pid" 2>/dev/null || board_fail "the program ended while waiting for \"$2\""
-    [ "$(date +%s)" -lt "$until" ] || board_fail "no \"$2\" in $1 after ${KWait}s"
+    kill -0 "$app_pid" 2>/dev/null || job_fail "the program ended while waiting for \"$2\""
+    [ "$(date +%s)" -lt "$until" ] || job_fail "no \"$2\" in $1 after ${KWait}s"
     usleep 50000
   done
 }
@@ -76,13 +84,13 @@ wait_for_page() {
     fi
     usleep 50000
   done
-  board_fail "no new page shown within ${KWait}s"
+  job_fail "no new page shown within ${KWait}s"
 }
 
 tap_button() {  # 1..6
   local x=$((($1 - 1) % 3 * button_width + button_width / 2))
   local y=$((20 + ($1 - 1) / 3 * button_height + button_height / 2))
-  "$sim" tap --root / "$x" "$y" >/dev/null || board_fail "tap $1 failed"
+  "$sim" tap --root / "$x" "$y" >/dev/null || job_fail "tap $1 failed"
 }
 
 start_program() {
@@ -90,7 +98,9 @@ start_program() {
   "$sim" nav --root / --serve >/sim/nav.out 2>&1 &
   "$program" >/sim/fieldmark.out 2>&1 &
   app_pid=$!
-  wait_for "$run_log" "Menus loaded"
+  # The program's output, not its run log: reading a log that a cut left
+  # broken on the card would be the harness's doing, not the program's.
+  wait_for /sim/fieldmark.out "Menus loaded"
   last_frame=$(frame_hash)
 }
 
@@ -101,11 +111,11 @@ dropmark() {
   session=$((session + 1))
   until=$(deadline)
   while ls /var/run | grep -qv '^uipidshm$'; do
-    [ "$(date +%s)" -lt "$until" ] || board_fail "the message folder never became quiet"
+    [ "$(date +%s)" -lt "$until" ] || job_fail "the message folder never became quiet"
     usleep 50000
   done
   "$sim" nav --root / --app-pid "$app_pid" --pid $((app_pid * 16 + session)) --dropmark >/dev/null ||
-    board_fail "the Dropmark was not sent"
+    job_fail "the Dropmark was not sent"
   wait_for_page
 }
 
@@ -164,10 +174,10 @@ job_settle() {
   local quiet last now still=0
   quiet=$(word_of quiet)
   start_program
-  last=$(wc -l </sim/requests.log 2>/dev/null || echo 0)
+  last=$(cat /sim/requests.log 2>/dev/null | wc -l)
   while [ $still -lt "${quiet:-10}" ]; do
     sleep 1
-    now=$(wc -l </sim/requests.log 2>/dev/null || echo 0)
+    now=$(cat /sim/requests.log 2>/dev/null | wc -l)
     if [ "$now" = "$last" ]; then
       still=$((still + 1))
     else
