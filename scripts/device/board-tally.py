@@ -13,7 +13,7 @@ import sys
 
 
 def stored_numbers(sim, category, problems):
-    result = subprocess.run([sim, "decode", category, "--csv"], capture_output=True, text=True)
+    result = subprocess.run([sim, "decode", category, "--format", "csv", "--no-merge"], capture_output=True, text=True)
     if result.returncode != 0:
         problems.append("the category file does not decode: " + result.stderr.strip())
         return []
