@@ -29,12 +29,15 @@ function(fm_program name)
   endif()
 endfunction()
 
-# fm_strict_warnings(TARGET): the warnings a folder has been cleaned of, as
-# errors under GCC (the host build that scripts/test.sh runs and the device
-# build); under clang (the fuzz build) the same warnings stay warnings, since
-# clang's -Wconversion reaches further than GCC's.
+# fm_strict_warnings(TARGET): the warnings a folder has been cleaned of. They
+# are errors in the host GCC build, which scripts/test.sh runs before every
+# merge; the cross builds (device, ARM tests) and clang (the fuzz build) show
+# them as warnings, so a warning that only a 32-bit target or clang's wider
+# -Wconversion sees cannot fail a later stage of CI.
 function(fm_strict_warnings name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wshadow -Wconversion
-    $<$<CXX_COMPILER_ID:GNU>:-Werror>
     $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CROSSCOMPILING)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
 endfunction()
