@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
 #include "app/CKeptCaptures.h"
+#include "app/FontChoice.h"
 #include "app/FontWarmUp.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
@@ -34,27 +35,48 @@ void LogSdkLine(const char* aLine)
     }
 }
 
-void CreateFonts(const CGlyphAtlas* aAtlas)
+EFontSource CreateFonts(const CGlyphAtlas* aAtlas)
     {
-    unsigned int tmpTitle = 0;
-    unsigned int tmpButton = 0;
-    unsigned int tmpStatus = 0;
-    AppFontSizes(tmpTitle, tmpButton, tmpStatus);
-    gFonts.iTitle = MFont::CreateTrueTypeFont(KFontFile, tmpTitle, aAtlas);
-    gFonts.iButton = MFont::CreateTrueTypeFont(KFontFile, tmpButton, aAtlas);
-    gFonts.iStatus = MFont::CreateTrueTypeFont(KFontFile, tmpStatus, aAtlas);
+    unsigned int tmpSizes[3] = {0, 0, 0};
+    AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
+    // An atlas made from the font file as it is now vouches for the file:
+    // one is made only from a font file that served. Without it the file is
+    // checked, or its kept verdict read.
+    const bool tmpVouched = aAtlas != nullptr && aAtlas->HasSize(tmpSizes[0]) && aAtlas->HasSize(tmpSizes[1]) &&
+                            aAtlas->HasSize(tmpSizes[2]);
+    TFontChoice tmpChoice = {KFontFile, EFontFromFontFile, {EFontServes, 0, 0}, false};
+    if (!tmpVouched)
+        {
+        tmpChoice = ChooseFontFile(tmpSizes, 3);
+        }
+    // The shipped font's glyphs come from its own atlas, kept apart from the
+    // font file's; glyphs it lacks from the shipped font file.
+    CGlyphAtlas tmpShipped;
+    if (tmpChoice.iSource == EFontFromShipped)
+        {
+        const CGlyphAtlas::ELoadResult tmpLoaded = tmpShipped.Load(KShippedAtlasFile, nullptr);
+        if (tmpLoaded != CGlyphAtlas::EAtlasReady)
+            {
+            LogLine("%9d Glyph atlas %s: %s\n", LogClock(), KShippedAtlasFile, CGlyphAtlas::Describe(tmpLoaded));
+            }
+        aAtlas = &tmpShipped;
+        }
+    gFonts.iTitle = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[0], aAtlas);
+    gFonts.iButton = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[1], aAtlas);
+    gFonts.iStatus = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[2], aAtlas);
     if (gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
         {
         LogLine("%9d Fonts created\n", LogClock());
         }
-    else if (access(TDevicePath(KFontFile).Ptr(), R_OK) != 0)
+    else if (access(TDevicePath(tmpChoice.iFontFile).Ptr(), R_OK) != 0)
         {
-        LogLine("%9d Fonts not created: the font file %s is missing\n", LogClock(), KFontFile);
+        LogLine("%9d Fonts not created: the font file %s is missing\n", LogClock(), tmpChoice.iFontFile);
         }
     else
         {
-        LogLine("%9d Fonts not created: the font file %s gives no font\n", LogClock(), KFontFile);
+        LogLine("%9d Fonts not created: the font file %s gives no font\n", LogClock(), tmpChoice.iFontFile);
         }
+    return tmpChoice.iSource;
     }
 
 void DeleteFonts()
@@ -109,7 +131,7 @@ void StartApplication()
     // checks, their warm-up and the atlas; the warm-up's fonts keep it open
     // after that.
     CFontFileHold tmpFontFile(tmpAtlasServes ? nullptr : KFontFile);
-    CreateFonts(&tmpAtlas);
+    const EFontSource tmpFontSource = CreateFonts(&tmpAtlas);
     tmpAtlas.Release();
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());
@@ -117,7 +139,9 @@ void StartApplication()
     ComputeButtonGeometry();
     KeptCaptures().Load();
     WarmUpFonts();
-    if (!tmpAtlasServes && gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
+    // The atlas of the font file is made only from a font file that serves.
+    if (!tmpAtlasServes && tmpFontSource == EFontFromFontFile && gFonts.iTitle != nullptr &&
+        gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
         {
         const CGlyphAtlas::EWriteResult tmpWritten = CGlyphAtlas::Write(KFontAtlasFile, KFontFile, tmpSizes, 3);
         LogLine("%9d Glyph atlas %s\n", LogClock(), CGlyphAtlas::Describe(tmpWritten));

@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_APP_APPLICATION_H
 #define FIELDMARK_APP_APPLICATION_H
 
+#include "app/FontChoice.h"
+
 class CGlyphAtlas;
 
 // The capture application's frame: start-up, the polling loop and the
@@ -18,10 +20,13 @@ void StartApplication();
 void RunPollingLoop();
 void StopApplication();
 
-// The three fonts from the font file at the screen's sizes (AppFontSizes),
-// drawing from aAtlas where it holds their sizes (may be null), logging
-// whether they were made; and their end.
-void CreateFonts(const CGlyphAtlas* aAtlas = nullptr);
+// The three fonts at the screen's sizes (AppFontSizes), logging whether
+// they were made; and their end. aAtlas (may be null) is the font file's
+// atlas loaded for the file as it is now: when it holds the three sizes it
+// vouches for the file and the fonts draw from it. Otherwise the font file
+// is checked first (ChooseFontFile), and one that cannot serve gives way to
+// the shipped font and its own atlas. Returns where the fonts came from.
+EFontSource CreateFonts(const CGlyphAtlas* aAtlas = nullptr);
 void DeleteFonts();
 
 // Takes the one frame buffer, virtual screen and input reader of the

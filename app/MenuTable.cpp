@@ -77,6 +77,19 @@ const char* const KPageTitleTexts[KPageCount] = {
 };
 }
 
+void AddCharacters(char* aOut, int aSize, const char* aText)
+    {
+    size_t tmpLength = strlen(aOut);
+    for (const char* tmpChar = aText; *tmpChar != '\0'; ++tmpChar)
+        {
+        if (strchr(aOut, *tmpChar) == nullptr && tmpLength + 1 < static_cast<size_t>(aSize))
+            {
+            aOut[tmpLength++] = *tmpChar;
+            aOut[tmpLength] = '\0';
+            }
+        }
+    }
+
 const char* ChoiceLabel(ECaptureChoice aChoice, int aValue)
     {
     // The pages of each choice; a button of them is a choice when it leads on
@@ -131,4 +144,16 @@ TMenuEntry& MenuEntry(int aPage, int aButton)
         tmpIndex = 0;
         }
     return gMenuTable[tmpIndex];
+    }
+
+void AddMenuCharacters(char* aOut, int aSize)
+    {
+    for (const TMenuRow& tmpRow : KMenuRows)
+        {
+        AddCharacters(aOut, aSize, tmpRow.iLabel);
+        }
+    for (const char* tmpTitle : KPageTitleTexts)
+        {
+        AddCharacters(aOut, aSize, tmpTitle);
+        }
     }

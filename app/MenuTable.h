@@ -38,6 +38,13 @@ void BuildMenuTable();
 // The entry of button aButton (1..6, or 0 for none) of page aPage (1..7).
 TMenuEntry& MenuEntry(int aPage, int aButton);
 
+// Appends to the zero-terminated aOut (aSize bytes) each character of aText
+// that it does not hold yet, as far as it has room.
+void AddCharacters(char* aOut, int aSize, const char* aText);
+// The same for every character of the menu's own labels and page titles:
+// the characters a font must draw for the menus.
+void AddMenuCharacters(char* aOut, int aSize);
+
 // Copies aText into a 32-byte menu text, cut at 31 characters.
 void SetMenuText(char* aTarget, const char* aText);
 

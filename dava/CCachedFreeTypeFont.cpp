@@ -18,36 +18,6 @@
 namespace
 {
 unsigned long gGlyphLoads = 0;
-
-// Whether a rendered one-bit bitmap has any pixel set. Some FreeType
-// releases render an empty outline (a space) as a blank 1 x 1 bitmap
-// rather than as no bitmap at all; both mean a glyph without pixels.
-bool HasPixels(const FT_Bitmap& aBitmap)
-    {
-    if (nullptr == aBitmap.buffer || aBitmap.pitch <= 0)
-        {
-        return false;
-        }
-    const unsigned int tmpBytes = aBitmap.width / 8;
-    const unsigned int tmpRest = aBitmap.width % 8;
-    const unsigned char tmpRestMask = static_cast<unsigned char>(0xFF00u >> tmpRest);
-    for (unsigned int tmpRow = 0; tmpRow < aBitmap.rows; ++tmpRow)
-        {
-        const unsigned char* tmpLine = aBitmap.buffer + static_cast<ptrdiff_t>(tmpRow) * aBitmap.pitch;
-        for (unsigned int tmpByte = 0; tmpByte < tmpBytes; ++tmpByte)
-            {
-            if (0 != tmpLine[tmpByte])
-                {
-                return true;
-                }
-            }
-        if (0 != tmpRest && 0 != (tmpLine[tmpBytes] & tmpRestMask))
-            {
-            return true;
-            }
-        }
-    return false;
-    }
 }
 
 CCachedFreeTypeFont::CCachedFreeTypeFont(const char* aFontFile, int aFontSize)
@@ -157,7 +127,7 @@ bool CCachedFreeTypeFont::CreateCharacter(unsigned int aChar, CBitmapData& aData
     FM_CHECK(__null != iBaseFont);
     FT_Face tmpFace = iBaseFont->GetFace();
     ++gGlyphLoads;
-    if (FT_Load_Char(tmpFace, aChar, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) || !HasPixels(tmpFace->glyph->bitmap))
+    if (FT_Load_Char(tmpFace, aChar, CFreeTypeFont::LoadFlags()) || !CFreeTypeFont::LoadedHasPixels(tmpFace))
         {
         return false;
         }

@@ -2,6 +2,8 @@
 // FreeType, drawn as a one-bit mask.
 #include "dava/CFreeTypeFont.h"
 
+#include <stddef.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -13,8 +15,9 @@
 
 namespace
 {
-// Every glyph is hinted for monochrome output and rendered as one bit a pixel.
-const FT_Int32 KLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+// Every glyph is hinted for monochrome output and rendered as one bit a
+// pixel, from its outline (see LoadFlags).
+const FT_Int32 KLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP;
 
 inline unsigned int CharCode(const char* aString, unsigned int aIndex)
     {
@@ -167,6 +170,41 @@ unsigned int CFreeTypeFont::LoadedHeight(FT_FaceRec_* aFace)
         return static_cast<unsigned int>(tmpTop);
         }
     return tmpRows;
+    }
+
+bool CFreeTypeFont::LoadedHasPixels(FT_FaceRec_* aFace)
+    {
+    // Some FreeType releases render an empty outline (a space) as a blank
+    // 1 x 1 bitmap rather than as no bitmap at all; both mean no pixels.
+    const FT_Bitmap& tmpBitmap = aFace->glyph->bitmap;
+    if (nullptr == tmpBitmap.buffer || tmpBitmap.pitch <= 0)
+        {
+        return false;
+        }
+    const unsigned int tmpBytes = tmpBitmap.width / 8;
+    const unsigned int tmpRest = tmpBitmap.width % 8;
+    const unsigned char tmpRestMask = static_cast<unsigned char>(0xFF00u >> tmpRest);
+    for (unsigned int tmpRow = 0; tmpRow < tmpBitmap.rows; ++tmpRow)
+        {
+        const unsigned char* tmpLine = tmpBitmap.buffer + static_cast<ptrdiff_t>(tmpRow) * tmpBitmap.pitch;
+        for (unsigned int tmpByte = 0; tmpByte < tmpBytes; ++tmpByte)
+            {
+            if (0 != tmpLine[tmpByte])
+                {
+                return true;
+                }
+            }
+        if (0 != tmpRest && 0 != (tmpLine[tmpBytes] & tmpRestMask))
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+
+int CFreeTypeFont::LoadFlags()
+    {
+    return KLoadFlags;
     }
 
 template <typename TChar>

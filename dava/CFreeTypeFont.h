@@ -49,6 +49,14 @@ public:
     // loaded the glyph measures it without loading it again.
     static unsigned int LoadedWidth(FT_FaceRec_* aFace);
     static unsigned int LoadedHeight(FT_FaceRec_* aFace);
+    // Whether the glyph last rendered into aFace's slot has a pixel set.
+    static bool LoadedHasPixels(FT_FaceRec_* aFace);
+
+    // The load flags of every glyph: hinted for monochrome, rendered one bit
+    // a pixel, from its outline. Embedded bitmaps are never used: the
+    // device's FreeType is built without them, so the host draws the same
+    // glyphs from the same file.
+    static int LoadFlags();
 
 private:
     CFreeTypeFont(const CFreeTypeFont&) = delete;

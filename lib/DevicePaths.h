@@ -41,6 +41,15 @@ constexpr char KFontFile[] = "/mnt/sdcard/Fieldmark/Kestrel.ttf";
 // The font file's glyphs at the program's sizes, ready to draw
 // (dava/CGlyphAtlas.h); made by the build, or at start-up for another font.
 constexpr char KFontAtlasFile[] = "/mnt/sdcard/Fieldmark/Kestrel.glyphs";
+// The font check's verdict on the font file, beside its atlas, keyed by the
+// font file's size and hash, so that a start-up with a font file checked
+// before renders nothing to check it (app/FontChoice.h).
+constexpr char KFontVerdictFile[] = "/mnt/sdcard/Fieldmark/Kestrel.verdict";
+// The font the package ships, kept under its own name apart from the font
+// file (which the user may replace), and its glyph atlas made by the build:
+// the menus are drawn with them when the font file cannot serve.
+constexpr char KShippedFontFile[] = "/mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf";
+constexpr char KShippedAtlasFile[] = "/mnt/sdcard/Fieldmark/DejaVuSansCondensed.glyphs";
 // Every capture and what became of it, one line an event (app/CCaptureJournal.h).
 constexpr char KCaptureJournalFile[] = "/mnt/sdcard/Fieldmark/captures.csv";
 

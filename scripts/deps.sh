@@ -10,6 +10,7 @@ KPackages=(
   libgtest-dev libgmock-dev
   libfreetype-dev libpng-dev libsdl2-dev
   fonts-dejavu-core fonts-dejavu-extra gpsbabel python3
+  fonts-terminus-otb fonts-font-awesome   # the font check's fixtures: bitmap-only, CFF, symbol, WOFF
   xvfb xauth xdotool imagemagick
   # The tools the capture tests check decode's files with: xmllint (GPX
   # against its schema), GDAL's ogrinfo (GeoJSON, GPX), osmium (OSM XML) and

@@ -11,7 +11,7 @@
 # Installs what it needs when run as root; otherwise names what is missing.
 #
 # Tests, on an emulated ARMv4T core (-cpu ti925t) and ARMv5TEJ (-cpu arm926):
-#   - fieldmark-device-checks (the division helpers);
+#   - fieldmark-device-checks (the division helpers, the font verdicts);
 #   - the glyphs of every menu text against the host build's, bit for bit,
 #     rendered by FreeType and drawn from the build's glyph atlas;
 #   - three whole captures of the ARM fieldmark-sim against the host's

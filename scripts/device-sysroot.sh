@@ -7,7 +7,8 @@
 #   DIR/libgcc/    libgcc.a for ARMv4T (from Debian's arm-none-eabi compiler:
 #                  Debian's armel libgcc is built for ARMv5TE and uses clz in
 #                  its division and floating-point helpers)
-#   DIR/.complete  written last; a folder without it is built again from scratch
+#   DIR/.complete  written last, holding KSysrootBuild; a folder without it,
+#                  or with another build's, is built again from scratch
 # Usage: scripts/device-sysroot.sh DIR [--host]
 #   --host builds the same musl and FreeType, with the same options, for this
 #   machine (x86-64) and takes the host compiler's libgcc: the libraries of
@@ -23,9 +24,12 @@ sysroot=${1:?usage: scripts/device-sysroot.sh DIR [--host]}
 sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
-if [ -f "$sysroot/.complete" ]; then
+# Counted up whenever what goes into the sysroot changes (FreeType's options).
+KSysrootBuild="sysroot build 2"
+if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
+rm -rf "$sysroot"
 
 fail() {
   echo "device-sysroot: $*" >&2
@@ -154,12 +158,15 @@ FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 EOF
-# Options the program does not use are switched off; the bytecode
-# interpreter and its hinting mode stay as in Debian's build, so that glyphs
-# come out with the same bits.
+# Options the program does not use are switched off, among them the
+# character maps that a Unicode look-up never reads (format 2 maps CJK
+# double-byte codes, formats 8 and 10 are not in use, format 14 pairs
+# variation selectors); the bytecode interpreter and its hinting mode stay
+# as in Debian's build, so that glyphs come out with the same bits.
 sed -E \
   -e 's@^#define (FT_CONFIG_OPTION_(ENVIRONMENT_PROPERTIES|SUBPIXEL_RENDERING|USE_LZW|USE_ZLIB|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL|SVG))\b.*@/* #undef \1 */@' \
   -e 's@^#define (TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES|SFNT_NAMES|GX_VAR_SUPPORT|BDF))\b.*@/* #undef \1 */@' \
+  -e 's@^#define (TT_CONFIG_CMAP_FORMAT_(2|8|10|14))\b.*@/* #undef \1 */@' \
   "$ft_src/include/freetype/config/ftoption.h" >"$ft_out/config/freetype/config/ftoption.h"
 gcc_include=$($cc -print-file-name=include)
 ft_flags="$KArchFlags -Os -ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables
@@ -186,7 +193,7 @@ mkdir -p "$work/libgcc"
 if [ $host -eq 1 ]; then
   cp "$(gcc -print-libgcc-file-name)" "$work/libgcc/libgcc.a"
   rm -rf "$work/src"
-  touch "$work/.complete"
+  echo "$KSysrootBuild" >"$work/.complete"
   mv "$work" "$sysroot"
   echo "device-sysroot: done, $sysroot"
   exit 0
@@ -205,6 +212,6 @@ libgcc=$(find "$work/src/none-eabi/usr/lib/gcc/arm-none-eabi" -mindepth 2 -maxde
 cp "$libgcc" "$work/libgcc/libgcc.a"
 
 rm -rf "$work/src"
-touch "$work/.complete"
+echo "$KSysrootBuild" >"$work/.complete"
 mv "$work" "$sysroot"
 echo "device-sysroot: done, $sysroot"

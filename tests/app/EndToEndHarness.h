@@ -49,6 +49,7 @@ public:
         if (!tmpFont.empty())
             {
             iRoot.WriteFile(KFontFile, tmpFont);
+            iRoot.WriteFile(KShippedFontFile, tmpFont);
             }
         iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
         // A map folder that already has its category: captures add POIs.

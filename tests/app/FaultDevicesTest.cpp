@@ -87,17 +87,30 @@ TEST(FaultDevicesTest, UnusableRegistrationFileEndsTheProgramWithItsMessage)
         }
     }
 
-TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
+TEST(FaultDevicesTest, AFontFileThatCannotServeGivesWayToTheShippedFont)
     {
     const struct
         {
         const char* iName;
         const char* iFont; // null: no font file
-        const char* iLine;
+        bool iShipped;     // the shipped font file is on the card
+        bool iAtlas;       // the shipped font's atlas is on the card
+        std::vector<const char*> iLines;
+        bool iCreated;
         } KCases[] = {
-        {"no font file", nullptr, " Fonts not created: the font file /mnt/sdcard/Fieldmark/Kestrel.ttf is missing\n"},
-        {"a file that is no font", "not a font",
-         " Fonts not created: the font file /mnt/sdcard/Fieldmark/Kestrel.ttf gives no font\n"},
+        {"no font file", nullptr, true, false,
+         {" Font file /mnt/sdcard/Fieldmark/Kestrel.ttf is missing or cannot be read\n",
+          " Menus drawn with the shipped font /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf\n"},
+         true},
+        {"a file that is no font", "not a font", true, false,
+         {" Font file /mnt/sdcard/Fieldmark/Kestrel.ttf refused: not a TrueType font file: this build reads TrueType "
+          "(.ttf) files only\n",
+          " Menus drawn with the shipped font /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf\n"},
+         true},
+        {"the shipped font's atlas alone", "not a font", false, true,
+         {" Menus drawn with the shipped font /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf\n"}, true},
+        {"neither font", nullptr, false, false,
+         {" Fonts not created: the font file /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf is missing\n"}, false},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -108,11 +121,25 @@ TEST(FaultDevicesTest, FontsCreatedIsLoggedOnlyWhenTheyWere)
             {
             tmpApp.iRoot.WriteFile(KFontFile, tmpCase.iFont);
             }
+        if (!tmpCase.iShipped)
+            {
+            unlink(tmpApp.iRoot.HostPath(KShippedFontFile).c_str());
+            }
+        if (tmpCase.iAtlas)
+            {
+            const std::string tmpAtlas =
+                ReadWholeFile(std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark/DejaVuSansCondensed.glyphs");
+            ASSERT_FALSE(tmpAtlas.empty());
+            tmpApp.iRoot.WriteFile(KShippedAtlasFile, tmpAtlas);
+            }
         tmpApp.Start();
         ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Log().find(" Menus loaded\n") != std::string::npos; }))
             << tmpApp.Log();
-        EXPECT_NE(std::string::npos, tmpApp.Log().find(tmpCase.iLine)) << tmpApp.Log();
-        EXPECT_EQ(std::string::npos, tmpApp.Log().find(" Fonts created\n"));
+        for (const char* tmpLine : tmpCase.iLines)
+            {
+            EXPECT_NE(std::string::npos, tmpApp.Log().find(tmpLine)) << tmpApp.Log();
+            }
+        EXPECT_EQ(tmpCase.iCreated, tmpApp.Log().find(" Fonts created\n") != std::string::npos);
         }
     }
 

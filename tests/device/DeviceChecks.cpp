@@ -2,6 +2,7 @@
 // on an ARMv4T and an ARMv5 core. GoogleTest needs libstdc++, which the
 // device build does not have, so this runner is plain C++ and printf.
 //
+// The font check's verdicts are those of the host build (FontChecks.cpp).
 // The division helpers are checked by what division means rather than
 // against the compiler's '/' (which calls these same helpers here): for
 // every edge pair and many random pairs, quotient * divisor + remainder
@@ -14,6 +15,7 @@
 
 #include "lib/device/AeabiDivision.h"
 #include "tests/device/DivisionCases.h"
+#include "tests/device/FontChecks.h"
 
 namespace
 {
@@ -137,5 +139,6 @@ int main()
     {
     CheckDivision();
     printf("%s division helpers (%d failures)\n", gFailures == 0 ? "ok  " : "FAIL", gFailures);
-    return gFailures == 0 ? 0 : 1;
+    const int tmpFontFailures = CheckFontVerdicts();
+    return gFailures == 0 && tmpFontFailures == 0 ? 0 : 1;
     }
