@@ -2,6 +2,7 @@
 #include "dava/FontFileCheck.h"
 
 #include <fcntl.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -146,7 +147,7 @@ EOutlines FindOutlineGlyphs(int aDescriptor, const TDirectory& aDirectory)
             }
         for (uint32_t tmpIndex = 0; tmpIndex < tmpCount; ++tmpIndex)
             {
-            const unsigned char* tmpEntry = tmpChunk + tmpIndex * tmpEntrySize;
+            const unsigned char* tmpEntry = tmpChunk + static_cast<size_t>(tmpIndex) * tmpEntrySize;
             const uint32_t tmpAt = tmpEntrySize == 2 ? 2 * Be16(tmpEntry) : Be32(tmpEntry);
             // Entry n + 1 less entry n is the length of glyph n; glyph 0 is
             // the missing-glyph box.
@@ -187,7 +188,7 @@ EFontVerdict CheckSfnt(int aDescriptor, uint32_t aOffset)
     memset(&tmpDirectory, 0, sizeof(tmpDirectory));
     for (uint32_t tmpIndex = 0; tmpIndex < tmpTables; ++tmpIndex)
         {
-        NoteTable(tmpDirectory, tmpRecords + 16 * tmpIndex);
+        NoteTable(tmpDirectory, tmpRecords + static_cast<size_t>(16) * tmpIndex);
         }
     const EOutlines tmpOutlines = tmpDirectory.iGlyf.iFound ? FindOutlineGlyphs(aDescriptor, tmpDirectory)
                                                             : EOutlinesNone;
