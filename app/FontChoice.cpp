@@ -2,8 +2,8 @@
 #include "app/FontChoice.h"
 
 #include <fcntl.h>
+#include <stddef.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,19 +23,6 @@ namespace
 // A count that holds every digit the timer's status line can show.
 const int KEveryDigit = 1234567890;
 const int KCharactersSize = 256;
-const int KKeySize = 160;
-const int KVerdictLineSize = 256;
-const char KVerdictFormat[] = "fieldmark-font-verdict 1";
-
-// "11,14,16".
-void SizesText(const unsigned int* aSizes, int aSizeCount, char* aOut, int aSize)
-    {
-    int tmpUsed = snprintf(aOut, aSize, "%s", "");
-    for (int tmpIndex = 0; tmpIndex < aSizeCount && tmpUsed >= 0 && tmpUsed < aSize; ++tmpIndex)
-        {
-        tmpUsed += snprintf(aOut + tmpUsed, aSize - tmpUsed, "%s%u", tmpIndex == 0 ? "" : ",", aSizes[tmpIndex]);
-        }
-    }
 
 // FNV-1a of a text.
 uint32_t TextHash(const char* aText)
@@ -50,21 +37,26 @@ uint32_t TextHash(const char* aText)
 
 // What a kept verdict holds for: the font file's size and hash (as its
 // glyph atlas records them), the sizes and the characters checked.
-void VerdictKey(uint32_t aFileSize, uint32_t aFileHash, const unsigned int* aSizes, int aSizeCount,
-                const char* aCharacters, char* aOut, int aSize)
+TKeptFontVerdict VerdictKey(uint32_t aFileSize, uint32_t aFileHash, const unsigned int* aSizes, int aSizeCount,
+                            const char* aCharacters)
     {
-    char tmpSizes[64];
-    SizesText(aSizes, aSizeCount, tmpSizes, sizeof(tmpSizes));
-    snprintf(aOut, aSize, "%s size=%u hash=%08x sizes=%s chars=%08x", KVerdictFormat,
-             static_cast<unsigned int>(aFileSize), static_cast<unsigned int>(aFileHash), tmpSizes,
-             static_cast<unsigned int>(TextHash(aCharacters)));
+    TKeptFontVerdict tmpKept;
+    memset(&tmpKept, 0, sizeof(tmpKept));
+    memcpy(tmpKept.iMagic, KKeptFontVerdictMagic, sizeof(tmpKept.iMagic));
+    tmpKept.iFontFileSize = aFileSize;
+    tmpKept.iFontFileHash = aFileHash;
+    tmpKept.iCharactersHash = TextHash(aCharacters);
+    for (int tmpIndex = 0; tmpIndex < aSizeCount && tmpIndex < KKeptFontSizes; ++tmpIndex)
+        {
+        tmpKept.iSizes[tmpIndex] = aSizes[tmpIndex];
+        }
+    return tmpKept;
     }
 
 // The kept verdict for aKey; false when there is none, it is for another
-// key, or it cannot be read as one.
-bool ReadVerdict(const char* aKey, TFontCheck& aCheck)
+// key, or it is cut or damaged.
+bool ReadVerdict(const TKeptFontVerdict& aKey, TFontCheck& aCheck)
     {
-    char tmpLine[KVerdictLineSize];
     // Opened without waiting, and read only when it is a plain file: what
     // stands under the name cannot hold up the start-up.
     const int tmpDescriptor = open(TDevicePath(KFontVerdictFile).Ptr(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -72,54 +64,31 @@ bool ReadVerdict(const char* aKey, TFontCheck& aCheck)
         {
         return false;
         }
+    TKeptFontVerdict tmpKept;
     struct stat tmpStat;
-    const bool tmpPlain = fstat(tmpDescriptor, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode);
-    const uint64_t tmpRead = tmpPlain ? ReadWhole(tmpDescriptor, tmpLine, sizeof(tmpLine) - 1) : 0;
+    const bool tmpRead = fstat(tmpDescriptor, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) &&
+                         tmpStat.st_size == static_cast<off_t>(sizeof(tmpKept)) &&
+                         ReadWhole(tmpDescriptor, &tmpKept, sizeof(tmpKept)) == sizeof(tmpKept);
     close(tmpDescriptor);
-    tmpLine[tmpRead] = '\0';
-    const size_t tmpKeyLength = strlen(aKey);
-    if (strncmp(tmpLine, aKey, tmpKeyLength) != 0)
+    if (!tmpRead || memcmp(&tmpKept, &aKey, offsetof(TKeptFontVerdict, iVerdict)) != 0 ||
+        tmpKept.iVerdict >= static_cast<uint32_t>(EFontVerdictCount))
         {
         return false;
         }
-    // " verdict=N char=N at=N\n" follows the key.
-    const char* tmpAt = tmpLine + tmpKeyLength;
-    unsigned long tmpNumbers[3] = {0, 0, 0};
-    const char* const tmpNames[3] = {" verdict=", " char=", " at="};
-    for (int tmpIndex = 0; tmpIndex < 3; ++tmpIndex)
-        {
-        const size_t tmpNameLength = strlen(tmpNames[tmpIndex]);
-        char* tmpEnd = nullptr;
-        if (strncmp(tmpAt, tmpNames[tmpIndex], tmpNameLength) != 0 || tmpAt[tmpNameLength] < '0' ||
-            tmpAt[tmpNameLength] > '9')
-            {
-            return false;
-            }
-        tmpNumbers[tmpIndex] = strtoul(tmpAt + tmpNameLength, &tmpEnd, 10);
-        tmpAt = tmpEnd;
-        }
-    const unsigned long tmpVerdict = tmpNumbers[0];
-    const unsigned int tmpChar = static_cast<unsigned int>(tmpNumbers[1]);
-    const unsigned int tmpSize = static_cast<unsigned int>(tmpNumbers[2]);
-    if (strcmp(tmpAt, "\n") != 0 || tmpVerdict >= static_cast<unsigned long>(EFontVerdictCount))
-        {
-        return false;
-        }
-    aCheck.iVerdict = static_cast<EFontVerdict>(tmpVerdict);
-    aCheck.iChar = tmpChar;
-    aCheck.iSize = tmpSize;
+    aCheck.iVerdict = static_cast<EFontVerdict>(tmpKept.iVerdict);
+    aCheck.iChar = tmpKept.iChar;
+    aCheck.iSize = tmpKept.iSize;
     return true;
     }
 
 // Keeps the verdict for the next start-up; a card that cannot take it only
 // means the check runs again then.
-void KeepVerdict(const char* aKey, const TFontCheck& aCheck)
+void KeepVerdict(TKeptFontVerdict aKept, const TFontCheck& aCheck)
     {
-    char tmpLine[KVerdictLineSize];
-    const int tmpLength = snprintf(tmpLine, sizeof(tmpLine), "%s verdict=%d char=%u at=%u\n", aKey,
-                                   static_cast<int>(aCheck.iVerdict), aCheck.iChar, aCheck.iSize);
-    if (tmpLength <= 0 || tmpLength >= static_cast<int>(sizeof(tmpLine)) ||
-        WriteFileDurably(KFontVerdictFile, tmpLine, static_cast<size_t>(tmpLength), true) != KErrNone)
+    aKept.iVerdict = static_cast<uint32_t>(aCheck.iVerdict);
+    aKept.iChar = aCheck.iChar;
+    aKept.iSize = aCheck.iSize;
+    if (WriteFileDurably(KFontVerdictFile, &aKept, sizeof(aKept), true) != KErrNone)
         {
         LogLine("%9d Cannot keep the font check's verdict in %s\n", LogClock(), KFontVerdictFile);
         }
@@ -139,8 +108,7 @@ TFontCheck FontFileVerdict(const unsigned int* aSizes, int aSizeCount, bool& aCh
         }
     char tmpCharacters[KCharactersSize];
     MenuCheckCharacters(tmpCharacters, sizeof(tmpCharacters));
-    char tmpKey[KKeySize];
-    VerdictKey(tmpFileSize, tmpFileHash, aSizes, aSizeCount, tmpCharacters, tmpKey, sizeof(tmpKey));
+    const TKeptFontVerdict tmpKey = VerdictKey(tmpFileSize, tmpFileHash, aSizes, aSizeCount, tmpCharacters);
     if (ReadVerdict(tmpKey, tmpCheck))
         {
         return tmpCheck;

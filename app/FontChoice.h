@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_APP_FONTCHOICE_H
 #define FIELDMARK_APP_FONTCHOICE_H
 
+#include <stdint.h>
+
 #include "dava/FontFileCheck.h"
 
 // Which font file the menus are drawn with. At start-up the font file
@@ -25,6 +27,22 @@ struct TFontChoice
     EFontSource iSource;
     TFontCheck iCheck;     // the font file's verdict (EFontUnreadable when missing)
     bool iChecked;         // the verdict was made now, not read back
+    };
+
+// KFontVerdictFile: one record in the machine's byte order (the card
+// stays with its device). The fields before iVerdict are the key.
+const char KKeptFontVerdictMagic[4] = {'F', 'M', 'F', 'V'};
+const int KKeptFontSizes = 4;
+struct TKeptFontVerdict
+    {
+    char iMagic[4];            // "FMFV"; a new layout takes a new magic
+    uint32_t iFontFileSize;
+    uint32_t iFontFileHash;    // CGlyphAtlas::HashFile
+    uint32_t iCharactersHash;  // of MenuCheckCharacters
+    uint32_t iSizes[KKeptFontSizes]; // the sizes checked, 0 past the last
+    uint32_t iVerdict;         // EFontVerdict
+    uint32_t iChar;
+    uint32_t iSize;
     };
 
 // Chooses for the aSizeCount sizes of aSizes and logs what it found.

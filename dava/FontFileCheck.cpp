@@ -352,53 +352,54 @@ TFontCheck CheckFontFile(const char* aFontFile, const unsigned int* aSizes, int 
 
 void DescribeFontCheck(const TFontCheck& aCheck, const unsigned int* aSizes, int aSizeCount, char* aOut, int aSize)
     {
-    char tmpSizes[64];
-    NameSizes(aSizes, aSizeCount, tmpSizes, sizeof(tmpSizes));
-    char tmpChar[16];
-    NameChar(aCheck.iChar, tmpChar, sizeof(tmpChar));
-    switch (aCheck.iVerdict)
+    // What each line names: nothing, the sizes, a size, or a character at a size.
+    enum ENamed
         {
-        case EFontServes:
-            snprintf(aOut, aSize, "draws every menu text at %s", tmpSizes);
-            return;
-        case EFontUnreadable:
-            snprintf(aOut, aSize, "the file cannot be read");
-            return;
-        case EFontNotTrueType:
-            snprintf(aOut, aSize, "not a TrueType font file: this build reads TrueType (.ttf) files only");
-            return;
-        case EFontWoff:
-            snprintf(aOut, aSize, "WOFF-packed font: this build reads plain TrueType (.ttf) files only");
-            return;
-        case EFontCffOutlines:
-            snprintf(aOut, aSize, "CFF outlines: this build reads TrueType outlines only");
-            return;
-        case EFontBitmapOnly:
-            snprintf(aOut, aSize, "bitmap-only font: this build draws outline glyphs only, at %s", tmpSizes);
-            return;
-        case EFontNoOutlines:
-            snprintf(aOut, aSize, "TrueType file without outline glyphs");
-            return;
-        case EFontCutShort:
-            snprintf(aOut, aSize, "the file is cut short: its tables reach past its end");
-            return;
-        case EFontDoesNotOpen:
-            snprintf(aOut, aSize, "FreeType does not open it as a font");
-            return;
-        case EFontNoSize:
-            snprintf(aOut, aSize, "the font does not take the size %u px", aCheck.iSize);
-            return;
-        case EFontNoGlyph:
-            snprintf(aOut, aSize, "no glyph for %s at %u px", tmpChar, aCheck.iSize);
-            return;
-        case EFontNoInk:
-            snprintf(aOut, aSize, "the glyph for %s draws no pixel at %u px", tmpChar, aCheck.iSize);
-            return;
-        case EFontTooNarrow:
-            snprintf(aOut, aSize, "'M' is too narrow at %u px to give blank space a width", aCheck.iSize);
-            return;
-        case EFontVerdictCount:
-            break;
+        ENothing,
+        ESizes,
+        ESize,
+        ECharAtSize
+        };
+    struct TLine
+        {
+        const char* iFormat;
+        ENamed iNamed;
+        };
+    static const TLine KLines[EFontVerdictCount] = {
+        {"draws every menu text at %s", ESizes},
+        {"the file cannot be read", ENothing},
+        {"not a TrueType (.ttf) font file", ENothing},
+        {"WOFF-packed font: this build reads plain TrueType files only", ENothing},
+        {"CFF outlines: this build reads TrueType outlines only", ENothing},
+        {"bitmap-only font: this build draws outline glyphs only, at %s", ESizes},
+        {"TrueType file without outline glyphs", ENothing},
+        {"the file is cut short", ENothing},
+        {"FreeType does not open it as a font", ENothing},
+        {"the font does not take the size %s", ESize},
+        {"no glyph for %s", ECharAtSize},
+        {"no ink in the glyph for %s", ECharAtSize},
+        {"'M' is too narrow for blank space at %s", ESize},
+    };
+    if (aCheck.iVerdict >= EFontVerdictCount)
+        {
+        snprintf(aOut, aSize, "unknown verdict %d", static_cast<int>(aCheck.iVerdict));
+        return;
         }
-    snprintf(aOut, aSize, "unknown verdict %d", static_cast<int>(aCheck.iVerdict));
+    const TLine& tmpLine = KLines[aCheck.iVerdict];
+    char tmpNamed[64] = "";
+    if (tmpLine.iNamed == ESizes)
+        {
+        NameSizes(aSizes, aSizeCount, tmpNamed, sizeof(tmpNamed));
+        }
+    else if (tmpLine.iNamed == ECharAtSize)
+        {
+        NameChar(aCheck.iChar, tmpNamed, sizeof(tmpNamed));
+        }
+    if (tmpLine.iNamed == ESize || tmpLine.iNamed == ECharAtSize)
+        {
+        const size_t tmpUsed = strlen(tmpNamed);
+        snprintf(tmpNamed + tmpUsed, sizeof(tmpNamed) - tmpUsed, "%s%u px", tmpUsed > 0 ? " at " : "",
+                 aCheck.iSize);
+        }
+    snprintf(aOut, aSize, tmpLine.iFormat, tmpNamed);
     }

@@ -103,8 +103,7 @@ TEST(FaultDevicesTest, AFontFileThatCannotServeGivesWayToTheShippedFont)
           " Menus drawn with the shipped font /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf\n"},
          true},
         {"a file that is no font", "not a font", true, false,
-         {" Font file /mnt/sdcard/Fieldmark/Kestrel.ttf refused: not a TrueType font file: this build reads TrueType "
-          "(.ttf) files only\n",
+         {" Font file /mnt/sdcard/Fieldmark/Kestrel.ttf refused: not a TrueType (.ttf) font file\n",
           " Menus drawn with the shipped font /mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf\n"},
          true},
         {"the shipped font's atlas alone", "not a font", false, true,

@@ -3,6 +3,7 @@
 // font with a line that says why.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -48,8 +49,15 @@ TEST_F(FontChoiceTest, CheckedOnceThenTheKeptVerdictServes)
                                              "text at 16, 14 and 11 px\n"))
         << tmpLog;
     const std::string tmpKept = iRoot.ReadFile(KFontVerdictFile);
-    EXPECT_EQ(0u, tmpKept.find("fieldmark-font-verdict 1 size=" + std::to_string(iDejaVu.size()) + " hash="))
-        << tmpKept;
+    ASSERT_EQ(sizeof(TKeptFontVerdict), tmpKept.size());
+    TKeptFontVerdict tmpRecord;
+    memcpy(&tmpRecord, tmpKept.data(), sizeof(tmpRecord));
+    EXPECT_EQ(0, memcmp("FMFV", tmpRecord.iMagic, 4));
+    EXPECT_EQ(iDejaVu.size(), tmpRecord.iFontFileSize);
+    EXPECT_EQ(16u, tmpRecord.iSizes[0]);
+    EXPECT_EQ(11u, tmpRecord.iSizes[2]);
+    EXPECT_EQ(0u, tmpRecord.iSizes[3]);
+    EXPECT_EQ(static_cast<uint32_t>(EFontServes), tmpRecord.iVerdict);
 
     tmpChoice = Choose(tmpLog);
     EXPECT_FALSE(tmpChoice.iChecked);
@@ -60,9 +68,10 @@ TEST_F(FontChoiceTest, CheckedOnceThenTheKeptVerdictServes)
 
     // The kept verdict is what decides: one that says "refused" for this
     // very file is followed without rendering anything.
-    std::string tmpRefused = tmpKept;
-    tmpRefused.replace(tmpRefused.find(" verdict=0 char=0 at=0"), 22, " verdict=10 char=65 at=11");
-    iRoot.WriteFile(KFontVerdictFile, tmpRefused);
+    tmpRecord.iVerdict = EFontNoGlyph;
+    tmpRecord.iChar = 'A';
+    tmpRecord.iSize = 11;
+    iRoot.WriteFile(KFontVerdictFile, std::string(reinterpret_cast<const char*>(&tmpRecord), sizeof(tmpRecord)));
     tmpChoice = Choose(tmpLog);
     EXPECT_FALSE(tmpChoice.iChecked);
     EXPECT_EQ(EFontFromShipped, tmpChoice.iSource);
@@ -82,8 +91,8 @@ TEST_F(FontChoiceTest, AChangedFileOrADamagedVerdictIsCheckedAgain)
         } KCases[] = {
         {"the same size, one byte changed", iDejaVu.substr(0, iDejaVu.size() - 1) + "x", "", EFontFromFontFile},
         {"another font file", ReadWholeFile(KFontFixtures[2].iPath), "", EFontFromShipped},
-        {"the verdict cut", iDejaVu, "fieldmark-font-verdict 1 size=", EFontFromFontFile},
-        {"the verdict of another build's format", iDejaVu, "fieldmark-font-verdict 2 size=1\n", EFontFromFontFile},
+        {"the verdict cut", iDejaVu, "FMFV", EFontFromFontFile},
+        {"a verdict of another layout", iDejaVu, std::string(sizeof(TKeptFontVerdict), 'x'), EFontFromFontFile},
     };
     for (const auto& tmpCase : KCases)
         {

@@ -48,8 +48,9 @@ TEST(FontFileCheck, VerdictLinesSayWhy)
         {{EFontNoGlyph, 'A', 11}, "no glyph for 'A' at 11 px"},
         {{EFontNoGlyph, 0xE9, 14}, "no glyph for U+00E9 at 14 px"},
         {{EFontBitmapOnly, 0, 0}, "bitmap-only font: this build draws outline glyphs only, at 11, 14 and 16 px"},
-        {{EFontWoff, 0, 0}, "WOFF-packed font: this build reads plain TrueType (.ttf) files only"},
-        {{EFontNoInk, 'x', 16}, "the glyph for 'x' draws no pixel at 16 px"},
+        {{EFontWoff, 0, 0}, "WOFF-packed font: this build reads plain TrueType files only"},
+        {{EFontNoInk, 'x', 16}, "no ink in the glyph for 'x' at 16 px"},
+        {{EFontNoSize, 0, 14}, "the font does not take the size 14 px"},
     };
     for (const auto& tmpCase : KCases)
         {
