@@ -3,11 +3,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "app/AppState.h"
+#include "app/Application.h"
+#include "app/MenuPages.h"
+#include "app/MenuTable.h"
+#include "app/Settings.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
 #include "lib/DevicePaths.h"
@@ -16,6 +22,12 @@
 #include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim tap --root DIR X Y
+// fieldmark-sim tap --root DIR --button N|LABEL
+//
+// --button taps button N (1..6, or 7 for Cancel) of a page, or the button
+// with that label (as the menu shows it, any case; "Cancel" too), at the
+// point the application itself takes for it: the layout of the root's
+// screen size, turned as the root's settings file says.
 //
 // The touch-screen driver reports calibrated screen pixels, so a tap is two
 // records at X, Y exactly as the input reader takes them: a press with
@@ -26,6 +38,9 @@ namespace
 {
 const int KTapPressure = 255;
 const long KMaxCoordinate = 32767;
+const char KTapUsage[] = "usage: tap --root DIR X Y, or tap --root DIR --button N|LABEL";
+// Bytes of the settings file read at most (it holds a few short lines).
+const size_t KMaxSettingsBytes = 4096;
 
 void PutSigned16(unsigned char* aOut, int aValue)
     {
@@ -66,6 +81,75 @@ bool WriteAll(int aDevice, const unsigned char* aData, size_t aSize)
         tmpDone += static_cast<size_t>(tmpWritten);
         }
     return true;
+    }
+
+// The menu, the layout and its turn as the application makes them from the
+// root: the screen size, then the settings file (custom buttons, rotation).
+void TakeLayout(unsigned int aWidth, unsigned int aHeight)
+    {
+    BuildMenuTable();
+    ComputeScreenLayout(static_cast<int>(aWidth), static_cast<int>(aHeight));
+    FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "rb");
+    if (tmpFile != nullptr)
+        {
+        unsigned char tmpBytes[KMaxSettingsBytes];
+        const size_t tmpSize = fread(tmpBytes, 1, sizeof(tmpBytes), tmpFile);
+        fclose(tmpFile);
+        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)));
+        }
+    ComputeButtonGeometry();
+    }
+
+// The button that aText names: a number 1..7 or a shown button's label.
+// 0 when none.
+int ButtonNamed(const char* aText)
+    {
+    long tmpNumber = 0;
+    if (ReadWholeNumber(aText, 1, KCancelButton, tmpNumber))
+        {
+        return static_cast<int>(tmpNumber);
+        }
+    if (strcasecmp(aText, KCancelText) == 0)
+        {
+        return KCancelButton;
+        }
+    for (int tmpIndex = 0; tmpIndex < KMenuEntryCount; ++tmpIndex)
+        {
+        const TMenuEntry& tmpEntry = gMenuTable[tmpIndex];
+        // Entry p x 6 + n is button n (1..6) of page p.
+        const int tmpButton = tmpIndex - (tmpIndex - 1) / 6 * 6;
+        if (tmpIndex > 0 && tmpEntry.iNextPage != 0 && tmpEntry.iLabel[0] != '\0'
+            && strcasecmp(tmpEntry.iLabel, aText) == 0)
+            {
+            return tmpButton;
+            }
+        }
+    return 0;
+    }
+
+// The screen point that shows the centre of aButton in the current layout
+// and rotation; false when none does.
+bool ButtonOnScreen(int aButton, unsigned int aWidth, unsigned int aHeight, int& aX, int& aY)
+    {
+    int tmpLayoutX = 0;
+    int tmpLayoutY = 0;
+    ButtonCentre(aButton, tmpLayoutX, tmpLayoutY);
+    for (int tmpY = 0; tmpY < static_cast<int>(aHeight); ++tmpY)
+        {
+        for (int tmpX = 0; tmpX < static_cast<int>(aWidth); ++tmpX)
+            {
+            int tmpAtX = 0;
+            int tmpAtY = 0;
+            ScreenToLayout(gSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
+            if (tmpAtX == tmpLayoutX && tmpAtY == tmpLayoutY)
+                {
+                aX = tmpX;
+                aY = tmpY;
+                return true;
+                }
+            }
+        }
+    return false;
     }
 
 int WriteTap(int aX, int aY)
@@ -112,10 +196,11 @@ int SimTap(int aArgc, char** aArgv)
     CSimArguments tmpArguments("tap", aArgc, aArgv);
     const char* tmpPositional[2] = {nullptr, nullptr};
     int tmpPositionalCount = 0;
+    const char* tmpButton = nullptr;
     while (tmpArguments.More())
         {
         const char* tmpValue = nullptr;
-        if (tmpArguments.Root())
+        if (tmpArguments.Root() || tmpArguments.Value("--button", tmpButton))
             {
             continue;
             }
@@ -126,22 +211,31 @@ int SimTap(int aArgc, char** aArgv)
             }
         if (tmpPositionalCount == 2)
             {
-            return tmpArguments.Refuse("too many arguments (usage: tap --root DIR X Y)");
+            return tmpArguments.Refuse("too many arguments (%s)", KTapUsage);
             }
         tmpPositional[tmpPositionalCount++] = tmpValue;
         }
+    if (tmpArguments.Refused())
+        {
+        return tmpArguments.Exit();
+        }
     if (tmpArguments.RootPath() == nullptr)
         {
-        return tmpArguments.Refuse("missing --root DIR (usage: tap --root DIR X Y)");
+        return tmpArguments.Refuse("missing --root DIR (%s)", KTapUsage);
         }
-    if (tmpPositionalCount != 2)
+    if (tmpButton != nullptr && tmpPositionalCount > 0)
         {
-        return tmpArguments.Refuse("missing X and Y (usage: tap --root DIR X Y)");
+        return tmpArguments.Refuse("give X Y or --button, not both (%s)", KTapUsage);
+        }
+    if (tmpButton == nullptr && tmpPositionalCount != 2)
+        {
+        return tmpArguments.Refuse("missing X and Y (%s)", KTapUsage);
         }
     long tmpX = 0;
     long tmpY = 0;
-    if (!ReadWholeNumber(tmpPositional[0], 0, KMaxCoordinate, tmpX)
-        || !ReadWholeNumber(tmpPositional[1], 0, KMaxCoordinate, tmpY))
+    if (tmpButton == nullptr
+        && (!ReadWholeNumber(tmpPositional[0], 0, KMaxCoordinate, tmpX)
+            || !ReadWholeNumber(tmpPositional[1], 0, KMaxCoordinate, tmpY)))
         {
         return tmpArguments.Refuse("X and Y must be whole numbers from 0 to 32767");
         }
@@ -155,14 +249,34 @@ int SimTap(int aArgc, char** aArgv)
     unsigned int tmpXRes = 0;
     unsigned int tmpYRes = 0;
     unsigned int tmpBits = 0;
-    if (ReadFrameBufferGeometryFiles(tmpXRes, tmpYRes, tmpBits))
+    const bool tmpKnownSize = ReadFrameBufferGeometryFiles(tmpXRes, tmpYRes, tmpBits);
+    const unsigned int tmpWidth = tmpXRes > tmpYRes ? tmpXRes : tmpYRes;
+    const unsigned int tmpHeight = tmpXRes > tmpYRes ? tmpYRes : tmpXRes;
+    if (tmpButton != nullptr)
         {
-        const unsigned int tmpWidth = tmpXRes > tmpYRes ? tmpXRes : tmpYRes;
-        const unsigned int tmpHeight = tmpXRes > tmpYRes ? tmpYRes : tmpXRes;
-        if (static_cast<unsigned int>(tmpX) >= tmpWidth || static_cast<unsigned int>(tmpY) >= tmpHeight)
+        if (!tmpKnownSize)
             {
-            return tmpArguments.Refuse("(%ld, %ld) lies off the %ux%u screen", tmpX, tmpY, tmpWidth, tmpHeight);
+            return tmpArguments.Fail("the root does not tell its screen size (lay it out with 'fieldmark-sim init')");
             }
+        TakeLayout(tmpWidth, tmpHeight);
+        const int tmpNumber = ButtonNamed(tmpButton);
+        if (tmpNumber == 0)
+            {
+            return tmpArguments.Refuse("no button is numbered or labelled '%.40s' (1 to 7, or a label of the menu)",
+                                       tmpButton);
+            }
+        int tmpAtX = 0;
+        int tmpAtY = 0;
+        if (!ButtonOnScreen(tmpNumber, tmpWidth, tmpHeight, tmpAtX, tmpAtY))
+            {
+            return tmpArguments.Fail("button %d lies off the %ux%u screen", tmpNumber, tmpWidth, tmpHeight);
+            }
+        printf("fieldmark-sim: tap: button %d at (%d, %d)\n", tmpNumber, tmpAtX, tmpAtY);
+        return WriteTap(tmpAtX, tmpAtY);
+        }
+    if (tmpKnownSize && (static_cast<unsigned int>(tmpX) >= tmpWidth || static_cast<unsigned int>(tmpY) >= tmpHeight))
+        {
+        return tmpArguments.Refuse("(%ld, %ld) lies off the %ux%u screen", tmpX, tmpY, tmpWidth, tmpHeight);
         }
     return WriteTap(static_cast<int>(tmpX), static_cast<int>(tmpY));
     }
