@@ -13,6 +13,7 @@
 #include "app/CaptureRecord.h"
 #include "app/Ov2PoiScan.h"
 #include "tools/captures/CaptureDecoder.h"
+#include "tools/captures/Counted.h"
 
 namespace
 {
@@ -81,11 +82,6 @@ bool TakeMetadata(const std::string& aName, TCapture& aCapture)
     return true;
     }
 
-std::string Plural(int aCount, const char* aOne, const char* aMany)
-    {
-    return std::to_string(aCount) + " " + (aCount == 1 ? aOne : aMany);
-    }
-
 void ReadOv2(const std::string& aFile, const unsigned char* aData, size_t aSize, TCaptureInput& aInput)
     {
     const TOv2Contents tmpContents = DecodeOv2(aData, aSize);
@@ -119,7 +115,7 @@ void ReadOv2(const std::string& aFile, const unsigned char* aData, size_t aSize,
     if (tmpWithoutMetadata > 0)
         {
         aInput.iNotes.push_back(aFile + ": " + std::to_string(tmpWithoutMetadata) + " of "
-                                + Plural(static_cast<int>(aInput.iCaptures.size()), "POI carries", "POIs carry")
+                                + Counted(aInput.iCaptures.size(), "POI carries", "POIs carry")
                                 + " no capture metadata");
         }
     }

@@ -9,6 +9,7 @@
 #include "tools/captures/CaptureMerge.h"
 #include "tools/captures/CaptureReaders.h"
 #include "tools/captures/CaptureWriters.h"
+#include "tools/captures/Counted.h"
 #include "tools/sim/SimCommands.h"
 #include "tools/sim/support/SimArguments.h"
 
@@ -21,9 +22,6 @@
 
 namespace
 {
-const char KDecodeUsage[] =
-    "usage: fieldmark-sim decode FILE... [--format csv|gpx|geojson|osm|ov2] [--no-merge] [--out FILE]";
-
 struct TDecodeArguments
     {
     std::vector<const char*> iFiles;
@@ -108,10 +106,6 @@ bool WriteOutput(const char* aPath, const std::string& aText)
     return true;
     }
 
-std::string Counted(size_t aCount, const char* aOne, const char* aMany)
-    {
-    return std::to_string(aCount) + " " + (aCount == 1 ? aOne : aMany);
-    }
 }
 
 int SimDecode(int aArgc, char** aArgv)
@@ -127,7 +121,7 @@ int SimDecode(int aArgc, char** aArgv)
         }
     if (tmpOptions.iFiles.empty())
         {
-        return tmpArguments.Refuse("missing FILE (%s)", KDecodeUsage);
+        return tmpArguments.Refuse("missing FILE (usage: fieldmark-sim %s)", SimCommandUsage("decode"));
         }
     if (tmpOptions.iFormat == EFormatOv2 && tmpOptions.iOut == nullptr && isatty(STDOUT_FILENO))
         {

@@ -18,6 +18,7 @@
 #include "lib/MonotonicClock.h"
 #include "tools/sim/SimCommands.h"
 #include "tools/captures/CaptureDecoder.h"
+#include "tools/captures/Counted.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"
@@ -261,7 +262,8 @@ void PrintCategoryFile()
     {
     const std::string tmpDevicePath = MapFolder() + "Roadwatchcameras.ov2";
     const std::string tmpBytes = ReadHostFile(TDevicePath(tmpDevicePath.c_str()).Ptr());
-    printf("\ndemo: the category file %s (%zu bytes) read back:\n", tmpDevicePath.c_str(), tmpBytes.size());
+    printf("\ndemo: the category file %s (%s) read back:\n", tmpDevicePath.c_str(),
+           Counted(tmpBytes.size(), "byte", "bytes").c_str());
     const TOv2Contents tmpContents =
         DecodeOv2(reinterpret_cast<const unsigned char*>(tmpBytes.data()), tmpBytes.size());
     for (const TOv2Poi& tmpPoi : tmpContents.iPois)
@@ -429,6 +431,7 @@ int SimDemo(int aArgc, char** aArgv)
     PrintCategoryFile();
     printf("\ndemo: the capture journal %s:\n%s", KCaptureJournalFile,
            ReadHostFile(TDevicePath(KCaptureJournalFile).Ptr()).c_str());
-    printf("\ndemo: done; %d screenshots in %s\n", tmpDemo.iShotCount, tmpDemo.iShots.c_str());
+    printf("\ndemo: done; %s in %s\n", Counted(static_cast<size_t>(tmpDemo.iShotCount), "screenshot", "screenshots").c_str(),
+           tmpDemo.iShots.c_str());
     return KSimExitOk;
     }

@@ -1,13 +1,16 @@
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <string>
 
 #include "tools/sim/SimCommands.h"
 #include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/support/SimArguments.h"
+#include "tools/sim/support/SimDevices.h"
 
 // fieldmark-sim init --root DIR [--size 320x240|480x272] [--model N]
+//                   [--fix LAT,LON[,SPEED,HEADING]]
 int SimInit(int aArgc, char** aArgv)
     {
     TInitOptions tmpOptions;
@@ -36,6 +39,19 @@ int SimInit(int aArgc, char** aArgv)
                 {
                 tmpArguments.Refuse("--size must be 320x240 or 480x272");
                 }
+            continue;
+            }
+        const char* tmpFixText = nullptr;
+        if (tmpArguments.Value("--fix", tmpFixText))
+            {
+            TSimFix tmpFix;
+            const char* tmpProblem = nullptr;
+            if (!ParseSimFix(tmpFixText, tmpFix, tmpProblem))
+                {
+                tmpArguments.Refuse("%s, not '%.40s'", tmpProblem, tmpFixText);
+                continue;
+                }
+            tmpOptions.iGpsStream = FormatRmcSentence(tmpFix, time(nullptr));
             continue;
             }
         if (tmpArguments.Number("--model", 0, 1000000, tmpModel))

@@ -24,7 +24,8 @@ const char KNavHelp[] =
     "The simulated navigation application, speaking the message files in DIR/var/run/.\n"
     "  --app-pid PID        write PID into /var/run/uipidshm first (hands the screen over)\n"
     "  --dropmark           send one \"Dropmark\" to the application\n"
-    "  --serve              answer requests until --stop, SIGTERM/SIGINT or --timeout\n"
+    "  --serve              answer requests until --stop, SIGTERM/SIGINT or --timeout,\n"
+    "                       printing each flashed message as it comes\n"
     "  --timeout SECONDS    end --serve after this long (default: no limit)\n"
     "  --reply CMD=F0|F1|.. reply to CMD with these fields (field 0 is the status)\n"
     "  --fail CMD=STATUS    reply to CMD with STATUS alone and skip its effect\n"
@@ -253,6 +254,49 @@ int StopServing()
     return KSimExitOk;
     }
 
+// Prints the flash log's lines from aOffset on as "nav: flash: TEXT", each
+// as it comes (control characters as \xHH), and moves aOffset past them.
+void PrintNewFlashes(long& aOffset)
+    {
+    FILE* tmpLog = fopen(TDevicePath(KNavFlashLog).Ptr(), "rb");
+    if (tmpLog == nullptr || fseek(tmpLog, aOffset, SEEK_SET) != 0)
+        {
+        if (tmpLog != nullptr)
+            {
+            fclose(tmpLog);
+            }
+        return;
+        }
+    char tmpLine[1024];
+    while (fgets(tmpLine, sizeof(tmpLine), tmpLog) != nullptr)
+        {
+        const size_t tmpLength = strlen(tmpLine);
+        if (tmpLength == 0 || tmpLine[tmpLength - 1] != '\n')
+            {
+            break; // not written whole yet (or longer than a message): the next look takes it
+            }
+        aOffset += static_cast<long>(tmpLength);
+        std::string tmpShown;
+        for (size_t tmpAt = 0; tmpAt + 1 < tmpLength; ++tmpAt)
+            {
+            const unsigned char tmpChar = static_cast<unsigned char>(tmpLine[tmpAt]);
+            char tmpEscape[8];
+            snprintf(tmpEscape, sizeof(tmpEscape), "\\x%02X", tmpChar);
+            tmpShown += tmpChar < 0x20 || tmpChar == 0x7F ? std::string(tmpEscape) : std::string(1, static_cast<char>(tmpChar));
+            }
+        printf("nav: flash: %s\n", tmpShown.c_str());
+        }
+    fflush(stdout);
+    fclose(tmpLog);
+    }
+
+// The flash log's size now: where new messages will start.
+long FlashLogEnd()
+    {
+    struct stat tmpInfo;
+    return stat(TDevicePath(KNavFlashLog).Ptr(), &tmpInfo) == 0 ? static_cast<long>(tmpInfo.st_size) : 0;
+    }
+
 int Serve(const TNavArguments& aArguments)
     {
     unlink(TDevicePath(KNavStopFile).Ptr());
@@ -273,9 +317,11 @@ int Serve(const TNavArguments& aArguments)
     CNavHandler tmpHandler(aArguments.iConfig);
     const TMonotonicTime tmpDeadline =
         aArguments.iTimeout > 0 ? MonotonicClock() + static_cast<TMonotonicTime>(aArguments.iTimeout) * 1000 : KNoDeadline;
+    long tmpFlashOffset = FlashLogEnd();
     while (gStopSignal == 0 && !Exists(KNavStopFile) && MonotonicClock() < tmpDeadline)
         {
         PollCommands(aArguments.iConfig.iName.c_str(), &tmpHandler);
+        PrintNewFlashes(tmpFlashOffset);
         usleep(static_cast<useconds_t>(aArguments.iPollMs) * 1000);
         }
     unlink(TDevicePath(KNavStopFile).Ptr());

@@ -38,7 +38,6 @@ namespace
 {
 const int KTapPressure = 255;
 const long KMaxCoordinate = 32767;
-const char KTapUsage[] = "usage: tap --root DIR X Y, or tap --root DIR --button N|LABEL";
 // Bytes of the settings file read at most (it holds a few short lines).
 const size_t KMaxSettingsBytes = 4096;
 
@@ -211,7 +210,7 @@ int SimTap(int aArgc, char** aArgv)
             }
         if (tmpPositionalCount == 2)
             {
-            return tmpArguments.Refuse("too many arguments (%s)", KTapUsage);
+            return tmpArguments.Refuse("too many arguments (usage: fieldmark-sim %s)", SimCommandUsage("tap"));
             }
         tmpPositional[tmpPositionalCount++] = tmpValue;
         }
@@ -221,15 +220,15 @@ int SimTap(int aArgc, char** aArgv)
         }
     if (tmpArguments.RootPath() == nullptr)
         {
-        return tmpArguments.Refuse("missing --root DIR (%s)", KTapUsage);
+        return tmpArguments.Refuse("missing --root DIR (usage: fieldmark-sim %s)", SimCommandUsage("tap"));
         }
     if (tmpButton != nullptr && tmpPositionalCount > 0)
         {
-        return tmpArguments.Refuse("give X Y or --button, not both (%s)", KTapUsage);
+        return tmpArguments.Refuse("give X Y or --button, not both (usage: fieldmark-sim %s)", SimCommandUsage("tap"));
         }
     if (tmpButton == nullptr && tmpPositionalCount != 2)
         {
-        return tmpArguments.Refuse("missing X and Y (%s)", KTapUsage);
+        return tmpArguments.Refuse("missing X and Y (usage: fieldmark-sim %s)", SimCommandUsage("tap"));
         }
     long tmpX = 0;
     long tmpY = 0;

@@ -11,5 +11,9 @@ int main(int aArgc, char** aArgv)
         {
         return SimUsageError("this build has only: fieldmark-sim run --root DIR");
         }
+    if (SimPrintHelp("run", aArgc - 2, aArgv + 2))
+        {
+        return KSimExitOk;
+        }
     return SimRun(aArgc - 2, aArgv + 2);
     }

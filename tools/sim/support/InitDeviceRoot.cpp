@@ -236,7 +236,8 @@ bool InitDeviceRoot(const TInitOptions& aOptions, std::string& aError)
         && WriteFile(HostPath(KFrameBufferVirtualSizeFile), tmpSize, false, aError)
         && WriteFile(HostPath(KFrameBufferBitsPerPixelFile), "16\n", false, aError)
         && MakeFifo(HostPath(KTouchDevice), aError) && MakeFifo(HostPath(KRemoteDevice), aError)
-        && WriteFile(HostPath(KGpsPipeDevice), KInitGpsStream, true, aError)
+        && WriteFile(HostPath(KGpsPipeDevice), aOptions.iGpsStream.empty() ? KInitGpsStream : aOptions.iGpsStream,
+                     true, aError)
         && WriteFile(HostPath(KModelIdFile), std::to_string(aOptions.iModel) + "\n", false, aError)
         && CopyTree(tmpApp, HostPath(KAppFolder), aError)
         && WriteFile(HostPath(KCurrentMapFile), tmpMapFile, false, aError);

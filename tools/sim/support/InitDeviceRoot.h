@@ -11,6 +11,7 @@ struct TInitOptions
     int iHeight = 240;
     int iModel = 7;         // "/proc/vivadiviz/modelid"
     std::string iAppFolder; // the generated application folder to copy
+    std::string iGpsStream; // what "/dev/gpspipe" holds; "" for KInitGpsStream
     };
 
 // The generated application folder: FIELDMARK_APPFOLDER when set, else the

@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +12,41 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 
-const char KSimRmcWithFix[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
-const char KSimRmcWithoutFix[] = "$GPRMC,123519.000,V,4807.0380,N,01131.0000,E,,,230394,,*6A\r\n";
+const char KSimRmcWithFix[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*74\r\n";
+const char KSimRmcWithoutFix[] = "$GPRMC,123519.000,V,4807.0380,N,01131.0000,E,,,230394,,*14\r\n";
 
 namespace
 {
+// aDegrees (not negative) as NMEA's degrees and minutes, "ddmm.mmmm" with
+// aDigits digits of degrees.
+std::string DegreesMinutes(double aDegrees, int aDigits)
+    {
+    // In ten-thousandths of a minute, so that the minutes never round up to 60.
+    const long long tmpUnits = llround(aDegrees * 600000.0);
+    char tmpText[32];
+    snprintf(tmpText, sizeof(tmpText), "%0*lld%02lld.%04lld", aDigits, tmpUnits / 600000, tmpUnits % 600000 / 10000,
+             tmpUnits % 10000);
+    return tmpText;
+    }
+
+// A whole field of aText from aAt up to the next ',' or the end, as a
+// finite number.
+bool NextNumber(const char*& aAt, double& aValue)
+    {
+    char* tmpEnd = nullptr;
+    if (*aAt == '\0' || *aAt == ',' || *aAt == ' ')
+        {
+        return false;
+        }
+    aValue = strtod(aAt, &tmpEnd);
+    if (tmpEnd == aAt || (*tmpEnd != ',' && *tmpEnd != '\0') || !isfinite(aValue))
+        {
+        return false;
+        }
+    aAt = *tmpEnd == ',' ? tmpEnd + 1 : tmpEnd;
+    return true;
+    }
+
 void PutLe16(unsigned char* aOut, int aValue)
     {
     const unsigned int tmpValue = static_cast<unsigned int>(aValue) & 0xFFFFu;
@@ -22,6 +54,72 @@ void PutLe16(unsigned char* aOut, int aValue)
     aOut[1] = static_cast<unsigned char>(tmpValue >> 8);
     }
 }
+
+bool ParseSimFix(const char* aText, TSimFix& aFix, const char*& aProblem)
+    {
+    aFix = TSimFix();
+    const char* tmpAt = aText;
+    double tmpValues[4] = {0, 0, 0, 0};
+    int tmpCount = 0;
+    while (*tmpAt != '\0' && tmpCount < 4)
+        {
+        if (!NextNumber(tmpAt, tmpValues[tmpCount]))
+            {
+            aProblem = "--fix needs LAT,LON[,SPEED,HEADING] in plain numbers";
+            return false;
+            }
+        ++tmpCount;
+        }
+    if (*tmpAt != '\0' || (tmpCount != 2 && tmpCount != 4) || aText[strlen(aText) - 1] == ',')
+        {
+        aProblem = "--fix needs LAT,LON or LAT,LON,SPEED,HEADING";
+        return false;
+        }
+    if (tmpValues[0] < -90 || tmpValues[0] > 90 || tmpValues[1] < -180 || tmpValues[1] > 180)
+        {
+        aProblem = "--fix needs a latitude from -90 to 90 and a longitude from -180 to 180";
+        return false;
+        }
+    if (tmpCount == 4 && (tmpValues[2] < 0 || tmpValues[2] >= 1000 || tmpValues[3] < 0 || tmpValues[3] >= 360))
+        {
+        aProblem = "--fix needs a speed from 0 to below 1000 knots and a heading from 0 to below 360 degrees";
+        return false;
+        }
+    aFix.iLatitude = tmpValues[0];
+    aFix.iLongitude = tmpValues[1];
+    aFix.iHasMotion = tmpCount == 4;
+    aFix.iSpeedKnots = tmpValues[2];
+    aFix.iHeading = tmpValues[3];
+    return true;
+    }
+
+std::string FormatRmcSentence(const TSimFix& aFix, time_t aTime)
+    {
+    struct tm tmpUtc;
+    gmtime_r(&aTime, &tmpUtc);
+    char tmpClock[32];
+    snprintf(tmpClock, sizeof(tmpClock), "%02d%02d%02d.000", tmpUtc.tm_hour, tmpUtc.tm_min, tmpUtc.tm_sec);
+    char tmpDate[16];
+    snprintf(tmpDate, sizeof(tmpDate), "%02d%02d%02d", tmpUtc.tm_mday, tmpUtc.tm_mon + 1, tmpUtc.tm_year % 100);
+    char tmpMotion[32] = ",";
+    if (aFix.iHasMotion)
+        {
+        // A heading that rounds up to 360.0 is 000.0.
+        const double tmpHeading = round(aFix.iHeading * 10) / 10 >= 360 ? 0 : aFix.iHeading;
+        snprintf(tmpMotion, sizeof(tmpMotion), "%05.1f,%05.1f", aFix.iSpeedKnots, tmpHeading);
+        }
+    const std::string tmpBody = std::string("GPRMC,") + tmpClock + ",A," + DegreesMinutes(fabs(aFix.iLatitude), 2)
+                                + (aFix.iLatitude < 0 ? ",S," : ",N,") + DegreesMinutes(fabs(aFix.iLongitude), 3)
+                                + (aFix.iLongitude < 0 ? ",W," : ",E,") + tmpMotion + "," + tmpDate + ",,,A";
+    unsigned int tmpSum = 0;
+    for (char tmpChar : tmpBody)
+        {
+        tmpSum ^= static_cast<unsigned char>(tmpChar);
+        }
+    char tmpChecksum[8];
+    snprintf(tmpChecksum, sizeof(tmpChecksum), "*%02X\r\n", tmpSum);
+    return "$" + tmpBody + tmpChecksum;
+    }
 
 int WriteGpsSentence(bool aFix)
     {
