@@ -54,9 +54,30 @@ TEST(SimDemo, RunsTheWholeStoryAndReadsThePoiBack)
     EXPECT_EQ(11, CountPngs(tmpShots));
     }
 
+TEST(SimDemo, RunsOnTheWideScreenWithThePagesTurned)
+    {
+    TTempDir tmpDir;
+    const std::string tmpShots = tmpDir.Join("shots");
+    const std::string tmpOutput = tmpDir.Join("demo.txt");
+    const int tmpStatus = system(("TMPDIR=" + tmpDir.Path() + " timeout 120 " + KSim + " demo --size 480x272 --rotation 3"
+                                  " --out " + tmpShots + " > " + tmpOutput + " 2>&1").c_str());
+    const std::string tmpText = ReadWholeFile(tmpOutput);
+    ASSERT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 0) << tmpText;
+    EXPECT_NE(std::string::npos, tmpText.find("the navigation application shows \"'Mobile 70 mph' saved \"")) << tmpText;
+    EXPECT_NE(std::string::npos, tmpText.find("demo: done; 11 screenshots in ")) << tmpText;
+    EXPECT_EQ(11, CountPngs(tmpShots));
+    // The screenshots are of the wide screen: 480 x 272 in the PNG header.
+    const std::string tmpPng = ReadWholeFile(tmpShots + "/01-page1-type.png");
+    ASSERT_GT(tmpPng.size(), 24u);
+    EXPECT_EQ(std::string("\0\0\x01\xe0\0\0\x01\x10", 8), tmpPng.substr(16, 8));
+    }
+
 TEST(SimDemo, RefusesUnknownOptions)
     {
-    const int tmpStatus = system((KSim + " demo --colour 2>/dev/null").c_str());
-    EXPECT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 2);
+    for (const char* tmpOptions : {"--colour", "--size 640x480", "--rotation 4", "--out"})
+        {
+        const int tmpStatus = system((KSim + " demo " + tmpOptions + " 2>/dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 2) << tmpOptions;
+        }
     }
 }

@@ -16,13 +16,17 @@ TEST(SimRunTest, BadArgumentsAreRefusedWithOneLine)
         {
         std::vector<std::string> iArguments;
         int iExit;
-        const char* iMessage;
+        std::string iMessage;
         } KCases[] = {
         {{}, KSimExitUsage, "missing --root"},
         {{"--root"}, KSimExitUsage, "--root needs a folder"},
         {{"--root", "/tmp", "--fast"}, KSimExitUsage, "unknown argument '--fast'"},
-        {{"--root", "/no/such/folder"}, KSimExitFailure, "is not a folder"},
-        {{"--root", tmpEmptyRoot.Path()}, KSimExitFailure, "no frame buffer"},
+        {{"--root", "/no/such/folder"}, KSimExitFailure,
+         "there is no folder '/no/such/folder': lay out a device root there with 'fieldmark-sim init --root "
+         "/no/such/folder'"},
+        {{"--root", tmpEmptyRoot.Path()}, KSimExitFailure,
+         ("'" + tmpEmptyRoot.Path() + "' is not a device root: lay one out with 'fieldmark-sim init --root "
+          + tmpEmptyRoot.Path() + "'")},
     };
     for (const auto& tmpCase : KCases)
         {

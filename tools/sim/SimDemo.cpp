@@ -22,6 +22,7 @@
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"
+#include "tools/sim/support/SimButtons.h"
 #include "tools/sim/support/SimDevices.h"
 #include "tools/sim/support/SimProcess.h"
 
@@ -40,8 +41,6 @@
 
 namespace
 {
-const int KScreenWidth = 320;
-const int KScreenHeight = 240;
 const int KPageTimeoutMs = 8000;
 const int KSettleMs = 250;
 // The device submits a kept capture again after about 10 s; the demo's
@@ -50,6 +49,9 @@ const char KDemoRetryMs[] = "1000";
 
 struct TDemo
     {
+    int iWidth = 320;
+    int iHeight = 240;
+    int iRotation = 0; // the settings file's rotation digit; 0 writes no settings file
     std::string iRoot;
     std::string iShots;
     pid_t iApp = -1;
@@ -144,15 +146,16 @@ bool Shot(TDemo& aDemo, const char* aWhat)
     }
 
 // Taps button 1..6, or KCancelButton, where the application's own layout
-// puts it on the demo's screen (no settings file: not turned, so layout and
-// screen coordinates are the same).
+// and the root's rotation put it on the screen.
 bool TapButton(int aButton, const char* aLabel)
     {
-    ComputeScreenLayout(KScreenWidth, KScreenHeight);
-    ComputeButtonGeometry();
     int tmpX = 0;
     int tmpY = 0;
-    ButtonCentre(aButton, tmpX, tmpY);
+    if (!SimButtonPoint(aButton, tmpX, tmpY))
+        {
+        fprintf(stderr, "fieldmark-sim: demo: no screen point shows button %d\n", aButton);
+        return false;
+        }
     printf("demo: tap \"%s\" at (%d, %d)\n", aLabel, tmpX, tmpY);
     const TSimTouch tmpTap[2] = {{255, tmpX, tmpY}, {0, tmpX, tmpY}};
     if (WriteTouchRecords(tmpTap, 2) != 0)
@@ -290,10 +293,26 @@ void PrintCategoryFile()
         }
     }
 
+// The settings file turning the pages aRotation (timer off); none for 0.
+bool WriteRotation(int aRotation)
+    {
+    if (aRotation == 0)
+        {
+        return true;
+        }
+    FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "wb");
+    if (tmpFile == nullptr)
+        {
+        return false;
+        }
+    const bool tmpWritten = fprintf(tmpFile, "%d\r\n0\r\n", aRotation) > 0;
+    return fclose(tmpFile) == 0 && tmpWritten;
+    }
+
 int InitRoot(const TDemo& aDemo)
     {
     std::vector<std::string> tmpArguments = {"--root", aDemo.iRoot, "--size",
-                                            std::to_string(KScreenWidth) + "x" + std::to_string(KScreenHeight)};
+                                            std::to_string(aDemo.iWidth) + "x" + std::to_string(aDemo.iHeight)};
     std::vector<char*> tmpArgv;
     for (std::string& tmpArgument : tmpArguments)
         {
@@ -380,11 +399,31 @@ int SimDemo(int aArgc, char** aArgv)
     while (tmpArguments.More())
         {
         const char* tmpValue = nullptr;
-        if (!tmpArguments.Value("--out", tmpValue))
+        long tmpRotation = 0;
+        if (tmpArguments.Value("--out", tmpValue))
             {
-            return tmpArguments.Refuse("usage: fieldmark-sim demo [--out DIR]");
+            tmpOut = tmpValue;
             }
-        tmpOut = tmpValue;
+        else if (tmpArguments.Value("--size", tmpValue))
+            {
+            if (strcmp(tmpValue, "320x240") == 0 || strcmp(tmpValue, "480x272") == 0)
+                {
+                tmpDemo.iWidth = tmpValue[0] == '3' ? 320 : 480;
+                tmpDemo.iHeight = tmpValue[0] == '3' ? 240 : 272;
+                }
+            else
+                {
+                tmpArguments.Refuse("--size must be 320x240 or 480x272");
+                }
+            }
+        else if (tmpArguments.Number("--rotation", 0, 3, tmpRotation))
+            {
+            tmpDemo.iRotation = static_cast<int>(tmpRotation);
+            }
+        else if (!tmpArguments.Refused())
+            {
+            return tmpArguments.Refuse("usage: fieldmark-sim %s", SimCommandUsage("demo"));
+            }
         }
     if (tmpArguments.Refused())
         {
@@ -405,7 +444,8 @@ int SimDemo(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim: demo: cannot make %s\n", tmpDemo.iShots.c_str());
         return KSimExitFailure;
         }
-    printf("demo: laying out a device root in %s (%d x %d)\n", tmpDemo.iRoot.c_str(), KScreenWidth, KScreenHeight);
+    printf("demo: laying out a device root in %s (%d x %d, pages turned %d)\n", tmpDemo.iRoot.c_str(), tmpDemo.iWidth,
+           tmpDemo.iHeight, tmpDemo.iRotation);
     printf("demo: screenshots go to %s\n", tmpDemo.iShots.c_str());
     if (InitRoot(tmpDemo) != KSimExitOk)
         {
@@ -413,7 +453,7 @@ int SimDemo(int aArgc, char** aArgv)
         return KSimExitFailure;
         }
     const TDeviceRootScope tmpScope(tmpDemo.iRoot.c_str());
-    if (!tmpScope.IsSet() || WriteGpsSentence(true) != 0)
+    if (!tmpScope.IsSet() || WriteGpsSentence(true) != 0 || !WriteRotation(tmpDemo.iRotation))
         {
         fprintf(stderr, "fieldmark-sim: demo: cannot lay out the device root\n");
         return KSimExitFailure;

@@ -39,11 +39,26 @@ int SimRun(int aArgc, char** aArgv)
             tmpArguments.RefuseUnknown();
             }
         }
-    if (!tmpArguments.CheckRoot())
+    if (!tmpArguments.RequireRoot())
         {
         return tmpArguments.Exit();
         }
-    const TDeviceRootScope tmpScope(tmpArguments.RootPath());
+    // A folder that holds none of the device tree was never laid out.
+    const char* tmpRoot = tmpArguments.RootPath();
+    struct stat tmpFolder;
+    if (stat(tmpRoot, &tmpFolder) != 0 || !S_ISDIR(tmpFolder.st_mode))
+        {
+        return tmpArguments.Fail("there is no folder '%s': lay out a device root there with 'fieldmark-sim init --root %s'",
+                                 tmpRoot, tmpRoot);
+        }
+    const TDeviceRootScope tmpScope(tmpRoot);
+    struct stat tmpPart;
+    if (stat(TDevicePath("/dev").Ptr(), &tmpPart) != 0 && stat(TDevicePath(KSdkMessageFolder).Ptr(), &tmpPart) != 0
+        && stat(TDevicePath(KAppFolder).Ptr(), &tmpPart) != 0)
+        {
+        return tmpArguments.Fail("'%s' is not a device root: lay one out with 'fieldmark-sim init --root %s'", tmpRoot,
+                                 tmpRoot);
+        }
     // Without a frame buffer the display code would stop the program at its
     // first picture; say so plainly instead.
     struct stat tmpFrameBuffer;

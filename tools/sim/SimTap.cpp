@@ -3,23 +3,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Application.h"
-#include "app/MenuPages.h"
-#include "app/MenuTable.h"
-#include "app/Settings.h"
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tools/sim/SimCommands.h"
 #include "tools/sim/support/SimArguments.h"
+#include "tools/sim/support/SimButtons.h"
 
 // fieldmark-sim tap --root DIR X Y
 // fieldmark-sim tap --root DIR --button N|LABEL
@@ -38,8 +33,6 @@ namespace
 {
 const int KTapPressure = 255;
 const long KMaxCoordinate = 32767;
-// Bytes of the settings file read at most (it holds a few short lines).
-const size_t KMaxSettingsBytes = 4096;
 
 void PutSigned16(unsigned char* aOut, int aValue)
     {
@@ -80,75 +73,6 @@ bool WriteAll(int aDevice, const unsigned char* aData, size_t aSize)
         tmpDone += static_cast<size_t>(tmpWritten);
         }
     return true;
-    }
-
-// The menu, the layout and its turn as the application makes them from the
-// root: the screen size, then the settings file (custom buttons, rotation).
-void TakeLayout(unsigned int aWidth, unsigned int aHeight)
-    {
-    BuildMenuTable();
-    ComputeScreenLayout(static_cast<int>(aWidth), static_cast<int>(aHeight));
-    FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "rb");
-    if (tmpFile != nullptr)
-        {
-        unsigned char tmpBytes[KMaxSettingsBytes];
-        const size_t tmpSize = fread(tmpBytes, 1, sizeof(tmpBytes), tmpFile);
-        fclose(tmpFile);
-        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)));
-        }
-    ComputeButtonGeometry();
-    }
-
-// The button that aText names: a number 1..7 or a shown button's label.
-// 0 when none.
-int ButtonNamed(const char* aText)
-    {
-    long tmpNumber = 0;
-    if (ReadWholeNumber(aText, 1, KCancelButton, tmpNumber))
-        {
-        return static_cast<int>(tmpNumber);
-        }
-    if (strcasecmp(aText, KCancelText) == 0)
-        {
-        return KCancelButton;
-        }
-    for (int tmpIndex = 0; tmpIndex < KMenuEntryCount; ++tmpIndex)
-        {
-        const TMenuEntry& tmpEntry = gMenuTable[tmpIndex];
-        // Entry p x 6 + n is button n (1..6) of page p.
-        const int tmpButton = tmpIndex - (tmpIndex - 1) / 6 * 6;
-        if (tmpIndex > 0 && tmpEntry.iNextPage != 0 && tmpEntry.iLabel[0] != '\0'
-            && strcasecmp(tmpEntry.iLabel, aText) == 0)
-            {
-            return tmpButton;
-            }
-        }
-    return 0;
-    }
-
-// The screen point that shows the centre of aButton in the current layout
-// and rotation; false when none does.
-bool ButtonOnScreen(int aButton, unsigned int aWidth, unsigned int aHeight, int& aX, int& aY)
-    {
-    int tmpLayoutX = 0;
-    int tmpLayoutY = 0;
-    ButtonCentre(aButton, tmpLayoutX, tmpLayoutY);
-    for (int tmpY = 0; tmpY < static_cast<int>(aHeight); ++tmpY)
-        {
-        for (int tmpX = 0; tmpX < static_cast<int>(aWidth); ++tmpX)
-            {
-            int tmpAtX = 0;
-            int tmpAtY = 0;
-            ScreenToLayout(gSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
-            if (tmpAtX == tmpLayoutX && tmpAtY == tmpLayoutY)
-                {
-                aX = tmpX;
-                aY = tmpY;
-                return true;
-                }
-            }
-        }
-    return false;
     }
 
 int WriteTap(int aX, int aY)
@@ -257,8 +181,7 @@ int SimTap(int aArgc, char** aArgv)
             {
             return tmpArguments.Fail("the root does not tell its screen size (lay it out with 'fieldmark-sim init')");
             }
-        TakeLayout(tmpWidth, tmpHeight);
-        const int tmpNumber = ButtonNamed(tmpButton);
+        const int tmpNumber = SimButtonNamed(tmpButton);
         if (tmpNumber == 0)
             {
             return tmpArguments.Refuse("no button is numbered or labelled '%.40s' (1 to 7, or a label of the menu)",
@@ -266,7 +189,7 @@ int SimTap(int aArgc, char** aArgv)
             }
         int tmpAtX = 0;
         int tmpAtY = 0;
-        if (!ButtonOnScreen(tmpNumber, tmpWidth, tmpHeight, tmpAtX, tmpAtY))
+        if (!SimButtonPoint(tmpNumber, tmpAtX, tmpAtY))
             {
             return tmpArguments.Fail("button %d lies off the %ux%u screen", tmpNumber, tmpWidth, tmpHeight);
             }
