@@ -7,6 +7,7 @@
 #   out/sdcard/Fieldmark/Fieldmark.ini        default settings (rotation 0, timer off)
 #   out/sdcard/Fieldmark/Fieldmark.ini.example  settings with two custom categories
 #   out/sdcard/Fieldmark/licences/            musl's and FreeType's licences (both are in the program)
+#   out/sdcard/Fieldmark/INSTALL.txt          what to copy where, how it starts, reading captures back
 # Usage: scripts/package-sdcard.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,5 +38,43 @@ cp build-device-sysroot/freetype/FTL.TXT "$out/Fieldmark/licences/FreeType-FTL.t
 # custom category name per line.
 printf '0\r\n0\r\n' > "$out/Fieldmark/Fieldmark.ini"
 printf '0\r\n0\r\nSchool zones\r\nAverage speed\r\n' > "$out/Fieldmark/Fieldmark.ini.example"
+# The note for whoever puts it on a card.
+cat > "$out/Fieldmark/INSTALL.txt" <<'NOTE'
+Fieldmark: marking speed cameras from the navigation device
+==========================================================
+
+What to copy where
+  Copy this whole Fieldmark folder to the root of the device's SD card, so
+  that the program is /mnt/sdcard/Fieldmark/fieldmark on the device (the
+  card's root is /mnt/sdcard/). Keep the folder's name and everything in it:
+  icons/, Kestrel.ttf and Fieldmark.ini are read from there.
+
+How it starts
+  The navigation application starts Fieldmark as one of its plug-ins, the
+  way the device starts its plug-ins, and sends it "Dropmark" when you ask
+  for a camera mark. Fieldmark then shows its pages: tap the camera type,
+  the speed limit and the side; the navigation application confirms with
+  "'Gatso 30 mph' saved ". The first capture on a map adds the camera
+  category and reloads the map; that capture is stored by itself a few
+  seconds later.
+
+  Fieldmark.ini, line by line: the pages' rotation (0 to 3), the save timer
+  (0 off, 1 on), then up to five names of your own categories, one a line
+  (see Fieldmark.ini.example).
+
+Reading the captures back
+  The cameras are in the current map's folder on the card, in
+  Roadwatchcameras.ov2; every capture, custom ones too, is also in
+  Fieldmark/captures.csv (the capture journal). On a computer, with
+  Fieldmark's host tool:
+
+    fieldmark-sim decode /media/CARD/Fieldmark/captures.csv \
+        /media/CARD/MAPFOLDER/Roadwatchcameras.ov2 --format gpx --out cameras.gpx
+
+  writes one set, the cameras of several cards and trips merged, as CSV
+  (the default), GPX, GeoJSON, OpenStreetMap XML (--format osm) or OV2
+  (--format ov2, to copy back onto devices). Fieldmark/Fieldmark.log is the
+  run log of the last start.
+NOTE
 echo "package: SD-card tree in $out/ (copy Fieldmark/ to the card's root)"
 find "$out" -type f | sort
