@@ -99,7 +99,7 @@ std::string FormatRmcSentence(const TSimFix& aFix, time_t aTime)
     gmtime_r(&aTime, &tmpUtc);
     char tmpClock[32];
     snprintf(tmpClock, sizeof(tmpClock), "%02d%02d%02d.000", tmpUtc.tm_hour, tmpUtc.tm_min, tmpUtc.tm_sec);
-    char tmpDate[16];
+    char tmpDate[40];
     snprintf(tmpDate, sizeof(tmpDate), "%02d%02d%02d", tmpUtc.tm_mday, tmpUtc.tm_mon + 1, tmpUtc.tm_year % 100);
     char tmpMotion[32] = ",";
     if (aFix.iHasMotion)
