@@ -89,28 +89,84 @@ uint64_t CellKey(long long aX, long long aY, long long aZ)
            | (static_cast<uint64_t>(aZ) & tmpMask);
     }
 
-// The merged set with a grid index over the earth's surface.
+uint64_t Mix(uint64_t aSeed, uint64_t aValue)
+    {
+    return aSeed ^ (aValue + 0x9E3779B97F4A7C15ull + (aSeed << 6) + (aSeed >> 2));
+    }
+
+// What a capture can join: cameras of its type and direction, POIs of its
+// name and category. Equal kinds give equal keys (unequal ones rarely do;
+// every candidate is checked all the same).
+uint64_t KindKey(const TCapture& aCapture)
+    {
+    if (aCapture.iCamera)
+        {
+        return Mix(Mix(1, static_cast<uint64_t>(aCapture.iType)), static_cast<uint64_t>(aCapture.iDirection));
+        }
+    return Mix(Mix(2, std::hash<std::string>()(aCapture.iName)),
+               Mix(aCapture.iCustom ? 1 : 0, std::hash<std::string>()(aCapture.iCategory)));
+    }
+
+// What a removal can name: cameras of its direction.
+uint64_t DirectionKey(const TCapture& aCapture)
+    {
+    return Mix(3, static_cast<uint64_t>(aCapture.iDirection));
+    }
+
+// The merged set with grid indexes over the earth's surface: one cell a
+// kind (so that many POIs at one place that cannot join are never compared),
+// and one a direction for the cameras that removals look for.
 class TMergedSet
     {
 public:
     std::vector<TCapture> iEntries;
 
-    // Entries within KSameCameraMetres of aCapture, nearest first.
-    std::vector<size_t> Near(const TCapture& aCapture) const
+    // Entries of the same kind within KSameCameraMetres of aCapture, nearest
+    // first.
+    std::vector<size_t> NearOfKind(const TCapture& aCapture) const
+        {
+        return Near(iByKind, aCapture, KindKey(aCapture));
+        }
+
+    // Cameras of aCapture's direction within KSameCameraMetres, nearest first.
+    std::vector<size_t> NearOfDirection(const TCapture& aCapture) const
+        {
+        return Near(iByDirection, aCapture, DirectionKey(aCapture));
+        }
+
+    void Add(const TCapture& aCapture)
+        {
+        const uint64_t tmpCell = CellOf(aCapture, 0, 0, 0);
+        iByKind[Mix(tmpCell, KindKey(aCapture))].push_back(iEntries.size());
+        if (aCapture.iCamera)
+            {
+            iByDirection[Mix(tmpCell, DirectionKey(aCapture))].push_back(iEntries.size());
+            }
+        iEntries.push_back(aCapture);
+        }
+
+private:
+    typedef std::unordered_map<uint64_t, std::vector<size_t>> TIndex;
+
+    static uint64_t CellOf(const TCapture& aCapture, int aDx, int aDy, int aDz)
         {
         const TPoint tmpPoint = OnEarth(aCapture);
-        const long long tmpX = static_cast<long long>(floor(tmpPoint.iX / KCellMetres));
-        const long long tmpY = static_cast<long long>(floor(tmpPoint.iY / KCellMetres));
-        const long long tmpZ = static_cast<long long>(floor(tmpPoint.iZ / KCellMetres));
+        return CellKey(static_cast<long long>(floor(tmpPoint.iX / KCellMetres)) + aDx,
+                       static_cast<long long>(floor(tmpPoint.iY / KCellMetres)) + aDy,
+                       static_cast<long long>(floor(tmpPoint.iZ / KCellMetres)) + aDz);
+        }
+
+    std::vector<size_t> Near(const TIndex& aIndex, const TCapture& aCapture, uint64_t aKey) const
+        {
         std::vector<std::pair<double, size_t>> tmpFound;
-        for (long long tmpDx = -1; tmpDx <= 1; ++tmpDx)
+        for (int tmpDx = -1; tmpDx <= 1; ++tmpDx)
             {
-            for (long long tmpDy = -1; tmpDy <= 1; ++tmpDy)
+            for (int tmpDy = -1; tmpDy <= 1; ++tmpDy)
                 {
-                for (long long tmpDz = -1; tmpDz <= 1; ++tmpDz)
+                for (int tmpDz = -1; tmpDz <= 1; ++tmpDz)
                     {
-                    const auto tmpCell = iCells.find(CellKey(tmpX + tmpDx, tmpY + tmpDy, tmpZ + tmpDz));
-                    if (tmpCell == iCells.end())
+                    const auto tmpCell = aIndex.find(Mix(CellOf(aCapture, tmpDx, tmpDy, tmpDz), aKey));
+                    if (tmpCell == aIndex.end())
                         {
                         continue;
                         }
@@ -134,18 +190,8 @@ public:
         return tmpNear;
         }
 
-    void Add(const TCapture& aCapture)
-        {
-        const TPoint tmpPoint = OnEarth(aCapture);
-        const uint64_t tmpKey = CellKey(static_cast<long long>(floor(tmpPoint.iX / KCellMetres)),
-                                        static_cast<long long>(floor(tmpPoint.iY / KCellMetres)),
-                                        static_cast<long long>(floor(tmpPoint.iZ / KCellMetres)));
-        iCells[tmpKey].push_back(iEntries.size());
-        iEntries.push_back(aCapture);
-        }
-
-private:
-    std::unordered_map<uint64_t, std::vector<size_t>> iCells;
+    TIndex iByKind;
+    TIndex iByDirection;
     };
 
 // GPS time order, captures without a time after all others.
@@ -161,7 +207,7 @@ bool Earlier(const TCapture* aFirst, const TCapture* aSecond)
 // Finds the entry aCapture joins; false when it is a new one.
 bool Join(TMergedSet& aSet, const TCapture& aCapture)
     {
-    const std::vector<size_t> tmpNear = aSet.Near(aCapture);
+    const std::vector<size_t> tmpNear = aSet.NearOfKind(aCapture);
     for (size_t tmpIndex : tmpNear)
         {
         if (SameCapture(aSet.iEntries[tmpIndex], aCapture))
@@ -170,10 +216,10 @@ bool Join(TMergedSet& aSet, const TCapture& aCapture)
             }
         }
     const bool tmpRemoval = IsRemovalCapture(aCapture);
-    for (size_t tmpIndex : tmpNear)
+    for (size_t tmpIndex : tmpRemoval ? aSet.NearOfDirection(aCapture) : std::vector<size_t>())
         {
         TCapture& tmpEntry = aSet.iEntries[tmpIndex];
-        if (tmpRemoval && tmpEntry.iCamera && NamesCamera(tmpEntry, aCapture))
+        if (tmpEntry.iCamera && NamesCamera(tmpEntry, aCapture))
             {
             tmpEntry.iRemoved = true;
             tmpEntry.iRemovedAt = aCapture.iTimestamp;
