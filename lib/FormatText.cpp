@@ -4,9 +4,11 @@
 
 #include <stdint.h>
 
+#include "lib/WideText.h"
+
 namespace
 {
-const unsigned char KPairTag = '!';
+const unsigned char KPairTag = static_cast<unsigned char>(KWidePairTag);
 
 // The output side: never writes at or past iLimit; stops for good once the
 // limit is reached.
@@ -81,7 +83,7 @@ struct TFormatReader
     int iPosition;
     bool iWide;
 
-    bool Next(TFormatChar& aChar)
+    bool ReadChar(TFormatChar& aChar)
         {
         const unsigned char tmpLow = iText[iPosition];
         if (tmpLow == 0)
@@ -115,7 +117,7 @@ struct TFormatReader
         {
         TFormatReader tmpCopy = *this;
         TFormatChar tmpChar;
-        if (!tmpCopy.Next(tmpChar) || tmpChar.iCode < '0' || tmpChar.iCode > '9')
+        if (!tmpCopy.ReadChar(tmpChar) || tmpChar.iCode < '0' || tmpChar.iCode > '9')
             {
             return false;
             }
@@ -137,7 +139,7 @@ void PutLiteral(TFormatOutput& aOutput, const TFormatChar& aChar)
 
 bool StartsWithMarker(const char* aText)
     {
-    return aText[0] == '>' && aText[1] == '>';
+    return aText[0] == KWideMarker && aText[1] == KWideMarker;
     }
 
 void PutString(TFormatOutput& aOutput, const char* aText)
@@ -221,7 +223,7 @@ bool FormatDirective(TFormatOutput& aOutput, TFormatReader& aReader, va_list* aA
     TFormatChar tmpChar;
     for (;;)
         {
-        if (!aReader.Next(tmpChar))
+        if (!aReader.ReadChar(tmpChar))
             {
             return false;
             }
@@ -238,7 +240,7 @@ bool FormatDirective(TFormatOutput& aOutput, TFormatReader& aReader, va_list* aA
         if (tmpCode == '0' && tmpWidthMayFollow)
             {
             TFormatChar tmpWidthChar;
-            if (!aReader.Next(tmpWidthChar))
+            if (!aReader.ReadChar(tmpWidthChar))
                 {
                 return false;
                 }
@@ -345,7 +347,7 @@ int FormatTextV(char* aBuffer, int aSize, const char* aFormat, va_list aArgument
     va_list tmpArguments;
     va_copy(tmpArguments, aArguments);
     TFormatChar tmpChar;
-    while (!tmpOutput.iFull && tmpReader.Next(tmpChar))
+    while (!tmpOutput.iFull && tmpReader.ReadChar(tmpChar))
         {
         if (tmpChar.iCode != '%')
             {

@@ -3,7 +3,13 @@
 
 #include <stdarg.h>
 
-#include "lib/TString.h"
+// printf's format check on the library's formatting functions.
+#if defined(__GNUC__)
+#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument) \
+    __attribute__((format(printf, aFormatIndex, aFirstArgument)))
+#else
+#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument)
+#endif
 
 // The library's own printf-like formatter: %d %u %x %X %c %s, '+', '0' and a
 // one-digit width, h and l ignored, wide (">>") text understood. Writes at

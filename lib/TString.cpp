@@ -9,23 +9,16 @@
 #include <unistd.h>
 
 #include "lib/FormatText.h"
+#include "lib/WideText.h"
 
 namespace
 {
 // Handed out for empty strings; nobody writes into it.
 char gEmptyText[1] = {0};
 
-const char KMarker = '>';
-const char KPairTag = '!';
-
-bool StartsWithMarker(const char* aText, int aLength)
-    {
-    return aLength >= 2 && aText[0] == KMarker && aText[1] == KMarker;
-    }
-
 int PairToChar(unsigned char aLow, unsigned char aHigh)
     {
-    if (aHigh == static_cast<unsigned char>(KPairTag))
+    if (aHigh == static_cast<unsigned char>(KWidePairTag))
         {
         return aLow;
         }
@@ -99,7 +92,7 @@ bool TString::IsWide() const
         {
         return false;
         }
-    return (iType & KWideBit) != 0 || StartsWithMarker(Ptr(), iLength);
+    return (iType & KWideBit) != 0 || StartsWithWideMarker(Ptr(), iLength);
     }
 
 int TString::Length() const
@@ -235,8 +228,8 @@ void TString::Copy(const TString& aOther)
     Copy(aOther.Ptr(), tmpBytes);
     if (iLength >= 2)
         {
-        Ptr()[0] = KMarker;
-        Ptr()[1] = KMarker;
+        Ptr()[0] = KWideMarker;
+        Ptr()[1] = KWideMarker;
         }
     }
 
@@ -246,7 +239,7 @@ void TString::Append(const char* aText, int aLength)
         {
         return;
         }
-    const bool tmpSourceWide = StartsWithMarker(aText, aLength);
+    const bool tmpSourceWide = StartsWithWideMarker(aText, aLength);
     if (tmpSourceWide)
         {
         ToWide();
@@ -271,7 +264,7 @@ void TString::Append(const char* aText, int aLength)
             {
             const char tmpByte = aText[tmpIndex];
             tmpText[iLength] = tmpByte;
-            tmpText[iLength + 1] = KPairTag;
+            tmpText[iLength + 1] = KWidePairTag;
             iLength += 2;
             }
         return;
@@ -300,7 +293,7 @@ void TString::Append(const TString& aOther)
 
 void TString::AppendChar(unsigned int aChar)
     {
-    if ((aChar & 0xffff0000u) == 0 && ((aChar >> 8) & 0xffu) == static_cast<unsigned int>(KPairTag))
+    if ((aChar & 0xffff0000u) == 0 && ((aChar >> 8) & 0xffu) == static_cast<unsigned int>(KWidePairTag))
         {
         aChar &= 0xffu;
         }
@@ -321,7 +314,7 @@ void TString::AppendChar(unsigned int aChar)
         if (tmpFree >= 2)
             {
             Ptr()[iLength] = static_cast<char>(aChar);
-            Ptr()[iLength + 1] = KPairTag;
+            Ptr()[iLength + 1] = KWidePairTag;
             iLength += 2;
             }
         return;
@@ -370,7 +363,7 @@ void TString::Insert(int aIndex, const TString& aOther)
             for (int tmpIndex = 0; tmpIndex < tmpCount; ++tmpIndex)
                 {
                 tmpText[tmpAt + 2 * tmpIndex] = tmpSource[tmpIndex];
-                tmpText[tmpAt + 2 * tmpIndex + 1] = KPairTag;
+                tmpText[tmpAt + 2 * tmpIndex + 1] = KWidePairTag;
                 }
             }
         iLength += 2 * tmpCount;
@@ -473,28 +466,6 @@ TString TString::Right(int aCount) const
         return tmpView;
         }
     return TString(*this);
-    }
-
-int WidenText(char* aText, int aLength, int aCapacity)
-    {
-    if (aText == nullptr || aLength < 0)
-        {
-        return 0;
-        }
-    if (StartsWithMarker(aText, aLength) || aCapacity < 2)
-        {
-        return aLength;
-        }
-    const int tmpKeep = ClampCount(aLength, (aCapacity - 2) / 2);
-    // Last character first: each pair lands at or after the byte it comes from.
-    for (int tmpIndex = tmpKeep - 1; tmpIndex >= 0; --tmpIndex)
-        {
-        aText[2 + 2 * tmpIndex] = aText[tmpIndex];
-        aText[3 + 2 * tmpIndex] = KPairTag;
-        }
-    aText[0] = KMarker;
-    aText[1] = KMarker;
-    return 2 * tmpKeep + 2;
     }
 
 int TextLength(const char* aText)

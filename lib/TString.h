@@ -3,6 +3,9 @@
 
 #include <stdint.h>
 
+#include "lib/FormatText.h"
+#include "lib/WideText.h"
+
 // TString: a length-counted run of bytes with a fixed capacity, never
 // reallocated. One layout serves as a buffer (text inside the object, see
 // TStringBuffer) and as a view (text held elsewhere). Text may be wide:
@@ -10,13 +13,6 @@
 //
 // Layout: iLength, iType, then the text (buffer) or a pointer to it (view).
 //   iType bit 31: view;  bit 30: wide by declaration;  bits 0-29: capacity.
-
-#if defined(__GNUC__)
-#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument) \
-    __attribute__((format(printf, aFormatIndex, aFirstArgument)))
-#else
-#define FM_FORMAT_CHECK(aFormatIndex, aFirstArgument)
-#endif
 
 class TString
     {
@@ -93,11 +89,6 @@ private:
     // The text runs from the base's last word into these bytes.
     char iRest[N > static_cast<int>(sizeof(char*)) ? N - static_cast<int>(sizeof(char*)) : 1];
     };
-
-// Widens aLength narrow bytes of aText in place to ">>" and pairs (b, '!'),
-// keeping min(aLength, (aCapacity - 2) / 2) characters; returns the new byte
-// length. Text already starting with ">>" is left as it is.
-int WidenText(char* aText, int aLength, int aCapacity);
 
 // C-string helpers: thin wrappers over the C library.
 int TextLength(const char* aText);
