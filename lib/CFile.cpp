@@ -3,7 +3,6 @@
 // it (delete, directory checks).
 #include "lib/CFile.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -53,31 +52,6 @@ int CFile::OpenRead(TString& aPath)
 int CFile::OpenWrite(TString& aPath)
     {
     return Open(aPath, "wb", 1, -2); // size never cached while writing
-    }
-
-int CFile::OpenNew(TString& aPath)
-    {
-    Close();
-    char tmpPath[KMaxDevicePathSize];
-    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
-    iWritten = 1;
-    // A name that cannot be removed (a folder, say) makes the exclusive
-    // create below fail: nothing else is ever written.
-    unlink(tmpPath);
-    const int tmpFile = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (tmpFile < 0)
-        {
-        return KErrGeneral;
-        }
-    iStream = fdopen(tmpFile, "wb");
-    if (iStream == nullptr)
-        {
-        close(tmpFile);
-        return KErrGeneral;
-        }
-    iSize = -2;
-    iOpen = 1;
-    return KErrNone;
     }
 
 int CFile::Open(TString& aPath, const char* aMode, int aWritten, int aSizeState)

@@ -26,11 +26,6 @@ public:
 
     int OpenRead(TString& aPath);
     int OpenWrite(TString& aPath);
-    // Opens aPath for writing as a new file of its own: whatever stood under
-    // the name is removed first (a link is removed, never followed), and the
-    // file is created exclusively without following links, so the bytes can
-    // only ever land in a file of this name, never in one a link points at.
-    int OpenNew(TString& aPath);
     int ReadLine(char* aBuffer, int aSize);
     int Write(const void* aData, int aLength);
     int Tell();

@@ -28,10 +28,6 @@ constexpr char KModelIdFile[] = "/proc/vivadiviz/modelid";
 // The SDK message folder and the UI registration word kept in it.
 constexpr char KSdkMessageFolder[] = "/var/run/";
 constexpr char KUIRegistrationFile[] = "/var/run/uipidshm";
-// The first message id not yet handed out by a program on this link
-// (sdk/MessageIds.h): kept beside the messages, since it guards against
-// leftovers of the same boot.
-constexpr char KMessageIdMarkFile[] = "/var/run/Fieldmark.ids";
 
 // The SD card: the navigation application's note of the current map folder
 // and the application folder with the program's own files.

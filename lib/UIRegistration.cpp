@@ -3,7 +3,6 @@
 // mapping, and mapped again when the file is replaced.
 #include "lib/UIRegistration.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -113,159 +112,63 @@ void StoreWord(int32_t aValue)
     exit(1);
     }
 
-// What stood under the registration's name the last time it was left alone,
-// so that each kind is logged once, not at every ownership test.
-enum ERegistrationFile
-    {
-    ERegistrationUsable,
-    ERegistrationLink,
-    ERegistrationNotRegular,
-    ERegistrationWrongSize
-    };
-ERegistrationFile gLastRefused = ERegistrationUsable;
-
-void LogLeftAlone(ERegistrationFile aKind, long long aSize)
-    {
-    if (aKind == gLastRefused)
-        {
-        return;
-        }
-    gLastRefused = aKind;
-    if (aKind == ERegistrationLink)
-        {
-        printf("uipid file is a link: left alone, not followed\n");
-        }
-    else if (aKind == ERegistrationNotRegular)
-        {
-        printf("uipid file is not a regular file: left alone\n");
-        }
-    else
-        {
-        printf("uipid file holds %lld bytes, not %d: left alone\n", aSize, KUIRegistrationSize);
-        }
-    }
-
-// Opens the registration file for reading and writing without following a
-// link and without blocking; the descriptor when it is a regular file of
-// exactly the word's size, else -1 with aKind saying what stood there
-// (errno kept for a file that could not be opened at all).
-int OpenWordFile(ERegistrationFile* aKind, long long* aSize)
-    {
-    *aKind = ERegistrationUsable;
-    *aSize = 0;
-    const int tmpDevice = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (tmpDevice < 0)
-        {
-        if (errno == ELOOP)
-            {
-            *aKind = ERegistrationLink;
-            }
-        else if (errno == EISDIR)
-            {
-            *aKind = ERegistrationNotRegular;
-            }
-        return -1;
-        }
-    struct stat tmpStat;
-    if (fstat(tmpDevice, &tmpStat) != 0 || !S_ISREG(tmpStat.st_mode))
-        {
-        *aKind = ERegistrationNotRegular;
-        }
-    else if (tmpStat.st_size != KUIRegistrationSize)
-        {
-        *aKind = ERegistrationWrongSize;
-        *aSize = static_cast<long long>(tmpStat.st_size);
-        }
-    if (*aKind != ERegistrationUsable)
-        {
-        close(tmpDevice);
-        return -1;
-        }
-    return tmpDevice;
-    }
-
-// Makes the registration file new with the word 0 in it: whatever stood under
-// the name is removed first, and the file is created exclusively without
-// following a link, so the 4 bytes can only land in a file of that name.
-// Returns the read-write descriptor, or -1 when another process made the file
-// in the meantime; ends the program when it cannot be made.
-int CreateUIRegistration()
+void CreateUIRegistration()
     {
     printf("Opening in MASTER mode\n");
-    const TDevicePath tmpPath(KUIRegistrationFile);
-    const int tmpExisting = open(tmpPath.Ptr(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    struct stat tmpStat;
-    if (tmpExisting >= 0 && fstat(tmpExisting, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode))
-        {
-        // A file of its own: emptied in place, so the processes that map it
-        // see the 0.
-        const unsigned char tmpZero[KUIRegistrationSize] = {0, 0, 0, 0};
-        if (ftruncate(tmpExisting, KUIRegistrationSize) != 0
-            || pwrite(tmpExisting, tmpZero, sizeof(tmpZero), 0) != static_cast<ssize_t>(sizeof(tmpZero)))
-            {
-            FailUIRegistration();
-            }
-        return tmpExisting;
-        }
-    if (tmpExisting >= 0)
-        {
-        close(tmpExisting);
-        }
-    else if (errno != ENOENT && errno != ELOOP)
+    FILE* tmpFile = fopen(TDevicePath(KUIRegistrationFile).Ptr(), "wb");
+    if (tmpFile == nullptr)
         {
         FailUIRegistration();
-        }
-    unlink(tmpPath.Ptr());
-    const int tmpDevice = open(tmpPath.Ptr(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (tmpDevice < 0 && errno == EEXIST)
-        {
-        // Another process made it meanwhile: its file, looked at next time.
-        return -1;
         }
     const unsigned char tmpZero[KUIRegistrationSize] = {0, 0, 0, 0};
-    if (tmpDevice < 0 || pwrite(tmpDevice, tmpZero, sizeof(tmpZero), 0) != static_cast<ssize_t>(sizeof(tmpZero)))
+    fwrite(tmpZero, 1, sizeof(tmpZero), tmpFile);
+    fclose(tmpFile);
+    }
+
+// A registration file shorter than the word would make every access through
+// the mapping fault (SIGBUS); it is padded with zero bytes to its 4 bytes.
+bool EnsureWordSize(int aDevice)
+    {
+    struct stat tmpStat;
+    if (fstat(aDevice, &tmpStat) != 0)
         {
-        FailUIRegistration();
+        return false;
         }
-    return tmpDevice;
+    if (tmpStat.st_size >= KUIRegistrationSize)
+        {
+        return true;
+        }
+    return ftruncate(aDevice, KUIRegistrationSize) == 0;
     }
 }
 
 void OpenUIRegistration(bool aMaster)
     {
-    int tmpDevice = -1;
+    bool tmpExists = false;
     if (!aMaster)
         {
-        ERegistrationFile tmpKind = ERegistrationUsable;
-        long long tmpSize = 0;
-        tmpDevice = OpenWordFile(&tmpKind, &tmpSize);
-        if (tmpDevice < 0 && tmpKind != ERegistrationUsable)
+        FILE* tmpProbe = fopen(TDevicePath(KUIRegistrationFile).Ptr(), "rb");
+        if (tmpProbe != nullptr)
             {
-            // Another process's file, or something put there: never written,
-            // never mapped. The next ownership test looks again.
-            LogLeftAlone(tmpKind, tmpSize);
-            return;
-            }
-        if (tmpDevice >= 0)
-            {
+            fclose(tmpProbe);
             printf("Opening in SLAVE mode\n");
-            }
-        else if (errno != ENOENT)
-            {
-            printf("Opening in MASTER mode\n");
-            FailUIRegistration();
+            tmpExists = true;
             }
         }
+    if (!tmpExists)
+        {
+        CreateUIRegistration();
+        }
+    int tmpDevice = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR);
     if (tmpDevice < 0)
         {
-        tmpDevice = CreateUIRegistration();
+        FailUIRegistration();
         }
-    if (tmpDevice < 0)
+    void* tmpMapping = MAP_FAILED;
+    if (EnsureWordSize(tmpDevice))
         {
-        return;
+        tmpMapping = mmap(nullptr, KUIRegistrationSize, PROT_READ | PROT_WRITE, MAP_SHARED, tmpDevice, 0);
         }
-    gLastRefused = ERegistrationUsable;
-    void* tmpMapping = mmap(nullptr, KUIRegistrationSize, PROT_READ | PROT_WRITE, MAP_SHARED, tmpDevice, 0);
     if (tmpMapping == MAP_FAILED)
         {
         printf("Error: cannot map uipid file.\n");
@@ -307,7 +210,7 @@ bool RefreshUIRegistration()
         }
     struct stat tmpNamed;
     struct stat tmpMapped;
-    if (lstat(TDevicePath(KUIRegistrationFile).Ptr(), &tmpNamed) != 0 || fstat(gUIDevice, &tmpMapped) != 0)
+    if (stat(TDevicePath(KUIRegistrationFile).Ptr(), &tmpNamed) != 0 || fstat(gUIDevice, &tmpMapped) != 0)
         {
         return false;
         }
@@ -352,5 +255,4 @@ void CloseUIRegistration()
         gUIDevice = -1;
         }
     gUIMapFailed = false;
-    gLastRefused = ERegistrationUsable;
     }

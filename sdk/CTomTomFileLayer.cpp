@@ -14,7 +14,6 @@
 #include "lib/SystemPath.h"
 #include "lib/TString.h"
 #include "sdk/CCsvArguments.h"
-#include "sdk/MessageIds.h"
 #include "sdk/SdkCommands.h"
 
 namespace
@@ -33,21 +32,14 @@ void CopyName(char* aTarget, const char* aSource)
     }
 
 // Builds "/var/run/" + the formatted file name into the shared system path
-// and returns it, or null when the whole path would not fit (a cut name
-// would name another file than the one the peer writes or reads) or the
-// name could not be kept as it is.
+// and returns it, or null when the whole path would not fit: a cut name
+// would name another file than the one the peer writes or reads.
 TString* BuildPath(const char* aFormat, const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
     {
     const int tmpNameLength = snprintf(nullptr, 0, aFormat, aSender, aReceiver, aPid, aId);
     TString& tmpPath = SystemPath(KMessageDirectory);
     if (tmpNameLength < 0 || tmpPath.Length() + tmpNameLength > CTomTomFileLayer::KPathSize - 1)
         {
-        return nullptr;
-        }
-    if (aSender[0] == '>' && aSender[1] == '>')
-        {
-        // The library's strings take text that starts with ">>" for their
-        // wide form: such a name would become another one on the way.
         return nullptr;
         }
     TStringBuffer<CTomTomFileLayer::KPathSize> tmpName;
@@ -69,7 +61,7 @@ int OpenRegularFile(TString& aPath, struct stat* aInfo)
     {
     char tmpResolved[KMaxDevicePathSize];
     ResolvePath(aPath, tmpResolved, sizeof(tmpResolved));
-    const int tmpFile = open(tmpResolved, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    const int tmpFile = open(tmpResolved, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (tmpFile < 0)
         {
         return -1;
@@ -106,36 +98,26 @@ void ReadFirstLine(int aFile, char* aBuffer, int aSize)
     }
 
 // Reads the message at aPath into aArguments and parses it. Texts under
-// 1024 bytes use the list's inline buffer; longer ones, up to the largest a
-// message may be, get a heap buffer of their size. A larger file is not read
-// at all (EReceiveTooLarge). EReceiveNoMessage when the message is missing,
-// not a regular file or cannot be opened; the list is then left as it was.
-// aSize gets the file's size.
-EReceiveResult ReadMessage(TString& aPath, MArguments* aArguments, int64_t* aSize)
+// 1024 bytes use the list's inline buffer; longer ones get a heap buffer of
+// their size. False when the message is missing, not a regular file or
+// cannot be opened; the list is then left as it was.
+bool ReadMessage(TString& aPath, MArguments* aArguments)
     {
     struct stat tmpInfo;
-    *aSize = 0;
     const int tmpFile = OpenRegularFile(aPath, &tmpInfo);
     if (tmpFile < 0)
         {
-        return EReceiveNoMessage;
+        return false;
         }
-    *aSize = static_cast<int64_t>(tmpInfo.st_size);
-    if (*aSize > CTomTomFileLayer::KMaxMessageSize)
-        {
-        close(tmpFile);
-        aArguments->Reset();
-        return EReceiveTooLarge;
-        }
-    const int tmpNeeded = static_cast<int>(*aSize) + 1;
+    const int64_t tmpNeeded = static_cast<int64_t>(tmpInfo.st_size) + 1;
     int tmpReadSize = CTomTomFileLayer::KReadSize;
     bool tmpHaveBuffer = true;
     if (tmpNeeded >= CTomTomFileLayer::KReadSize)
         {
         // Allocate resets the list; without memory the list stays empty and
         // nothing is read.
-        tmpHaveBuffer = aArguments->Allocate(tmpNeeded) != 0;
-        tmpReadSize = tmpNeeded;
+        tmpHaveBuffer = tmpNeeded <= INT32_MAX && aArguments->Allocate(static_cast<int>(tmpNeeded)) != 0;
+        tmpReadSize = static_cast<int>(tmpNeeded);
         }
     else
         {
@@ -143,12 +125,11 @@ EReceiveResult ReadMessage(TString& aPath, MArguments* aArguments, int64_t* aSiz
         }
     if (tmpHaveBuffer)
         {
-        // A file that grew since fstat is still read no further than that.
         ReadFirstLine(tmpFile, aArguments->Buffer(), tmpReadSize);
         aArguments->Parse();
         }
     close(tmpFile);
-    return EReceiveRead;
+    return true;
     }
 }
 
@@ -170,7 +151,7 @@ CTomTomFileLayer* CTomTomFileLayer::Create(const char* aOwnName, const char* aPe
 
 CTomTomFileLayer::CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName,
                                    uint32_t aProcessId)
-    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0), iReplyId(0)
+    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0)
     {
     CopyName(iOwnName, aOwnName);
     CopyName(iPeerName, aPeerName);
@@ -192,7 +173,7 @@ void CTomTomFileLayer::BeginReply(MTomTomSession* aSession)
     iArguments->Reset();
     if (aSession != nullptr)
         {
-        iReplyId = SessionId(aSession);
+        iLastId = static_cast<int32_t>(static_cast<uint32_t>(SessionId(aSession)) - 1u);
         }
     }
 
@@ -203,11 +184,11 @@ int CTomTomFileLayer::AddArgument(const char* aText)
 
 MTomTomSession* CTomTomFileLayer::Send()
     {
-    const uint32_t tmpId = iReplyMode != 0 ? static_cast<uint32_t>(iReplyId) : NextMessageId();
-    iLastId = static_cast<int32_t>(tmpId);
+    iLastId = static_cast<int32_t>(static_cast<uint32_t>(iLastId) + 1u);
+    const uint32_t tmpId = static_cast<uint32_t>(iLastId);
     TString* tmpPath = BuildPath(KMessageFormat, iOwnName, iPeerName, iProcessId, tmpId);
     CFile tmpFile;
-    if (tmpPath == nullptr || tmpFile.OpenNew(*tmpPath) != KErrNone)
+    if (tmpPath == nullptr || tmpFile.OpenWrite(*tmpPath) != KErrNone)
         {
         return nullptr;
         }
@@ -224,7 +205,7 @@ MTomTomSession* CTomTomFileLayer::Send()
         return nullptr;
         }
     tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
-    if (tmpPath == nullptr || tmpFile.OpenNew(*tmpPath) != KErrNone)
+    if (tmpPath == nullptr || tmpFile.OpenWrite(*tmpPath) != KErrNone)
         {
         return nullptr;
         }
@@ -261,8 +242,7 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
 
 void CTomTomFileLayer::Receive(MTomTomSession* aSession)
     {
-    iLastReceive = EReceiveNoSession;
-    iLastMessageSize = 0;
+    iReplyFileRead = true;
     if (aSession == nullptr)
         {
         iArguments->Reset();
@@ -273,20 +253,20 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         || !WaitForMarker(aSession, MonotonicClock() + ReplyTimeoutMilliseconds()))
         {
         // No file of that name can exist, or it did not come in time.
-        iLastReceive = EReceiveNoMarker;
+        iReplyFileRead = false;
         iArguments->Reset();
         delete aSession;
         return;
         }
     TString* tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
-    iLastReceive = tmpPath != nullptr ? ReadMessage(*tmpPath, iArguments, &iLastMessageSize) : EReceiveNoMessage;
+    iReplyFileRead = tmpPath != nullptr && ReadMessage(*tmpPath, iArguments);
     tmpPath = BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId, tmpId);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
         }
     tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
-    if (tmpPath != nullptr && iLastReceive != EReceiveNoMessage)
+    if (tmpPath != nullptr && iReplyFileRead)
         {
         // Something else under the message's name (a FIFO, say) is not ours
         // to remove.
@@ -329,19 +309,4 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
         DeleteFile(*tmpPath);
         }
     return true;
-    }
-
-void CTomTomFileLayer::Discard(uint32_t aId)
-    {
-    TString* tmpPath = BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId, aId);
-    if (tmpPath == nullptr)
-        {
-        return;
-        }
-    DeleteFile(*tmpPath);
-    tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, aId);
-    if (tmpPath != nullptr)
-        {
-        DeleteFile(*tmpPath);
-        }
     }

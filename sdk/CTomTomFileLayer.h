@@ -18,11 +18,7 @@
 // own name); a request and its reply share pid and id. Only regular files
 // count as the peer's marker or message: anything else of that name (a FIFO,
 // a socket, a device any process may have put there) is never opened in a
-// way that could block, and never read; links are never followed. Files this
-// layer writes are made new under their name (whatever stood there removed,
-// then created exclusively), so they can never be written through a link.
-// A request's id comes from the process's one counter (sdk/MessageIds.h); a
-// reply carries the id of the message it answers.
+// way that could block, and never read.
 
 // A marker's text, written with its NUL: 8 bytes.
 constexpr char KMarkerText[] = "finish\n";
@@ -33,13 +29,6 @@ public:
     static constexpr int KNameSize = 256;
     static constexpr int KPathSize = 256;
     static constexpr int KReadSize = 1024;
-    // The largest message file read, its NUL included. The longest message
-    // the navigation application sends is the place description answering
-    // "GetLocationInfoExV01": some ten fields of names, a few hundred bytes.
-    // 4 KB leaves room for long names in any script (up to 4 bytes a
-    // character), while a runaway file costs no more memory than this.
-    // A larger one is removed unread (EReceiveTooLarge).
-    static constexpr int KMaxMessageSize = 4096;
 
     class CSession : public MTomTomSession
         {
@@ -62,8 +51,6 @@ public:
     // Waits at most the reply time-out (SdkCommands.h) for the marker.
     virtual void Receive(MTomTomSession* aSession);
     virtual bool Withdraw(MTomTomSession* aSession);
-    // Removes the peer's marker and then its message of id aId unread.
-    void Discard(uint32_t aId);
 
     const CTomTomFileLayer* AsFileLayer() const override { return this; }
     const char* OwnName() const { return iOwnName; }
@@ -83,7 +70,6 @@ private:
     int32_t iLastId;
     uint32_t iProcessId;
     uint32_t iReplyMode;
-    int32_t iReplyId; // the id a reply reuses (BeginReply)
     };
 
 #endif

@@ -15,7 +15,6 @@
 #include "lib/TString.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
-#include "sdk/ReplyMatching.h"
 
 char ReplyFields[KReplyFieldCount][KReplyFieldSize];
 
@@ -31,10 +30,6 @@ const int KMaxExchangeName = 255 - 9;
 TSdkLogWriter gLogWriter = nullptr;
 unsigned int gReplyTimeout = KReplyTimeoutMilliseconds;
 bool gLinkDown = false;
-// Commands that came in the place of a reply, for the next poll; requests
-// that gave up on their reply.
-CPendingCommands gPendingCommands;
-CAbandonedRequests gAbandonedRequests;
 
 void WriteSdkLog(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 
@@ -270,37 +265,8 @@ EReplyWait WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSessi
     return EReplyCame;
     }
 
-// True when aMarker is the late reply to a request that no longer waits: its
-// files are then removed unread (and logged the first time).
-bool TakeLateReply(const TMarkerName& aMarker)
-    {
-    bool tmpFirstSight = false;
-    if (!gAbandonedRequests.IsLateReply(aMarker.iSender, aMarker.iReceiver, aMarker.iProcessId, aMarker.iMessageId,
-                                        &tmpFirstSight))
-        {
-        return false;
-        }
-    CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create(aMarker.iReceiver, aMarker.iSender,
-                                                          static_cast<int>(aMarker.iProcessId));
-    if (tmpLayer != nullptr)
-        {
-        tmpLayer->Discard(aMarker.iMessageId);
-        delete tmpLayer;
-        }
-    if (tmpFirstSight)
-        {
-        WriteSdkLog("%9d Late reply to request %u, which no longer waits, removed unread\n", ClockStamp(),
-                    static_cast<unsigned int>(aMarker.iMessageId));
-        }
-    return true;
-    }
-
 void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
     {
-    if (TakeLateReply(aMarker))
-        {
-        return;
-        }
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create(aMarker.iReceiver, aMarker.iSender,
                                                           static_cast<int>(aMarker.iProcessId));
     if (tmpLayer == nullptr)
@@ -327,16 +293,6 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
         return;
         }
     tmpLayer->Receive(tmpIncoming);
-    if (tmpLayer->LastReceive() == EReceiveTooLarge)
-        {
-        WriteSdkLog("%9d Command %s.%s.%u.%u refused: %lld bytes, more than %d; removed unread\n", ClockStamp(),
-                    aMarker.iSender, aMarker.iReceiver, static_cast<unsigned int>(aMarker.iProcessId),
-                    static_cast<unsigned int>(aMarker.iMessageId), static_cast<long long>(tmpLayer->LastMessageSize()),
-                    CTomTomFileLayer::KMaxMessageSize);
-        delete tmpHandled;
-        delete tmpLayer;
-        return;
-        }
     gLinkDown = false;
     aHandler->HandleCommand(tmpLayer, tmpHandled);
     delete tmpHandled;
@@ -430,12 +386,6 @@ bool ParseMarkerName(const char* aName, const char* aAppName, TMarkerName* aMark
         {
         return false;
         }
-    // A sender that starts with ">>" would be taken for the library's wide
-    // text when the names are built again, so its files could never be found.
-    if (tmpPartLengths[0] >= 2 && tmpParts[0][0] == '>' && tmpParts[0][1] == '>')
-        {
-        return false;
-        }
     if (tmpPartLengths[1] != strlen(aAppName) || strncasecmp(tmpParts[1], aAppName, tmpPartLengths[1]) != 0)
         {
         return false;
@@ -490,80 +440,11 @@ CFileScanner* MessageFolderScanner()
     }
 }
 
-namespace
-{
-// The marker a listed entry names, when it is a regular file of the form
-// PollCommands takes for aAppName.
-bool EntryMarker(const TFileScanEntry& aEntry, const char* aAppName, TMarkerName* aMarker)
-    {
-    if (aEntry.iIsRegularFile == 0)
-        {
-        return false; // a FIFO, socket or device under a marker's name
-        }
-    char tmpName[256];
-    const int tmpNameLength = aEntry.iNameLength < 255 ? aEntry.iNameLength : 255;
-    TString tmpView = aEntry.iPath->Right(tmpNameLength);
-    memcpy(tmpName, tmpView.Ptr(), static_cast<size_t>(tmpView.Length()));
-    tmpName[tmpView.Length()] = '\0';
-    return ParseMarkerName(tmpName, aAppName, aMarker);
-    }
-
-// Hands a command kept from a reply's place to aHandler, as if it had just
-// been read from its files.
-void HandlePendingCommand(const TPendingCommand& aCommand, MCommandHandlerInterface* aHandler)
-    {
-    CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create(aCommand.iReceiver, aCommand.iSender,
-                                                          static_cast<int>(aCommand.iProcessId));
-    MTomTomSession* tmpHandled = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(aCommand.iMessageId));
-    if (tmpLayer != nullptr && tmpHandled != nullptr)
-        {
-        LoadPendingCommand(aCommand, tmpLayer);
-        gLinkDown = false;
-        aHandler->HandleCommand(tmpLayer, tmpHandled);
-        }
-    delete tmpHandled;
-    delete tmpLayer;
-    }
-
-// Remembers aLayer's request aId as one that no longer waits for its reply.
-void NoteAbandoned(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
-    {
-    const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
-    if (tmpFileLayer != nullptr)
-        {
-        gAbandonedRequests.Note(tmpFileLayer->OwnName(), tmpFileLayer->PeerName(), tmpFileLayer->ProcessId(), aId);
-        }
-    }
-
-// After a request's Receive: when what came in the reply's place is a
-// command, keeps it for the dispatcher and returns true (the wait goes on).
-bool KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
-    {
-    const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
-    if (tmpFileLayer == nullptr || aLayer->LastReceive() != EReceiveRead || aLayer->ArgumentCount() < 1
-        || !IsHandledCommand(aLayer->Argument(0)))
-        {
-        return false;
-        }
-    const bool tmpKept = gPendingCommands.Keep(tmpFileLayer->PeerName(), tmpFileLayer->OwnName(),
-                                               tmpFileLayer->ProcessId(), aId, aLayer);
-    WriteSdkLog("%9d Command %s came in the place of the reply to request %u: %s; still waiting\n", ClockStamp(),
-                aLayer->Argument(0), static_cast<unsigned int>(aId),
-                tmpKept ? "handed on" : "dropped, two are waiting already");
-    return true;
-    }
-}
-
 void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     {
     if (aAppName == nullptr || aHandler == nullptr)
         {
         return;
-        }
-    TPendingCommand tmpPending;
-    while (gPendingCommands.Take(&tmpPending))
-        {
-        HandlePendingCommand(tmpPending, aHandler);
         }
     CFileScanner* tmpScanner = MessageFolderScanner();
     if (tmpScanner == nullptr)
@@ -573,8 +454,17 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     tmpScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
     for (const TFileScanEntry* tmpEntry = tmpScanner->First(); tmpEntry != nullptr; tmpEntry = tmpScanner->Next())
         {
+        if (tmpEntry->iIsRegularFile == 0)
+            {
+            continue; // a FIFO, socket or device under a marker's name
+            }
+        char tmpName[256];
+        const int tmpNameLength = tmpEntry->iNameLength < 255 ? tmpEntry->iNameLength : 255;
+        TString tmpView = tmpEntry->iPath->Right(tmpNameLength);
+        memcpy(tmpName, tmpView.Ptr(), static_cast<size_t>(tmpView.Length()));
+        tmpName[tmpView.Length()] = '\0';
         TMarkerName tmpMarker;
-        if (EntryMarker(*tmpEntry, aAppName, &tmpMarker))
+        if (ParseMarkerName(tmpName, aAppName, &tmpMarker))
             {
             HandleMarker(tmpMarker, aHandler);
             }
@@ -606,16 +496,11 @@ bool IsCommandWaiting(const char* aAppName)
         {
         return false;
         }
-    if (!gPendingCommands.IsEmpty())
-        {
-        return true; // a command that came in a reply's place
-        }
     gWaitingScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
     for (const TFileScanEntry* tmpEntry = gWaitingScanner->First(); tmpEntry != nullptr;
          tmpEntry = gWaitingScanner->Next())
         {
-        TMarkerName tmpMarker;
-        if (EntryMarker(*tmpEntry, aAppName, &tmpMarker) && !TakeLateReply(tmpMarker))
+        if (tmpEntry->iIsRegularFile != 0)
             {
             // Read to its end, so the next First starts a fresh listing.
             while (gWaitingScanner->Next() != nullptr)
@@ -691,43 +576,25 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         tmpSession = aLayer->Send();
         }
     const bool tmpSent = tmpSession != nullptr;
-    const uint32_t tmpId = tmpSent ? static_cast<uint32_t>(static_cast<CTomTomFileLayer::CSession*>(tmpSession)->iId) : 0;
-    const TMonotonicTime tmpDeadline = MonotonicClock() + gReplyTimeout;
-    for (;;)
+    aLayer->BeginRequest();
+    const EReplyWait tmpWait =
+        tmpSent ? WaitForReply(aLayer, tmpSession, MonotonicClock() + gReplyTimeout, aBreak) : EReplyCame;
+    if (tmpWait != EReplyCame)
         {
-        aLayer->BeginRequest();
-        const EReplyWait tmpWait = !tmpSent ? EReplyCame
-                                   : tmpSession == nullptr ? EReplyTimedOut
-                                                           : WaitForReply(aLayer, tmpSession, tmpDeadline, aBreak);
-        if (tmpWait != EReplyCame)
+        const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
+        ClearReplyFields();
+        if (tmpWait == EReplyGivenWay)
             {
-            const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
-            NoteAbandoned(aLayer, tmpId);
-            ClearReplyFields();
-            if (tmpWait == EReplyGivenWay)
-                {
-                WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
-                            tmpTakenBack ? "request taken back" : "request was taken");
-                return Outcome(ESendGaveWay);
-                }
-            gLinkDown = true;
-            WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
-                        gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
-            return Outcome(ESendNoReply);
+            WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
+                        tmpTakenBack ? "request taken back" : "request was taken");
+            return Outcome(ESendGaveWay);
             }
-        aLayer->Receive(tmpSession);
-        if (!tmpSent || !KeepCommandFromReplysPlace(aLayer, tmpId))
-            {
-            break;
-            }
-        tmpSession = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(tmpId));
+        gLinkDown = true;
+        WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
+                    gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
+        return Outcome(ESendNoReply);
         }
-    if (aLayer->LastReceive() == EReceiveTooLarge)
-        {
-        WriteSdkLog("%9d Reply to request %u refused: %lld bytes, more than %d; removed unread\n", ClockStamp(),
-                    static_cast<unsigned int>(tmpId), static_cast<long long>(aLayer->LastMessageSize()),
-                    CTomTomFileLayer::KMaxMessageSize);
-        }
+    aLayer->Receive(tmpSession);
     const int tmpCount = aLayer->ArgumentCount();
     WriteSdkLog("%9d Number of Fields =%d\n", ClockStamp(), tmpCount);
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)

@@ -6,7 +6,6 @@
 #include <string.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,72 +24,13 @@ TEST_F(UIRegistration, SetWithoutRegistrationDoesNothing)
     EXPECT_FALSE(iRoot.Exists(KUIRegistrationFile));
     }
 
-// Only a regular file of exactly the word's 4 bytes is mapped. Anything else
-// under the name is left as it is, logged once, and looked at again at the
-// next ownership test; a link is never followed, so the 0 of a hand-back
-// can never land in the file it points at.
-TEST_F(UIRegistration, OnlyARegularFileOfFourBytesIsUsed)
+TEST_F(UIRegistration, ShortFileIsPaddedInsteadOfFaulting)
     {
-    iRoot.WriteFile("/elsewhere", RegistrationWord(getpid()));
-    const struct
-        {
-        const char* iName;
-        const char* iLine;
-        } KCases[] = {
-        {"2 bytes", "uipid file holds 2 bytes, not 4: left alone\n"},
-        {"8 bytes", "uipid file holds 8 bytes, not 4: left alone\n"},
-        {"a link to a word", "uipid file is a link: left alone, not followed\n"},
-        {"a dangling link", "uipid file is a link: left alone, not followed\n"},
-        {"a folder", "uipid file is not a regular file: left alone\n"},
-    };
-    const std::string tmpWord = iRoot.HostPath(KUIRegistrationFile);
-    for (const auto& tmpCase : KCases)
-        {
-        SCOPED_TRACE(tmpCase.iName);
-        CloseUIRegistration();
-        const std::string tmpName = tmpCase.iName;
-        if (tmpName == "2 bytes" || tmpName == "8 bytes")
-            {
-            iRoot.WriteFile(KUIRegistrationFile, std::string(tmpName == "2 bytes" ? 2 : 8, '\x05'));
-            }
-        else if (tmpName == "a folder")
-            {
-            ASSERT_EQ(0, mkdir(tmpWord.c_str(), 0755));
-            }
-        else
-            {
-            const std::string tmpTarget = iRoot.HostPath(tmpName == "a link to a word" ? "/elsewhere" : "/gone");
-            ASSERT_EQ(0, symlink(tmpTarget.c_str(), tmpWord.c_str()));
-            }
-        struct stat tmpBefore;
-        ASSERT_EQ(0, lstat(tmpWord.c_str(), &tmpBefore));
-        int32_t tmpOwner = -1;
-        EXPECT_EQ(tmpCase.iLine, PrintedBy([&] {
-                      tmpOwner = GetUIOwner();
-                      GetUIOwner();
-                      SetUIOwner(0);
-                  }));
-        EXPECT_EQ(0, tmpOwner);
-        struct stat tmpAfter;
-        ASSERT_EQ(0, lstat(tmpWord.c_str(), &tmpAfter));
-        EXPECT_EQ(tmpBefore.st_ino, tmpAfter.st_ino);
-        EXPECT_EQ(tmpBefore.st_size, tmpAfter.st_size);
-        EXPECT_EQ(RegistrationWord(getpid()), iRoot.ReadFile("/elsewhere"));
-        EXPECT_FALSE(iRoot.Exists("/gone"));
-        if (S_ISDIR(tmpAfter.st_mode))
-            {
-            rmdir(tmpWord.c_str());
-            }
-        else
-            {
-            unlink(tmpWord.c_str());
-            }
-        }
-    // A whole word in its place is used at the next look.
-    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(4321));
+    iRoot.WriteFile(KUIRegistrationFile, std::string("\x05\x01", 2));
     int32_t tmpOwner = 0;
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
-    EXPECT_EQ(4321, tmpOwner);
+    EXPECT_EQ(0x0105, tmpOwner);
+    EXPECT_EQ(std::string("\x05\x01\x00\x00", 4), iRoot.ReadFile(KUIRegistrationFile));
     }
 
 TEST_F(UIRegistration, MasterModeRequestedExplicitly)

@@ -181,10 +181,8 @@ bool WaitForQuietMessageFolder(int aTimeoutMs)
             }
         while (struct dirent* tmpEntry = readdir(tmpFolder))
             {
-            // The registration word and the note of message ids stay; anything
-            // else is a message in flight.
-            if (tmpEntry->d_name[0] != '.' && strcmp(tmpEntry->d_name, KUIRegistrationFile + strlen(KSdkMessageFolder)) != 0
-                && strcmp(tmpEntry->d_name, KMessageIdMarkFile + strlen(KSdkMessageFolder)) != 0)
+            // The registration word stays; anything else is a message in flight.
+            if (tmpEntry->d_name[0] != '.' && strcmp(tmpEntry->d_name, KUIRegistrationFile + strlen(KSdkMessageFolder)) != 0)
                 {
                 tmpQuiet = false;
                 }
