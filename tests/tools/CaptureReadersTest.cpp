@@ -159,4 +159,17 @@ TEST(CaptureReaders, NamesWithoutMetadataAreCountedInOneLine)
     ASSERT_EQ(1u, tmpOne.iNotes.size());
     EXPECT_EQ("c.ov2: 1 of 1 POI carries no capture metadata", tmpOne.iNotes[0]);
     }
+TEST(CaptureReaders, JournalOfAnotherVersionIsStillAJournal)
+    {
+    // A header with one column more, as a later version may write it: still
+    // a journal, its lines read as far as they are this version's.
+    const std::string tmpJournal = std::string(KCaptureHeader) + ",map_folder\n"
+                                   + JournalLine(CameraRecord(1, KGatso, true));
+    const TCaptureInput tmpInput = ReadBytes("captures.csv", tmpJournal);
+    EXPECT_EQ(ECaptureFileJournal, tmpInput.iKind);
+    EXPECT_EQ(1u, tmpInput.iCaptures.size());
+    EXPECT_TRUE(HasNote(tmpInput, "captures.csv: the header names other columns")) << ::testing::PrintToString(tmpInput.iNotes);
+    EXPECT_EQ(ECaptureFileJournal,
+              ReadBytes("captures.csv", std::string(KCaptureHeader) + ",map_folder\n1,2,3\n").iKind);
+    }
 }

@@ -173,6 +173,18 @@ bool FromRecord(const std::string& aFile, const TCaptureRecord& aRecord, TCaptur
     return true;
     }
 
+// True when aLine starts as the journal's header does, up to its third
+// column: a header of this version or of another one that adds columns.
+bool LooksLikeJournalHeader(const char* aLine, size_t aLength)
+    {
+    size_t tmpPrefix = 0;
+    for (int tmpCommas = 0; KCaptureHeader[tmpPrefix] != '\0' && tmpCommas < 3; ++tmpPrefix)
+        {
+        tmpCommas += KCaptureHeader[tmpPrefix] == ',' ? 1 : 0;
+        }
+    return aLength >= tmpPrefix && memcmp(aLine, KCaptureHeader, tmpPrefix) == 0;
+    }
+
 void ReadJournal(const std::string& aFile, const unsigned char* aData, size_t aSize, TCaptureInput& aInput)
     {
     const char* const tmpText = reinterpret_cast<const char*>(aData);
@@ -214,6 +226,12 @@ void ReadJournal(const std::string& aFile, const unsigned char* aData, size_t aS
             }
         if (IsCaptureHeaderLine(tmpStart, tmpLength))
             {
+            continue;
+            }
+        if (tmpLine == 1 && LooksLikeJournalHeader(tmpStart, tmpLength))
+            {
+            aInput.iNotes.push_back(aFile + ": the header names other columns than this version's; lines read as "
+                                            "far as they are this version's");
             continue;
             }
         tmpSkipped.Note("line " + std::to_string(tmpLine) + " skipped (" + tmpReason + ")");
@@ -282,7 +300,7 @@ ECaptureFileKind RecogniseCaptureFile(const unsigned char* aData, size_t aSize)
     const size_t tmpFirstLine = tmpEnd != nullptr ? static_cast<size_t>(tmpEnd - tmpText) + 1 : aSize;
     TCaptureRecord tmpRecord;
     const char* tmpReason = nullptr;
-    if (IsCaptureHeaderLine(tmpText, tmpFirstLine)
+    if (IsCaptureHeaderLine(tmpText, tmpFirstLine) || LooksLikeJournalHeader(tmpText, tmpFirstLine)
         || (tmpEnd != nullptr && tmpFirstLine < static_cast<size_t>(KCaptureLineSize)
             && ParseCaptureLine(tmpText, tmpFirstLine, tmpRecord, tmpReason)))
         {
