@@ -18,10 +18,14 @@
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "dava/MImage.h"
+#include "dava/TextCodes.h"
 #include "lib/DeviceRoot.h"
 
 namespace
 {
+// Character codes a drawn text is decoded into at most (a status line of
+// two menu texts fits).
+const unsigned int KMaxTextCodes = 2 * KMenuTextSize + 8;
 const int KIconWidth = 78;
 const int KCustomIconSize = 22;
 const int KPathSize = 512;
@@ -178,7 +182,19 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
         {
         CBitmappedFont::StartInkBox();
         }
-    aFont->Render(aScreen, aText, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)), aColour);
+    const unsigned int tmpX = static_cast<unsigned int>(Max0(aX));
+    const unsigned int tmpY = static_cast<unsigned int>(Max0(aY));
+    if (NeedsDecoding(aText))
+        {
+        // A name as typed, UTF-8 or Windows-1252: drawn as its characters.
+        unsigned int tmpCodes[KMaxTextCodes];
+        DecodeText(aText, tmpCodes, KMaxTextCodes);
+        aFont->Render(aScreen, tmpCodes, tmpX, tmpY, aColour);
+        }
+    else
+        {
+        aFont->Render(aScreen, aText, tmpX, tmpY, aColour);
+        }
     unsigned int tmpInk[4] = {0, 0, 0, 0};
     if (gChanges.iTracking && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
         {
@@ -189,12 +205,32 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
 
 int TextWidth(MFont* aFont, const char* aText)
     {
-    return aFont == nullptr ? 0 : static_cast<int>(aFont->GetStringWidth(aText));
+    if (aFont == nullptr)
+        {
+        return 0;
+        }
+    if (!NeedsDecoding(aText))
+        {
+        return static_cast<int>(aFont->GetStringWidth(aText));
+        }
+    unsigned int tmpCodes[KMaxTextCodes];
+    DecodeText(aText, tmpCodes, KMaxTextCodes);
+    return static_cast<int>(aFont->GetStringWidth(tmpCodes));
     }
 
 int TextHeight(MFont* aFont, const char* aText)
     {
-    return aFont == nullptr ? 0 : static_cast<int>(aFont->GetStringHeight(aText));
+    if (aFont == nullptr)
+        {
+        return 0;
+        }
+    if (!NeedsDecoding(aText))
+        {
+        return static_cast<int>(aFont->GetStringHeight(aText));
+        }
+    unsigned int tmpCodes[KMaxTextCodes];
+    DecodeText(aText, tmpCodes, KMaxTextCodes);
+    return static_cast<int>(aFont->GetStringHeight(tmpCodes));
     }
 
 bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeight)
@@ -514,18 +550,22 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         }
     // Whole characters while they and the ellipsis fit.
     const int tmpEllipsis = TextWidth(tmpLabel.iFont, KLabelEllipsis);
+    // A character is kept whole: a UTF-8 one with all its bytes.
     int tmpWidth = 0;
     size_t tmpKept = 0;
     const size_t tmpLength = strlen(tmpLabel.iText);
+    const bool tmpUtf8 = IsUtf8Text(tmpLabel.iText);
     while (tmpKept < tmpLength)
         {
-        const int tmpChar = static_cast<int>(tmpLabel.iFont->GetCharWidth(static_cast<unsigned char>(aLabel[tmpKept])));
+        unsigned int tmpCode = 0;
+        const size_t tmpBytes = NextTextCode(tmpLabel.iText + tmpKept, tmpUtf8, tmpCode);
+        const int tmpChar = static_cast<int>(tmpLabel.iFont->GetCharWidth(tmpCode));
         if (tmpWidth + tmpChar + tmpEllipsis > tmpRoom)
             {
             break;
             }
         tmpWidth += tmpChar;
-        ++tmpKept;
+        tmpKept += tmpBytes;
         }
     // No blank just before the ellipsis.
     while (tmpKept > 0 && tmpLabel.iText[tmpKept - 1] == ' ')

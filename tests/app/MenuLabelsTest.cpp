@@ -10,6 +10,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Application.h"
@@ -111,14 +112,15 @@ TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
 TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
     {
     const char* const KNames[] = {"School zones", "Roadworks cams", "Neighbourhood watch", "Average speed zones",
-                                  "Speed cameras around primary schools"};
+                                  "Speed cams near primary schools"};
     for (const TLayoutCase& tmpCase : KLayouts)
         for (const char* tmpName : KNames)
             {
             Start(tmpCase, tmpName);
             SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                             << tmpCase.iRotation << " \"" << tmpName << "\"");
-            const char* tmpStored = gMenuTable[KFirstCustomIndex].iLabel; // cut at 31 characters
+            const char* tmpStored = gMenuTable[KFirstCustomIndex].iLabel;
+            ASSERT_STREQ(tmpName, tmpStored);
             const TButtonLabel tmpFitted = FitButtonLabel(tmpStored);
             ASSERT_NE(nullptr, tmpFitted.iFont);
             EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), LabelRoom());
@@ -184,4 +186,60 @@ TEST_F(MenuLabelsTest, ShortNamesAndFitsKeepTheirText)
     EXPECT_NE(' ', tmpText[tmpText.size() - 4]);
     EXPECT_STREQ("", FitButtonLabel("").iText);
     EXPECT_STREQ("Gatso", FitButtonLabel("Gatso").iText);
+    }
+
+namespace
+{
+// Button 1 of page 7 with the custom name aName, as drawn.
+std::vector<unsigned int> CustomButtonPixels()
+    {
+    gSession.iPage = 7;
+    CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
+                           static_cast<unsigned int>(gLayout.iLayoutHeight));
+    CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
+    DrawButton(tmpScreen, 1, true);
+    std::vector<unsigned int> tmpPixels;
+    for (unsigned int tmpY = 0; tmpY < tmpScreen.GetHeight(); ++tmpY)
+        for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
+            tmpPixels.push_back(tmpScreen.GetPixel(tmpX, tmpY));
+    return tmpPixels;
+    }
+
+size_t WhitePixels(const std::vector<unsigned int>& aPixels)
+    {
+    size_t tmpCount = 0;
+    for (unsigned int tmpPixel : aPixels)
+        tmpCount += tmpPixel == KWhite ? 1 : 0;
+    return tmpCount;
+    }
+}
+
+TEST_F(MenuLabelsTest, TypedNamesAreDrawnAsTheirCharacters)
+    {
+    // The same name typed in UTF-8 and in Windows-1252 draws the same
+    // pixels, and its non-ASCII character draws ink of its own.
+    const struct
+        {
+        const char* iUtf8;
+        const char* iWindows1252;
+        const char* iWithout; // the name without that character
+        } KCases[] = {
+        {"Zone \xc3\xa9" "cole", "Zone \xe9" "cole", "Zone cole"},
+        {"Speed \xe2\x80\x93 40", "Speed \x96 40", "Speed  40"},
+        {"\xe2\x82\xac Cams \xe2\x80\x9cnew\xe2\x80\x9d", "\x80 Cams \x93new\x94", " Cams new"},
+        {"M\xc3\xbcnchen", "M\xfcnchen", "Mnchen"},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iWithout);
+        Start(KLayouts[0], tmpCase.iUtf8);
+        ASSERT_STREQ(tmpCase.iUtf8, gMenuTable[KFirstCustomIndex].iLabel); // the bytes stay as typed
+        const std::vector<unsigned int> tmpUtf8 = CustomButtonPixels();
+        Start(KLayouts[0], tmpCase.iWindows1252);
+        const std::vector<unsigned int> tmpWindows = CustomButtonPixels();
+        Start(KLayouts[0], tmpCase.iWithout);
+        const std::vector<unsigned int> tmpWithout = CustomButtonPixels();
+        EXPECT_TRUE(tmpUtf8 == tmpWindows);
+        EXPECT_GT(WhitePixels(tmpUtf8), WhitePixels(tmpWithout));
+        }
     }
