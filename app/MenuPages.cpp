@@ -203,7 +203,8 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
         }
     }
 
-int TextWidth(MFont* aFont, const char* aText)
+// aText's width, or with aHeight its height, as DrawText draws it.
+int Measure(MFont* aFont, const char* aText, bool aHeight)
     {
     if (aFont == nullptr)
         {
@@ -211,26 +212,21 @@ int TextWidth(MFont* aFont, const char* aText)
         }
     if (!NeedsDecoding(aText))
         {
-        return static_cast<int>(aFont->GetStringWidth(aText));
+        return static_cast<int>(aHeight ? aFont->GetStringHeight(aText) : aFont->GetStringWidth(aText));
         }
     unsigned int tmpCodes[KMaxTextCodes];
     DecodeText(aText, tmpCodes, KMaxTextCodes);
-    return static_cast<int>(aFont->GetStringWidth(tmpCodes));
+    return static_cast<int>(aHeight ? aFont->GetStringHeight(tmpCodes) : aFont->GetStringWidth(tmpCodes));
+    }
+
+int TextWidth(MFont* aFont, const char* aText)
+    {
+    return Measure(aFont, aText, false);
     }
 
 int TextHeight(MFont* aFont, const char* aText)
     {
-    if (aFont == nullptr)
-        {
-        return 0;
-        }
-    if (!NeedsDecoding(aText))
-        {
-        return static_cast<int>(aFont->GetStringHeight(aText));
-        }
-    unsigned int tmpCodes[KMaxTextCodes];
-    DecodeText(aText, tmpCodes, KMaxTextCodes);
-    return static_cast<int>(aFont->GetStringHeight(tmpCodes));
+    return Measure(aFont, aText, true);
     }
 
 bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeight)
