@@ -128,7 +128,11 @@ tap_button() {
 # Captures whose latest journal line is neither stored nor given up.
 pending() {
   [ -f "$journal" ] || { echo 0; return; }
-  awk -F, 'NR > 1 { state[$1] = $(NF - 3) } END { n = 0; for (id in state) if (state[id] != "stored" && state[id] != "failed: gave up") n++; print n }' "$journal"
+  # The state column counted from the line's end, as the header places it:
+  # the texts before it may hold quoted commas.
+  awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "state") back = NF - i; next }
+           { state[$1] = $(NF - back) }
+           END { n = 0; for (id in state) if (state[id] != "stored" && state[id] != "failed: gave up") n++; print n }' "$journal"
 }
 
 descriptors() { ls "/proc/$app_pid/fd" 2>/dev/null | wc -l; }
@@ -237,7 +241,7 @@ while IFS=, read -r _ _ _ _ _ _ _ _ _ date time _; do
   if [ -n "${found[$k]:-}" ]; then duplicates=$((duplicates + 1)); fi
   found[$k]=1
   if [ -z "${completed[$k]:-}" ]; then others=$((others + 1)); fi
-done < <("$sim" decode "$category" | tail -n +2)
+done < <("$sim" decode --no-merge "$category" | tail -n +2)
 for k in "${!completed[@]}"; do
   if [ -z "${found[$k]:-}" ]; then lost=$((lost + 1)); fi
 done
