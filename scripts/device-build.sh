@@ -37,11 +37,13 @@ bash scripts/deps.sh g++-arm-linux-gnueabi binutils-arm-linux-gnueabi linux-libc
   qemu-user dpkg-dev patch
 
 sysroot=$PWD/build-device-sysroot
-if [ ! -f "$sysroot/.complete" ]; then
+bash scripts/device-sysroot.sh "$sysroot"
+if [ "$(cat "$sysroot/.complete")" != "$(cat build-device/.sysroot 2>/dev/null)" ]; then
   # A new sysroot: programs linked against an earlier one are built again.
   rm -rf build-device
+  mkdir -p build-device
+  cp "$sysroot/.complete" build-device/.sysroot
 fi
-bash scripts/device-sysroot.sh "$sysroot"
 
 build_dir=build-device
 cmake --no-warn-unused-cli -S . -B "$build_dir" \
