@@ -16,6 +16,7 @@
 #include "dava/CGOFrameBufferImpl.h"
 #include "dava/CGOInputReader.h"
 #include "dava/CGlyphAtlas.h"
+#include "dava/CPictureStore.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "lib/DeviceRoot.h"
@@ -32,6 +33,12 @@ void LogSdkLine(const char* aLine)
     {
     snprintf(gLogLine, sizeof(gLogLine), "%s", aLine);
     WriteLogLine();
+    }
+
+// The picture store's lines, with the clock as every progress line has it.
+void LogStoreLine(const char* aLine)
+    {
+    LogLine("%9d %s\n", LogClock(), aLine);
     }
 }
 
@@ -105,6 +112,7 @@ void StartApplication()
     {
     TakeDevices();
     SetSdkLogWriter(&LogSdkLine);
+    CPictureStore::SetLogWriter(&LogStoreLine);
     ClearRunLog();
     LogLine("%9d %s\n", LogClock(), KVersionText);
     CVirtualScreen& tmpScreen = GetVirtualScreen();
@@ -173,6 +181,7 @@ void StopApplication()
     delete gHandler;
     gHandler = nullptr;
     SetSdkLogWriter(nullptr);
+    CPictureStore::SetLogWriter(nullptr);
     }
 
 int RunApplication()

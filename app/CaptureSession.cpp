@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "dava/CDesktop.h"
 #include "dava/CGOInputReader.h"
+#include "dava/CPictureStore.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "dava/MImage.h"
@@ -300,9 +301,10 @@ void DrawLoadingScreen()
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
-    // Drawn once a session: straight from the file, keeping no picture.
-    const bool tmpDrawn = MImage::DrawBMPFile(open(TDevicePath(tmpPath).Ptr(), O_RDONLY | O_NONBLOCK),
-                                              PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr, 0);
+    // Drawn once a session, keeping no picture: from its stored device
+    // pixels, made from the file the first time.
+    const bool tmpDrawn = CPictureStore::DrawPicture(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(),
+                                                     PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr, 0);
     if (!tmpDrawn)
         {
         // A quarter-turned layout does not fit the unturned screen: fill

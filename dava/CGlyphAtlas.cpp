@@ -13,6 +13,7 @@
 #include "dava/CBitmappedFont.h"
 #include "dava/CCachedFreeTypeFont.h"
 #include "lib/CDurableFile.h"
+#include "lib/ContentHash.h"
 #include "lib/DescriptorIo.h"
 #include "lib/DeviceRoot.h"
 
@@ -73,48 +74,6 @@ void Put16(unsigned char* aAt, unsigned int aValue)
     aAt[0] = static_cast<unsigned char>(aValue);
     aAt[1] = static_cast<unsigned char>(aValue >> 8);
     }
-
-// FNV-style hash a 32-bit little-endian word at a time; a last partial word
-// is taken with zero bytes after it. aHash carries on from earlier blocks.
-// Whole words are read as words where they are aligned (the font file's
-// blocks, every size of an atlas this program writes).
-uint32_t HashBytes(uint32_t aHash, const unsigned char* aData, unsigned int aLength)
-    {
-    unsigned int tmpIndex = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if ((reinterpret_cast<uintptr_t>(aData) & 3u) == 0)
-        {
-        const uint32_t* tmpWords = reinterpret_cast<const uint32_t*>(aData);
-        const unsigned int tmpWordCount = aLength / 4;
-        unsigned int tmpWord = 0;
-        for (; tmpWord + 4 <= tmpWordCount; tmpWord += 4)
-            {
-            aHash = (aHash ^ tmpWords[tmpWord]) * 16777619u;
-            aHash = (aHash ^ tmpWords[tmpWord + 1]) * 16777619u;
-            aHash = (aHash ^ tmpWords[tmpWord + 2]) * 16777619u;
-            aHash = (aHash ^ tmpWords[tmpWord + 3]) * 16777619u;
-            }
-        for (; tmpWord < tmpWordCount; ++tmpWord)
-            {
-            aHash = (aHash ^ tmpWords[tmpWord]) * 16777619u;
-            }
-        tmpIndex = tmpWordCount * 4;
-        }
-#endif
-    for (; tmpIndex + 4 <= aLength; tmpIndex += 4)
-        {
-        aHash = (aHash ^ Get32(aData + tmpIndex)) * 16777619u;
-        }
-    if (tmpIndex < aLength)
-        {
-        unsigned char tmpLast[4] = {0, 0, 0, 0};
-        memcpy(tmpLast, aData + tmpIndex, aLength - tmpIndex);
-        aHash = (aHash ^ Get32(tmpLast)) * 16777619u;
-        }
-    return aHash;
-    }
-
-const uint32_t KHashStart = 2166136261u;
 
 // The stamp of a font file: modification and change times, seconds and
 // nanoseconds. A stamp of zeros never matches.
@@ -399,13 +358,13 @@ bool CGlyphAtlas::HashFile(const char* aDevicePath, uint32_t& aHash, uint32_t& a
     static const unsigned int KBlock = 4096;
     uint32_t tmpWords[KBlock / 4];
     unsigned char* tmpBlock = reinterpret_cast<unsigned char*>(tmpWords);
-    uint32_t tmpHash = KHashStart;
+    uint32_t tmpHash = KContentHashStart;
     uint32_t tmpSize = 0;
     bool tmpRead = true;
     for (;;)
         {
         const uint64_t tmpGot = ReadWhole(tmpDescriptor, tmpBlock, KBlock);
-        tmpHash = HashBytes(tmpHash, tmpBlock, static_cast<unsigned int>(tmpGot));
+        tmpHash = HashContent(tmpHash, tmpBlock, static_cast<unsigned int>(tmpGot));
         tmpSize += static_cast<uint32_t>(tmpGot);
         if (tmpGot < KBlock)
             {
@@ -506,7 +465,7 @@ const unsigned char* CGlyphAtlas::Section(unsigned int aPixelSize, unsigned int&
             }
         const unsigned char* tmpSection = iFile + Get32(tmpEntry + 4);
         aLength = Get32(tmpEntry + 8);
-        if (HashBytes(KHashStart, tmpSection, aLength) != Get32(tmpEntry + 12) || Get32(tmpSection) != aPixelSize ||
+        if (HashContent(KContentHashStart, tmpSection, aLength) != Get32(tmpEntry + 12) || Get32(tmpSection) != aPixelSize ||
             !CAtlasGlyphs::IsWellFormed(tmpSection, aLength))
             {
             return nullptr;
@@ -604,7 +563,7 @@ CGlyphAtlas::EWriteResult CGlyphAtlas::Write(const char* aAtlasFile, const char*
             Put32(tmpEntry, tmpSizes[tmpSize].iPixelSize);
             Put32(tmpEntry + 4, tmpAt);
             Put32(tmpEntry + 8, tmpSizes[tmpSize].iLength);
-            Put32(tmpEntry + 12, HashBytes(KHashStart, tmpSizes[tmpSize].iBytes, tmpSizes[tmpSize].iLength));
+            Put32(tmpEntry + 12, HashContent(KContentHashStart, tmpSizes[tmpSize].iBytes, tmpSizes[tmpSize].iLength));
             tmpAt += tmpSizes[tmpSize].iLength;
             }
         CDurableFile tmpFile;

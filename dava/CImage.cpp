@@ -44,6 +44,12 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
     Decode(aDecompressor);
     }
 
+CImage::CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour)
+    : iWidth(aWidth), iHeight(aHeight), iBitsPerPixel(16), iTransparentColour(aTransparentColour),
+      iImageData(nullptr), iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(true)
+    {
+    }
+
 CImage::~CImage()
     {
     free(iImageData);

@@ -40,6 +40,11 @@ public:
     size_t GetMemorySize() const;
 
 private:
+    friend class CPictureStore;
+    // An empty image of the given size and key (16 bits a pixel, complete),
+    // for the picture store to fill.
+    CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour);
+
     // A run of drawn pixels of one column, as offsets into the column.
     struct TRun
         {

@@ -11,12 +11,14 @@
 #include <new>
 
 #include "dava/CImage.h"
+#include "dava/CPictureStore.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 #include "lib/ContractCheck.h"
+#include "lib/DevicePaths.h"
 
 CImageCache::CImageCache(size_t aBudget)
-    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false)
+    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false), iStoreFolder(KPictureStoreFolder)
     {
     for (TEntry& tmpEntry : iEntries)
         {
@@ -278,8 +280,24 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
         return nullptr;
         }
     tmpEntry->iVersion = VersionOf(tmpOpened);
-    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize);
-    tmpEntry->iImage = static_cast<CImage*>(tmpImage);
+    // The picture as stored on the card when it was decoded before; else
+    // decoded now, and stored for the next time.
+    CPictureStore::ELoadResult tmpStored = CPictureStore::EStoreMissing;
+    CImage* tmpImage = iStoreFolder != nullptr ? CPictureStore::Load(iStoreFolder, aPath, tmpOpened, aRequest, tmpStored)
+                                               : nullptr;
+    if (tmpImage != nullptr)
+        {
+        close(tmpFile);
+        }
+    else
+        {
+        tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize));
+        if (tmpImage != nullptr && iStoreFolder != nullptr)
+            {
+            CPictureStore::Save(iStoreFolder, aPath, tmpOpened, aRequest, *tmpImage);
+            }
+        }
+    tmpEntry->iImage = tmpImage;
     if (tmpEntry->iImage != nullptr)
         {
         tmpEntry->iBytes = tmpEntry->iImage->GetMemorySize();

@@ -61,10 +61,15 @@ public:
     void Clear();
     // Heap bytes of the images held (pixels, masks and image objects).
     size_t GetMemorySize() const { return iBytes; }
-    // Files decoded so far (hits do not count).
+    // Pictures made anew so far, decoded or read from the picture store
+    // (hits do not count).
     unsigned long GetDecodeCount() const { return iDecodes; }
     // Files looked at with a stat so far.
     unsigned long GetLookCount() const { return iLooks; }
+    // The picture store's folder (a device path ending in '/', see
+    // dava/CPictureStore.h; KPictureStoreFolder unless set), or null for
+    // none: every picture is then decoded from its BMP.
+    void SetStoreFolder(const char* aFolder) { iStoreFolder = aFolder; }
     // Tests only: false acts as a kernel without inotify.
     void SetWatching(bool aWatching) { iFolders.SetEnabled(aWatching); }
 
@@ -117,6 +122,7 @@ private:
     unsigned long iDecodes;
     unsigned long iLooks;
     bool iDrawing;
+    const char* iStoreFolder;   // not owned
     CFolderChangeWatch iFolders;
     TEntry iEntries[KMaxEntries];
     };

@@ -50,6 +50,8 @@ constexpr char KFontVerdictFile[] = "/mnt/sdcard/Fieldmark/Kestrel.verdict";
 // the menus are drawn with them when the font file cannot serve.
 constexpr char KShippedFontFile[] = "/mnt/sdcard/Fieldmark/DejaVuSansCondensed.ttf";
 constexpr char KShippedAtlasFile[] = "/mnt/sdcard/Fieldmark/DejaVuSansCondensed.glyphs";
+// Pictures decoded once and kept as ready device pixels (dava/CPictureStore.h).
+constexpr char KPictureStoreFolder[] = "/mnt/sdcard/Fieldmark/pictures/";
 // Every capture and what became of it, one line an event (app/CCaptureJournal.h).
 constexpr char KCaptureJournalFile[] = "/mnt/sdcard/Fieldmark/captures.csv";
 

@@ -4,12 +4,10 @@
 # instruction-counting plug-in built from Debian's qemu source package, and
 # prints them beside a memcpy of one 320 x 240 frame counted the same way:
 #   - start-up: from the start of the program to its first settled idle
-#     (fonts made and their first glyphs ready, menus, settings), on a card
-#     the program has started from before, and the first start after the
-#     application folder was copied (it hashes the font file once to trust
-#     the glyph atlas);
+#     (fonts made and their first glyphs ready, menus, settings);
 #   - from "Dropmark" to the first page shown (first session after start-up,
-#     and a later one), and from a tap to the next page;
+#     and a later one), and from a tap to the next page (seen before, and a
+#     page not seen before in the program's run);
 #   - one whole capture that stores a POI (Dropmark, four taps, the requests);
 #   - one minute of the idle loop waiting for its first command (after a
 #     capture the journal may still be submitting kept captures).
@@ -46,57 +44,59 @@ qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 101
 many=$(tr -d ' \n' <"$count_file")
 frame_copy=$(( (many - one) / 100 ))
 
-# The first start after the application folder was copied to the card.
-driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
-first_start=$(settled_count)
-kill "$app_pid"
-driver_cleanup
-: >"$count_file"
+# Two runs on one simulated card. The first starts from the application
+# folder as copied there: it hashes the font file once to trust the glyph
+# atlas, and its pages decode their pictures and store them on the card.
+# The second starts as the device does from then on, with the atlas trusted
+# and the pictures stored: the figures of the table are that run's, and the
+# first run's are beside them.
+walk() {  # PREFIX: settle, idle, two sessions; sets PREFIX_* counts
+  local prefix=$1 idle=$2
+  eval "${prefix}_start=\$(settled_count)"
+  if [ "$idle" -gt 0 ]; then
+    sleep "$idle"
+    local idle_end
+    idle_end=$(tr -d ' \n' <"$count_file")
+    eval "${prefix}_idle=\$(( (idle_end - ${prefix}_start) * 60 / idle ))"
+  fi
+  # The first session after start-up; on a fresh map folder it only makes
+  # the category file (the navigation application then reloads the map).
+  eval "${prefix}_cold=\$(settled_count)"
+  dropmark
+  eval "${prefix}_cold_page1=\$(settled_count)"
+  for button in 1 1; do   # Gatso, 30 mph
+    tap_button $button
+    wait_for_page
+  done
+  tap_button 1            # This side
+  # The capture journal stores that first capture about 10 s later, from
+  # the idle loop; the measured session starts after it.
+  wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
 
-# Every later start: the glyph atlas already vouches for the font file (its
-# stamp renewed, as the first start does, here by the host's glyph tool).
-renew_atlas() {
-  "$PWD/build/tools/fieldmark-glyphs" "$root/mnt/sdcard/Fieldmark/Kestrel.ttf" \
-    "$root/mnt/sdcard/Fieldmark/Kestrel.glyphs" >/dev/null
-}
-driver_prepare=renew_atlas
-driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
-# The first capture after start-up makes its glyphs and decodes its
-# pictures; on a fresh map folder it only makes the category file.
-# The idle loop, waiting for its first command.
-idle_start=$(settled_count)
-sleep "$idle_seconds"
-idle_end=$(tr -d ' \n' <"$count_file")
-idle_minute=$(( (idle_end - idle_start) * 60 / idle_seconds ))
-cold_start=$(settled_count)
-dropmark
-cold_page1=$(settled_count)
-for button in 1 1; do   # Gatso, 30 mph
-  tap_button $button
+  eval "${prefix}_later=\$(settled_count)"
+  dropmark
+  eval "${prefix}_page1=\$(settled_count)"
+  tap_button 2            # Mobile
   wait_for_page
-done
-tap_button 1            # This side
-wait_for "$root/sim/flash.log" "Reloading map... "
-# The capture journal stores that first capture about 10 s later, from the
-# idle loop; the measured session starts after it.
-wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
+  eval "${prefix}_page3=\$(settled_count)"
+  tap_button 6            # next page: the second speed page, not seen before
+  wait_for_page
+  eval "${prefix}_page4=\$(settled_count)"
+  tap_button 2            # 70 mph
+  wait_for_page
+  tap_button 2            # Other side: the POI is stored
+  wait_for "$root/sim/flash.log" "'Mobile 70 mph' saved "
+  eval "${prefix}_stored=\$(settled_count)"
 
-start=$(settled_count)
-dropmark
-page1=$(settled_count)
-tap_button 2            # Mobile
-wait_for_page
-page3=$(settled_count)
-tap_button 6            # next page
-wait_for_page
-tap_button 2            # 70 mph
-wait_for_page
-tap_button 2            # Other side: the POI is stored
-wait_for "$root/sim/flash.log" "'Mobile 70 mph' saved "
-stored=$(settled_count)
+  capture "Fieldmark terminated. " 1 1 5 3
+  driver_stop
+}
 
-capture "Fieldmark terminated. " 1 1 5 3
-driver_stop
+driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
+walk fresh 0
+: >"$count_file"
+driver_restart qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
+walk later "$idle_seconds"
 
 row() {  # WHAT COUNT
   awk -v what="$1" -v n="$2" -v copy="$frame_copy" '
@@ -113,10 +113,13 @@ echo
 echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"
 row "memcpy of one 320 × 240 frame (153,600 bytes)" "$frame_copy"
-row "start-up to the idle loop" "$idle_start"
-row "the same, the first start after the folder was copied" "$first_start"
-row "\"Dropmark\" to the first page, first session after start-up" "$((cold_page1 - cold_start))"
-row "\"Dropmark\" to the first page, later sessions" "$((page1 - start))"
-row "a tap to the next page shown" "$((page3 - page1))"
-row "a whole capture that stores a POI (Dropmark, 4 taps, requests)" "$((stored - start))"
-row "one minute of the idle loop" "$idle_minute"
+row "start-up to the idle loop" "$later_start"
+row "the same, the first start from a freshly copied folder" "$fresh_start"
+row "\"Dropmark\" to the first page, first session after start-up" "$((later_cold_page1 - later_cold))"
+row "the same, the first session from a freshly copied folder" "$((fresh_cold_page1 - fresh_cold))"
+row "\"Dropmark\" to the first page, later sessions" "$((later_page1 - later_later))"
+row "a tap to the next page shown, page seen before" "$((later_page3 - later_page1))"
+row "a tap to the next page shown, first visit in the program's run" "$((later_page4 - later_page3))"
+row "the same, first visit from a freshly copied folder" "$((fresh_page4 - fresh_page3))"
+row "a whole capture that stores a POI (Dropmark, 4 taps, requests)" "$((later_stored - later_later))"
+row "one minute of the idle loop" "$later_idle"

@@ -3,7 +3,8 @@
 # the ARM fieldmark-sim under qemu-arm (-cpu ti925t) with the block-counting
 # plug-in (bench/device/InstructionProfile.c) through the stretches that
 # scripts/bench-device.sh counts, and prints the functions that spent most
-# in each: the start-up (from the start of the program until its idle loop
+# in each (on a card the program has run from before, as the figures of
+# scripts/bench-device.sh are): the start-up (from the start of the program until its idle loop
 # waits), ten seconds of the idle loop, "Dropmark" to the first page (first
 # session after start-up, and a later one), a tap to the next page.
 #   scripts/profile-device.sh [TOP]   (default 25 functions a stretch)
@@ -42,7 +43,19 @@ report() {  # TITLE FROM TO (FROM - for the start of the program)
   python3 bench/device/profile_report.py "$arm_sim.unstripped" "$from" "$out.$3" "$top"
 }
 
-driver_start qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmprofile.so,out=$out" "$arm_sim"
+# As scripts/bench-device.sh measures: a first run from the freshly copied
+# folder trusts the glyph atlas and stores the pages' pictures on the card,
+# and the profiled run starts on that card.
+driver_start qemu-arm -cpu ti925t "$arm_sim"
+dropmark
+for button in 1 1 1; do  # Gatso, 30 mph, This side
+  tap_button $button
+  [ "$button" = 1 ] && sleep 0.5
+done
+wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
+capture "Fieldmark terminated. " 1 1 5 3
+driver_stop
+driver_restart qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmprofile.so,out=$out" "$arm_sim"
 sleep 2                  # the start-up goes on after "Menus loaded"
 dump                     # 1
 sleep 10

@@ -10,8 +10,6 @@
 #   driver_settings  the settings file's text, written before the program starts
 #   driver_size      the screen, 320x240 (the default) or 480x272
 #   count_file       the counting plug-in's file, read by settled_count
-#   driver_prepare   a command run on the laid-out device ($root) before
-#                    the program starts
 
 KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
 root=""
@@ -48,9 +46,6 @@ driver_start() {
   "$sim" init --root "$root" --size "${driver_size:-320x240}" >/dev/null
   if [ -n "${driver_settings:-}" ]; then
     printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
-  fi
-  if [ -n "${driver_prepare:-}" ]; then
-    "$driver_prepare"
   fi
   mkdir -p "$root/sim"
   "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
@@ -140,6 +135,24 @@ capture() {  # FLASH_TEXT BUTTON...: one session through the buttons given
     [ $index -eq $# ] || wait_for_page
   done
   wait_for "$root/sim/flash.log" "$flash"
+}
+
+# Starts COMMAND run --root ROOT again on the same device (and the simulated
+# navigation application), after driver_stop: what the program left on the
+# card (its glyph atlas, its stored pictures) is there for it. The earlier
+# run's logs move to $root/sim.N.
+driver_restart() {
+  local earlier=1
+  while [ -e "$root/sim.$earlier" ]; do earlier=$((earlier + 1)); done
+  mv "$root/sim" "$root/sim.$earlier"
+  mkdir -p "$root/sim"
+  : >"$root/mnt/sdcard/Fieldmark/Fieldmark.log"
+  "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
+  nav_pid=$!
+  "$@" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
+  app_pid=$!
+  wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
+  last_frame=$(md5sum <"$root/dev/fb")
 }
 
 # Waits for the application to end; fails unless it exits with 0.

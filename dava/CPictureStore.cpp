@@ -1,0 +1,423 @@
+// Pictures kept on the card as ready device pixels (dava/CPictureStore.h):
+// reading, checking and writing the stored files.
+#include "dava/CPictureStore.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "dava/CImage.h"
+#include "dava/DAVAUtil.h"
+#include "dava/MFrameBuffer.h"
+#include "lib/CDurableFile.h"
+#include "lib/ContentHash.h"
+#include "lib/DescriptorIo.h"
+#include "lib/DeviceRoot.h"
+
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "stored pictures are written in the little-endian order of the device's memory"
+#endif
+
+namespace
+{
+const unsigned char KMagic[4] = {'F', 'M', 'P', 'X'};
+const uint32_t KVersion = 1;
+// A picture side the store takes (the screens are 480 wide at most).
+const unsigned int KMaxSide = 4096;
+
+// Header words.
+enum
+    {
+    EMagic,
+    EVersion,
+    EBmpSize,
+    EBmpModified,
+    EBmpModifiedNanoseconds,
+    EBmpChanged,
+    EBmpChangedNanoseconds,
+    EBmpInode,
+    EBmpInodeHigh,
+    ERequestRed,
+    ERequestGreen,
+    ERequestBlue,
+    ERequestMaxWidth,
+    ERequestMaxHeight,
+    ERequestFirstLine,
+    ERequestLines,
+    EWidth,
+    EHeight,
+    EKey,
+    EPixels,
+    ERuns,
+    EHash,
+    EHeaderWords
+    };
+
+void (*gLogWriter)(const char*) = nullptr;
+unsigned long gLoads = 0;
+unsigned long gSaves = 0;
+
+void Log(const char* aLine)
+    {
+    if (gLogWriter != nullptr)
+        {
+        gLogWriter(aLine);
+        }
+    }
+
+// What the header says of the BMP's version and the request.
+void Describe(const struct stat& aVersion, const TImageRequest& aRequest, uint32_t aHeader[EHeaderWords])
+    {
+    memset(aHeader, 0, EHeaderWords * sizeof(uint32_t));
+    memcpy(&aHeader[EMagic], KMagic, sizeof(KMagic));
+    aHeader[EVersion] = KVersion;
+    aHeader[EBmpSize] = static_cast<uint32_t>(aVersion.st_size);
+    aHeader[EBmpModified] = static_cast<uint32_t>(aVersion.st_mtim.tv_sec);
+    aHeader[EBmpModifiedNanoseconds] = static_cast<uint32_t>(aVersion.st_mtim.tv_nsec);
+    aHeader[EBmpChanged] = static_cast<uint32_t>(aVersion.st_ctim.tv_sec);
+    aHeader[EBmpChangedNanoseconds] = static_cast<uint32_t>(aVersion.st_ctim.tv_nsec);
+    aHeader[EBmpInode] = static_cast<uint32_t>(aVersion.st_ino);
+    aHeader[EBmpInodeHigh] = static_cast<uint32_t>(static_cast<uint64_t>(aVersion.st_ino) >> 32);
+    aHeader[ERequestRed] = static_cast<uint32_t>(aRequest.iRed);
+    aHeader[ERequestGreen] = static_cast<uint32_t>(aRequest.iGreen);
+    aHeader[ERequestBlue] = static_cast<uint32_t>(aRequest.iBlue);
+    aHeader[ERequestMaxWidth] = aRequest.iMaxWidth;
+    aHeader[ERequestMaxHeight] = aRequest.iMaxHeight;
+    aHeader[ERequestFirstLine] = aRequest.iFirstLine;
+    aHeader[ERequestLines] = aRequest.iLines;
+    }
+
+// The stored file's device path for the BMP aPath and aRequest.
+bool StoredName(const char* aFolder, const char* aPath, const TImageRequest& aRequest, char* aOut, size_t aSize)
+    {
+    uint32_t tmpHeader[EHeaderWords];
+    struct stat tmpNoVersion;
+    memset(&tmpNoVersion, 0, sizeof(tmpNoVersion));
+    Describe(tmpNoVersion, aRequest, tmpHeader);
+    uint32_t tmpHash = HashContent(KContentHashStart, &tmpHeader[ERequestRed],
+                                   (ERequestLines - ERequestRed + 1) * sizeof(uint32_t));
+    tmpHash = HashContent(tmpHash, aPath, strlen(aPath));
+    const char* tmpName = strrchr(aPath, '/');
+    tmpName = tmpName == nullptr ? aPath : tmpName + 1;
+    size_t tmpNameLength = strlen(tmpName);
+    if (tmpNameLength > 4 && strcmp(tmpName + tmpNameLength - 4, ".bmp") == 0)
+        {
+        tmpNameLength -= 4;
+        }
+    const int tmpKept = tmpNameLength > 40 ? 40 : static_cast<int>(tmpNameLength);
+    const int tmpWritten = snprintf(aOut, aSize, "%s%.*s-%08x.pix", aFolder, tmpKept, tmpName,
+                                    static_cast<unsigned int>(tmpHash));
+    return tmpWritten > 0 && static_cast<size_t>(tmpWritten) < aSize;
+    }
+
+size_t BodyBytes(const uint32_t aHeader[EHeaderWords])
+    {
+    const size_t tmpRuns = aHeader[ERuns];
+    const size_t tmpIndex = tmpRuns == 0 ? 0 : (static_cast<size_t>(aHeader[EWidth]) + 1) * sizeof(uint32_t);
+    return tmpIndex + tmpRuns * 4 + static_cast<size_t>(aHeader[EPixels]) * sizeof(uint16_t);
+    }
+
+// Opens the stored file and reads its header; EStoreUsed when the header
+// belongs to aVersion and aRequest and its numbers hold together.
+CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVersion, const TImageRequest& aRequest,
+                                      int& aDescriptor, uint32_t aHeader[EHeaderWords])
+    {
+    aDescriptor = open(TDevicePath(aName).Ptr(), O_RDONLY | O_NONBLOCK);
+    if (aDescriptor < 0)
+        {
+        return CPictureStore::EStoreMissing;
+        }
+    struct stat tmpStat;
+    uint32_t tmpWanted[EHeaderWords];
+    Describe(aVersion, aRequest, tmpWanted);
+    const bool tmpRead = fstat(aDescriptor, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) &&
+                         ReadWhole(aDescriptor, aHeader, EHeaderWords * sizeof(uint32_t)) ==
+                             EHeaderWords * sizeof(uint32_t);
+    CPictureStore::ELoadResult tmpResult = CPictureStore::EStoreUsed;
+    if (!tmpRead || aHeader[EMagic] != tmpWanted[EMagic] || aHeader[EVersion] != KVersion)
+        {
+        tmpResult = CPictureStore::EStoreDamaged;
+        }
+    else if (memcmp(&aHeader[EBmpSize], &tmpWanted[EBmpSize], (ERequestLines - EBmpSize + 1) * sizeof(uint32_t)) != 0)
+        {
+        tmpResult = CPictureStore::EStoreStale;
+        }
+    else
+        {
+        const uint32_t tmpWidth = aHeader[EWidth];
+        const uint32_t tmpHeight = aHeader[EHeight];
+        const uint64_t tmpArea = static_cast<uint64_t>(tmpWidth) * tmpHeight;
+        const bool tmpSane = tmpWidth > 0 && tmpHeight > 0 && tmpWidth <= KMaxSide && tmpHeight <= KMaxSide &&
+                             tmpWidth <= aRequest.iMaxWidth && tmpHeight <= aRequest.iMaxHeight &&
+                             aHeader[EPixels] <= tmpArea && aHeader[ERuns] <= tmpArea &&
+                             (aHeader[ERuns] != 0 || aHeader[EPixels] == tmpArea) &&
+                             static_cast<uint64_t>(tmpStat.st_size) ==
+                                 EHeaderWords * sizeof(uint32_t) + BodyBytes(aHeader);
+        tmpResult = tmpSane ? CPictureStore::EStoreUsed : CPictureStore::EStoreDamaged;
+        }
+    if (tmpResult != CPictureStore::EStoreUsed)
+        {
+        close(aDescriptor);
+        aDescriptor = -1;
+        }
+    return tmpResult;
+    }
+
+void LogDamaged(const char* aName)
+    {
+    char tmpLine[KMaxDevicePathSize + 64];
+    snprintf(tmpLine, sizeof(tmpLine), "Stored picture %s damaged: made again from its BMP", aName);
+    Log(tmpLine);
+    }
+
+// Whether aFrameBuffer keeps its pixels as a aWidth x aHeight image keeps
+// its own: column after column, each from the bottom row up, from the start
+// of its memory.
+bool InImageOrder(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight)
+    {
+    if (aFrameBuffer.GetWidth() != aWidth || aFrameBuffer.GetHeight() != aHeight ||
+        aFrameBuffer.GetBitsPerPixel() != 16)
+        {
+        return false;
+        }
+    const unsigned int tmpCorners[4][2] = {{0, 0}, {aWidth - 1, 0}, {0, aHeight - 1}, {aWidth - 1, aHeight - 1}};
+    for (const auto& tmpCorner : tmpCorners)
+        {
+        const unsigned int tmpWant = (tmpCorner[0] * aHeight + (aHeight - 1 - tmpCorner[1])) * 2;
+        if (aFrameBuffer.GetPixelOffset(tmpCorner[0], tmpCorner[1]) != tmpWant)
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+}
+
+void CPictureStore::SetLogWriter(void (*aWriter)(const char* aLine))
+    {
+    gLogWriter = aWriter;
+    }
+
+unsigned long CPictureStore::Loads()
+    {
+    return gLoads;
+    }
+
+unsigned long CPictureStore::Saves()
+    {
+    return gSaves;
+    }
+
+CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct stat& aVersion,
+                            const TImageRequest& aRequest, ELoadResult& aResult)
+    {
+    char tmpName[KMaxDevicePathSize];
+    if (!StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
+        {
+        aResult = EStoreMissing;
+        return nullptr;
+        }
+    int tmpFile = -1;
+    uint32_t tmpHeader[EHeaderWords];
+    aResult = OpenStored(tmpName, aVersion, aRequest, tmpFile, tmpHeader);
+    if (aResult != EStoreUsed)
+        {
+        if (aResult == EStoreDamaged)
+            {
+            LogDamaged(tmpName);
+            }
+        return nullptr;
+        }
+    const unsigned int tmpWidth = tmpHeader[EWidth];
+    const unsigned int tmpHeight = tmpHeader[EHeight];
+    const uint32_t tmpRuns = tmpHeader[ERuns];
+    const uint32_t tmpPixels = tmpHeader[EPixels];
+    CImage* tmpImage = new (std::nothrow) CImage(tmpWidth, tmpHeight, static_cast<int>(tmpHeader[EKey]));
+    // Room as a decoded image has it: a keyed image its drawn pixels, an
+    // opaque one a spare value past its last column.
+    const size_t tmpValues = tmpRuns != 0 ? (tmpPixels > 0 ? tmpPixels : 1) : static_cast<size_t>(tmpPixels) + 1;
+    bool tmpGood = tmpImage != nullptr;
+    if (tmpGood)
+        {
+        tmpImage->iImageData = static_cast<unsigned short*>(malloc(tmpValues * sizeof(unsigned short)));
+        tmpImage->iPackedPixels = tmpRuns != 0 ? tmpPixels : 0;
+        tmpGood = tmpImage->iImageData != nullptr;
+        }
+    uint32_t tmpHash = KContentHashStart;
+    if (tmpGood && tmpRuns != 0)
+        {
+        tmpImage->iRunIndex = new (std::nothrow) unsigned int[tmpWidth + 1];
+        tmpImage->iRuns = new (std::nothrow) CImage::TRun[tmpRuns + 1];
+        const size_t tmpIndexBytes = (tmpWidth + 1) * sizeof(unsigned int);
+        const size_t tmpRunBytes = static_cast<size_t>(tmpRuns) * sizeof(CImage::TRun);
+        tmpGood = tmpImage->iRunIndex != nullptr && tmpImage->iRuns != nullptr &&
+                  ReadWhole(tmpFile, tmpImage->iRunIndex, tmpIndexBytes) == tmpIndexBytes &&
+                  ReadWhole(tmpFile, tmpImage->iRuns, tmpRunBytes) == tmpRunBytes;
+        if (tmpGood)
+            {
+            tmpHash = HashContent(tmpHash, tmpImage->iRunIndex, tmpIndexBytes);
+            tmpHash = HashContent(tmpHash, tmpImage->iRuns, tmpRunBytes);
+            }
+        }
+    const size_t tmpPixelBytes = static_cast<size_t>(tmpPixels) * sizeof(unsigned short);
+    tmpGood = tmpGood && ReadWhole(tmpFile, tmpImage->iImageData, tmpPixelBytes) == tmpPixelBytes;
+    close(tmpFile);
+    tmpGood = tmpGood && HashContent(tmpHash, tmpImage->iImageData, tmpPixelBytes) == tmpHeader[EHash];
+    // The runs must lie in their columns and account for every pixel kept.
+    if (tmpGood && tmpRuns != 0)
+        {
+        const unsigned int* tmpIndex = tmpImage->iRunIndex;
+        uint64_t tmpDrawn = 0;
+        tmpGood = tmpIndex[0] == 0 && tmpIndex[tmpWidth] == tmpRuns;
+        for (unsigned int tmpColumn = 0; tmpGood && tmpColumn < tmpWidth; ++tmpColumn)
+            {
+            tmpGood = tmpIndex[tmpColumn] <= tmpIndex[tmpColumn + 1] && tmpIndex[tmpColumn + 1] <= tmpRuns;
+            for (unsigned int tmpRun = tmpIndex[tmpColumn]; tmpGood && tmpRun < tmpIndex[tmpColumn + 1]; ++tmpRun)
+                {
+                const CImage::TRun& tmpThis = tmpImage->iRuns[tmpRun];
+                tmpGood = tmpThis.iLength > 0 && static_cast<unsigned int>(tmpThis.iStart) + tmpThis.iLength <= tmpHeight;
+                tmpDrawn += tmpThis.iLength;
+                }
+            }
+        tmpGood = tmpGood && tmpDrawn == tmpPixels;
+        }
+    if (!tmpGood)
+        {
+        delete tmpImage;
+        aResult = EStoreDamaged;
+        LogDamaged(tmpName);
+        return nullptr;
+        }
+    ++gLoads;
+    return tmpImage;
+    }
+
+bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct stat& aVersion,
+                         const TImageRequest& aRequest, const CImage& aImage)
+    {
+    char tmpName[KMaxDevicePathSize];
+    if (!aImage.iComplete || aImage.iImageData == nullptr || aImage.iWidth == 0 || aImage.iHeight == 0 ||
+        !StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
+        {
+        return false;
+        }
+    uint32_t tmpHeader[EHeaderWords];
+    Describe(aVersion, aRequest, tmpHeader);
+    const bool tmpKeyed = aImage.iRunIndex != nullptr;
+    const uint32_t tmpRuns = tmpKeyed ? aImage.iRunIndex[aImage.iWidth] : 0;
+    const uint32_t tmpPixels = tmpKeyed ? aImage.iPackedPixels : aImage.iWidth * aImage.iHeight;
+    tmpHeader[EWidth] = aImage.iWidth;
+    tmpHeader[EHeight] = aImage.iHeight;
+    tmpHeader[EKey] = static_cast<uint32_t>(aImage.iTransparentColour);
+    tmpHeader[EPixels] = tmpPixels;
+    tmpHeader[ERuns] = tmpRuns;
+    if (tmpKeyed && tmpRuns == 0)
+        {
+        // Nothing drawn at all: not worth a file (and not one the format holds).
+        return false;
+        }
+    const size_t tmpIndexBytes = tmpKeyed ? (aImage.iWidth + 1) * sizeof(unsigned int) : 0;
+    const size_t tmpRunBytes = static_cast<size_t>(tmpRuns) * sizeof(CImage::TRun);
+    const size_t tmpPixelBytes = static_cast<size_t>(tmpPixels) * sizeof(unsigned short);
+    uint32_t tmpHash = KContentHashStart;
+    if (tmpKeyed)
+        {
+        tmpHash = HashContent(tmpHash, aImage.iRunIndex, tmpIndexBytes);
+        tmpHash = HashContent(tmpHash, aImage.iRuns, tmpRunBytes);
+        }
+    tmpHeader[EHash] = HashContent(tmpHash, aImage.iImageData, tmpPixelBytes);
+
+    // The folder is made on first use; a card that refuses it refuses the file too.
+    mkdir(TDevicePath(aFolder).Ptr(), 0755);
+    CDurableFile tmpFile;
+    bool tmpWritten = tmpFile.Open(tmpName) == 0 && tmpFile.Write(tmpHeader, sizeof(tmpHeader)) == 0;
+    if (tmpKeyed)
+        {
+        tmpWritten = tmpWritten && tmpFile.Write(aImage.iRunIndex, tmpIndexBytes) == 0 &&
+                     tmpFile.Write(aImage.iRuns, tmpRunBytes) == 0;
+        }
+    tmpWritten = tmpWritten && tmpFile.Write(aImage.iImageData, tmpPixelBytes) == 0 && tmpFile.CommitReplacing() == 0;
+    if (tmpWritten)
+        {
+        ++gSaves;
+        }
+    return tmpWritten;
+    }
+
+bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
+                                MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
+                                unsigned int aReasonSize)
+    {
+    if (aReason != nullptr && aReasonSize > 0)
+        {
+        aReason[0] = '\0';
+        }
+    struct stat tmpVersion;
+    if (stat(aPath, &tmpVersion) != 0 || !S_ISREG(tmpVersion.st_mode))
+        {
+        return false;
+        }
+    char tmpName[KMaxDevicePathSize];
+    int tmpStored = -1;
+    uint32_t tmpHeader[EHeaderWords];
+    ELoadResult tmpResult = EStoreMissing;
+    if (StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
+        {
+        tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader);
+        }
+    if (tmpResult == EStoreUsed && tmpHeader[ERuns] == 0 && aX == 0 && aY == 0 &&
+        InImageOrder(aFrameBuffer, tmpHeader[EWidth], tmpHeader[EHeight]))
+        {
+        // The screen holds the picture exactly as the file does: one read,
+        // checked before anything is drawn over it.
+        const size_t tmpBytes = static_cast<size_t>(tmpHeader[EPixels]) * sizeof(unsigned short);
+        char* tmpPixels = aFrameBuffer.GetScreenBuffer();
+        const bool tmpGood = ReadWhole(tmpStored, tmpPixels, tmpBytes) == tmpBytes &&
+                             HashContent(KContentHashStart, tmpPixels, tmpBytes) == tmpHeader[EHash];
+        close(tmpStored);
+        if (tmpGood)
+            {
+            ++gLoads;
+            return true;
+            }
+        // Every pixel is drawn again from the BMP below.
+        LogDamaged(tmpName);
+        tmpResult = EStoreStale;
+        }
+    else if (tmpStored >= 0)
+        {
+        close(tmpStored);
+        }
+    CImage* tmpImage = nullptr;
+    if (tmpResult == EStoreUsed)
+        {
+        tmpImage = Load(aFolder, aPath, tmpVersion, aRequest, tmpResult);
+        }
+    else if (tmpResult == EStoreDamaged)
+        {
+        LogDamaged(tmpName);
+        }
+    if (tmpImage == nullptr)
+        {
+        const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
+        struct stat tmpOpened;
+        if (tmpFile >= 0 && fstat(tmpFile, &tmpOpened) == 0)
+            {
+            tmpVersion = tmpOpened;
+            }
+        tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize));
+        if (tmpImage != nullptr)
+            {
+            Save(aFolder, aPath, tmpVersion, aRequest, *tmpImage);
+            }
+        }
+    const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
+    delete tmpImage;
+    return tmpDrawn;
+    }

@@ -1,0 +1,73 @@
+#ifndef FIELDMARK_DAVA_CPICTURESTORE_H
+#define FIELDMARK_DAVA_CPICTURESTORE_H
+
+#include <sys/stat.h>
+
+#include "dava/MImage.h"
+
+class CImage;
+class MFrameBuffer;
+
+// Pictures kept on the card as ready device pixels: a BMP decoded once into
+// an image (RGB565, column by column, with the runs of drawn pixels of a
+// colour-keyed picture found) is written to a file of its own in the store's
+// folder, and read back instead of decoding the BMP again while the BMP's
+// size, modification and change times and inode are those it was made from.
+//
+// One file a picture and request (colour key, size limit, lines kept): its
+// name is the BMP's name and a hash of the BMP's path and the request, so a
+// new version of the picture takes the old one's place and the store holds
+// at most one file for each picture a layout draws. A file that is cut,
+// damaged (its contents carry a hash, and every run is checked to lie in
+// its column) or of another version is never drawn: the BMP is decoded and
+// the file made again, with one line to the log writer. A file is written
+// under a temporary name, synced and renamed, so none is left half-written;
+// when the card refuses it, drawing goes on without.
+//
+// The file (little-endian): "FMPX", the version, the BMP's size, times and
+// inode, the request, the image's width, height, colour key, drawn pixels,
+// runs and the hash of what follows; then, for a keyed image, each column's
+// first run (width + 1 words) and the runs (first row, rows: two 16-bit
+// values), and the drawn pixels.
+class CPictureStore
+    {
+public:
+    enum ELoadResult
+        {
+        EStoreUsed,     // the image came from the store
+        EStoreMissing,  // no stored file yet
+        EStoreStale,    // made from another version of the BMP, or another request
+        EStoreDamaged   // cut short, damaged, or not a stored picture of this version
+        };
+
+    // Where log lines go ("Stored picture ... damaged: made again"); null: nowhere.
+    static void SetLogWriter(void (*aWriter)(const char* aLine));
+
+    // The stored image of the BMP at aPath (a file-system path) whose stat is
+    // aVersion, made with aRequest; null, with aResult saying why, when there
+    // is none to use. aFolder is the store's folder as a device path ending
+    // in '/'. The caller owns the image.
+    static CImage* Load(const char* aFolder, const char* aPath, const struct stat& aVersion,
+                        const TImageRequest& aRequest, ELoadResult& aResult);
+    // Writes aImage as the stored form of that BMP; false when the card
+    // refused it (nothing is left of it then).
+    static bool Save(const char* aFolder, const char* aPath, const struct stat& aVersion, const TImageRequest& aRequest,
+                     const CImage& aImage);
+
+    // Draws the BMP at aPath (a file-system path) on aFrameBuffer at
+    // (aX, aY) from its stored form, decoding it and storing it when there
+    // is none to use. A full-screen picture without undrawn pixels on a
+    // screen in the image's own column order is read straight into the
+    // screen's memory (and checked there before anything else is drawn).
+    // False, nothing drawn, when the BMP is missing or refused (aReason,
+    // aReasonSize bytes, says why) or does not lie wholly on the surface.
+    static bool DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
+                            MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
+                            unsigned int aReasonSize);
+
+    // Stored pictures read and written since the process started.
+    static unsigned long Loads();
+    static unsigned long Saves();
+    };
+
+#endif
