@@ -147,6 +147,9 @@ void StartApplication()
     ComputeButtonGeometry();
     KeptCaptures().Load();
     WarmUpFonts();
+    // The pictures stored on the card are checked now, so that the first
+    // session draws them without hashing them.
+    CPictureStore::CheckFolder(KPictureStoreFolder);
     // The atlas of the font file is made only from a font file that serves.
     if (!tmpAtlasServes && tmpFontSource == EFontFromFontFile && gFonts.iTitle != nullptr &&
         gFonts.iButton != nullptr && gFonts.iStatus != nullptr)

@@ -2,6 +2,7 @@
 // reading, checking and writing the stored files.
 #include "dava/CPictureStore.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -60,6 +61,60 @@ enum
     };
 
 void (*gLogWriter)(const char*) = nullptr;
+
+// Stored files whose contents this process has checked (or written) and
+// that have not changed since, by their stat: read again, they need no
+// second hash. A file rewritten, replaced or touched differs in one of these.
+struct TVouched
+    {
+    dev_t iDevice;
+    ino_t iInode;
+    off_t iSize;
+    time_t iModified;
+    long iModifiedNanoseconds;
+    time_t iChanged;
+    long iChangedNanoseconds;
+    };
+// Room for every picture the pages keep (CImageCache::KMaxEntries) and more.
+const unsigned int KMaxVouched = 64;
+TVouched gVouched[KMaxVouched];
+unsigned int gVouchedNext = 0;
+
+TVouched VouchedOf(const struct stat& aStat)
+    {
+    TVouched tmpVouched;
+    memset(&tmpVouched, 0, sizeof(tmpVouched));
+    tmpVouched.iDevice = aStat.st_dev;
+    tmpVouched.iInode = aStat.st_ino;
+    tmpVouched.iSize = aStat.st_size;
+    tmpVouched.iModified = aStat.st_mtim.tv_sec;
+    tmpVouched.iModifiedNanoseconds = aStat.st_mtim.tv_nsec;
+    tmpVouched.iChanged = aStat.st_ctim.tv_sec;
+    tmpVouched.iChangedNanoseconds = aStat.st_ctim.tv_nsec;
+    return tmpVouched;
+    }
+
+bool IsVouched(const struct stat& aStat)
+    {
+    const TVouched tmpWanted = VouchedOf(aStat);
+    for (const TVouched& tmpVouched : gVouched)
+        {
+        if (memcmp(&tmpVouched, &tmpWanted, sizeof(tmpWanted)) == 0 && tmpWanted.iInode != 0)
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+
+void Vouch(const struct stat& aStat)
+    {
+    if (!IsVouched(aStat))
+        {
+        gVouched[gVouchedNext] = VouchedOf(aStat);
+        gVouchedNext = (gVouchedNext + 1) % KMaxVouched;
+        }
+    }
 unsigned long gLoads = 0;
 unsigned long gSaves = 0;
 
@@ -126,17 +181,16 @@ size_t BodyBytes(const uint32_t aHeader[EHeaderWords])
 // Opens the stored file and reads its header; EStoreUsed when the header
 // belongs to aVersion and aRequest and its numbers hold together.
 CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVersion, const TImageRequest& aRequest,
-                                      int& aDescriptor, uint32_t aHeader[EHeaderWords])
+                                      int& aDescriptor, uint32_t aHeader[EHeaderWords], struct stat& aStat)
     {
     aDescriptor = open(TDevicePath(aName).Ptr(), O_RDONLY | O_NONBLOCK);
     if (aDescriptor < 0)
         {
         return CPictureStore::EStoreMissing;
         }
-    struct stat tmpStat;
     uint32_t tmpWanted[EHeaderWords];
     Describe(aVersion, aRequest, tmpWanted);
-    const bool tmpRead = fstat(aDescriptor, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) &&
+    const bool tmpRead = fstat(aDescriptor, &aStat) == 0 && S_ISREG(aStat.st_mode) &&
                          ReadWhole(aDescriptor, aHeader, EHeaderWords * sizeof(uint32_t)) ==
                              EHeaderWords * sizeof(uint32_t);
     CPictureStore::ELoadResult tmpResult = CPictureStore::EStoreUsed;
@@ -157,7 +211,7 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVer
                              tmpWidth <= aRequest.iMaxWidth && tmpHeight <= aRequest.iMaxHeight &&
                              aHeader[EPixels] <= tmpArea && aHeader[ERuns] <= tmpArea &&
                              (aHeader[ERuns] != 0 || aHeader[EPixels] == tmpArea) &&
-                             static_cast<uint64_t>(tmpStat.st_size) ==
+                             static_cast<uint64_t>(aStat.st_size) ==
                                  EHeaderWords * sizeof(uint32_t) + BodyBytes(aHeader);
         tmpResult = tmpSane ? CPictureStore::EStoreUsed : CPictureStore::EStoreDamaged;
         }
@@ -225,7 +279,8 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
         }
     int tmpFile = -1;
     uint32_t tmpHeader[EHeaderWords];
-    aResult = OpenStored(tmpName, aVersion, aRequest, tmpFile, tmpHeader);
+    struct stat tmpStored;
+    aResult = OpenStored(tmpName, aVersion, aRequest, tmpFile, tmpHeader, tmpStored);
     if (aResult != EStoreUsed)
         {
         if (aResult == EStoreDamaged)
@@ -268,7 +323,8 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     const size_t tmpPixelBytes = static_cast<size_t>(tmpPixels) * sizeof(unsigned short);
     tmpGood = tmpGood && ReadWhole(tmpFile, tmpImage->iImageData, tmpPixelBytes) == tmpPixelBytes;
     close(tmpFile);
-    tmpGood = tmpGood && HashContent(tmpHash, tmpImage->iImageData, tmpPixelBytes) == tmpHeader[EHash];
+    const bool tmpVouched = IsVouched(tmpStored);
+    tmpGood = tmpGood && (tmpVouched || HashContent(tmpHash, tmpImage->iImageData, tmpPixelBytes) == tmpHeader[EHash]);
     // The runs must lie in their columns and account for every pixel kept.
     if (tmpGood && tmpRuns != 0)
         {
@@ -294,6 +350,7 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
         LogDamaged(tmpName);
         return nullptr;
         }
+    Vouch(tmpStored);
     ++gLoads;
     return tmpImage;
     }
@@ -343,6 +400,11 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
                      tmpFile.Write(aImage.iRuns, tmpRunBytes) == 0;
         }
     tmpWritten = tmpWritten && tmpFile.Write(aImage.iImageData, tmpPixelBytes) == 0 && tmpFile.CommitReplacing() == 0;
+    struct stat tmpStored;
+    if (tmpWritten && stat(TDevicePath(tmpName).Ptr(), &tmpStored) == 0)
+        {
+        Vouch(tmpStored);
+        }
     if (tmpWritten)
         {
         ++gSaves;
@@ -366,10 +428,11 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
     char tmpName[KMaxDevicePathSize];
     int tmpStored = -1;
     uint32_t tmpHeader[EHeaderWords];
+    struct stat tmpStoredStat;
     ELoadResult tmpResult = EStoreMissing;
     if (StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
         {
-        tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader);
+        tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
         }
     if (tmpResult == EStoreUsed && tmpHeader[ERuns] == 0 && aX == 0 && aY == 0 &&
         InImageOrder(aFrameBuffer, tmpHeader[EWidth], tmpHeader[EHeight]))
@@ -379,10 +442,12 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
         const size_t tmpBytes = static_cast<size_t>(tmpHeader[EPixels]) * sizeof(unsigned short);
         char* tmpPixels = aFrameBuffer.GetScreenBuffer();
         const bool tmpGood = ReadWhole(tmpStored, tmpPixels, tmpBytes) == tmpBytes &&
-                             HashContent(KContentHashStart, tmpPixels, tmpBytes) == tmpHeader[EHash];
+                             (IsVouched(tmpStoredStat) ||
+                              HashContent(KContentHashStart, tmpPixels, tmpBytes) == tmpHeader[EHash]);
         close(tmpStored);
         if (tmpGood)
             {
+            Vouch(tmpStoredStat);
             ++gLoads;
             return true;
             }
@@ -420,4 +485,87 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
     const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
     delete tmpImage;
     return tmpDrawn;
+    }
+
+namespace
+{
+// Hashes the stored file open on aStored (its header read) a block at a
+// time, and vouches for it when the hash is its own. Closes aStored.
+bool CheckBody(int aStored, const uint32_t aHeader[EHeaderWords], const struct stat& aStat)
+    {
+    if (IsVouched(aStat))
+        {
+        close(aStored);
+        return true;
+        }
+    uint32_t tmpBlock[1024];
+    size_t tmpLeft = BodyBytes(aHeader);
+    uint32_t tmpHash = KContentHashStart;
+    while (tmpLeft > 0)
+        {
+        const size_t tmpWanted = tmpLeft < sizeof(tmpBlock) ? tmpLeft : sizeof(tmpBlock);
+        if (ReadWhole(aStored, tmpBlock, tmpWanted) != tmpWanted)
+            {
+            break;
+            }
+        tmpHash = HashContent(tmpHash, tmpBlock, tmpWanted);
+        tmpLeft -= tmpWanted;
+        }
+    close(aStored);
+    const bool tmpGood = tmpLeft == 0 && tmpHash == aHeader[EHash];
+    if (tmpGood)
+        {
+        Vouch(aStat);
+        }
+    return tmpGood;
+    }
+}
+
+unsigned int CPictureStore::CheckFolder(const char* aFolder)
+    {
+    DIR* tmpFolder = opendir(TDevicePath(aFolder).Ptr());
+    if (tmpFolder == nullptr)
+        {
+        return 0;
+        }
+    unsigned int tmpChecked = 0;
+    for (unsigned int tmpSeen = 0; tmpSeen < KMaxVouched; ++tmpSeen)
+        {
+        const struct dirent* tmpEntry = readdir(tmpFolder);
+        if (tmpEntry == nullptr)
+            {
+            break;
+            }
+        const size_t tmpLength = strlen(tmpEntry->d_name);
+        if (tmpLength < 4 || strcmp(tmpEntry->d_name + tmpLength - 4, ".pix") != 0)
+            {
+            continue;
+            }
+        char tmpName[KMaxDevicePathSize];
+        snprintf(tmpName, sizeof(tmpName), "%s%s", aFolder, tmpEntry->d_name);
+        const int tmpStored = open(TDevicePath(tmpName).Ptr(), O_RDONLY | O_NONBLOCK);
+        uint32_t tmpHeader[EHeaderWords];
+        struct stat tmpStat;
+        if (tmpStored < 0)
+            {
+            continue;
+            }
+        // Only the header's own numbers are checked here; which BMP and
+        // request it belongs to is asked when it is drawn.
+        const bool tmpRead = fstat(tmpStored, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) &&
+                             ReadWhole(tmpStored, tmpHeader, sizeof(tmpHeader)) == sizeof(tmpHeader) &&
+                             memcmp(tmpHeader, KMagic, sizeof(KMagic)) == 0 && tmpHeader[EVersion] == KVersion &&
+                             tmpHeader[EWidth] <= KMaxSide && tmpHeader[EHeight] <= KMaxSide &&
+                             tmpHeader[ERuns] <= tmpHeader[EWidth] * tmpHeader[EHeight] &&
+                             tmpHeader[EPixels] <= tmpHeader[EWidth] * tmpHeader[EHeight] &&
+                             static_cast<uint64_t>(tmpStat.st_size) == sizeof(tmpHeader) + BodyBytes(tmpHeader);
+        if (!tmpRead)
+            {
+            close(tmpStored);
+            continue;
+            }
+        tmpChecked += CheckBody(tmpStored, tmpHeader, tmpStat) ? 1 : 0;
+        }
+    closedir(tmpFolder);
+    return tmpChecked;
     }

@@ -65,6 +65,14 @@ public:
                             MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
                             unsigned int aReasonSize);
 
+    // Checks beforehand, a block at a time, the stored files in aFolder (as
+    // many as can be trusted at once), so that drawing them later need not
+    // hash them again; returns how many were good. A file this process has
+    // checked or written is trusted, without a second hash, while its size,
+    // times and inode stay the same. At start-up, so that the first session
+    // draws its pictures without hashing them.
+    static unsigned int CheckFolder(const char* aFolder);
+
     // Stored pictures read and written since the process started.
     static unsigned long Loads();
     static unsigned long Saves();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +94,8 @@ std::vector<std::string> StoredFiles(const TTempRoot& aRoot)
     for (struct dirent* tmpEntry = tmpFolder != nullptr ? readdir(tmpFolder) : nullptr; tmpEntry != nullptr;
          tmpEntry = readdir(tmpFolder))
         {
-        if (tmpEntry->d_name[0] != '.')
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName.size() > 4 && tmpName.compare(tmpName.size() - 4, 4, ".pix") == 0)
             {
             tmpFiles.push_back(tmpEntry->d_name);
             }
@@ -246,4 +248,32 @@ TEST_F(PictureStoreTest, FullScreenPictureIsReadIntoTheScreenAndCheckedThere)
     EXPECT_EQ(1u, gLogged.size());
     EXPECT_FALSE(CPictureStore::DrawPicture(KFolder, iRoot.HostPath("/icons/none.bmp").c_str(), tmpRequest, tmpAgain, 0,
                                             0, nullptr, 0));
+    }
+
+TEST_F(PictureStoreTest, CheckedFileIsTrustedUntilItChanges)
+    {
+    const char KScreen[] = "/icons/screen.bmp";
+    iRoot.WriteFile(KScreen, MakeBmp(48, 32, [](unsigned aX, unsigned aY) -> uint32_t { return aX << 18 | aY << 9; }));
+    const std::string tmpPath = iRoot.HostPath(KScreen);
+    TImageRequest tmpRequest = WhiteKey();
+    tmpRequest.iMaxWidth = 48;
+    tmpRequest.iMaxHeight = 32;
+    EXPECT_EQ(0u, CPictureStore::CheckFolder(KFolder));  // none stored yet
+    TColumnFrameBuffer tmpScreen(48, 32);
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen, 0, 0, nullptr, 0));
+    iRoot.WriteFile(std::string(KFolder) + "notes.txt", "not a stored picture");
+    EXPECT_EQ(1u, CPictureStore::CheckFolder(KFolder));
+    // Rewritten with a flipped pixel (new times): checked again, and refused.
+    const std::string tmpStoredPath = std::string(KFolder) + StoredFiles(iRoot).at(0);
+    std::string tmpBad = iRoot.ReadFile(tmpStoredPath);
+    tmpBad[tmpBad.size() - 1] ^= 0x01;
+    iRoot.WriteFile(tmpStoredPath, tmpBad);
+    struct timespec tmpTimes[2] = {{12345, 0}, {12345, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, iRoot.HostPath(tmpStoredPath).c_str(), tmpTimes, 0));
+    EXPECT_EQ(0u, CPictureStore::CheckFolder(KFolder));
+    // Drawn from the BMP again (the flip is seen), and made again.
+    gLogged.clear();
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen, 0, 0, nullptr, 0));
+    EXPECT_EQ(1u, gLogged.size());
+    EXPECT_EQ(1u, CPictureStore::CheckFolder(KFolder));
     }
