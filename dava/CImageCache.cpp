@@ -197,6 +197,27 @@ void CImageCache::FitBudget(const TEntry* aKeep)
         }
     }
 
+CImage* CImageCache::MakeImage(const char* aPath, const TImageRequest& aRequest, int aFile, const struct stat& aOpened,
+                              char* aReason, unsigned int aReasonSize)
+    {
+    // The picture as stored on the card when it was decoded before; else
+    // decoded now, and stored for the next time.
+    CPictureStore::ELoadResult tmpStored = CPictureStore::EStoreMissing;
+    CImage* tmpImage =
+        iStoreFolder != nullptr ? CPictureStore::Load(iStoreFolder, aPath, aOpened, aRequest, tmpStored) : nullptr;
+    if (tmpImage != nullptr)
+        {
+        close(aFile);
+        return tmpImage;
+        }
+    tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(aFile, aRequest, aReason, aReasonSize));
+    if (tmpImage != nullptr && iStoreFolder != nullptr)
+        {
+        CPictureStore::Save(iStoreFolder, aPath, aOpened, aRequest, *tmpImage);
+        }
+    return tmpImage;
+    }
+
 MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize)
     {
     FM_CHECK(__null != aPath);
@@ -280,23 +301,7 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
         return nullptr;
         }
     tmpEntry->iVersion = VersionOf(tmpOpened);
-    // The picture as stored on the card when it was decoded before; else
-    // decoded now, and stored for the next time.
-    CPictureStore::ELoadResult tmpStored = CPictureStore::EStoreMissing;
-    CImage* tmpImage = iStoreFolder != nullptr ? CPictureStore::Load(iStoreFolder, aPath, tmpOpened, aRequest, tmpStored)
-                                               : nullptr;
-    if (tmpImage != nullptr)
-        {
-        close(tmpFile);
-        }
-    else
-        {
-        tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize));
-        if (tmpImage != nullptr && iStoreFolder != nullptr)
-            {
-            CPictureStore::Save(iStoreFolder, aPath, tmpOpened, aRequest, *tmpImage);
-            }
-        }
+    CImage* tmpImage = MakeImage(aPath, aRequest, tmpFile, tmpOpened, aReason, aReasonSize);
     tmpEntry->iImage = tmpImage;
     if (tmpEntry->iImage != nullptr)
         {

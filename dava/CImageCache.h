@@ -105,6 +105,10 @@ private:
         uint32_t iGeneration;
         };
 
+    // The image of the BMP open on aFile (closed here), whose stat is
+    // aOpened: from the picture store, or decoded and stored.
+    CImage* MakeImage(const char* aPath, const TImageRequest& aRequest, int aFile, const struct stat& aOpened,
+                      char* aReason, unsigned int aReasonSize);
     TEntry* Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest);
     TEntry* FreeEntry();
     void DropImage(TEntry& aEntry);
