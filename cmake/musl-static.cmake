@@ -23,7 +23,12 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=include OUTPUT_VARIABLE FM_GCC_INCLUDE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-set(FM_SIZE_FLAGS "-ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables")
+# Link-time optimisation takes the program's code as one piece (about 9 KB
+# less on ARM); the files with assembler routines are compiled outside it
+# (lib/ and dava/ CMakeLists.txt). Its objects need the compiler's archiver.
+set(FM_SIZE_FLAGS "-ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables -flto=auto -flto-partition=one")
+set(CMAKE_AR "${CMAKE_C_COMPILER}-ar")
+set(CMAKE_RANLIB "${CMAKE_C_COMPILER}-ranlib")
 # libstdc++'s headers, then musl's, then the compiler's own, as the C++
 # compiler orders its system folders (libstdc++'s <cstdlib> and the like
 # reach musl's headers with #include_next); libstdc++'s configuration asks

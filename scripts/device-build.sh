@@ -38,11 +38,13 @@ bash scripts/deps.sh g++-arm-linux-gnueabi binutils-arm-linux-gnueabi linux-libc
 
 sysroot=$PWD/build-device-sysroot
 bash scripts/device-sysroot.sh "$sysroot"
-if [ "$(cat "$sysroot/.complete")" != "$(cat build-device/.sysroot 2>/dev/null)" ]; then
-  # A new sysroot: programs linked against an earlier one are built again.
+# A new sysroot or toolchain file: the build folder (its cached compiler
+# flags, programs linked against an earlier sysroot) is made again.
+stamp="$(cat "$sysroot/.complete") $(cat cmake/armv4t-musl.cmake cmake/musl-static.cmake | sha256sum | cut -c1-16)"
+if [ "$stamp" != "$(cat build-device/.sysroot 2>/dev/null)" ]; then
   rm -rf build-device
   mkdir -p build-device
-  cp "$sysroot/.complete" build-device/.sysroot
+  echo "$stamp" >build-device/.sysroot
 fi
 
 build_dir=build-device

@@ -25,7 +25,7 @@ sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
 # Counted up whenever what goes into the sysroot changes (FreeType's options).
-KSysrootBuild="sysroot build 4"
+KSysrootBuild="sysroot build 5"
 if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
@@ -130,7 +130,7 @@ fi
 echo "device-sysroot: building musl $musl_version for $KTarget"
 (cd "$work/src/musl" &&
   env "${musl_target[@]}" CFLAGS="$KArchFlags -Os -ffunction-sections -fdata-sections" \
-  ./configure "${musl_configure[@]}" --prefix="$work/musl" --disable-shared >build.log 2>&1 &&
+  ./configure "${musl_configure[@]}" --prefix="$work/musl" --disable-shared --with-malloc=oldmalloc >build.log 2>&1 &&
   make -j "$(nproc)" >>build.log 2>&1 && make install >>build.log 2>&1) ||
   fail "musl did not build (see $work/src/musl/build.log)"
 cp "$work/src/musl/COPYRIGHT" "$work/musl/COPYRIGHT"
@@ -159,16 +159,17 @@ FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
 EOF
 # Options the program does not use are switched off, among them the
-# character maps that a Unicode look-up never reads (format 0 is the
-# one-byte Macintosh map, format 2 maps CJK double-byte codes, formats 8 and
-# 10 are not in use, format 14 pairs variation selectors). The bytecode interpreter stays; its subpixel
+# character maps that a Unicode look-up never reads (formats 0 and 6 are
+# Apple Roman maps, format 2 maps CJK double-byte codes, formats 8 and 10 are
+# not in use, format 13 maps ranges to one last-resort glyph, format 14
+# pairs variation selectors): characters are looked up in formats 4 and 12. The bytecode interpreter stays; its subpixel
 # hinting mode (v40) goes, since one-bit rendering never uses it: glyphs
 # come out with the same bits as Debian's build (scripts/device-build.sh
 # compares the 720 glyph hashes).
 sed -E \
   -e 's@^#define (FT_CONFIG_OPTION_(ENVIRONMENT_PROPERTIES|SUBPIXEL_RENDERING|USE_LZW|USE_ZLIB|POSTSCRIPT_NAMES|ADOBE_GLYPH_LIST|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL|SVG))\b.*@/* #undef \1 */@' \
   -e 's@^#define (TT_CONFIG_OPTION_(EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES|SFNT_NAMES|GX_VAR_SUPPORT|BDF))\b.*@/* #undef \1 */@' \
-  -e 's@^#define (TT_CONFIG_CMAP_FORMAT_(0|2|8|10|14))\b.*@/* #undef \1 */@' \
+  -e 's@^#define (TT_CONFIG_CMAP_FORMAT_(0|2|6|8|10|13|14))\b.*@/* #undef \1 */@' \
   -e 's@^#define (TT_CONFIG_OPTION_SUBPIXEL_HINTING)\b.*@/* #undef \1 */@' \
   "$ft_src/include/freetype/config/ftoption.h" >"$ft_out/config/freetype/config/ftoption.h"
 gcc_include=$($cc -print-file-name=include)
