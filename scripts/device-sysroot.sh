@@ -162,8 +162,8 @@ EOF
 # character maps that a Unicode look-up never reads (formats 0 and 6 are
 # Apple Roman maps, format 2 maps CJK double-byte codes, formats 8 and 10 are
 # not in use, format 13 maps ranges to one last-resort glyph, format 14
-# pairs variation selectors): characters are looked up in formats 4 and 12. The bytecode interpreter stays; its subpixel
-# hinting mode (v40) goes, since one-bit rendering never uses it: glyphs
+# pairs variation selectors): characters are looked up in formats 4 and
+# 12. The bytecode interpreter stays; its subpixel hinting mode (v40) goes, since one-bit rendering never uses it: glyphs
 # come out with the same bits as Debian's build (scripts/device-build.sh
 # compares the 720 glyph hashes).
 sed -E \
