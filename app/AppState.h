@@ -34,7 +34,7 @@ struct TLayout
     int32_t iLayoutHeight;
     int32_t iTitleBandHeight;  // 19
     int32_t iBottomBandHeight; // 38, or 40 when the screen is 272 high
-    int32_t iCancelWidth;      // 106, or 160 on screens wider than 320
+    int32_t iCancelWidth;      // 106, or 160 on layouts wider than 320
     bool iLandscape;
     int32_t iButtonWidth;
     int32_t iButtonHeight;

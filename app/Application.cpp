@@ -257,6 +257,10 @@ void ComputeButtonGeometry()
         {
         tmpLayout.iLandscape = false;
         }
+    // Cancel sits in the bottom band of the layout as it is drawn: its width
+    // follows the turned layout, or on a 272 x 480 portrait page it would
+    // take 160 of 272 columns and cover the status lines.
+    tmpLayout.iCancelWidth = tmpLayout.iLayoutWidth > 320 ? 160 : 106;
     const int tmpBands = tmpLayout.iTitleBandHeight + tmpLayout.iBottomBandHeight;
     if (tmpLayout.iLandscape)
         {

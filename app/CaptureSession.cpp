@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/CKeptCaptures.h"
 #include "app/CaptureRecord.h"
+#include "app/ClearDialog.h"
 #include "app/GpsFix.h"
 #include "app/MapFolder.h"
 #include "app/MenuPages.h"
@@ -31,7 +32,6 @@ namespace
 {
 const int KCommandSize = 256;
 const int KDirectionPage = 5;
-const unsigned int KDialogPollMicroseconds = 25000;
 
 // The touch record the session reads into; kept from one session to the next.
 TTouchEvent gTouchEvent;
@@ -49,13 +49,6 @@ const char* DirectionLabel(int32_t aValue)
     return "";
     }
 
-void DrawDialogText(MFrameBuffer& aScreen, const char* aText, unsigned int aX, unsigned int aY, unsigned int aColour)
-    {
-    if (gFonts.iTitle != nullptr)
-        {
-        gFonts.iTitle->Render(aScreen, aText, aX, aY, aColour);
-        }
-    }
 
 TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
     {
@@ -244,41 +237,27 @@ TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
     return KeptCaptures().SubmitFirst(KeepChosenCapture(), aLayer);
     }
 
-bool ConfirmDeleteAll()
+EClearAnswer ConfirmDeleteAll()
     {
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    // The dialog is drawn and shown unturned, over the whole screen, in every
-    // rotation mode; so are the coordinates of the pen that answers it.
-    const unsigned int tmpWidth = tmpScreen.GetWidth();
-    const unsigned int tmpHeight = tmpScreen.GetHeight();
-    CDesktop::FillRect(tmpScreen, 0, 0, tmpWidth - 1, tmpHeight - 1, MakeRGB565(102, 0, 0), 4);
-    DrawDialogText(tmpScreen, "Delete POI Category", 60, 40, KYellow);
-    DrawDialogText(tmpScreen, "Are you sure you want to delete", 32, 70, KWhite);
-    char tmpQuestion[KPoiTextSize];
-    snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", KCategoryName);
-    DrawDialogText(tmpScreen, tmpQuestion, 50, 100, KWhite);
-    CDesktop::FillRect(tmpScreen, 16, 176, 142, 222, KRed, 4);
-    DrawDialogText(tmpScreen, "NO", 67, 192, KYellow);
-    CDesktop::FillRect(tmpScreen, 176, 176, 302, 222, KRed, 4);
-    DrawDialogText(tmpScreen, "YES", 221, 192, KYellow);
-    tmpScreen.UpdateScreen(true);
+    const EClearAnswer tmpAnswer = AskClearCameras(gLayout, gSettings.iRotationMode, gFonts, KCategoryName,
+                                                   PageSurface(), GetInputReader());
+    LogLine("%9d Clear cameras: %s\n", LogClock(), DescribeClearAnswer(tmpAnswer));
     RedrawPage();
-    CGOInputReader& tmpInput = GetInputReader();
-    for (;;)
-        {
-        TTouchEvent tmpEvent;
-        if (tmpInput.ReadTouch(tmpEvent) && tmpEvent.iPressure == 0)
-            {
-            return tmpEvent.iX > static_cast<int>(tmpWidth / 2);
-            }
-        usleep(KDialogPollMicroseconds);
-        }
+    return tmpAnswer;
     }
 
 bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
     {
-    if (!ConfirmDeleteAll())
+    const EClearAnswer tmpAnswer = ConfirmDeleteAll();
+    if (tmpAnswer == EClearAnswerNo)
         {
+        return false;
+        }
+    if (tmpAnswer != EClearAnswerYes)
+        {
+        // Unanswered or the screen taken back: the session ends as Cancel
+        // ends it, and nothing is deleted.
+        EndSession();
         return false;
         }
     HandScreenBack();

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "app/ClearDialog.h"
 #include "app/PoiSubmission.h"
 
 class MTomTomCommunicationLayerInterface;
@@ -28,15 +29,16 @@ TCaptureRecord& KeepChosenCapture();
 // handed back): what RunCaptureSession does after a complete choice.
 TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer);
 
-// The full-screen "Delete POI Category" dialog, drawn unturned on the
-// virtual screen; waits for a lifted pen and returns true for YES (the right
-// half of the screen). Has the page drawn again after it.
-bool ConfirmDeleteAll();
+// The "Delete POI Category" dialog over the page, in the page's layout and
+// turn; waits for a tap on YES or NO (at most a minute) and logs the answer.
+// Has the page drawn again after it.
+EClearAnswer ConfirmDeleteAll();
 
-// The "Clear cameras" button: asks with ConfirmDeleteAll; on YES hands the
-// screen back, deletes every POI of the category, reports the outcome and
-// ends the touch loop (selection 7, in-session flag cleared). True when the
-// user answered YES.
+// The "Clear cameras" button: asks with ConfirmDeleteAll; on NO the session
+// goes on; unanswered, or with the screen taken back, it ends as Cancel ends
+// it; on YES hands the screen back, deletes every POI of the category,
+// reports the outcome and ends the touch loop (selection 7, in-session flag
+// cleared). True when the user answered YES.
 bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer);
 
 // Gives the user interface back: the registration word becomes 0 unless it

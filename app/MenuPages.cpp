@@ -747,8 +747,13 @@ MFrameBuffer& PageSurface()
 
 void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
     {
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
+    ScreenToLayout(gLayout, aRotationMode, aX, aY, aLayoutX, aLayoutY);
+    }
+
+void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
+    {
+    const int tmpW = aLayout.iLayoutWidth;
+    const int tmpH = aLayout.iLayoutHeight;
     switch (aRotationMode)
         {
         case ERotationQuarterTurn:

@@ -73,6 +73,8 @@ void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen
 
 // Layout coordinates of the screen point (aX, aY) in the rotation mode.
 void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
+// The same for the layout aLayout.
+void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
 
 // 0 no button, 1..6 a button of the page, 7 Cancel; (aX, aY) in screen
 // coordinates as the input reader gives them.

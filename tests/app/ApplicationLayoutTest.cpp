@@ -27,9 +27,10 @@ struct TLayoutCase
 const TLayoutCase KCases[] = {
     {320, 240, false, 320, 240, true, 106, 91, 38, 106, 16, 14, 11},
     {480, 272, false, 480, 272, true, 160, 106, 40, 160, 17, 20, 13},
-    // The size tests use the native screen, before the turn.
+    // The font sizes and the bottom band follow the native screen, Cancel
+    // the turned layout it is drawn in.
     {320, 240, true, 240, 320, false, 120, 88, 38, 106, 16, 14, 11},
-    {480, 272, true, 272, 480, false, 136, 141, 40, 160, 17, 20, 13},
+    {480, 272, true, 272, 480, false, 136, 141, 40, 106, 17, 20, 13},
 };
 }
 

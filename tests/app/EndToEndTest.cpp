@@ -217,8 +217,8 @@ TEST_F(EndToEndTest, ClearCamerasAsksFirst)
         TPoint iAnswer;
         std::vector<std::string> iRequests;
         } KCases[] = {
-        {"NO", {79, 199}, {}},
-        {"YES", {239, 199}, {"DeleteAllPoiV01|Roadwatchcameras", "FlashMessageV01|'Roadwatchcameras' deleted...|3000"}},
+        {"NO", {239, 199}, {}},
+        {"YES", {79, 199}, {"DeleteAllPoiV01|Roadwatchcameras", "FlashMessageV01|'Roadwatchcameras' deleted...|3000"}},
     };
     for (const auto& tmpCase : KCases)
         {

@@ -241,5 +241,36 @@ TEST_F(MenuLabelsTest, TypedNamesAreDrawnAsTheirCharacters)
         const std::vector<unsigned int> tmpWithout = CustomButtonPixels();
         EXPECT_TRUE(tmpUtf8 == tmpWindows);
         EXPECT_GT(WhitePixels(tmpUtf8), WhitePixels(tmpWithout));
+
+TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
+    {
+    // The status line drawn alone, then the whole page: every pixel of the
+    // line is still there, and Cancel starts where the turned layout puts
+    // it (on 272 x 480 at x 163, not 109).
+    for (const TLayoutCase& tmpCase : KLayouts)
+        {
+        Start(tmpCase);
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                        << tmpCase.iRotation);
+        const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth);
+        const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
+        const char* const tmpLine = "Unknown type and speed                        ";
+        CPageSurface tmpAlone(tmpW, tmpH);
+        gFonts.iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
+        CPageSurface tmpPage(tmpW, tmpH);
+        gSession.iPage = 1;
+        DrawPage(tmpPage);
+        int tmpLinePixels = 0;
+        for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
+            for (unsigned int tmpY = tmpH - 40; tmpY < tmpH - 20; ++tmpY)
+                if (tmpAlone.GetPixel(tmpX, tmpY) == KWhite)
+                    {
+                    ++tmpLinePixels;
+                    ASSERT_EQ(KWhite, tmpPage.GetPixel(tmpX, tmpY)) << tmpX << "," << tmpY;
+                    }
+        EXPECT_GT(tmpLinePixels, 100);
+        const unsigned int tmpCancelLeft = tmpW - (tmpW > 320 ? 160 : 106) - 3;
+        EXPECT_EQ(gDarkColour, tmpPage.GetPixel(tmpCancelLeft, tmpH - 20));
+        EXPECT_NE(gDarkColour, tmpPage.GetPixel(tmpCancelLeft - 1, tmpH - 20));
         }
     }

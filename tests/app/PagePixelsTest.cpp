@@ -23,6 +23,7 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/CaptureSession.h"
+#include "app/ClearDialog.h"
 #include "dava/CGOInputReader.h"
 #include "app/CPageSurface.h"
 #include "app/MenuPages.h"
@@ -34,8 +35,7 @@
 namespace
 {
 // The frames of one screen size and rotation mode: pages 1 to 7, then the
-// loading screen, then (rotation 0 only: it is always drawn unturned) the
-// "Clear cameras" dialog.
+// loading screen, then the "Clear cameras" dialog.
 const int KPages = 7;
 const int KFrames = KPages + 2;
 
@@ -51,26 +51,43 @@ struct TFrameCase
 const TFrameCase KCases[] = {
     {320, 240, 0, {0x30a02f28da9cca20, 0x1ada81987b37c0ba, 0xae9c7b0e34b38e2e,
                    0xfecd2569fb964408, 0x64a15f7b96ede3a5, 0x9170f4bdd863734a,
-                   0xb6a01683a59a1ec9, 0x8e02ec1a0e54ce49, 0xbbb0e719eaf7443d}},
+                   0xb6a01683a59a1ec9, 0x8e02ec1a0e54ce49, 0xab1a4af18347a69e}},
     {320, 240, 1, {0x1262e2c1fac76808, 0x539ca59b506c6196, 0x12794f834b8a6b22,
                    0x504b3844a55dd1bc, 0x9f9101a18f2e4e7d, 0x7325c9d93abc36ad,
-                   0x9b7ea8720bfcd20d, 0x3f3413d83784c8f6, 0x0000000000000000}},
+                   0x9b7ea8720bfcd20d, 0x3f3413d83784c8f6, 0x4af9e929e7888b4a}},
     {480, 272, 0, {0x67e966df511d5259, 0x24c5545da8a26845, 0xae9523f6d30f404e,
                    0xa26ec3e62b5a47be, 0x2464d9d7b3ed3488, 0xd2944780b26918d9,
-                   0xf57b62a132a52612, 0xd45bf504af0c0ca5, 0x79a307a0b33acaf9}},
-    {480, 272, 1, {0xadc9ad6786d4f615, 0x175db782c618d519, 0x85b1dfcf9aaed0c6,
-                   0x71cf951e0ad62882, 0xfba250c581818884, 0x2759228ec37aeaf9,
-                   0xa7871c9051a213d6, 0xa08f51176d8196cd, 0x0000000000000000}},
+                   0xf57b62a132a52612, 0xd45bf504af0c0ca5, 0x11a3d00406114dc3}},
+    {480, 272, 1, {0xb823123ee60238fd, 0x2918d62ad5798ba1, 0xb4a0eec1ec35ef3e,
+                   0xac5ae7959ffd707a, 0xaca7e3e70a9decbc, 0x8375f98f8bb96081,
+                   0x69076660b1fd8c8e, 0xa08f51176d8196cd, 0x07896e70823e5fe7}},
 };
 // clang-format on
 
 const char* const KFrameNames[KFrames] = {"page 1", "page 2", "page 3", "page 4", "page 5",
                                           "page 6", "page 7", "loading", "clear dialog"};
 
-// A release at the dialog's left half: answers "NO".
-void QueueNoTap(const TTempRoot& aRoot)
+// A tap (press and release) on the dialog's NO in the case's layout and turn.
+void QueueNoTap(const TTempRoot& aRoot, const TFrameCase& aCase)
     {
-    aRoot.WriteFile(KTouchDevice, std::string("\0\0\x28\0\x64\0\0\0", 8));
+    TLayout tmpLayout = {};
+    tmpLayout.iLayoutWidth = IsQuarterTurn(aCase.iRotation) ? aCase.iHeight : aCase.iWidth;
+    tmpLayout.iLayoutHeight = IsQuarterTurn(aCase.iRotation) ? aCase.iWidth : aCase.iHeight;
+    const TDialogRect tmpNo = ClearDialogGeometry(tmpLayout).iNo;
+    for (int tmpX = 0; tmpX < aCase.iWidth; ++tmpX)
+        for (int tmpY = 0; tmpY < aCase.iHeight; ++tmpY)
+            {
+            int tmpLayoutX = 0;
+            int tmpLayoutY = 0;
+            ScreenToLayout(tmpLayout, aCase.iRotation, tmpX, tmpY, tmpLayoutX, tmpLayoutY);
+            if (tmpLayoutX == (tmpNo.iXFrom + tmpNo.iXTo) / 2 && tmpLayoutY == (tmpNo.iYFrom + tmpNo.iYTo) / 2)
+                {
+                const int16_t tmpRecords[8] = {255, static_cast<int16_t>(tmpX), static_cast<int16_t>(tmpY), 0,
+                                               0,   static_cast<int16_t>(tmpX), static_cast<int16_t>(tmpY), 0};
+                aRoot.WriteFile(KTouchDevice, std::string(reinterpret_cast<const char*>(tmpRecords), 16));
+                return;
+                }
+            }
     }
 
 // Lays out a device of the case's size with the shipped application folder,
@@ -98,7 +115,7 @@ bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFr
     aRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
     aRoot.WriteFile("/mnt/sdcard/UK/School zones.bmp",
                     MakeBmp(22, 22, [](int aX, int aY) { return static_cast<uint32_t>(0x102030 + aX * 0x0A0000 + aY * 0x000A00); }));
-    QueueNoTap(aRoot);
+    QueueNoTap(aRoot, aCase);
     const int32_t tmpPid = static_cast<int32_t>(getpid());
     aRoot.WriteFile(KUIRegistrationFile, std::string(reinterpret_cast<const char*>(&tmpPid), 4));
     return true;
@@ -125,12 +142,9 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
         }
     DrawLoadingScreen();
     aHashes[KPages] = HashScreen();
-    aHashes[KPages + 1] = 0;
-    if (aCase.iRotation == 0)
-        {
-        ConfirmDeleteAll();
-        aHashes[KPages + 1] = HashScreen();
-        }
+    // Answered NO by the queued tap; the screen keeps the dialog.
+    ConfirmDeleteAll();
+    aHashes[KPages + 1] = HashScreen();
     StopApplication();
     return true;
     }

@@ -22,6 +22,7 @@
 #include "app/PoiSubmission.h"
 #include "app/Settings.h"
 #include "dava/CDesktop.h"
+#include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "lib/UIRegistration.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -335,8 +336,8 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
     gSession.iRedraw = false;
     gSession.iInSession = true;
     OwnScreen();
-    Touch(1, 60, 200);
-    Touch(0, 60, 200);
+    Touch(1, 250, 200);
+    Touch(0, 250, 200);
     EXPECT_FALSE(ClearCategory(iLayer.get()));
     EXPECT_TRUE(gSession.iRedraw);
     EXPECT_TRUE(gSession.iInSession);
@@ -344,8 +345,8 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
     EXPECT_EQ(getpid(), GetUIOwner());
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     EXPECT_EQ(MakeRGB565(102, 0, 0), tmpScreen.GetPixel(160, 150));
-    EXPECT_EQ(KRed, tmpScreen.GetPixel(30, 180));
-    EXPECT_EQ(KRed, tmpScreen.GetPixel(290, 215));
+    EXPECT_EQ(ClearDialogYesColour(), tmpScreen.GetPixel(30, 180));
+    EXPECT_EQ(ClearDialogNoColour(), tmpScreen.GetPixel(290, 215));
     }
 
 TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
@@ -358,7 +359,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         {"0|", "FlashMessageV01|'Roadwatchcameras' deleted...|3000"},
         {"-2|", "FlashMessageV01|Failed to delete 'Roadwatchcameras' ...|3000"},
     };
-    int tmpX = 250;
+    int tmpX = 60;
     for (const auto& tmpCase : KCases)
         {
         iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
@@ -366,6 +367,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         gSession.iInSession = true;
         gSession.iSelection = 2;
         OwnScreen();
+        Touch(1, tmpX, 200);
         Touch(0, tmpX, 200);
         tmpX += 10;
         ClearCategory(iLayer.get());
@@ -377,16 +379,43 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         }
     }
 
-TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersByTheScreenItWasShownOn)
+TEST_F(PoiSubmissionTest, ClearingWhoseScreenIsTakenBackEndsAsCancel)
     {
-    // Layout 240 x 320 on the 320 x 240 screen: the dialog still covers the
-    // screen unturned, and a tap on NO (x 16 to 142) is a NO.
+    // A YES tap is queued, but the navigation application has the screen
+    // again: nothing is deleted and the session ends as Cancel ends it.
+    gSession.iInSession = true;
+    gSession.iSelection = 2;
+    OwnScreen();
+    SetUIOwner(1);
+    Touch(1, 60, 200);
+    Touch(0, 60, 200);
+    EXPECT_FALSE(ClearCategory(iLayer.get()));
+    EXPECT_TRUE(iPeer->Requests().empty());
+    EXPECT_EQ(7, gSession.iSelection);
+    EXPECT_FALSE(gSession.iInSession);
+    OwnScreen();
+    GetInputReader().DiscardQueued();
+    }
+
+TEST_F(PoiSubmissionTest, ClearDialogLeftAloneAnswersByItself)
+    {
+    OwnScreen();
+    EXPECT_EQ(EClearAnswerTimedOut,
+              AskClearCameras(gLayout, 0, gFonts, KCategoryName, GetVirtualScreen(), GetInputReader(), 50));
+    }
+
+TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersInTheTurnedDialog)
+    {
+    // Layout 240 x 320 on the 320 x 240 screen: the dialog is turned as the
+    // pages are; YES's middle (59, 279) of the layout shows at (279, 180).
     gSettings.iRotationMode = 1;
     gLayout.iLayoutWidth = 240;
     gLayout.iLayoutHeight = 320;
     OwnScreen();
-    Touch(0, 135, 190);
-    EXPECT_FALSE(ConfirmDeleteAll());
-    EXPECT_EQ(MakeRGB565(102, 0, 0), GetVirtualScreen().GetPixel(300, 150));
+    Touch(1, 279, 180);
+    Touch(0, 279, 180);
+    EXPECT_EQ(EClearAnswerYes, ConfirmDeleteAll());
+    EXPECT_EQ(ClearDialogYesColour(), GetVirtualScreen().GetPixel(279, 180));
+    EXPECT_EQ(MakeRGB565(102, 0, 0), GetVirtualScreen().GetPixel(20, 20));
     }
 }

@@ -1,0 +1,230 @@
+// The "Clear cameras" confirmation dialog: its layout, drawing, hit test and
+// wait for an answer.
+#include "app/ClearDialog.h"
+
+#include <stdio.h>
+
+#include "app/MenuPages.h"
+#include "dava/CDesktop.h"
+#include "dava/CGOInputReader.h"
+#include "dava/CVirtualScreen.h"
+#include "dava/DAVAUtil.h"
+#include "dava/MFont.h"
+
+namespace
+{
+// Measured on the 320 x 240 layout the dialog was first drawn for: buttons
+// 16 px in from the sides and 17 px up from the foot, 47 px high, 34 px
+// apart; the title line 40 px from the top, which grows by half of any extra
+// height so the text stays between the top and the buttons.
+const int KSideMargin = 16;
+const int KButtonGap = 34;
+const int KButtonHeight = 47;
+const int KFootMargin = 17;
+const int KTitleTop = 40;
+const int KBaseHeight = 240;
+const unsigned int KRounding = 4;
+// The wait polls the pen as often as a pass of the touch loop does.
+const unsigned int KPollMilliseconds = 25;
+
+unsigned int DialogBackground()
+    {
+    return MakeRGB565(102, 0, 0);
+    }
+
+void FillDialogRect(MFrameBuffer& aSurface, const TDialogRect& aRect, unsigned int aColour)
+    {
+    const int tmpRight = static_cast<int>(aSurface.GetWidth()) - 1;
+    const int tmpBottom = static_cast<int>(aSurface.GetHeight()) - 1;
+    const int tmpXFrom = aRect.iXFrom < 0 ? 0 : aRect.iXFrom;
+    const int tmpYFrom = aRect.iYFrom < 0 ? 0 : aRect.iYFrom;
+    const int tmpXTo = aRect.iXTo > tmpRight ? tmpRight : aRect.iXTo;
+    const int tmpYTo = aRect.iYTo > tmpBottom ? tmpBottom : aRect.iYTo;
+    if (tmpXFrom > tmpXTo || tmpYFrom > tmpYTo)
+        {
+        return;
+        }
+    CDesktop::FillRect(aSurface, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
+                       static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo), aColour, KRounding);
+    }
+
+// aText centred across aWidth pixels from aLeft, its top at aTop.
+void DrawCentred(MFrameBuffer& aSurface, MFont& aFont, const char* aText, int aLeft, int aWidth, int aTop,
+                 unsigned int aColour)
+    {
+    const int tmpX = aLeft + (aWidth - static_cast<int>(aFont.GetStringWidth(aText))) / 2;
+    aFont.Render(aSurface, aText, static_cast<unsigned int>(tmpX < 0 ? 0 : tmpX),
+                 static_cast<unsigned int>(aTop < 0 ? 0 : aTop), aColour);
+    }
+
+void DrawDialogButton(MFrameBuffer& aSurface, MFont* aFont, const TDialogRect& aRect, unsigned int aFill,
+                      const char* aText, unsigned int aColour)
+    {
+    FillDialogRect(aSurface, aRect, aFill);
+    if (aFont == nullptr)
+        {
+        return;
+        }
+    const int tmpHeight = aRect.iYTo - aRect.iYFrom + 1;
+    const int tmpTop = aRect.iYFrom + (tmpHeight - static_cast<int>(aFont->GetStringHeight(aText))) / 2;
+    DrawCentred(aSurface, *aFont, aText, aRect.iXFrom, aRect.iXTo - aRect.iXFrom + 1, tmpTop, aColour);
+    }
+}
+
+const char* DescribeClearAnswer(EClearAnswer aAnswer)
+    {
+    switch (aAnswer)
+        {
+        case EClearAnswerYes:
+            return "answered YES";
+        case EClearAnswerNo:
+            return "answered NO";
+        case EClearAnswerTimedOut:
+            return "not answered within a minute, taken as NO";
+        case EClearAnswerScreenTaken:
+            return "the screen was taken back before an answer";
+        }
+    return "unknown answer";
+    }
+
+TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout)
+    {
+    const int tmpW = aLayout.iLayoutWidth;
+    const int tmpH = aLayout.iLayoutHeight;
+    const int tmpButtonWidth = (tmpW - 2 * KSideMargin - KButtonGap) / 2;
+    TClearDialogGeometry tmpGeometry;
+    // YES at the left, where the preferences page has no button (page 6
+    // shows none at the bottom left in any layout); NO at the right, over
+    // "Exit program" and Cancel, so that a tap meant for those answers NO.
+    tmpGeometry.iYes.iXFrom = KSideMargin;
+    tmpGeometry.iYes.iXTo = KSideMargin + tmpButtonWidth - 1;
+    tmpGeometry.iNo.iXTo = tmpW - KSideMargin - 2;
+    tmpGeometry.iNo.iXFrom = tmpGeometry.iNo.iXTo - tmpButtonWidth + 1;
+    tmpGeometry.iYes.iYTo = tmpH - KFootMargin - 1;
+    tmpGeometry.iYes.iYFrom = tmpGeometry.iYes.iYTo - KButtonHeight + 1;
+    tmpGeometry.iNo.iYFrom = tmpGeometry.iYes.iYFrom;
+    tmpGeometry.iNo.iYTo = tmpGeometry.iYes.iYTo;
+    tmpGeometry.iFirstLineTop = KTitleTop + (tmpH - KBaseHeight) / 2;
+    return tmpGeometry;
+    }
+
+EClearDialogButton ClearDialogHit(const TClearDialogGeometry& aGeometry, int aX, int aY)
+    {
+    if (aGeometry.iYes.Contains(aX, aY))
+        {
+        return EClearDialogYes;
+        }
+    if (aGeometry.iNo.Contains(aX, aY))
+        {
+        return EClearDialogNo;
+        }
+    return EClearDialogNone;
+    }
+
+unsigned int ClearDialogNoColour()
+    {
+    return gDarkColour;
+    }
+
+unsigned int ClearDialogYesColour()
+    {
+    return KRed;
+    }
+
+void DrawClearDialog(MFrameBuffer& aSurface, const TLayout& aLayout, const TFonts& aFonts, const char* aCategory)
+    {
+    const TDialogRect tmpWhole = {0, 0, aLayout.iLayoutWidth - 1, aLayout.iLayoutHeight - 1};
+    FillDialogRect(aSurface, tmpWhole, DialogBackground());
+    const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(aLayout);
+    MFont* const tmpFont = aFonts.iTitle;
+    if (tmpFont != nullptr)
+        {
+        char tmpQuestion[64];
+        snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", aCategory);
+        const int tmpTop = tmpGeometry.iFirstLineTop;
+        DrawCentred(aSurface, *tmpFont, "Delete POI Category", 0, aLayout.iLayoutWidth, tmpTop, KYellow);
+        DrawCentred(aSurface, *tmpFont, "Are you sure you want to delete", 0, aLayout.iLayoutWidth,
+                    tmpTop + KClearDialogLineStep, KWhite);
+        DrawCentred(aSurface, *tmpFont, tmpQuestion, 0, aLayout.iLayoutWidth, tmpTop + 2 * KClearDialogLineStep,
+                    KWhite);
+        }
+    DrawDialogButton(aSurface, tmpFont, tmpGeometry.iNo, ClearDialogNoColour(), "NO", KWhite);
+    DrawDialogButton(aSurface, tmpFont, tmpGeometry.iYes, ClearDialogYesColour(), "YES", KYellow);
+    }
+
+CClearDialogWait::CClearDialogWait(const TLayout& aLayout, uint32_t aRotationMode, TMonotonicTime aOpened,
+                                   TMonotonicTime aTimeout)
+    : iLayout(aLayout),
+      iRotationMode(aRotationMode),
+      iGeometry(ClearDialogGeometry(aLayout)),
+      iDeadline(aOpened + aTimeout),
+      iPenDown(false),
+      iDownOn(EClearDialogNone)
+    {
+    }
+
+bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswer)
+    {
+    int tmpX = 0;
+    int tmpY = 0;
+    ScreenToLayout(iLayout, iRotationMode, aEvent.iX, aEvent.iY, tmpX, tmpY);
+    const EClearDialogButton tmpButton = ClearDialogHit(iGeometry, tmpX, tmpY);
+    if (aEvent.iPressure != 0)
+        {
+        if (!iPenDown)
+            {
+            iPenDown = true;
+            iDownOn = tmpButton;
+            }
+        return false;
+        }
+    const bool tmpWasDown = iPenDown;
+    iPenDown = false;
+    if (!tmpWasDown || tmpButton == EClearDialogNone || tmpButton != iDownOn)
+        {
+        return false;
+        }
+    aAnswer = tmpButton == EClearDialogYes ? EClearAnswerYes : EClearAnswerNo;
+    return true;
+    }
+
+bool CClearDialogWait::TimedOut(TMonotonicTime aNow) const
+    {
+    return aNow >= iDeadline;
+    }
+
+EClearAnswer AskClearCameras(const TLayout& aLayout, uint32_t aRotationMode, const TFonts& aFonts,
+                             const char* aCategory, MFrameBuffer& aSurface, CGOInputReader& aInput,
+                             TMonotonicTime aTimeout)
+    {
+    DrawClearDialog(aSurface, aLayout, aFonts, aCategory);
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    if (&aSurface != &tmpScreen)
+        {
+        TurnPage(aRotationMode, aSurface, tmpScreen);
+        }
+    ForgetShownPage();
+    tmpScreen.UpdateScreen(true);
+    CClearDialogWait tmpWait(aLayout, aRotationMode, MonotonicClock(), aTimeout);
+    for (;;)
+        {
+        if (!IsUIOwner(true))
+            {
+            return EClearAnswerScreenTaken;
+            }
+        if (tmpWait.TimedOut(MonotonicClock()))
+            {
+            return EClearAnswerTimedOut;
+            }
+        aInput.WaitForInput(CGOInputReader::KTouchDevice, KPollMilliseconds);
+        TTouchEvent tmpEvent;
+        EClearAnswer tmpAnswer = EClearAnswerNo;
+        while (aInput.ReadTouch(tmpEvent))
+            {
+            if (tmpWait.TakeTouch(tmpEvent, tmpAnswer))
+                {
+                return tmpAnswer;
+                }
+            }
+        }
+    }
