@@ -27,6 +27,8 @@ namespace
 // two menu texts fits).
 const unsigned int KMaxTextCodes = 2 * KMenuTextSize + 8;
 const int KIconWidth = 78;
+// Left edge of the status lines in the bottom band.
+const int KStatusLeft = 4;
 const int KCustomIconSize = 22;
 const int KPathSize = 512;
 
@@ -514,9 +516,70 @@ size_t PageImageBytes()
 
 const char KLabelEllipsis[] = "...";
 
+namespace
+{
+// Cuts aText (aSize bytes) to as many whole characters as leave room for
+// the ellipsis within aRoom pixels of aFont, followed by it; no blank just
+// before the ellipsis.
+void CutWithEllipsis(MFont& aFont, char* aText, size_t aSize, int aRoom)
+    {
+    const int tmpEllipsis = TextWidth(&aFont, KLabelEllipsis);
+    // A character is kept whole: a UTF-8 one with all its bytes.
+    int tmpWidth = 0;
+    size_t tmpKept = 0;
+    const size_t tmpLength = strlen(aText);
+    const bool tmpUtf8 = IsUtf8Text(aText);
+    while (tmpKept < tmpLength)
+        {
+        unsigned int tmpCode = 0;
+        const size_t tmpBytes = NextTextCode(aText + tmpKept, tmpUtf8, tmpCode);
+        const int tmpChar = static_cast<int>(aFont.GetCharWidth(tmpCode));
+        if (tmpWidth + tmpChar + tmpEllipsis > aRoom)
+            {
+            break;
+            }
+        tmpWidth += tmpChar;
+        tmpKept += tmpBytes;
+        }
+    while (tmpKept > 0 && aText[tmpKept - 1] == ' ')
+        {
+        --tmpKept;
+        }
+    JoinText(aText + tmpKept, aSize - tmpKept, KLabelEllipsis);
+    }
+
+// The status line aLine (aSize bytes) as it may be drawn from x = 4 in
+// aFont: when its text (the blanks that pad it draw nothing) would run into
+// the Cancel button beside it, cut to whole characters and an ellipsis that
+// end KStatusGap columns before Cancel.
+void FitStatusLine(MFont* aFont, char* aLine, size_t aSize)
+    {
+    if (aFont == nullptr)
+        {
+        return;
+        }
+    const int tmpRoom = gLayout.iLayoutWidth - gLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
+    size_t tmpLength = strlen(aLine);
+    while (tmpLength > 0 && aLine[tmpLength - 1] == ' ')
+        {
+        --tmpLength;
+        }
+    char tmpText[128];
+    JoinText(tmpText, tmpLength + 1 < sizeof(tmpText) ? tmpLength + 1 : sizeof(tmpText), aLine);
+    if (TextWidth(aFont, tmpText) <= tmpRoom)
+        {
+        return;
+        }
+    CutWithEllipsis(*aFont, tmpText, sizeof(tmpText), tmpRoom);
+    JoinText(aLine, aSize, tmpText);
+    }
+}
+
 int LabelRoom()
     {
-    return gLayout.iButtonWidth - 2 * KLabelMargin;
+    // A label drawn centred whose advance fits the button keeps its pixels
+    // inside it: the shipped font's glyphs do not overhang their advance.
+    return gLayout.iButtonWidth;
     }
 
 TButtonLabel FitButtonLabel(const char* aLabel)
@@ -544,31 +607,7 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         {
         return tmpLabel;
         }
-    // Whole characters while they and the ellipsis fit.
-    const int tmpEllipsis = TextWidth(tmpLabel.iFont, KLabelEllipsis);
-    // A character is kept whole: a UTF-8 one with all its bytes.
-    int tmpWidth = 0;
-    size_t tmpKept = 0;
-    const size_t tmpLength = strlen(tmpLabel.iText);
-    const bool tmpUtf8 = IsUtf8Text(tmpLabel.iText);
-    while (tmpKept < tmpLength)
-        {
-        unsigned int tmpCode = 0;
-        const size_t tmpBytes = NextTextCode(tmpLabel.iText + tmpKept, tmpUtf8, tmpCode);
-        const int tmpChar = static_cast<int>(tmpLabel.iFont->GetCharWidth(tmpCode));
-        if (tmpWidth + tmpChar + tmpEllipsis > tmpRoom)
-            {
-            break;
-            }
-        tmpWidth += tmpChar;
-        tmpKept += tmpBytes;
-        }
-    // No blank just before the ellipsis.
-    while (tmpKept > 0 && tmpLabel.iText[tmpKept - 1] == ' ')
-        {
-        --tmpKept;
-        }
-    JoinText(tmpLabel.iText + tmpKept, sizeof(tmpLabel.iText) - tmpKept, KLabelEllipsis);
+    CutWithEllipsis(*tmpLabel.iFont, tmpLabel.iText, sizeof(tmpLabel.iText), tmpRoom);
     tmpLabel.iWidth = TextWidth(tmpLabel.iFont, tmpLabel.iText);
     return tmpLabel;
     }
@@ -645,7 +684,8 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
     if (tmpEntry.iValue == KValueToggleTimer && gSettings.iTimerSetting == 1)
         {
         JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, "cross.bmp");
-        DrawImage(aScreen, tmpPath, tmpX + 14, tmpY + 6);
+        // Over the stopwatch: the cross picture has the icon's size.
+        DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
         }
     const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
     DrawText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpLabel.iWidth) / 2, tmpY + 60,
@@ -698,7 +738,7 @@ void DrawPage(MFrameBuffer& aScreen)
             DrawButton(aScreen, tmpButton, false);
             }
         }
-    DrawText(aScreen, gFonts.iStatus, KVersionText, 4, tmpH - 12, KWhite);
+    DrawText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);
     char tmpLine[128];
     if (gSettings.iTimerSetting == 1)
         {
@@ -711,7 +751,7 @@ void DrawPage(MFrameBuffer& aScreen)
             {
             JoinText(tmpLine, sizeof(tmpLine), "                       ");
             }
-        DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 24, KWhite);
+        DrawText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite);
         }
     const size_t tmpTypeLength = JoinText(tmpLine, sizeof(tmpLine), gSession.iTypeLabel, " ");
     if (tmpTypeLength < sizeof(tmpLine))
@@ -719,7 +759,8 @@ void DrawPage(MFrameBuffer& aScreen)
         JoinText(tmpLine + tmpTypeLength, sizeof(tmpLine) - tmpTypeLength, gSession.iSpeedLabel,
                  "                       ");
         }
-    DrawText(aScreen, gFonts.iStatus, tmpLine, 4, tmpH - 36, KWhite);
+    FitStatusLine(gFonts.iStatus, tmpLine, sizeof(tmpLine));
+    DrawText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite);
     DrawCancelButton(aScreen, false);
     gPageImages.EndDraw();
     }

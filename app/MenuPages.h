@@ -84,13 +84,13 @@ const int KCancelButton = 7;
 
 class MFont;
 
-// Pixels kept clear of the label at either side of a button.
-const int KLabelMargin = 2;
+// Columns kept clear between a status line and the Cancel button.
+const int KStatusGap = 1;
 // Appended to a label cut to fit its button.
 extern const char KLabelEllipsis[];
 
 // How a button label is drawn: the button font when the label fits the
-// button (its width less the margins), else the smaller status font, else
+// button's width, else the smaller status font, else
 // as many whole characters as leave room for the ellipsis in the status
 // font, followed by it. Never cut inside a character.
 struct TButtonLabel

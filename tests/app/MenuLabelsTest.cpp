@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
     {
-    // Every label is drawn whole inside its button's margins; in the button
+    // Every label is drawn whole inside its button; in the button
     // font itself everywhere but on the quarter-turned 480 x 272 screen,
     // whose 136-pixel buttons keep the large screen's 20-pixel font: there
     // "Unknown speed" (141 pixels) takes the smaller status font.
@@ -105,7 +106,7 @@ TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
         // The timer's other label in the button font, and Cancel on its own button.
         EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer on")), LabelRoom());
         EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer off")), LabelRoom());
-        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Cancel")), gLayout.iCancelWidth - 2 * KLabelMargin);
+        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Cancel")), gLayout.iCancelWidth);
         }
     }
 
@@ -150,8 +151,8 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
                 }
 
             // Drawn highlighted, the label is the only white on the button
-            // (the icons take white as transparent): all of it between the
-            // margins of its own button.
+            // (the icons take white as transparent): all of it inside its
+            // own button.
             gSession.iPage = 7;
             CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                    static_cast<unsigned int>(gLayout.iLayoutHeight));
@@ -169,8 +170,8 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
                         continue;
                         }
                     ++tmpWhite;
-                    ASSERT_GE(static_cast<int>(tmpPixelX), tmpX + KLabelMargin);
-                    ASSERT_LT(static_cast<int>(tmpPixelX), tmpX + gLayout.iButtonWidth - KLabelMargin);
+                    ASSERT_GE(static_cast<int>(tmpPixelX), tmpX);
+                    ASSERT_LT(static_cast<int>(tmpPixelX), tmpX + gLayout.iButtonWidth);
                     }
             EXPECT_GT(tmpWhite, 20u);
             }
@@ -273,4 +274,80 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
         EXPECT_EQ(gDarkColour, tmpPage.GetPixel(tmpCancelLeft, tmpH - 20));
         EXPECT_NE(gDarkColour, tmpPage.GetPixel(tmpCancelLeft - 1, tmpH - 20));
         }
+    }
+
+TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
+    {
+    // "Roadwork zones" is 104 pixels in the 14-pixel button font: it fits a
+    // 106-pixel button and is drawn in that font, every pixel inside it.
+    Start(KLayouts[0], "Roadwork zones");
+    const int tmpWidth = static_cast<int>(gFonts.iButton->GetStringWidth("Roadwork zones"));
+    ASSERT_GT(tmpWidth, gLayout.iButtonWidth - 4);
+    ASSERT_LE(tmpWidth, gLayout.iButtonWidth);
+    const TButtonLabel tmpFitted = FitButtonLabel("Roadwork zones");
+    EXPECT_EQ(gFonts.iButton, tmpFitted.iFont);
+    EXPECT_STREQ("Roadwork zones", tmpFitted.iText);
+
+    gSession.iPage = 7;
+    CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
+                           static_cast<unsigned int>(gLayout.iLayoutHeight));
+    CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
+    DrawButton(tmpScreen, 1, true);
+    int tmpX = 0;
+    int tmpY = 0;
+    ButtonPosition(1, tmpX, tmpY);
+    int tmpLeft = 1 << 20;
+    int tmpRight = -1;
+    for (unsigned int tmpPixelY = 0; tmpPixelY < tmpScreen.GetHeight(); ++tmpPixelY)
+        for (unsigned int tmpPixelX = 0; tmpPixelX < tmpScreen.GetWidth(); ++tmpPixelX)
+            if (tmpScreen.GetPixel(tmpPixelX, tmpPixelY) == KWhite)
+                {
+                tmpLeft = std::min(tmpLeft, static_cast<int>(tmpPixelX));
+                tmpRight = std::max(tmpRight, static_cast<int>(tmpPixelX));
+                }
+    EXPECT_GE(tmpLeft, tmpX);
+    EXPECT_LT(tmpRight, tmpX + gLayout.iButtonWidth);
+    // The button font's text is wider than the status font's would be.
+    EXPECT_GT(tmpRight - tmpLeft + 1, static_cast<int>(gFonts.iStatus->GetStringWidth("Roadwork zones")));
+    }
+
+TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
+    {
+    // Where "Unknown type and speed Unknown speed" is wider than the room
+    // left of Cancel it is cut short of Cancel (an ellipsis after a whole
+    // character) and runs up close to it.
+    int tmpCut = 0;
+    for (const TLayoutCase& tmpCase : KLayouts)
+        {
+        Start(tmpCase);
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                        << tmpCase.iRotation);
+        strcpy(gSession.iTypeLabel, "Unknown type and speed");
+        strcpy(gSession.iSpeedLabel, "Unknown speed");
+        const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth);
+        const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
+        const int tmpCancelLeft = gLayout.iLayoutWidth - gLayout.iCancelWidth - 3;
+        if (4 + static_cast<int>(gFonts.iStatus->GetStringWidth("Unknown type and speed Unknown speed")) <
+            tmpCancelLeft)
+            {
+            continue; // room enough on this layout
+            }
+        ++tmpCut;
+        CPageSurface tmpPage(tmpW, tmpH);
+        gSession.iPage = 1;
+        DrawPage(tmpPage);
+        // White in the status line's rows but outside Cancel (whose own
+        // label is white too).
+        const int tmpCancelTop = gLayout.iLayoutHeight - gLayout.iBottomBandHeight + 5;
+        int tmpRight = -1;
+        for (int tmpX = 0; tmpX < gLayout.iLayoutWidth; ++tmpX)
+            for (int tmpY = gLayout.iLayoutHeight - 36; tmpY < gLayout.iLayoutHeight - 24; ++tmpY)
+                if (tmpPage.GetPixel(tmpX, tmpY) == KWhite && (tmpX < tmpCancelLeft || tmpY < tmpCancelTop))
+                    {
+                    tmpRight = std::max(tmpRight, tmpX);
+                    }
+        EXPECT_LT(tmpRight, tmpCancelLeft - KStatusGap);
+        EXPECT_GT(tmpRight, tmpCancelLeft - 20);
+        }
+    EXPECT_GE(tmpCut, 2);
     }

@@ -256,6 +256,45 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
         }
     }
 
+TEST_F(MenuPagesTest, TimerCrossLiesOnTheStopwatch)
+    {
+    // A stopwatch with a black dot at its middle (39, 26) and a cross of the
+    // same size with a red middle: with the timer on, the red covers the
+    // dot's middle and the dot's rim stays black, in every layout.
+    iRoot.WriteFile(std::string(KAppIconFolder) + "UseTimer.bmp",
+                    MakeBmp(78, 52, [](int aX, int aY)
+                            { return aX >= 37 && aX <= 41 && aY >= 24 && aY <= 28 ? 0x000000u : 0xFFFFFFu; }));
+    iRoot.WriteFile(std::string(KAppIconFolder) + "cross.bmp",
+                    MakeBmp(78, 52, [](int aX, int aY)
+                            { return aX >= 38 && aX <= 40 && aY >= 25 && aY <= 27 ? KRgbRed : 0xFFFFFFu; }));
+    const struct
+        {
+        int iWidth;
+        int iHeight;
+        uint32_t iRotation;
+        } KCases[] = {{320, 240, 0}, {320, 240, 1}, {480, 272, 0}, {480, 272, 1}};
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                        << tmpCase.iRotation);
+        StartLayout(tmpCase.iWidth, tmpCase.iHeight, tmpCase.iRotation);
+        gSettings.iTimerSetting = 1;
+        gSession.iPage = 6;
+        CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
+                               static_cast<unsigned int>(gLayout.iLayoutHeight));
+        DrawButton(tmpScreen, 1, false);
+        int tmpX = 0;
+        int tmpY = 0;
+        ButtonPosition(1, tmpX, tmpY);
+        const int tmpIconX = tmpX + (gLayout.iButtonWidth - 78) / 2;
+        const int tmpIconY = tmpY + 6;
+        EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(tmpIconX + 39, tmpIconY + 26));
+        EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(tmpIconX + 38, tmpIconY + 25));
+        EXPECT_EQ(0u, tmpScreen.GetPixel(tmpIconX + 37, tmpIconY + 24));
+        EXPECT_EQ(0u, tmpScreen.GetPixel(tmpIconX + 41, tmpIconY + 28));
+        }
+    }
+
 TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
     {
     for (uint32_t tmpMode = 0; tmpMode < 4; ++tmpMode)

@@ -53,13 +53,13 @@ const TFrameCase KCases[] = {
                    0xfecd2569fb964408, 0x64a15f7b96ede3a5, 0x9170f4bdd863734a,
                    0xb6a01683a59a1ec9, 0x8e02ec1a0e54ce49, 0xab1a4af18347a69e}},
     {320, 240, 1, {0x1262e2c1fac76808, 0x539ca59b506c6196, 0x12794f834b8a6b22,
-                   0x504b3844a55dd1bc, 0x9f9101a18f2e4e7d, 0x7325c9d93abc36ad,
+                   0x504b3844a55dd1bc, 0x9f9101a18f2e4e7d, 0x3a3f9f8f96e1f752,
                    0x9b7ea8720bfcd20d, 0x3f3413d83784c8f6, 0x4af9e929e7888b4a}},
     {480, 272, 0, {0x67e966df511d5259, 0x24c5545da8a26845, 0xae9523f6d30f404e,
-                   0xa26ec3e62b5a47be, 0x2464d9d7b3ed3488, 0xd2944780b26918d9,
+                   0xa26ec3e62b5a47be, 0x2464d9d7b3ed3488, 0x37f2822e513c3a50,
                    0xf57b62a132a52612, 0xd45bf504af0c0ca5, 0x11a3d00406114dc3}},
     {480, 272, 1, {0xb823123ee60238fd, 0x2918d62ad5798ba1, 0xb4a0eec1ec35ef3e,
-                   0xac5ae7959ffd707a, 0xaca7e3e70a9decbc, 0x8375f98f8bb96081,
+                   0xac5ae7959ffd707a, 0xaca7e3e70a9decbc, 0x557779e235579774,
                    0x69076660b1fd8c8e, 0xa08f51176d8196cd, 0x07896e70823e5fe7}},
 };
 // clang-format on
