@@ -9,7 +9,6 @@
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/DAVAUtil.h"
-#include "dava/MFont.h"
 
 namespace
 {
@@ -32,59 +31,29 @@ unsigned int DialogBackground()
     return MakeRGB565(102, 0, 0);
     }
 
-void FillDialogRect(MFrameBuffer& aSurface, const TDialogRect& aRect, unsigned int aColour)
-    {
-    const int tmpRight = static_cast<int>(aSurface.GetWidth()) - 1;
-    const int tmpBottom = static_cast<int>(aSurface.GetHeight()) - 1;
-    const int tmpXFrom = aRect.iXFrom < 0 ? 0 : aRect.iXFrom;
-    const int tmpYFrom = aRect.iYFrom < 0 ? 0 : aRect.iYFrom;
-    const int tmpXTo = aRect.iXTo > tmpRight ? tmpRight : aRect.iXTo;
-    const int tmpYTo = aRect.iYTo > tmpBottom ? tmpBottom : aRect.iYTo;
-    if (tmpXFrom > tmpXTo || tmpYFrom > tmpYTo)
-        {
-        return;
-        }
-    CDesktop::FillRect(aSurface, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
-                       static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo), aColour, KRounding);
-    }
-
-// aText centred across aWidth pixels from aLeft, its top at aTop.
-void DrawCentred(MFrameBuffer& aSurface, MFont& aFont, const char* aText, int aLeft, int aWidth, int aTop,
+// aText in aFont centred across aWidth pixels from aLeft, its top at aTop.
+void DrawCentred(MFrameBuffer& aSurface, MFont* aFont, const char* aText, int aLeft, int aWidth, int aTop,
                  unsigned int aColour)
     {
-    const int tmpX = aLeft + (aWidth - static_cast<int>(aFont.GetStringWidth(aText))) / 2;
-    aFont.Render(aSurface, aText, static_cast<unsigned int>(tmpX < 0 ? 0 : tmpX),
-                 static_cast<unsigned int>(aTop < 0 ? 0 : aTop), aColour);
+    DrawPageText(aSurface, aFont, aText, aLeft + (aWidth - PageTextWidth(aFont, aText)) / 2, aTop, aColour);
     }
 
 void DrawDialogButton(MFrameBuffer& aSurface, MFont* aFont, const TDialogRect& aRect, unsigned int aFill,
                       const char* aText, unsigned int aColour)
     {
-    FillDialogRect(aSurface, aRect, aFill);
-    if (aFont == nullptr)
-        {
-        return;
-        }
-    const int tmpHeight = aRect.iYTo - aRect.iYFrom + 1;
-    const int tmpTop = aRect.iYFrom + (tmpHeight - static_cast<int>(aFont->GetStringHeight(aText))) / 2;
-    DrawCentred(aSurface, *aFont, aText, aRect.iXFrom, aRect.iXTo - aRect.iXFrom + 1, tmpTop, aColour);
+    FillPageRect(aSurface, aRect.iXFrom, aRect.iYFrom, aRect.iXTo, aRect.iYTo, aFill, KRounding);
+    const int tmpTop = (aRect.iYFrom + aRect.iYTo + 1 - PageTextHeight(aFont, aText)) / 2;
+    DrawCentred(aSurface, aFont, aText, aRect.iXFrom, aRect.iXTo - aRect.iXFrom + 1, tmpTop, aColour);
     }
+
+const char* const KAnswerTexts[] = {"answered YES", "answered NO", "no answer within a minute, taken as NO",
+                                    "the screen was taken back"};
 }
 
 const char* DescribeClearAnswer(EClearAnswer aAnswer)
     {
-    switch (aAnswer)
-        {
-        case EClearAnswerYes:
-            return "answered YES";
-        case EClearAnswerNo:
-            return "answered NO";
-        case EClearAnswerTimedOut:
-            return "not answered within a minute, taken as NO";
-        case EClearAnswerScreenTaken:
-            return "the screen was taken back before an answer";
-        }
-    return "unknown answer";
+    const unsigned int tmpIndex = static_cast<unsigned int>(aAnswer);
+    return tmpIndex < sizeof(KAnswerTexts) / sizeof(KAnswerTexts[0]) ? KAnswerTexts[tmpIndex] : "unknown answer";
     }
 
 TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout)
@@ -108,19 +77,6 @@ TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout)
     return tmpGeometry;
     }
 
-EClearDialogButton ClearDialogHit(const TClearDialogGeometry& aGeometry, int aX, int aY)
-    {
-    if (aGeometry.iYes.Contains(aX, aY))
-        {
-        return EClearDialogYes;
-        }
-    if (aGeometry.iNo.Contains(aX, aY))
-        {
-        return EClearDialogNo;
-        }
-    return EClearDialogNone;
-    }
-
 unsigned int ClearDialogNoColour()
     {
     return gDarkColour;
@@ -133,33 +89,23 @@ unsigned int ClearDialogYesColour()
 
 void DrawClearDialog(MFrameBuffer& aSurface, const TLayout& aLayout, const TFonts& aFonts, const char* aCategory)
     {
-    const TDialogRect tmpWhole = {0, 0, aLayout.iLayoutWidth - 1, aLayout.iLayoutHeight - 1};
-    FillDialogRect(aSurface, tmpWhole, DialogBackground());
+    const int tmpW = aLayout.iLayoutWidth;
+    FillPageRect(aSurface, 0, 0, tmpW - 1, aLayout.iLayoutHeight - 1, DialogBackground(), KRounding);
     const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(aLayout);
     MFont* const tmpFont = aFonts.iTitle;
-    if (tmpFont != nullptr)
-        {
-        char tmpQuestion[64];
-        snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", aCategory);
-        const int tmpTop = tmpGeometry.iFirstLineTop;
-        DrawCentred(aSurface, *tmpFont, "Delete POI Category", 0, aLayout.iLayoutWidth, tmpTop, KYellow);
-        DrawCentred(aSurface, *tmpFont, "Are you sure you want to delete", 0, aLayout.iLayoutWidth,
-                    tmpTop + KClearDialogLineStep, KWhite);
-        DrawCentred(aSurface, *tmpFont, tmpQuestion, 0, aLayout.iLayoutWidth, tmpTop + 2 * KClearDialogLineStep,
-                    KWhite);
-        }
+    char tmpQuestion[64];
+    snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", aCategory);
+    const int tmpTop = tmpGeometry.iFirstLineTop;
+    DrawCentred(aSurface, tmpFont, "Delete POI Category", 0, tmpW, tmpTop, KYellow);
+    DrawCentred(aSurface, tmpFont, "Are you sure you want to delete", 0, tmpW, tmpTop + KClearDialogLineStep, KWhite);
+    DrawCentred(aSurface, tmpFont, tmpQuestion, 0, tmpW, tmpTop + 2 * KClearDialogLineStep, KWhite);
     DrawDialogButton(aSurface, tmpFont, tmpGeometry.iNo, ClearDialogNoColour(), "NO", KWhite);
     DrawDialogButton(aSurface, tmpFont, tmpGeometry.iYes, ClearDialogYesColour(), "YES", KYellow);
     }
 
 CClearDialogWait::CClearDialogWait(const TLayout& aLayout, uint32_t aRotationMode, TMonotonicTime aOpened,
                                    TMonotonicTime aTimeout)
-    : iLayout(aLayout),
-      iRotationMode(aRotationMode),
-      iGeometry(ClearDialogGeometry(aLayout)),
-      iDeadline(aOpened + aTimeout),
-      iPenDown(false),
-      iDownOn(EClearDialogNone)
+    : iLayout(aLayout), iRotationMode(aRotationMode), iDeadline(aOpened + aTimeout), iPenDown(false), iDownOn(0)
     {
     }
 
@@ -168,7 +114,9 @@ bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswe
     int tmpX = 0;
     int tmpY = 0;
     ScreenToLayout(iLayout, iRotationMode, aEvent.iX, aEvent.iY, tmpX, tmpY);
-    const EClearDialogButton tmpButton = ClearDialogHit(iGeometry, tmpX, tmpY);
+    const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(iLayout);
+    // 1 YES, 2 NO, 0 neither.
+    const int tmpButton = tmpGeometry.iYes.Contains(tmpX, tmpY) ? 1 : tmpGeometry.iNo.Contains(tmpX, tmpY) ? 2 : 0;
     if (aEvent.iPressure != 0)
         {
         if (!iPenDown)
@@ -180,11 +128,11 @@ bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswe
         }
     const bool tmpWasDown = iPenDown;
     iPenDown = false;
-    if (!tmpWasDown || tmpButton == EClearDialogNone || tmpButton != iDownOn)
+    if (!tmpWasDown || tmpButton == 0 || tmpButton != iDownOn)
         {
         return false;
         }
-    aAnswer = tmpButton == EClearDialogYes ? EClearAnswerYes : EClearAnswerNo;
+    aAnswer = tmpButton == 1 ? EClearAnswerYes : EClearAnswerNo;
     return true;
     }
 

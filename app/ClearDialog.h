@@ -54,15 +54,6 @@ struct TClearDialogGeometry
 const int KClearDialogLineStep = 30;
 TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout);
 
-// The button at layout point (aX, aY).
-enum EClearDialogButton
-    {
-    EClearDialogNone,
-    EClearDialogNo,
-    EClearDialogYes
-    };
-EClearDialogButton ClearDialogHit(const TClearDialogGeometry& aGeometry, int aX, int aY);
-
 // Fill colours of the two buttons: NO as the pages' Cancel, YES red.
 unsigned int ClearDialogNoColour();
 unsigned int ClearDialogYesColour();
@@ -88,10 +79,9 @@ public:
 private:
     TLayout iLayout;
     uint32_t iRotationMode;
-    TClearDialogGeometry iGeometry;
     TMonotonicTime iDeadline;
-    bool iPenDown;                   // a press was seen since the dialog opened
-    EClearDialogButton iDownOn;      // where that pen went down
+    bool iPenDown; // a press was seen since the dialog opened
+    int iDownOn;   // where that pen went down: 1 YES, 2 NO, 0 neither
     };
 
 // Draws the dialog on aSurface, shows it on the display in aRotationMode

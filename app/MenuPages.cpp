@@ -174,7 +174,9 @@ void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
     TouchImage(aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
     }
 
-void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
+}
+
+void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
     {
     if (aFont == nullptr)
         {
@@ -205,7 +207,9 @@ void DrawText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, in
         }
     }
 
-// aText's width, or with aHeight its height, as DrawText draws it.
+namespace
+{
+// aText's width, or with aHeight its height, as DrawPageText draws it.
 int Measure(MFont* aFont, const char* aText, bool aHeight)
     {
     if (aFont == nullptr)
@@ -220,17 +224,20 @@ int Measure(MFont* aFont, const char* aText, bool aHeight)
     DecodeText(aText, tmpCodes, KMaxTextCodes);
     return static_cast<int>(aHeight ? aFont->GetStringHeight(tmpCodes) : aFont->GetStringWidth(tmpCodes));
     }
+}
 
-int TextWidth(MFont* aFont, const char* aText)
+int PageTextWidth(MFont* aFont, const char* aText)
     {
     return Measure(aFont, aText, false);
     }
 
-int TextHeight(MFont* aFont, const char* aText)
+int PageTextHeight(MFont* aFont, const char* aText)
     {
     return Measure(aFont, aText, true);
     }
 
+namespace
+{
 bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeight)
     {
     return aX >= 0 && aY >= 0 && aX + aWidth <= static_cast<int>(aScreen.GetWidth()) &&
@@ -278,7 +285,9 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         }
     }
 
-void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
+}
+
+void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
               unsigned int aRounding)
     {
     TouchArea(aScreen, aXFrom, aYFrom, aXTo, aYTo);
@@ -293,6 +302,8 @@ void FillRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo,
                        aRounding);
     }
 
+namespace
+{
 // Corner indent of a button's rounded fill: its outer four columns at
 // either side are shortened, the columns between are filled full height.
 const int KButtonRounding = 4;
@@ -523,7 +534,7 @@ namespace
 // before the ellipsis.
 void CutWithEllipsis(MFont& aFont, char* aText, size_t aSize, int aRoom)
     {
-    const int tmpEllipsis = TextWidth(&aFont, KLabelEllipsis);
+    const int tmpEllipsis = PageTextWidth(&aFont, KLabelEllipsis);
     // A character is kept whole: a UTF-8 one with all its bytes.
     int tmpWidth = 0;
     size_t tmpKept = 0;
@@ -566,7 +577,7 @@ void FitStatusLine(MFont* aFont, char* aLine, size_t aSize)
         }
     char tmpText[128];
     JoinText(tmpText, tmpLength + 1 < sizeof(tmpText) ? tmpLength + 1 : sizeof(tmpText), aLine);
-    if (TextWidth(aFont, tmpText) <= tmpRoom)
+    if (PageTextWidth(aFont, tmpText) <= tmpRoom)
         {
         return;
         }
@@ -590,8 +601,8 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     const bool tmpWhole = JoinText(tmpLabel.iText, sizeof(tmpLabel.iText), aLabel) < sizeof(tmpLabel.iText);
     const int tmpRoom = LabelRoom();
     tmpLabel.iFont = gFonts.iButton;
-    int tmpFull = TextWidth(tmpLabel.iFont, aLabel);
-    tmpLabel.iWidth = tmpWhole ? tmpFull : TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    int tmpFull = PageTextWidth(tmpLabel.iFont, aLabel);
+    tmpLabel.iWidth = tmpWhole ? tmpFull : PageTextWidth(tmpLabel.iFont, tmpLabel.iText);
     if (tmpLabel.iFont == nullptr || tmpFull <= tmpRoom)
         {
         return tmpLabel;
@@ -601,14 +612,14 @@ TButtonLabel FitButtonLabel(const char* aLabel)
         return tmpLabel;
         }
     tmpLabel.iFont = gFonts.iStatus;
-    tmpFull = TextWidth(tmpLabel.iFont, aLabel);
-    tmpLabel.iWidth = tmpWhole ? tmpFull : TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    tmpFull = PageTextWidth(tmpLabel.iFont, aLabel);
+    tmpLabel.iWidth = tmpWhole ? tmpFull : PageTextWidth(tmpLabel.iFont, tmpLabel.iText);
     if (tmpFull <= tmpRoom)
         {
         return tmpLabel;
         }
     CutWithEllipsis(*tmpLabel.iFont, tmpLabel.iText, sizeof(tmpLabel.iText), tmpRoom);
-    tmpLabel.iWidth = TextWidth(tmpLabel.iFont, tmpLabel.iText);
+    tmpLabel.iWidth = PageTextWidth(tmpLabel.iFont, tmpLabel.iText);
     return tmpLabel;
     }
 
@@ -688,7 +699,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
         }
     const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
-    DrawText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpLabel.iWidth) / 2, tmpY + 60,
+    DrawPageText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpLabel.iWidth) / 2, tmpY + 60,
              aHighlighted ? KWhite : KBlack);
     }
 
@@ -707,11 +718,11 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpC = gLayout.iCancelWidth;
     const int tmpB = gLayout.iBottomBandHeight;
-    FillRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : gDarkColour, 4);
+    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : gDarkColour, 4);
     const char* tmpText = KCancelText;
-    const int tmpTextWidth = TextWidth(gFonts.iButton, tmpText);
-    const int tmpTextHeight = TextHeight(gFonts.iButton, tmpText);
-    DrawText(aScreen, gFonts.iButton, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
+    const int tmpTextWidth = PageTextWidth(gFonts.iButton, tmpText);
+    const int tmpTextHeight = PageTextHeight(gFonts.iButton, tmpText);
+    DrawPageText(aScreen, gFonts.iButton, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
              KWhite);
     }
 
@@ -726,10 +737,10 @@ void DrawPage(MFrameBuffer& aScreen)
     snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
     if (!DrawBackground(aScreen, tmpPath))
         {
-        FillRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
+        FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
         }
     const int tmpPage = gSession.iPage >= 0 && gSession.iPage < KPageCount ? gSession.iPage : 0;
-    DrawText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
+    DrawPageText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
     FillPageLight(aScreen, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
@@ -738,7 +749,7 @@ void DrawPage(MFrameBuffer& aScreen)
             DrawButton(aScreen, tmpButton, false);
             }
         }
-    DrawText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);
+    DrawPageText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);
     char tmpLine[128];
     if (gSettings.iTimerSetting == 1)
         {
@@ -751,7 +762,7 @@ void DrawPage(MFrameBuffer& aScreen)
             {
             JoinText(tmpLine, sizeof(tmpLine), "                       ");
             }
-        DrawText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite);
+        DrawPageText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite);
         }
     const size_t tmpTypeLength = JoinText(tmpLine, sizeof(tmpLine), gSession.iTypeLabel, " ");
     if (tmpTypeLength < sizeof(tmpLine))
@@ -760,7 +771,7 @@ void DrawPage(MFrameBuffer& aScreen)
                  "                       ");
         }
     FitStatusLine(gFonts.iStatus, tmpLine, sizeof(tmpLine));
-    DrawText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite);
+    DrawPageText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite);
     DrawCancelButton(aScreen, false);
     gPageImages.EndDraw();
     }

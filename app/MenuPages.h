@@ -101,6 +101,17 @@ struct TButtonLabel
     };
 TButtonLabel FitButtonLabel(const char* aLabel);
 
+// The drawing the pages are made of, also used by what is drawn over a
+// page: a rectangle (corners inclusive) cut to aScreen, and a text whose
+// top left is at (aX, aY) (nothing without a font). While page changes are
+// tracked, both note the area they change.
+void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
+                  unsigned int aRounding);
+void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour);
+// aText's width and height in aFont; 0 without a font.
+int PageTextWidth(MFont* aFont, const char* aText);
+int PageTextHeight(MFont* aFont, const char* aText);
+
 // Width a label may take on a button of the current layout.
 int LabelRoom();
 

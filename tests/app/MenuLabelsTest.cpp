@@ -242,6 +242,8 @@ TEST_F(MenuLabelsTest, TypedNamesAreDrawnAsTheirCharacters)
         const std::vector<unsigned int> tmpWithout = CustomButtonPixels();
         EXPECT_TRUE(tmpUtf8 == tmpWindows);
         EXPECT_GT(WhitePixels(tmpUtf8), WhitePixels(tmpWithout));
+        }
+    }
 
 TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
     {
