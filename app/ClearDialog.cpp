@@ -5,7 +5,6 @@
 #include <stdio.h>
 
 #include "app/MenuPages.h"
-#include "dava/CDesktop.h"
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/DAVAUtil.h"
@@ -77,16 +76,6 @@ TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout)
     return tmpGeometry;
     }
 
-unsigned int ClearDialogNoColour()
-    {
-    return gDarkColour;
-    }
-
-unsigned int ClearDialogYesColour()
-    {
-    return KRed;
-    }
-
 void DrawClearDialog(MFrameBuffer& aSurface, const TLayout& aLayout, const TFonts& aFonts, const char* aCategory)
     {
     const int tmpW = aLayout.iLayoutWidth;
@@ -95,17 +84,24 @@ void DrawClearDialog(MFrameBuffer& aSurface, const TLayout& aLayout, const TFont
     MFont* const tmpFont = aFonts.iTitle;
     char tmpQuestion[64];
     snprintf(tmpQuestion, sizeof(tmpQuestion), "'%s'?", aCategory);
-    const int tmpTop = tmpGeometry.iFirstLineTop;
-    DrawCentred(aSurface, tmpFont, "Delete POI Category", 0, tmpW, tmpTop, KYellow);
-    DrawCentred(aSurface, tmpFont, "Are you sure you want to delete", 0, tmpW, tmpTop + KClearDialogLineStep, KWhite);
-    DrawCentred(aSurface, tmpFont, tmpQuestion, 0, tmpW, tmpTop + 2 * KClearDialogLineStep, KWhite);
+    const char* const tmpLines[3] = {"Delete POI Category", "Are you sure you want to delete", tmpQuestion};
+    for (int tmpLine = 0; tmpLine < 3; ++tmpLine)
+        {
+        DrawCentred(aSurface, tmpFont, tmpLines[tmpLine], 0, tmpW,
+                    tmpGeometry.iFirstLineTop + tmpLine * KClearDialogLineStep, tmpLine == 0 ? KYellow : KWhite);
+        }
     DrawDialogButton(aSurface, tmpFont, tmpGeometry.iNo, ClearDialogNoColour(), "NO", KWhite);
     DrawDialogButton(aSurface, tmpFont, tmpGeometry.iYes, ClearDialogYesColour(), "YES", KYellow);
     }
 
 CClearDialogWait::CClearDialogWait(const TLayout& aLayout, uint32_t aRotationMode, TMonotonicTime aOpened,
                                    TMonotonicTime aTimeout)
-    : iLayout(aLayout), iRotationMode(aRotationMode), iDeadline(aOpened + aTimeout), iPenDown(false), iDownOn(0)
+    : iLayout(aLayout),
+      iRotationMode(aRotationMode),
+      iGeometry(ClearDialogGeometry(aLayout)),
+      iDeadline(aOpened + aTimeout),
+      iPenDown(false),
+      iDownOn(0)
     {
     }
 
@@ -114,9 +110,8 @@ bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswe
     int tmpX = 0;
     int tmpY = 0;
     ScreenToLayout(iLayout, iRotationMode, aEvent.iX, aEvent.iY, tmpX, tmpY);
-    const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(iLayout);
     // 1 YES, 2 NO, 0 neither.
-    const int tmpButton = tmpGeometry.iYes.Contains(tmpX, tmpY) ? 1 : tmpGeometry.iNo.Contains(tmpX, tmpY) ? 2 : 0;
+    const int tmpButton = iGeometry.iYes.Contains(tmpX, tmpY) ? 1 : iGeometry.iNo.Contains(tmpX, tmpY) ? 2 : 0;
     if (aEvent.iPressure != 0)
         {
         if (!iPenDown)

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "app/AppState.h"
+#include "dava/CDesktop.h"
 #include "lib/MonotonicClock.h"
 
 class CGOInputReader;
@@ -55,8 +56,14 @@ const int KClearDialogLineStep = 30;
 TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout);
 
 // Fill colours of the two buttons: NO as the pages' Cancel, YES red.
-unsigned int ClearDialogNoColour();
-unsigned int ClearDialogYesColour();
+inline unsigned int ClearDialogNoColour()
+    {
+    return gDarkColour;
+    }
+inline unsigned int ClearDialogYesColour()
+    {
+    return KRed;
+    }
 
 // Draws the whole dialog on aSurface (of the layout's size) with the title
 // font of aFonts, asking about the category aCategory.
@@ -79,6 +86,7 @@ public:
 private:
     TLayout iLayout;
     uint32_t iRotationMode;
+    TClearDialogGeometry iGeometry;
     TMonotonicTime iDeadline;
     bool iPenDown; // a press was seen since the dialog opened
     int iDownOn;   // where that pen went down: 1 YES, 2 NO, 0 neither
