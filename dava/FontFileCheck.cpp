@@ -256,6 +256,18 @@ TFontCheck CheckGlyphs(const char* aFontFile, const unsigned int* aSizes, int aS
                 tmpCheck.iVerdict = EFontNoInk;
                 return tmpCheck;
                 }
+            // Ink more than half the size again above the baseline, more
+            // than half the size below it, or wider than twice the size
+            // would leave the text line and so the button it is drawn in.
+            const FT_GlyphSlot tmpSlot = tmpFace->glyph;
+            const int tmpTop = tmpSlot->bitmap_top;
+            const int tmpBelow = static_cast<int>(tmpSlot->bitmap.rows) - tmpTop;
+            if (tmpTop > static_cast<int>(tmpSize + tmpSize / 2) || tmpBelow > static_cast<int>(tmpSize / 2) ||
+                tmpSlot->bitmap.width > 2 * tmpSize)
+                {
+                tmpCheck.iVerdict = EFontInkOutside;
+                return tmpCheck;
+                }
             }
         }
     tmpCheck.iChar = 0;
@@ -378,6 +390,7 @@ void DescribeFontCheck(const TFontCheck& aCheck, const unsigned int* aSizes, int
         {"the font does not take the size %s", ESize},
         {"no glyph for %s", ECharAtSize},
         {"no ink in the glyph for %s", ECharAtSize},
+        {"the ink of %s leaves its text line", ECharAtSize},
         {"'M' is too narrow for blank space at %s", ESize},
     };
     if (aCheck.iVerdict >= EFontVerdictCount)

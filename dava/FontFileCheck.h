@@ -24,6 +24,7 @@ enum EFontVerdict
     EFontNoSize,       // the face does not take one of the sizes
     EFontNoGlyph,      // a character of the texts has no glyph
     EFontNoInk,        // a character's glyph draws no pixel
+    EFontInkOutside,   // a character's ink reaches far past its text line
     EFontTooNarrow,    // 'M' too narrow to give blank space a width
     EFontVerdictCount
     };
@@ -39,7 +40,9 @@ struct TFontCheck
 // Checks aFontFile (a device path) at the aSizeCount sizes of aSizes (5 or
 // more pixels): its format first, then that every character of aCharacters
 // (bytes, each one character; blanks need no ink) has a glyph that draws at
-// least one pixel at each size. Stops at the first problem.
+// least one pixel at each size, inside its text line (at most 1.5 sizes
+// above the baseline, half a size below it, two sizes wide). Stops at the
+// first problem.
 TFontCheck CheckFontFile(const char* aFontFile, const unsigned int* aSizes, int aSizeCount, const char* aCharacters);
 
 // The file's format alone, read from its bytes without FreeType: EFontServes

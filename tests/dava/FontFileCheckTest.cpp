@@ -22,6 +22,28 @@ TFontCheck Check(const char* aPath)
     return CheckFontFile(aPath, KFixtureSizes, KFixtureSizeCount, KFixtureCharacters);
     }
 
+// aFont (a TrueType file) with the head table's units per em set to aUnits.
+std::string WithUnitsPerEm(std::string aFont, unsigned int aUnits)
+    {
+    const unsigned int tmpTables = (static_cast<unsigned char>(aFont[4]) << 8) | static_cast<unsigned char>(aFont[5]);
+    for (unsigned int tmpIndex = 0; tmpIndex < tmpTables; ++tmpIndex)
+        {
+        const size_t tmpRecord = 12 + 16 * static_cast<size_t>(tmpIndex);
+        if (aFont.compare(tmpRecord, 4, "head") != 0)
+            {
+            continue;
+            }
+        size_t tmpOffset = 0;
+        for (int tmpByte = 0; tmpByte < 4; ++tmpByte)
+            {
+            tmpOffset = (tmpOffset << 8) | static_cast<unsigned char>(aFont[tmpRecord + 8 + tmpByte]);
+            }
+        aFont[tmpOffset + 18] = static_cast<char>(aUnits >> 8);
+        aFont[tmpOffset + 19] = static_cast<char>(aUnits & 0xFF);
+        }
+    return aFont;
+    }
+
 TEST(FontFileCheck, DebianFontsTable)
     {
     for (const TFontFixture& tmpFixture : KFontFixtures)
@@ -51,6 +73,7 @@ TEST(FontFileCheck, VerdictLinesSayWhy)
         {{EFontWoff, 0, 0}, "WOFF-packed font: this build reads plain TrueType files only"},
         {{EFontNoInk, 'x', 16}, "no ink in the glyph for 'x' at 16 px"},
         {{EFontNoSize, 0, 14}, "the font does not take the size 14 px"},
+        {{EFontInkOutside, 'G', 16}, "the ink of 'G' at 16 px leaves its text line"},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -76,6 +99,8 @@ TEST(FontFileCheck, GeneratedFilesThatAreNoFont)
         {"empty", "", EFontNotTrueType},
         {"text", "Kestrel font\r\n", EFontNotTrueType},
         {"Type 1", "%!PS-AdobeFont-1.0: Kestrel 001.000\n", EFontNotTrueType},
+        {"glyphs eight times their size (units per em 2048 made 256)", WithUnitsPerEm(tmpDejaVu, 256),
+         EFontInkOutside},
         {"a collection whose first font has CFF outlines", std::string("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10OTTO\0\x0a\0\0\0\0\0\0", 28),
          EFontCffOutlines},
     };
