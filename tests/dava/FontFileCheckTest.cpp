@@ -99,8 +99,8 @@ TEST(FontFileCheck, GeneratedFilesThatAreNoFont)
         {"empty", "", EFontNotTrueType},
         {"text", "Kestrel font\r\n", EFontNotTrueType},
         {"Type 1", "%!PS-AdobeFont-1.0: Kestrel 001.000\n", EFontNotTrueType},
-        {"glyphs eight times their size (units per em 2048 made 256)", WithUnitsPerEm(tmpDejaVu, 256),
-         EFontInkOutside},
+        {"glyphs eight times their size (units per em 2048 made 256)",
+         WithUnitsPerEm(tmpDejaVu, KFixtureLargeUnitsPerEm), EFontInkOutside},
         {"a collection whose first font has CFF outlines", std::string("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10OTTO\0\x0a\0\0\0\0\0\0", 28),
          EFontCffOutlines},
     };
@@ -110,6 +110,10 @@ TEST(FontFileCheck, GeneratedFilesThatAreNoFont)
         tmpRoot.WriteFile(KFontFile, tmpCase.iBytes);
         EXPECT_EQ(tmpCase.iVerdict, Check(KFontFile).iVerdict) << Describe(Check(KFontFile));
         }
+    tmpRoot.WriteFile(KFontFile, WithUnitsPerEm(tmpDejaVu, KFixtureLargeUnitsPerEm));
+    const TFontCheck tmpLarge = Check(KFontFile);
+    EXPECT_EQ(KFixtureLargeChar, tmpLarge.iChar);
+    EXPECT_EQ(KFixtureSizes[0], tmpLarge.iSize);
     tmpRoot.MakeDir(std::string(KFontFile) + ".d");
     EXPECT_EQ(EFontUnreadable, Check((std::string(KFontFile) + ".d").c_str()).iVerdict);
     }

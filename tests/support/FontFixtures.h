@@ -21,6 +21,12 @@ const unsigned int KFixtureSizes[] = {11, 14, 16};
 const int KFixtureSizeCount = 3;
 const char KFixtureCharacters[] = "Select POI type (1/2): Gatso 30 mph";
 
+// The first fixture with its units per em 2048 made this: glyphs eight
+// times their size, whose ink leaves the text line at the first character
+// at the first size.
+const unsigned int KFixtureLargeUnitsPerEm = 256;
+const unsigned int KFixtureLargeChar = 'S';
+
 const TFontFixture KFontFixtures[] = {
     {"TrueType (the shipped font)", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", EFontServes, 0, 0},
     {"TrueType, another", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", EFontServes, 0, 0},
