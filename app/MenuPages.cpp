@@ -304,8 +304,10 @@ void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int a
 
 namespace
 {
-// Corner rounding of a button's fill.
+// Corner indent of a button's rounded fill: its outer four columns at
+// either side are shortened, the columns between are filled full height.
 const int KButtonRounding = 4;
+const int KButtonIndentedColumns = 4;
 
 // The rectangle that button aButton's fill covers, on the surface.
 TPixelRect ButtonFillRect(MFrameBuffer& aScreen, int aButton)
@@ -321,6 +323,131 @@ void CustomIconCorner(int aX, int aY, int& aIconX, int& aIconY)
     {
     aIconX = aX + (gLayout.iButtonWidth - KIconWidth) / 2 + 11;
     aIconY = aY + 7;
+    }
+
+bool Overlap(const TPixelRect& aFirst, const TPixelRect& aSecond)
+    {
+    return aFirst.iXFrom <= aSecond.iXTo && aSecond.iXFrom <= aFirst.iXTo && aFirst.iYFrom <= aSecond.iYTo &&
+           aSecond.iYFrom <= aFirst.iYTo;
+    }
+
+// Fills aArea with aColour except inside the rectangles aSkip[0..aSkipCount)
+// (each inside aArea): column spans in which the same rectangles lie are
+// filled between them, rectangle by rectangle.
+void FillAround(MFrameBuffer& aScreen, const TPixelRect& aArea, const TPixelRect* aSkip, int aSkipCount,
+                unsigned int aColour)
+    {
+    // Every column where a span starts, in order.
+    int tmpStarts[2 * 6 + 2];
+    int tmpStartCount = 0;
+    tmpStarts[tmpStartCount++] = aArea.iXFrom;
+    for (int tmpIndex = 0; tmpIndex < aSkipCount; ++tmpIndex)
+        {
+        tmpStarts[tmpStartCount++] = aSkip[tmpIndex].iXFrom;
+        tmpStarts[tmpStartCount++] = aSkip[tmpIndex].iXTo + 1;
+        }
+    for (int tmpI = 1; tmpI < tmpStartCount; ++tmpI)
+        {
+        for (int tmpJ = tmpI; tmpJ > 0 && tmpStarts[tmpJ - 1] > tmpStarts[tmpJ]; --tmpJ)
+            {
+            const int tmpSwap = tmpStarts[tmpJ];
+            tmpStarts[tmpJ] = tmpStarts[tmpJ - 1];
+            tmpStarts[tmpJ - 1] = tmpSwap;
+            }
+        }
+    for (int tmpSpan = 0; tmpSpan < tmpStartCount; ++tmpSpan)
+        {
+        const int tmpXFrom = tmpStarts[tmpSpan];
+        const int tmpXTo = tmpSpan + 1 < tmpStartCount ? tmpStarts[tmpSpan + 1] - 1 : aArea.iXTo;
+        if (tmpXFrom > tmpXTo || tmpXFrom > aArea.iXTo)
+            {
+            continue;
+            }
+        // Down the span: from each row not yet covered to the next rectangle.
+        int tmpRow = aArea.iYFrom;
+        while (tmpRow <= aArea.iYTo)
+            {
+            int tmpNext = aArea.iYTo + 1;
+            int tmpResume = tmpRow;
+            for (int tmpIndex = 0; tmpIndex < aSkipCount; ++tmpIndex)
+                {
+                const TPixelRect& tmpSkip = aSkip[tmpIndex];
+                if (tmpSkip.iXFrom > tmpXFrom || tmpSkip.iXTo < tmpXFrom || tmpSkip.iYTo < tmpRow)
+                    {
+                    continue;
+                    }
+                if (tmpSkip.iYFrom <= tmpRow)
+                    {
+                    tmpResume = tmpSkip.iYTo + 1 > tmpResume ? tmpSkip.iYTo + 1 : tmpResume;
+                    }
+                else if (tmpSkip.iYFrom < tmpNext)
+                    {
+                    tmpNext = tmpSkip.iYFrom;
+                    }
+                }
+            if (tmpResume > tmpRow)
+                {
+                tmpRow = tmpResume;
+                continue;
+                }
+            CDesktop::FillRect(aScreen, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpRow),
+                               static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpNext - 1), aColour, 0);
+            tmpRow = tmpNext;
+            }
+        }
+    }
+
+// The light fill of the page between the bands. Every button drawn after
+// it fills its own rectangle with the same colour first, so the light fill
+// leaves out what those fills cover in full (the columns between the rounded
+// corners); the pixels there are the same. A custom icon is doubled from
+// the pixels it was drawn on: a button whose fill would come after such a
+// read of its pixels is filled under as before.
+void FillPageLight(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
+    {
+    const TPixelRect tmpArea = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
+    if (tmpArea.IsEmpty())
+        {
+        return;
+        }
+    TPixelRect tmpSkip[6];
+    int tmpSkipCount = 0;
+    TPixelRect tmpReads[6];
+    int tmpReadCount = 0;
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, tmpButton);
+        if (tmpEntry.iNextPage == 0)
+            {
+            continue;
+            }
+        TPixelRect tmpFull = ButtonFillRect(aScreen, tmpButton);
+        tmpFull.iXFrom += KButtonIndentedColumns;
+        tmpFull.iXTo -= KButtonIndentedColumns;
+        bool tmpReadBefore = false;
+        for (int tmpRead = 0; tmpRead < tmpReadCount; ++tmpRead)
+            {
+            tmpReadBefore = tmpReadBefore || Overlap(tmpReads[tmpRead], tmpFull);
+            }
+        if (!tmpFull.IsEmpty() && !tmpReadBefore && tmpFull.iXFrom >= tmpArea.iXFrom &&
+            tmpFull.iXTo <= tmpArea.iXTo && tmpFull.iYFrom >= tmpArea.iYFrom && tmpFull.iYTo <= tmpArea.iYTo)
+            {
+            tmpSkip[tmpSkipCount++] = tmpFull;
+            }
+        if (tmpEntry.iValue > 99)
+            {
+            int tmpX = 0;
+            int tmpY = 0;
+            ButtonPosition(tmpButton, tmpX, tmpY);
+            int tmpIconX = 0;
+            int tmpIconY = 0;
+            CustomIconCorner(tmpX, tmpY, tmpIconX, tmpIconY);
+            const TPixelRect tmpRead = {tmpIconX, tmpIconY, tmpIconX + KCustomIconSize - 1,
+                                        tmpIconY + KCustomIconSize - 1};
+            tmpReads[tmpReadCount++] = tmpRead;
+            }
+        }
+    FillAround(aScreen, tmpArea, tmpSkip, tmpSkipCount, gLightColour);
     }
 
 // The page background at (0, 0); false when there is none. The light fill
@@ -589,7 +716,7 @@ void DrawPage(MFrameBuffer& aScreen)
         }
     const int tmpPage = gSession.iPage >= 0 && gSession.iPage < KPageCount ? gSession.iPage : 0;
     DrawPageText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
-    FillPageRect(aScreen, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1, gLightColour, 0);
+    FillPageLight(aScreen, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
         if (MenuEntry(gSession.iPage, tmpButton).iNextPage != 0)
