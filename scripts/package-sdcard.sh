@@ -3,7 +3,9 @@
 #   out/sdcard/Fieldmark/fieldmark            the program, built for the device
 #                                             (ARMv4T, static, scripts/device-build.sh)
 #   out/sdcard/Fieldmark/icons/*.bmp          menu icons, backgrounds, category icon
-#   out/sdcard/Fieldmark/Kestrel.ttf          the font, with its licence beside it
+#   out/sdcard/Fieldmark/Kestrel.ttf          the font, with its licence beside it, and its glyph atlas
+#   out/sdcard/Fieldmark/DejaVuSansCondensed.*  the same font and atlas under its own name: drawn with
+#                                             when Kestrel.ttf is replaced by a font that cannot serve
 #   out/sdcard/Fieldmark/Fieldmark.ini        default settings (rotation 0, timer off)
 #   out/sdcard/Fieldmark/Fieldmark.ini.example  settings with two custom categories
 #   out/sdcard/Fieldmark/licences/            musl's and FreeType's licences (both are in the program)
@@ -48,6 +50,11 @@ What to copy where
   that the program is /mnt/sdcard/Fieldmark/fieldmark on the device (the
   card's root is /mnt/sdcard/). Keep the folder's name and everything in it:
   icons/, Kestrel.ttf and Fieldmark.ini are read from there.
+
+  Kestrel.ttf may be replaced by another TrueType (.ttf) font; one that
+  cannot draw the menus (WOFF, CFF .otf, bitmap-only, symbol fonts) is
+  refused at start-up with a line in Fieldmark.log saying why, and the
+  menus are then drawn with DejaVuSansCondensed.ttf, kept beside it.
 
 How it starts
   The navigation application starts Fieldmark as one of its plug-ins, the
