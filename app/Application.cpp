@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/CExampleHandler.h"
+#include "app/CaptureSession.h"
 #include "app/CKeptCaptures.h"
 #include "app/FontChoice.h"
 #include "app/FontWarmUp.h"
@@ -147,8 +148,10 @@ void StartApplication()
     ComputeButtonGeometry();
     KeptCaptures().Load();
     WarmUpFonts();
-    // The pictures stored on the card are checked now, so that the first
-    // session draws them without hashing them.
+    // The pictures stored on the card are checked now (the loading screen's
+    // made when there is none), so that the first session draws them
+    // without decoding or hashing them.
+    PrepareLoadingScreen();
     CPictureStore::CheckFolder(KPictureStoreFolder);
     // The atlas of the font file is made only from a font file that serves.
     if (!tmpAtlasServes && tmpFontSource == EFontFromFontFile && gFonts.iTitle != nullptr &&

@@ -274,14 +274,32 @@ void HandScreenBack()
         }
     }
 
+namespace
+{
+// The loading screen's picture: the layout's page background, whole.
+void LoadingScreenPath(char* aPath, size_t aSize)
+    {
+    snprintf(aPath, aSize, "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
+    }
+}
+
+void PrepareLoadingScreen()
+    {
+    char tmpPath[512];
+    LoadingScreenPath(tmpPath, sizeof(tmpPath));
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    CPictureStore::Prepare(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(), PageImageRequest(tmpScreen, true),
+                           tmpScreen);
+    }
+
 void DrawLoadingScreen()
     {
     ForgetShownPage();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
-    snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
+    LoadingScreenPath(tmpPath, sizeof(tmpPath));
     // Drawn once a session, keeping no picture: from its stored device
-    // pixels, made from the file the first time.
+    // pixels (PrepareLoadingScreen makes them), else straight from the file.
     const bool tmpDrawn = CPictureStore::DrawPicture(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(),
                                                      PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr, 0);
     if (!tmpDrawn)

@@ -51,6 +51,10 @@ void EndSession();
 // Has the page drawn anew at the next pass (after a dialog drew over it).
 void RedrawPage();
 
+// At start-up, while the virtual screen holds nothing yet: makes the loading
+// screen's stored pixels when there are none good (dava/CPictureStore.h),
+// using the virtual screen to draw them, and leaves it cleared.
+void PrepareLoadingScreen();
 // The loading screen, drawn into the virtual screen and shown unturned.
 void DrawLoadingScreen();
 

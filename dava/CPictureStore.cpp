@@ -253,6 +253,68 @@ bool InImageOrder(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int 
     }
 }
 
+namespace
+{
+// Hashes the stored file open on aStored (its header read) a block at a
+// time, and vouches for it when the hash is its own. Closes aStored.
+bool CheckBody(int aStored, const uint32_t aHeader[EHeaderWords], const struct stat& aStat)
+    {
+    if (IsVouched(aStat))
+        {
+        close(aStored);
+        return true;
+        }
+    uint32_t tmpBlock[1024];
+    size_t tmpLeft = BodyBytes(aHeader);
+    uint32_t tmpHash = KContentHashStart;
+    while (tmpLeft > 0)
+        {
+        const size_t tmpWanted = tmpLeft < sizeof(tmpBlock) ? tmpLeft : sizeof(tmpBlock);
+        if (ReadWhole(aStored, tmpBlock, tmpWanted) != tmpWanted)
+            {
+            break;
+            }
+        tmpHash = HashContent(tmpHash, tmpBlock, tmpWanted);
+        tmpLeft -= tmpWanted;
+        }
+    close(aStored);
+    const bool tmpGood = tmpLeft == 0 && tmpHash == aHeader[EHash];
+    if (tmpGood)
+        {
+        Vouch(aStat);
+        }
+    return tmpGood;
+    }
+}
+
+namespace
+{
+// Writes a stored file whole (temporary name, sync, rename) and trusts it.
+bool WriteStored(const char* aFolder, const char* aName, const uint32_t aHeader[EHeaderWords], const void* aIndex,
+                 size_t aIndexBytes, const void* aRuns, size_t aRunBytes, const void* aPixels, size_t aPixelBytes)
+    {
+    // The folder is made on first use; a card that refuses it refuses the file too.
+    mkdir(TDevicePath(aFolder).Ptr(), 0755);
+    CDurableFile tmpFile;
+    bool tmpWritten = tmpFile.Open(aName) == 0 && tmpFile.Write(aHeader, EHeaderWords * sizeof(uint32_t)) == 0;
+    if (aIndexBytes > 0)
+        {
+        tmpWritten = tmpWritten && tmpFile.Write(aIndex, aIndexBytes) == 0 && tmpFile.Write(aRuns, aRunBytes) == 0;
+        }
+    tmpWritten = tmpWritten && tmpFile.Write(aPixels, aPixelBytes) == 0 && tmpFile.CommitReplacing() == 0;
+    struct stat tmpStored;
+    if (tmpWritten && stat(TDevicePath(aName).Ptr(), &tmpStored) == 0)
+        {
+        Vouch(tmpStored);
+        }
+    if (tmpWritten)
+        {
+        ++gSaves;
+        }
+    return tmpWritten;
+    }
+}
+
 void CPictureStore::SetLogWriter(void (*aWriter)(const char* aLine))
     {
     gLogWriter = aWriter;
@@ -390,26 +452,8 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
         }
     tmpHeader[EHash] = HashContent(tmpHash, aImage.iImageData, tmpPixelBytes);
 
-    // The folder is made on first use; a card that refuses it refuses the file too.
-    mkdir(TDevicePath(aFolder).Ptr(), 0755);
-    CDurableFile tmpFile;
-    bool tmpWritten = tmpFile.Open(tmpName) == 0 && tmpFile.Write(tmpHeader, sizeof(tmpHeader)) == 0;
-    if (tmpKeyed)
-        {
-        tmpWritten = tmpWritten && tmpFile.Write(aImage.iRunIndex, tmpIndexBytes) == 0 &&
-                     tmpFile.Write(aImage.iRuns, tmpRunBytes) == 0;
-        }
-    tmpWritten = tmpWritten && tmpFile.Write(aImage.iImageData, tmpPixelBytes) == 0 && tmpFile.CommitReplacing() == 0;
-    struct stat tmpStored;
-    if (tmpWritten && stat(TDevicePath(tmpName).Ptr(), &tmpStored) == 0)
-        {
-        Vouch(tmpStored);
-        }
-    if (tmpWritten)
-        {
-        ++gSaves;
-        }
-    return tmpWritten;
+    return WriteStored(aFolder, tmpName, tmpHeader, aImage.iRunIndex, tmpIndexBytes, aImage.iRuns, tmpRunBytes,
+                       aImage.iImageData, tmpPixelBytes);
     }
 
 bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
@@ -470,56 +514,92 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
         }
     if (tmpImage == nullptr)
         {
-        const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
-        struct stat tmpOpened;
-        if (tmpFile >= 0 && fstat(tmpFile, &tmpOpened) == 0)
-            {
-            tmpVersion = tmpOpened;
-            }
-        tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(tmpFile, aRequest, aReason, aReasonSize));
-        if (tmpImage != nullptr)
-            {
-            Save(aFolder, aPath, tmpVersion, aRequest, *tmpImage);
-            }
+        // Straight from the file, row by row, holding no image (Prepare
+        // makes the stored form).
+        return MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aFrameBuffer, aX, aY, aReason,
+                                   aReasonSize);
         }
-    const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
+    const bool tmpDrawn = tmpImage->Render(aFrameBuffer, aX, aY);
     delete tmpImage;
     return tmpDrawn;
     }
 
-namespace
-{
-// Hashes the stored file open on aStored (its header read) a block at a
-// time, and vouches for it when the hash is its own. Closes aStored.
-bool CheckBody(int aStored, const uint32_t aHeader[EHeaderWords], const struct stat& aStat)
+bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
+                            MFrameBuffer& aScratch)
     {
-    if (IsVouched(aStat))
+    struct stat tmpVersion;
+    char tmpName[KMaxDevicePathSize];
+    if (stat(aPath, &tmpVersion) != 0 || !S_ISREG(tmpVersion.st_mode) ||
+        !StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
         {
-        close(aStored);
+        return false;
+        }
+    int tmpStored = -1;
+    uint32_t tmpHeader[EHeaderWords];
+    struct stat tmpStoredStat;
+    const ELoadResult tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
+    if (tmpResult == EStoreUsed && CheckBody(tmpStored, tmpHeader, tmpStoredStat))
+        {
         return true;
         }
-    uint32_t tmpBlock[1024];
-    size_t tmpLeft = BodyBytes(aHeader);
-    uint32_t tmpHash = KContentHashStart;
-    while (tmpLeft > 0)
+    if (tmpResult == EStoreDamaged || tmpResult == EStoreUsed)
         {
-        const size_t tmpWanted = tmpLeft < sizeof(tmpBlock) ? tmpLeft : sizeof(tmpBlock);
-        if (ReadWhole(aStored, tmpBlock, tmpWanted) != tmpWanted)
-            {
-            break;
-            }
-        tmpHash = HashContent(tmpHash, tmpBlock, tmpWanted);
-        tmpLeft -= tmpWanted;
+        LogDamaged(tmpName);
         }
-    close(aStored);
-    const bool tmpGood = tmpLeft == 0 && tmpHash == aHeader[EHash];
-    if (tmpGood)
+    const unsigned int tmpWidth = aScratch.GetWidth();
+    const unsigned int tmpHeight = aScratch.GetHeight();
+    // Only a picture of the surface's own size covers every pixel.
+    unsigned char tmpBmp[26];
+    const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
+    const bool tmpHeaderRead = tmpFile >= 0 && ReadWhole(tmpFile, tmpBmp, sizeof(tmpBmp)) == sizeof(tmpBmp);
+    if (tmpFile >= 0)
         {
-        Vouch(aStat);
+        close(tmpFile);
         }
-    return tmpGood;
+    int32_t tmpBmpSize[2] = {0, 0};
+    memcpy(tmpBmpSize, tmpBmp + 18, sizeof(tmpBmpSize));
+    if (!tmpHeaderRead || tmpBmpSize[0] != static_cast<int32_t>(tmpWidth) ||
+        (tmpBmpSize[1] != static_cast<int32_t>(tmpHeight) && tmpBmpSize[1] != -static_cast<int32_t>(tmpHeight)) ||
+        !InImageOrder(aScratch, tmpWidth, tmpHeight))
+        {
+        return false;
+        }
+    // The surface filled with the key first: after the draw a pixel holds
+    // the key exactly when the picture left it undrawn (a drawn pixel never
+    // has the key's value), so a picture with no such pixel is the screen's
+    // memory as it stands, and that is its stored form.
+    const bool tmpKeyed = aRequest.iRed >= 0;
+    const uint16_t tmpKey = tmpKeyed ? static_cast<uint16_t>(MakeRGB565(static_cast<unsigned int>(aRequest.iRed),
+                                                                       static_cast<unsigned int>(aRequest.iGreen),
+                                                                       static_cast<unsigned int>(aRequest.iBlue)))
+                                     : 0;
+    uint16_t* tmpPixels = reinterpret_cast<uint16_t*>(aScratch.GetScreenBuffer());
+    const size_t tmpCount = static_cast<size_t>(tmpWidth) * tmpHeight;
+    for (size_t tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
+        {
+        tmpPixels[tmpAt] = tmpKey;
+        }
+    bool tmpWhole = MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aScratch, 0, 0, nullptr, 0);
+    for (size_t tmpAt = 0; tmpWhole && tmpKeyed && tmpAt < tmpCount; ++tmpAt)
+        {
+        tmpWhole = tmpPixels[tmpAt] != tmpKey;
+        }
+    bool tmpSaved = false;
+    if (tmpWhole)
+        {
+        const size_t tmpBytes = tmpCount * sizeof(uint16_t);
+        Describe(tmpVersion, aRequest, tmpHeader);
+        tmpHeader[EWidth] = tmpWidth;
+        tmpHeader[EHeight] = tmpHeight;
+        tmpHeader[EKey] = tmpKeyed ? tmpKey : 0xFFFFFFFFu;
+        tmpHeader[EPixels] = static_cast<uint32_t>(tmpCount);
+        tmpHeader[ERuns] = 0;
+        tmpHeader[EHash] = HashContent(KContentHashStart, tmpPixels, tmpBytes);
+        tmpSaved = WriteStored(aFolder, tmpName, tmpHeader, nullptr, 0, nullptr, 0, tmpPixels, tmpBytes);
+        }
+    memset(tmpPixels, 0, tmpCount * sizeof(uint16_t));
+    return tmpSaved;
     }
-}
 
 unsigned int CPictureStore::CheckFolder(const char* aFolder)
     {

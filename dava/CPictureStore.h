@@ -55,15 +55,25 @@ public:
                      const CImage& aImage);
 
     // Draws the BMP at aPath (a file-system path) on aFrameBuffer at
-    // (aX, aY) from its stored form, decoding it and storing it when there
-    // is none to use. A full-screen picture without undrawn pixels on a
-    // screen in the image's own column order is read straight into the
-    // screen's memory (and checked there before anything else is drawn).
-    // False, nothing drawn, when the BMP is missing or refused (aReason,
-    // aReasonSize bytes, says why) or does not lie wholly on the surface.
+    // (aX, aY) from its stored form, or straight from the BMP, row by row,
+    // when there is none to use (holding no image either way). A full-screen
+    // picture without undrawn pixels on a screen in the image's own column
+    // order is read straight into the screen's memory (and checked there
+    // before anything else is drawn). False, nothing drawn, when the BMP is
+    // missing or refused (aReason, aReasonSize bytes, says why) or does not
+    // lie wholly on the surface.
     static bool DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
                             MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
                             unsigned int aReasonSize);
+
+    // Makes the stored form of a BMP of aScratch's own size that DrawPicture
+    // reads straight into a screen, when there is none good: the BMP drawn
+    // on aScratch (filled with the colour key first, so that a picture that
+    // leaves pixels undrawn is told and not stored), and the screen's memory
+    // written out; nothing else is held. aScratch is left filled with zeros
+    // (its content at start-up, when this is called). True when a good
+    // stored form is there.
+    static bool Prepare(const char* aFolder, const char* aPath, const TImageRequest& aRequest, MFrameBuffer& aScratch);
 
     // Checks beforehand, a block at a time, the stored files in aFolder (as
     // many as can be trusted at once), so that drawing them later need not

@@ -3,7 +3,8 @@
 // of the BMP, or a stored file that is cut or damaged, is never drawn (the
 // BMP is decoded and the file made again, one log line for the damage); a
 // card that refuses the file costs only the file; a full-screen picture is
-// read straight into a screen in its own order.
+// stored from a scratch screen, holding no image, and read straight into a
+// screen in its own order.
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST_F(PictureStoreTest, CardThatRefusesTheFileCostsOnlyTheFile)
     EXPECT_TRUE(gLogged.empty());
     }
 
-TEST_F(PictureStoreTest, FullScreenPictureIsReadIntoTheScreenAndCheckedThere)
+TEST_F(PictureStoreTest, FullScreenPictureIsStoredFromAScratchScreenAndReadStraightIntoTheScreen)
     {
     const char KScreen[] = "/icons/screen.bmp";
     iRoot.WriteFile(KScreen, MakeBmp(48, 32, [](unsigned aX, unsigned aY) -> uint32_t {
@@ -224,8 +225,13 @@ TEST_F(PictureStoreTest, FullScreenPictureIsReadIntoTheScreenAndCheckedThere)
     TImageRequest tmpRequest = WhiteKey();
     tmpRequest.iMaxWidth = 48;
     tmpRequest.iMaxHeight = 32;
+    // Without a stored form: straight from the BMP, nothing stored.
     TColumnFrameBuffer tmpDecoded(48, 32);
     ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpDecoded, 0, 0, nullptr, 0));
+    EXPECT_TRUE(StoredFiles(iRoot).empty());
+    TColumnFrameBuffer tmpScratch(48, 32);
+    ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpScratch));
+    EXPECT_EQ(std::vector<uint16_t>(48 * 32, 0), Pixels(tmpScratch));
     const unsigned long tmpLoads = CPictureStore::Loads();
     TColumnFrameBuffer tmpRead(48, 32);
     ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRead, 0, 0, nullptr, 0));
@@ -250,6 +256,31 @@ TEST_F(PictureStoreTest, FullScreenPictureIsReadIntoTheScreenAndCheckedThere)
                                             0, nullptr, 0));
     }
 
+TEST_F(PictureStoreTest, PictureThatLeavesPixelsUndrawnOrDoesNotFillTheScreenIsNotStored)
+    {
+    TImageRequest tmpRequest = WhiteKey();
+    tmpRequest.iMaxWidth = 48;
+    tmpRequest.iMaxHeight = 32;
+    const struct
+        {
+        const char* iWhat;
+        std::string iBmp;
+        } KCases[] = {
+        {"a white pixel", MakeBmp(48, 32, [](unsigned aX, unsigned aY) -> uint32_t {
+             return aX == 20 && aY == 9 ? 0xFFFFFF : 0x204080;
+         })},
+        {"smaller than the screen", MakeBmp(40, 32, [](unsigned, unsigned) -> uint32_t { return 0x204080; })},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iWhat);
+        iRoot.WriteFile("/icons/screen.bmp", tmpCase.iBmp);
+        TColumnFrameBuffer tmpScratch(48, 32);
+        EXPECT_FALSE(CPictureStore::Prepare(KFolder, iRoot.HostPath("/icons/screen.bmp").c_str(), tmpRequest, tmpScratch));
+        EXPECT_TRUE(StoredFiles(iRoot).empty());
+        }
+    }
+
 TEST_F(PictureStoreTest, CheckedFileIsTrustedUntilItChanges)
     {
     const char KScreen[] = "/icons/screen.bmp";
@@ -260,7 +291,7 @@ TEST_F(PictureStoreTest, CheckedFileIsTrustedUntilItChanges)
     tmpRequest.iMaxHeight = 32;
     EXPECT_EQ(0u, CPictureStore::CheckFolder(KFolder));  // none stored yet
     TColumnFrameBuffer tmpScreen(48, 32);
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen));
     iRoot.WriteFile(std::string(KFolder) + "notes.txt", "not a stored picture");
     EXPECT_EQ(1u, CPictureStore::CheckFolder(KFolder));
     // Rewritten with a flipped pixel (new times): checked again, and refused.
@@ -271,9 +302,9 @@ TEST_F(PictureStoreTest, CheckedFileIsTrustedUntilItChanges)
     struct timespec tmpTimes[2] = {{12345, 0}, {12345, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, iRoot.HostPath(tmpStoredPath).c_str(), tmpTimes, 0));
     EXPECT_EQ(0u, CPictureStore::CheckFolder(KFolder));
-    // Drawn from the BMP again (the flip is seen), and made again.
+    // Made again (the flip is seen).
     gLogged.clear();
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpScreen));
     EXPECT_EQ(1u, gLogged.size());
     EXPECT_EQ(1u, CPictureStore::CheckFolder(KFolder));
     }
