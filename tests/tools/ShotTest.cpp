@@ -131,6 +131,57 @@ TEST(Shot, UprightImageForEveryLayout)
     }
 #endif
 
+#if defined(FIELDMARK_HAVE_PNG)
+TEST(Shot, AllWritesEveryScreenOfEveryLayoutAndOneSheet)
+    {
+    // Nine screens (loading, pages 1 to 7, the dialog) in each of the four
+    // layouts, portrait ones upright, and a sheet that holds them all.
+    TTempDir tmpOut;
+    ASSERT_EQ(0, RunShot({"--all", tmpOut.Path()}));
+    const struct
+        {
+        const char* iLayout;
+        unsigned int iWidth;
+        unsigned int iHeight;
+        unsigned int iYesX; // inside the dialog's YES above its text, as seen upright
+        unsigned int iYesY;
+        } KLayouts[] = {
+        {"320x240-landscape", 320, 240, 79, 179},
+        {"320x240-portrait", 240, 320, 59, 259},
+        {"480x272-landscape", 480, 272, 119, 211},
+        {"480x272-portrait", 272, 480, 67, 419},
+    };
+    unsigned long long tmpArea = 0;
+    for (const auto& tmpLayout : KLayouts)
+        {
+        for (const char* tmpScreen : {"loading", "page1", "page2", "page3", "page4", "page5", "page6", "page7", "dialog"})
+            {
+            const std::string tmpName = std::string(tmpLayout.iLayout) + "-" + tmpScreen + ".png";
+            unsigned int tmpWidth = 0;
+            unsigned int tmpHeight = 0;
+            std::vector<unsigned char> tmpRgb;
+            ASSERT_TRUE(ReadPng(tmpOut.Join(tmpName), tmpWidth, tmpHeight, tmpRgb)) << tmpName;
+            EXPECT_EQ(tmpLayout.iWidth, tmpWidth) << tmpName;
+            EXPECT_EQ(tmpLayout.iHeight, tmpHeight) << tmpName;
+            tmpArea += static_cast<unsigned long long>(tmpWidth) * tmpHeight;
+            if (std::string(tmpScreen) == "dialog")
+                {
+                // KRed (248, 0, 0), expanded by bit replication.
+                const unsigned char* tmpPixel = &tmpRgb[(tmpLayout.iYesY * tmpWidth + tmpLayout.iYesX) * 3];
+                EXPECT_EQ(255, tmpPixel[0]) << tmpName;
+                EXPECT_EQ(0, tmpPixel[1]) << tmpName;
+                EXPECT_EQ(0, tmpPixel[2]) << tmpName;
+                }
+            }
+        }
+    unsigned int tmpWidth = 0;
+    unsigned int tmpHeight = 0;
+    std::vector<unsigned char> tmpRgb;
+    ASSERT_TRUE(ReadPng(tmpOut.Join("contact-sheet.png"), tmpWidth, tmpHeight, tmpRgb));
+    EXPECT_GT(static_cast<unsigned long long>(tmpWidth) * tmpHeight, tmpArea);
+    }
+#endif
+
 TEST(Shot, BadUsage)
     {
     TTempDir tmpRoot;
@@ -142,6 +193,9 @@ TEST(Shot, BadUsage)
         {"--root", tmpRoot.Path(), "a.png", "b.png"},
         {"--root", tmpRoot.Path(), "--size", "a.png"},
         {"--root", "", "a.png"},
+        {"--all"},
+        {"--all", tmpRoot.Path(), "--root", tmpRoot.Path()},
+        {"--all", tmpRoot.Path(), "a.png"},
     };
     for (const auto& tmpCase : KCases)
         {

@@ -25,7 +25,9 @@ const TSimUsage KUsages[] = {
     {"tap", "tap --root DIR X Y, or tap --root DIR --button N|LABEL",
      "a press and a release at X, Y (screen pixels), or on button N (1 to 6, 7 Cancel) or the\n"
      "button with that label, where the root's layout and rotation put it"},
-    {"shot", "shot --root DIR OUT.png", "the screen as the user sees it, as a PNG"},
+    {"shot", "shot --root DIR OUT.png, or shot --all OUTDIR",
+     "the screen as the user sees it, as a PNG; --all: every page, the dialog and the loading\n"
+     "screen in every layout, and contact-sheet.png of them all"},
     {"demo", "demo [--out DIR] [--size 320x240|480x272] [--rotation 0..3]",
      "the whole story on a fresh temporary root: a PNG of every page shown, the POIs read back"},
     {"decode", "decode FILE... [--format csv|gpx|geojson|osm|ov2] [--no-merge] [--out FILE]",

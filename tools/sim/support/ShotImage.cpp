@@ -172,13 +172,25 @@ bool WriteScreenShot(const char* aPngPath, char* aError, int aErrorSize)
         {
         return false;
         }
+    return WritePngFile(aPngPath, tmpRgb.data(), tmpWidth, tmpHeight, aError, aErrorSize);
+#else
+    (void)aPngPath;
+    snprintf(aError, aErrorSize, "this build has no PNG support (libpng was not found)");
+    return false;
+#endif
+    }
+
+bool WritePngFile(const char* aPngPath, const unsigned char* aRgb, unsigned int aWidth, unsigned int aHeight,
+                  char* aError, int aErrorSize)
+    {
+#if defined(FIELDMARK_HAVE_PNG)
     FILE* tmpFile = fopen(aPngPath, "wb");
     if (tmpFile == nullptr)
         {
         snprintf(aError, aErrorSize, "cannot write %s: %s", aPngPath, strerror(errno));
         return false;
         }
-    const bool tmpEncoded = EncodePng(tmpFile, tmpRgb.data(), tmpWidth, tmpHeight);
+    const bool tmpEncoded = EncodePng(tmpFile, aRgb, aWidth, aHeight);
     const bool tmpClosed = fclose(tmpFile) == 0;
     if (!tmpEncoded || !tmpClosed)
         {
@@ -189,6 +201,9 @@ bool WriteScreenShot(const char* aPngPath, char* aError, int aErrorSize)
     return true;
 #else
     (void)aPngPath;
+    (void)aRgb;
+    (void)aWidth;
+    (void)aHeight;
     snprintf(aError, aErrorSize, "this build has no PNG support (libpng was not found)");
     return false;
 #endif

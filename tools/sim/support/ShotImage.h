@@ -21,6 +21,12 @@ bool ReadScreenShot(unsigned char* aRgb, size_t aRgbSize, unsigned int& aWidth, 
 // with a one-line reason in aError; a half-written file is removed.
 bool WriteScreenShot(const char* aPngPath, char* aError, int aErrorSize);
 
+// Writes aWidth x aHeight pixels of 8-bit red, green, blue to aPngPath (a
+// host path). Returns false with a one-line reason; a half-written file is
+// removed.
+bool WritePngFile(const char* aPngPath, const unsigned char* aRgb, unsigned int aWidth, unsigned int aHeight,
+                  char* aError, int aErrorSize);
+
 // RGB565 expanded to 8 bits per channel by bit replication.
 void ExpandRGB565(unsigned int aPixel, unsigned char* aRgb);
 
