@@ -171,6 +171,9 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     // A regular file stands in for the touch screen, so the records stay readable.
     unlink((HostPathUnder(tmpRoot, KTouchDevice)).c_str());
     WriteWholeFile(HostPathUnder(tmpRoot, KTouchDevice), "");
+    // The application (--app-pid 1) owns the screen: the window shows the
+    // frame buffer.
+    WriteWholeFile(HostPathUnder(tmpRoot, KUIRegistrationFile), std::string("\x01\0\0\0", 4));
 
     // A display of its own: a server that cannot take all of its listening
     // sockets (another server has that display) ends without naming it, and
@@ -255,6 +258,34 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
                                  std::to_string(tmpTop + 100) + " click 1";
     const int tmpClicked = tmpRead ? system(tmpClick.c_str()) : -1;
     const int tmpKeyed = system((tmpEnv + "xdotool key g").c_str());
+    // The screen handed back and a message flashed: the window shows the
+    // navigation application's map with the message's box.
+    WriteWholeFile(HostPathUnder(tmpRoot, KUIRegistrationFile), std::string(4, '\0'));
+    mkdir(HostPathUnder(tmpRoot, "/sim").c_str(), 0755);
+    WriteWholeFile(HostPathUnder(tmpRoot, "/sim/requests.log"), "FlashMessageV01|'Gatso 30 mph' saved |3000\n");
+    unsigned int tmpLand = 0;
+    unsigned int tmpBox = 0;
+    const auto tmpMapEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tmpRead && (tmpLand < KHalf || tmpBox == 0) && std::chrono::steady_clock::now() < tmpMapEnd)
+        {
+        TRgbImage tmpMap;
+        tmpLand = 0;
+        tmpBox = 0;
+        if (system((tmpEnv + "import -window root " + tmpShot).c_str()) == 0 && ReadPng(tmpShot, tmpMap))
+            {
+            for (unsigned int tmpY = 0; tmpY < tmpMap.iHeight; ++tmpY)
+                for (unsigned int tmpX = 0; tmpX < tmpMap.iWidth; ++tmpX)
+                    {
+                    const unsigned char* tmpPixel = tmpMap.At(tmpX, tmpY);
+                    tmpLand += tmpPixel[0] == 239 && tmpPixel[1] == 235 && tmpPixel[2] == 214 ? 1 : 0;
+                    tmpBox += tmpPixel[0] == 24 && tmpPixel[1] == 24 && tmpPixel[2] == 24 ? 1 : 0;
+                    }
+            }
+        if (tmpLand < KHalf || tmpBox == 0)
+            {
+            usleep(100000);
+            }
+        }
     // The window takes its events in order: once "q" has ended it, the
     // click and the "g" before it have been handled.
     system((tmpEnv + "xdotool key q").c_str());
@@ -275,6 +306,8 @@ TEST(SimWindow, ShowsTheFrameBufferAndTurnsClicksIntoTouches)
     EXPECT_EQ(tmpPress, tmpTouches.substr(0, 8));
     EXPECT_EQ(tmpRelease, tmpTouches.substr(tmpTouches.size() - 8));
     EXPECT_EQ(0, tmpKeyed);
+    EXPECT_GE(tmpLand, KHalf) << "the map's land";
+    EXPECT_GT(tmpBox, 0u) << "the flashed message's box";
     EXPECT_NE(std::string::npos, tmpGps.find(",V,")) << tmpGps;
     EXPECT_EQ(0, tmpExit);
     }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CPageSurface.h"
+#include "dava/MFont.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
 #include "tools/sim/SimCommands.h"
@@ -15,6 +18,7 @@
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"
 #include "tools/sim/support/SimDevices.h"
+#include "tools/sim/support/SimMapScreen.h"
 #include "tools/sim/support/SimProcess.h"
 
 #if defined(FIELDMARK_HAVE_SDL2)
@@ -27,7 +31,10 @@
 // and turns mouse presses, drags and releases into touch records. Unless
 // --app-pid names an application already running in the root, it starts the
 // application (fieldmark-sim run) and the simulated navigation application
-// (fieldmark-sim nav --serve) itself and ends them when it closes.
+// (fieldmark-sim nav --serve) itself and ends them when it closes. While
+// the screen is not the application's (before "Dropmark", after it hands
+// the screen back) the window shows what the navigation application would:
+// a plain map with each flashed message for as long as it was asked to last.
 //   D  send "Dropmark" (hands the screen to the application first)
 //   G  give or take away the GPS fix
 //   Q  or Escape, or closing the window: quit
@@ -126,6 +133,20 @@ void SendTouch(int aPressure, int aX, int aY)
         }
     }
 
+// The map screen's pixels as the window's picture.
+void MapToRgb(CPageSurface& aMap, std::vector<unsigned char>& aRgb)
+    {
+    const unsigned int tmpWidth = aMap.GetWidth();
+    for (unsigned int tmpY = 0; tmpY < aMap.GetHeight(); ++tmpY)
+        {
+        for (unsigned int tmpX = 0; tmpX < tmpWidth; ++tmpX)
+            {
+            ExpandRGB565(aMap.GetPixel(tmpX, tmpY),
+                         &aRgb[(static_cast<size_t>(tmpY) * tmpWidth + tmpX) * KShotBytesPerPixel]);
+            }
+        }
+    }
+
 void UpdateTitle(SDL_Window* aWindow, bool aFix, const char* aStatus)
     {
     char tmpTitle[256];
@@ -195,6 +216,9 @@ int RunWindow(const TWindowOptions& aOptions)
     WriteGpsSentence(tmpFix);
     UpdateTitle(tmpWindow, tmpFix, "");
     std::vector<unsigned char> tmpRgb(static_cast<size_t>(tmpWidth) * tmpHeight * KShotBytesPerPixel);
+    CPageSurface tmpMap(tmpWidth, tmpHeight);
+    MFont* tmpFont = MFont::CreateTrueTypeFont(KFontFile, 14);
+    CFlashFeed tmpFlashes;
     bool tmpPenDown = false;
     bool tmpQuit = false;
     const TMonotonicTime tmpEnd = aOptions.iQuitAfter > 0 ? MonotonicClock() + aOptions.iQuitAfter * 1000ULL : 0;
@@ -246,7 +270,15 @@ int RunWindow(const TWindowOptions& aOptions)
                     break;
                 }
             }
-        if (ReadScreenShot(tmpRgb.data(), tmpRgb.size(), tmpWidth, tmpHeight, tmpError, sizeof(tmpError)))
+        const TMonotonicTime tmpNow = MonotonicClock();
+        tmpFlashes.Poll(tmpNow);
+        if (ReadScreenOwner() != static_cast<int32_t>(tmpAppPid))
+            {
+            DrawMapScreen(tmpMap, tmpFont, tmpFlashes.Current(tmpNow));
+            MapToRgb(tmpMap, tmpRgb);
+            SDL_UpdateTexture(tmpTexture, nullptr, tmpRgb.data(), static_cast<int>(tmpWidth) * KShotBytesPerPixel);
+            }
+        else if (ReadScreenShot(tmpRgb.data(), tmpRgb.size(), tmpWidth, tmpHeight, tmpError, sizeof(tmpError)))
             {
             SDL_UpdateTexture(tmpTexture, nullptr, tmpRgb.data(), static_cast<int>(tmpWidth) * KShotBytesPerPixel);
             }
@@ -265,6 +297,7 @@ int RunWindow(const TWindowOptions& aOptions)
         SDL_Delay(30);
         }
     StopChildren(tmpChildren, aOptions.iRoot);
+    delete tmpFont;
     SDL_DestroyTexture(tmpTexture);
     SDL_DestroyRenderer(tmpRenderer);
     SDL_DestroyWindow(tmpWindow);
