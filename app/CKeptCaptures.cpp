@@ -183,8 +183,36 @@ void CKeptCaptures::Load()
     RewriteWhenDue();
     }
 
+CKeptCaptures::TSlot* CKeptCaptures::SameCameraSlot(const TCaptureRecord& aCapture)
+    {
+    for (TSlot& tmpSlot : iSlots)
+        {
+        if (tmpSlot.iInUse && IsCapturePending(tmpSlot.iRecord) && IsSameCamera(tmpSlot.iRecord, aCapture))
+            {
+            return &tmpSlot;
+            }
+        }
+    return nullptr;
+    }
+
 TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
     {
+    TSlot* tmpSame = SameCameraSlot(aCapture);
+    if (tmpSame != nullptr)
+        {
+        // The same camera again while its first capture waits: one POI,
+        // at the first capture's position; this capture is journaled as
+        // merged into it, and the first one goes out now.
+        TCaptureRecord tmpMerged = aCapture;
+        tmpMerged.iId = iNextId++;
+        tmpMerged.iState = ECaptureMerged;
+        snprintf(tmpMerged.iReason, sizeof(tmpMerged.iReason), "into %u", tmpSame->iRecord.iId);
+        tmpMerged.iTries = 0;
+        iJournal.Append(tmpMerged);
+        LogLine("%9d Capture %u is the same camera as kept capture %u: merged, one POI at its position\n", LogClock(),
+                tmpMerged.iId, tmpSame->iRecord.iId);
+        return tmpSame->iRecord;
+        }
     TSlot* tmpSlot = FreeSlot();
     TCaptureRecord& tmpRecord = tmpSlot != nullptr ? tmpSlot->iRecord : iOverflowRecord;
     tmpRecord = aCapture;
@@ -386,6 +414,8 @@ TSubmitResult CKeptCaptures::SubmitFirst(TCaptureRecord& aRecord, MTomTomCommuni
 
 TSubmitResult CKeptCaptures::Submit(TCaptureRecord& aRecord, const TSubmitRequest& aRequest)
     {
+    // Named before: an earlier submission may have stored it.
+    const bool tmpSentBefore = aRequest.iAgain || aRecord.iPoiName[0] != '\0';
     TSubmitResult tmpResult;
     if (!BeginSubmission(aRecord, aRequest, iTexts, tmpResult))
         {
@@ -394,7 +424,7 @@ TSubmitResult CKeptCaptures::Submit(TCaptureRecord& aRecord, const TSubmitReques
     // The name is on the card before the add: a program stopped before the
     // reply finds it there, and the next try looks for it.
     Note(aRecord);
-    const bool tmpStored = aRequest.iAgain && AlreadyInCategory(aRecord);
+    const bool tmpStored = tmpSentBefore && AlreadyInCategory(aRecord);
     if (tmpStored)
         {
         LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aRecord.iId);

@@ -53,7 +53,8 @@ public:
     // Makes aCapture a new kept capture (a new id, state kept, no tries) and
     // journals it. Returns the record to submit: the one held for later
     // tries, or, when all KMaxKept are taken, a copy that only the journal
-    // keeps.
+    // keeps. The same camera as a capture still waiting (IsSameCamera) is
+    // journaled as merged into it, and that capture is returned instead.
     TCaptureRecord& Keep(const TCaptureRecord& aCapture);
 
     // The first try of a capture just kept (the driver's own): sent on
@@ -107,6 +108,7 @@ private:
     static void TakeLoaded(const TCaptureRecord& aRecord, void* aContext);
     TSlot* SlotOf(const TCaptureRecord& aRecord);
     TSlot* FreeSlot();
+    TSlot* SameCameraSlot(const TCaptureRecord& aCapture);
     TSlot* DueSlot(int64_t aNow);
     int64_t RetryDelay(int32_t aTries) const;
     void JournalSlot(TSlot& aSlot);

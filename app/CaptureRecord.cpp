@@ -19,6 +19,7 @@ const int KColumnCountWithoutMap = 20;
 const char KStateKept[] = "kept";
 const char KStateStored[] = "stored";
 const char KStateFailed[] = "failed: ";
+const char KStateMerged[] = "merged: ";
 const char KKindStandard[] = "standard";
 const char KKindCustom[] = "custom";
 
@@ -252,10 +253,11 @@ bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aRe
         aRecord.iState = ECaptureStored;
         return true;
         }
-    const size_t tmpPrefix = sizeof(KStateFailed) - 1;
-    if (strncmp(aColumn.iText, KStateFailed, tmpPrefix) == 0 && aColumn.iLength > tmpPrefix)
+    const bool tmpMerged = strncmp(aColumn.iText, KStateMerged, sizeof(KStateMerged) - 1) == 0;
+    const size_t tmpPrefix = tmpMerged ? sizeof(KStateMerged) - 1 : sizeof(KStateFailed) - 1;
+    if ((tmpMerged || strncmp(aColumn.iText, KStateFailed, tmpPrefix) == 0) && aColumn.iLength > tmpPrefix)
         {
-        aRecord.iState = ECaptureFailed;
+        aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
         if (aColumn.iLength - tmpPrefix >= sizeof(aRecord.iReason))
             {
             aReason = "a failure reason longer than its field";
@@ -304,6 +306,120 @@ bool IsCapturePending(const TCaptureRecord& aRecord)
     return aRecord.iState == ECaptureFailed && strcmp(aRecord.iReason, KCaptureGaveUp) != 0;
     }
 
+namespace
+{
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long DaysFromCivil(long aYear, long aMonth, long aDay)
+    {
+    aYear -= aMonth <= 2 ? 1 : 0;
+    const long tmpEra = (aYear >= 0 ? aYear : aYear - 399) / 400;
+    const long tmpYearOfEra = aYear - tmpEra * 400;
+    const long tmpDayOfYear = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
+    const long tmpDayOfEra = tmpYearOfEra * 365 + tmpYearOfEra / 4 - tmpYearOfEra / 100 + tmpDayOfYear;
+    return tmpEra * 146097 + tmpDayOfEra - 719468;
+    }
+
+// aCount digits of aText as a number; -1 when one is not a digit.
+long Digits(const char* aText, int aCount)
+    {
+    long tmpValue = 0;
+    for (int tmpAt = 0; tmpAt < aCount; ++tmpAt)
+        {
+        if (aText[tmpAt] < '0' || aText[tmpAt] > '9')
+            {
+            return -1;
+            }
+        tmpValue = tmpValue * 10 + (aText[tmpAt] - '0');
+        }
+    return tmpValue;
+    }
+
+// A fix's time "20yymmdd hhmmss" in seconds; false for any other text.
+bool FixSeconds(const char* aTimestamp, long long& aSeconds)
+    {
+    if (strlen(aTimestamp) != 15 || aTimestamp[8] != ' ')
+        {
+        return false;
+        }
+    const long tmpYear = Digits(aTimestamp, 4);
+    const long tmpMonth = Digits(aTimestamp + 4, 2);
+    const long tmpDay = Digits(aTimestamp + 6, 2);
+    const long tmpHour = Digits(aTimestamp + 9, 2);
+    const long tmpMinute = Digits(aTimestamp + 11, 2);
+    const long tmpSecond = Digits(aTimestamp + 13, 2);
+    if (tmpYear < 0 || tmpMonth < 1 || tmpMonth > 12 || tmpDay < 1 || tmpDay > 31 || tmpHour < 0 || tmpMinute < 0
+        || tmpSecond < 0)
+        {
+        return false;
+        }
+    aSeconds = static_cast<long long>(DaysFromCivil(tmpYear, tmpMonth, tmpDay)) * 86400 + tmpHour * 3600
+               + tmpMinute * 60 + tmpSecond;
+    return true;
+    }
+
+// A coordinate text (degrees x 100000) as a number; false for any other text.
+bool FixDegrees(const char* aText, double& aDegrees)
+    {
+    char* tmpEnd = nullptr;
+    const double tmpValue = strtod(aText, &tmpEnd);
+    if (tmpEnd == aText || *tmpEnd != '\0')
+        {
+        return false;
+        }
+    aDegrees = tmpValue / 100000.0;
+    return true;
+    }
+
+// cos of an angle within a quarter turn, to 1e-5, without the maths library.
+double CosineNearZero(double aRadians)
+    {
+    const double tmpSquare = aRadians * aRadians;
+    return 1 - tmpSquare / 2 * (1 - tmpSquare / 12 * (1 - tmpSquare / 30 * (1 - tmpSquare / 56 * (1 - tmpSquare / 90))));
+    }
+
+// The square of the ground distance between two fixes in square metres
+// (flat within a few hundred metres); false when a fix does not read.
+bool FixDistanceSquare(const TCaptureRecord& aFirst, const TCaptureRecord& aNext, double& aSquare)
+    {
+    double tmpLatitudes[2];
+    double tmpLongitudes[2];
+    if (!FixDegrees(aFirst.iLatitude, tmpLatitudes[0]) || !FixDegrees(aNext.iLatitude, tmpLatitudes[1])
+        || !FixDegrees(aFirst.iLongitude, tmpLongitudes[0]) || !FixDegrees(aNext.iLongitude, tmpLongitudes[1])
+        || tmpLatitudes[0] < -90 || tmpLatitudes[0] > 90)
+        {
+        return false;
+        }
+    const double KMetresPerDegree = 111195.0;
+    const double KRadiansPerDegree = 3.14159265358979 / 180;
+    const double tmpNorth = (tmpLatitudes[1] - tmpLatitudes[0]) * KMetresPerDegree;
+    const double tmpEast =
+        (tmpLongitudes[1] - tmpLongitudes[0]) * KMetresPerDegree * CosineNearZero(tmpLatitudes[0] * KRadiansPerDegree);
+    aSquare = tmpNorth * tmpNorth + tmpEast * tmpEast;
+    return true;
+    }
+}
+
+bool IsSameCamera(const TCaptureRecord& aFirst, const TCaptureRecord& aNext)
+    {
+    if (aFirst.iKind != aNext.iKind || strcmp(aFirst.iCategory, aNext.iCategory) != 0
+        || aFirst.iTypeValue != aNext.iTypeValue || aFirst.iSpeedValue != aNext.iSpeedValue
+        || aFirst.iDirectionValue != aNext.iDirectionValue)
+        {
+        return false;
+        }
+    long long tmpFirstSeconds = 0;
+    long long tmpNextSeconds = 0;
+    double tmpSquare = 0;
+    if (!FixSeconds(aFirst.iTimestamp, tmpFirstSeconds) || !FixSeconds(aNext.iTimestamp, tmpNextSeconds)
+        || !FixDistanceSquare(aFirst, aNext, tmpSquare))
+        {
+        return false;
+        }
+    const long long tmpApart = tmpNextSeconds - tmpFirstSeconds;
+    return tmpApart >= -KMergeCaptureSeconds && tmpApart <= KMergeCaptureSeconds
+           && tmpSquare <= static_cast<double>(KMergeCaptureMetres) * KMergeCaptureMetres;
+    }
+
 int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
     {
     if (aOut == nullptr || aSize <= 0)
@@ -335,6 +451,9 @@ int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
             break;
         case ECaptureFailed:
             snprintf(tmpState, sizeof(tmpState), "%s%s", KStateFailed, aRecord.iReason[0] != '\0' ? aRecord.iReason : "?");
+            break;
+        case ECaptureMerged:
+            snprintf(tmpState, sizeof(tmpState), "%s%s", KStateMerged, aRecord.iReason[0] != '\0' ? aRecord.iReason : "?");
             break;
         default:
             snprintf(tmpState, sizeof(tmpState), "%s", KStateKept);

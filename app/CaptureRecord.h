@@ -20,7 +20,8 @@ enum ECaptureState
     {
     ECaptureKept,   // chosen, not stored yet
     ECaptureStored, // the navigation application has it
-    ECaptureFailed  // "AddPoiV01" refused it (iReason says why); "gave up" is final
+    ECaptureFailed, // "AddPoiV01" refused it (iReason says why); "gave up" is final
+    ECaptureMerged  // the same camera as a capture still kept (iReason: "into N"); that one is stored
     };
 
 const int KCaptureTextSize = 256;   // POI name, confirmation (as the submission's texts)
@@ -67,6 +68,16 @@ bool IsCaptureHeaderLine(const char* aLine, size_t aLength);
 // True while the capture still waits to be stored: kept, or failed for any
 // reason but "gave up".
 bool IsCapturePending(const TCaptureRecord& aRecord);
+
+// Two captures of one camera: the same kind, category, type, speed and
+// direction, made within KMergeCaptureMetres and KMergeCaptureSeconds (by their
+// GPS fixes) of each other. A driver who captures a camera again while the
+// first capture still waits (the device used to ask for that after a map
+// reload) gets one POI, at the first capture's position: the first press is
+// the nearer one to the camera.
+const int KMergeCaptureMetres = 100;
+const int KMergeCaptureSeconds = 5 * 60;
+bool IsSameCamera(const TCaptureRecord& aFirst, const TCaptureRecord& aNext);
 
 // Writes the record as one CSV line with its line feed into aOut (aSize
 // bytes). Fields holding ',', '"' or a blank at either end are quoted with

@@ -90,7 +90,7 @@ TEST(CaptureRecordTest, EveryFieldComesBackAsWritten)
         ECaptureState iState;
         const char* iReason;
         } KStates[] = {{ECaptureKept, ""}, {ECaptureStored, ""}, {ECaptureFailed, "status 2"},
-                       {ECaptureFailed, "gave up"}};
+                       {ECaptureFailed, "gave up"}, {ECaptureMerged, "into 3"}};
     for (const auto& tmpState : KStates)
         {
         tmpIn.iState = tmpState.iState;
@@ -177,4 +177,53 @@ TEST(CaptureRecordTest, LineThatDoesNotFitIsRefusedWhole)
     char tmpLine[64];
     EXPECT_EQ(-1, FormatCaptureLine(Example(), tmpLine, sizeof(tmpLine)));
     EXPECT_STREQ("", tmpLine);
+    }
+
+TEST(CaptureRecordTest, SameCameraIsTheSameChoiceNearbyAndSoonAfter)
+    {
+    // At 48.1 degrees north one unit (1e-5 degree) is 1.11 m north and 0.74 m east.
+    const struct
+        {
+        const char* iName;
+        const char* iLatitude;
+        const char* iLongitude;
+        const char* iTimestamp;
+        int iDirection;
+        int iType;
+        bool iSame;
+        } KCases[] = {
+        {"the same fix", "4811730", "1151667", "20940323 123519", 0, 1, true},
+        {"89 m north", "4811810", "1151667", "20940323 123519", 0, 1, true},
+        {"122 m north", "4811840", "1151667", "20940323 123519", 0, 1, false},
+        {"89 m east", "4811730", "1151787", "20940323 123519", 0, 1, true},
+        {"111 m west", "4811730", "1151517", "20940323 123519", 0, 1, false},
+        {"five minutes later", "4811730", "1151667", "20940323 124019", 0, 1, true},
+        {"five minutes and a second later", "4811730", "1151667", "20940323 124020", 0, 1, false},
+        {"four minutes earlier", "4811730", "1151667", "20940323 123119", 0, 1, true},
+        {"across midnight", "4811730", "1151667", "20940324 000100", 0, 1, false},
+        {"other side", "4811730", "1151667", "20940323 123519", 1, 1, false},
+        {"another type", "4811730", "1151667", "20940323 123519", 0, 2, false},
+        {"no time", "4811730", "1151667", "20000000 000000", 0, 1, false},
+        {"no position", "", "1151667", "20940323 123519", 0, 1, false},
+    };
+    const TCaptureRecord tmpFirst = Example();
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TCaptureRecord tmpNext = Example();
+        strcpy(tmpNext.iLatitude, tmpCase.iLatitude);
+        strcpy(tmpNext.iLongitude, tmpCase.iLongitude);
+        strcpy(tmpNext.iTimestamp, tmpCase.iTimestamp);
+        tmpNext.iDirectionValue = tmpCase.iDirection;
+        tmpNext.iTypeValue = tmpCase.iType;
+        EXPECT_EQ(tmpCase.iSame, IsSameCamera(tmpFirst, tmpNext));
+        }
+    TCaptureRecord tmpMidnight = Example();
+    strcpy(tmpMidnight.iTimestamp, "20940323 235900");
+    TCaptureRecord tmpAfter = tmpMidnight;
+    strcpy(tmpAfter.iTimestamp, "20940324 000100");
+    EXPECT_TRUE(IsSameCamera(tmpMidnight, tmpAfter));
+    TCaptureRecord tmpCustom = Example();
+    strcpy(tmpCustom.iCategory, "Speedtraps");
+    EXPECT_FALSE(IsSameCamera(tmpFirst, tmpCustom));
     }

@@ -468,3 +468,44 @@ TEST_F(KeptCaptureTest, CaptureStoredInTheMapItWasMadeInIsNotAddedToTheNextMap)
     EXPECT_EQ(8u, iApp.iRoot.ReadFile("/mnt/sdcard/UK/Roadwatchcameras.ov2").size());
     EXPECT_EQ("/mnt/sdcard/A/", std::string(Journal()[1].iMapFolder));
     }
+
+TEST_F(KeptCaptureTest, SameCameraCapturedAgainAfterAFreshMapIsOnePoi)
+    {
+    // Tries wait long enough for the driver to capture again first.
+    KeptCaptures().SetTiming(CKeptCaptures::TTiming{8000, 16000, 10});
+    iApp.iRoot.MakeDir("/mnt/sdcard/Fresh");
+    iApp.iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
+    iApp.iRoot.WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", MakeBmp(22, 22, [](int, int) { return 0x3366CCu; }));
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest("SwitchMapV01|/mnt/sdcard/Fresh/")) << iApp.Log();
+    // Its reply taken (the harness's next "Dropmark" would have the reply's
+    // own file names).
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] {
+        const std::string tmpLog = iApp.Log();
+        const size_t tmpSwitch = tmpLog.find("Send Command SwitchMapV01");
+        return tmpSwitch != std::string::npos && tmpLog.find("Number of Fields", tmpSwitch) != std::string::npos;
+    }));
+    // "Reloading map... ": the driver captures the same camera again.
+    CaptureGatso30();
+    ASSERT_TRUE(WaitForState(1, ECaptureStored, 5)) << iApp.Log();
+    ASSERT_TRUE(WaitForState(2, ECaptureMerged)) << iApp.Log();
+    EXPECT_STREQ("into 1", Journal()[2].iReason);
+    ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Owner() == 0; }));
+    // Another camera at the same place (the other side) is a POI of its own.
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+    iApp.Tap(53, 65);
+    iApp.Tap(53, 65);
+    iApp.Tap(159, 65);
+    ASSERT_TRUE(WaitForState(3, ECaptureStored)) << iApp.Log();
+    usleep(500000);
+    const std::vector<std::string> tmpRequests = iApp.Requests();
+    EXPECT_EQ(2, Count(tmpRequests, "AddPoiV01|")) << iApp.Log();
+    EXPECT_EQ(2, Count(tmpRequests, "FlashMessageV01|'Gatso 30 mph' saved |3000"));
+    EXPECT_EQ(0, Count(tmpRequests, "FlashMessageV01|Failed"));
+    EXPECT_NE(std::string::npos,
+              iApp.Log().find("Capture 2 is the same camera as kept capture 1: merged, one POI at its position\n"));
+    EXPECT_EQ(1, Journal()[3].iDirectionValue);
+    }
