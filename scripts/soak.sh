@@ -125,14 +125,15 @@ tap_button() {
   "$sim" tap --root "$root" "$x" "$y" >/dev/null 2>&1 || true
 }
 
-# Captures whose latest journal line is neither stored nor given up.
+# Captures whose latest journal line is neither stored, given up nor merged
+# into another.
 pending() {
   [ -f "$journal" ] || { echo 0; return; }
   # The state column counted from the line's end, as the header places it:
   # the texts before it may hold quoted commas.
   awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "state") back = NF - i; next }
            { state[$1] = $(NF - back) }
-           END { n = 0; for (id in state) if (state[id] != "stored" && state[id] != "failed: gave up") n++; print n }' "$journal"
+           END { n = 0; for (id in state) if (state[id] != "stored" && state[id] != "failed: gave up" && state[id] !~ /^merged: /) n++; print n }' "$journal"
 }
 
 descriptors() { ls "/proc/$app_pid/fd" 2>/dev/null | wc -l; }
@@ -147,8 +148,10 @@ nav_start
 app_start
 for ((i = 0; i < captures; i++)); do
   key=$(printf '2094-03-23,%02d:%02d:%02d' $((i / 3600)) $((i / 60 % 60)) $((i % 60)))
-  printf '$GPRMC,%02d%02d%02d.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n' \
-    $((i / 3600)) $((i / 60 % 60)) $((i % 60)) >"$root/dev/gpspipe"
+  # Each capture at a place of its own (0.1 minute of latitude, 185 m, apart;
+  # the same place again only 10 minutes later): no two are the same camera.
+  printf '$GPRMC,%02d%02d%02d.000,A,48%02d.%d380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n' \
+    $((i / 3600)) $((i / 60 % 60)) $((i % 60)) $((i % 60)) $((i / 60 % 10)) >"$root/dev/gpspipe"
   roll=$((RANDOM % 100))
   fault=none
   if [ "$i" -gt 0 ]; then
