@@ -1,9 +1,13 @@
+// One capture as a journal line and back, and when two captures are one
+// camera.
 #include "app/CaptureRecord.h"
 
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "app/Ov2PoiScan.h"
 
 const char KCaptureGaveUp[] = "gave up";
 
@@ -308,21 +312,10 @@ bool IsCapturePending(const TCaptureRecord& aRecord)
 
 namespace
 {
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long DaysFromCivil(long aYear, long aMonth, long aDay)
-    {
-    aYear -= aMonth <= 2 ? 1 : 0;
-    const long tmpEra = (aYear >= 0 ? aYear : aYear - 399) / 400;
-    const long tmpYearOfEra = aYear - tmpEra * 400;
-    const long tmpDayOfYear = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
-    const long tmpDayOfEra = tmpYearOfEra * 365 + tmpYearOfEra / 4 - tmpYearOfEra / 100 + tmpDayOfYear;
-    return tmpEra * 146097 + tmpDayOfEra - 719468;
-    }
-
 // aCount digits of aText as a number; -1 when one is not a digit.
-long Digits(const char* aText, int aCount)
+int32_t Digits(const char* aText, int aCount)
     {
-    long tmpValue = 0;
+    int32_t tmpValue = 0;
     for (int tmpAt = 0; tmpAt < aCount; ++tmpAt)
         {
         if (aText[tmpAt] < '0' || aText[tmpAt] > '9')
@@ -334,68 +327,74 @@ long Digits(const char* aText, int aCount)
     return tmpValue;
     }
 
-// A fix's time "20yymmdd hhmmss" in seconds; false for any other text.
-bool FixSeconds(const char* aTimestamp, long long& aSeconds)
+// Seconds between two fixes' times "20yymmdd hhmmss" of one day, or of two
+// days in a row (a capture just after midnight); false for any other pair.
+bool SecondsApart(const char* aFirst, const char* aNext, int32_t& aSeconds)
     {
-    if (strlen(aTimestamp) != 15 || aTimestamp[8] != ' ')
+    if (strlen(aFirst) != 15 || strlen(aNext) != 15 || aFirst[8] != ' ' || aNext[8] != ' ')
         {
         return false;
         }
-    const long tmpYear = Digits(aTimestamp, 4);
-    const long tmpMonth = Digits(aTimestamp + 4, 2);
-    const long tmpDay = Digits(aTimestamp + 6, 2);
-    const long tmpHour = Digits(aTimestamp + 9, 2);
-    const long tmpMinute = Digits(aTimestamp + 11, 2);
-    const long tmpSecond = Digits(aTimestamp + 13, 2);
-    if (tmpYear < 0 || tmpMonth < 1 || tmpMonth > 12 || tmpDay < 1 || tmpDay > 31 || tmpHour < 0 || tmpMinute < 0
-        || tmpSecond < 0)
+    const int32_t tmpDays[2] = {Digits(aFirst, 8), Digits(aNext, 8)};
+    const int32_t tmpFirst = Digits(aFirst + 9, 2) * 3600 + Digits(aFirst + 11, 2) * 60 + Digits(aFirst + 13, 2);
+    const int32_t tmpNext = Digits(aNext + 9, 2) * 3600 + Digits(aNext + 11, 2) * 60 + Digits(aNext + 13, 2);
+    if (tmpDays[0] <= 20000000 || tmpDays[1] <= 20000000 || tmpFirst < 0 || tmpNext < 0
+        || Digits(aFirst + 9, 6) < 0 || Digits(aNext + 9, 6) < 0)
         {
         return false;
         }
-    aSeconds = static_cast<long long>(DaysFromCivil(tmpYear, tmpMonth, tmpDay)) * 86400 + tmpHour * 3600
-               + tmpMinute * 60 + tmpSecond;
+    if (tmpDays[0] == tmpDays[1])
+        {
+        aSeconds = tmpNext - tmpFirst;
+        return true;
+        }
+    // The next day: the first near midnight, the next just after it (on
+    // the first of a month: the next month; on the first of January: the
+    // next year's).
+    const int32_t tmpMonths[2] = {tmpDays[0] / 100, tmpDays[1] / 100};
+    const bool tmpFollows = tmpDays[1] % 100 != 1 ? tmpDays[1] == tmpDays[0] + 1
+                            : tmpMonths[1] % 100 == 1 ? tmpMonths[0] == tmpMonths[1] - 100 + 11
+                                                      : tmpMonths[0] == tmpMonths[1] - 1;
+    const bool tmpNextDay = tmpFollows && tmpFirst > 86400 - KMergeCaptureSeconds && tmpNext < KMergeCaptureSeconds;
+    aSeconds = tmpNextDay ? tmpNext + 86400 - tmpFirst : KMergeCaptureSeconds + 1;
     return true;
     }
 
-// A coordinate text (degrees x 100000) as a number; false for any other text.
-bool FixDegrees(const char* aText, double& aDegrees)
+// cos of a latitude in whole degrees (-90 to 90), times 1000, by Bhaskara's
+// approximation (within 0.002): no floating point, no maths library.
+int32_t CosineThousandths(int32_t aDegrees)
     {
-    char* tmpEnd = nullptr;
-    const double tmpValue = strtod(aText, &tmpEnd);
-    if (tmpEnd == aText || *tmpEnd != '\0')
+    const int32_t tmpSquare = aDegrees * aDegrees;
+    return (32400 - 4 * tmpSquare) * 1000 / (32400 + tmpSquare);
+    }
+
+// True when two fixes lie within KMergeCaptureMetres of each other on the
+// ground (flat within a few hundred metres); false when a fix does not read.
+bool FixesNearby(const TCaptureRecord& aFirst, const TCaptureRecord& aNext)
+    {
+    int32_t tmpLatitudes[2];
+    int32_t tmpLongitudes[2];
+    if (!Ov2Coordinate(aFirst.iLatitude, tmpLatitudes[0]) || !Ov2Coordinate(aNext.iLatitude, tmpLatitudes[1])
+        || !Ov2Coordinate(aFirst.iLongitude, tmpLongitudes[0]) || !Ov2Coordinate(aNext.iLongitude, tmpLongitudes[1])
+        || tmpLatitudes[0] < -9000000 || tmpLatitudes[0] > 9000000)
         {
         return false;
         }
-    aDegrees = tmpValue / 100000.0;
-    return true;
-    }
-
-// cos of an angle within a quarter turn, to 1e-5, without the maths library.
-double CosineNearZero(double aRadians)
-    {
-    const double tmpSquare = aRadians * aRadians;
-    return 1 - tmpSquare / 2 * (1 - tmpSquare / 12 * (1 - tmpSquare / 30 * (1 - tmpSquare / 56 * (1 - tmpSquare / 90))));
-    }
-
-// The square of the ground distance between two fixes in square metres
-// (flat within a few hundred metres); false when a fix does not read.
-bool FixDistanceSquare(const TCaptureRecord& aFirst, const TCaptureRecord& aNext, double& aSquare)
-    {
-    double tmpLatitudes[2];
-    double tmpLongitudes[2];
-    if (!FixDegrees(aFirst.iLatitude, tmpLatitudes[0]) || !FixDegrees(aNext.iLatitude, tmpLatitudes[1])
-        || !FixDegrees(aFirst.iLongitude, tmpLongitudes[0]) || !FixDegrees(aNext.iLongitude, tmpLongitudes[1])
-        || tmpLatitudes[0] < -90 || tmpLatitudes[0] > 90)
+    // In decimetres: one unit (1e-5 degree) of latitude is 11.12 dm.
+    const int32_t KLimit = KMergeCaptureMetres * 10;
+    const int32_t tmpNorthUnits = tmpLatitudes[1] - tmpLatitudes[0];
+    const int32_t tmpEastUnits = tmpLongitudes[1] - tmpLongitudes[0];
+    if (tmpNorthUnits < -KLimit || tmpNorthUnits > KLimit || tmpEastUnits < -100 * KLimit || tmpEastUnits > 100 * KLimit)
         {
         return false;
         }
-    const double KMetresPerDegree = 111195.0;
-    const double KRadiansPerDegree = 3.14159265358979 / 180;
-    const double tmpNorth = (tmpLatitudes[1] - tmpLatitudes[0]) * KMetresPerDegree;
-    const double tmpEast =
-        (tmpLongitudes[1] - tmpLongitudes[0]) * KMetresPerDegree * CosineNearZero(tmpLatitudes[0] * KRadiansPerDegree);
-    aSquare = tmpNorth * tmpNorth + tmpEast * tmpEast;
-    return true;
+    const int32_t tmpNorth = tmpNorthUnits * 1112 / 100;
+    const int32_t tmpEast = tmpEastUnits * 1112 / 100 * CosineThousandths(tmpLatitudes[0] / 100000) / 1000;
+    if (tmpEast < -KLimit || tmpEast > KLimit)
+        {
+        return false;
+        }
+    return tmpNorth * tmpNorth + tmpEast * tmpEast <= KLimit * KLimit;
     }
 }
 
@@ -407,17 +406,9 @@ bool IsSameCamera(const TCaptureRecord& aFirst, const TCaptureRecord& aNext)
         {
         return false;
         }
-    long long tmpFirstSeconds = 0;
-    long long tmpNextSeconds = 0;
-    double tmpSquare = 0;
-    if (!FixSeconds(aFirst.iTimestamp, tmpFirstSeconds) || !FixSeconds(aNext.iTimestamp, tmpNextSeconds)
-        || !FixDistanceSquare(aFirst, aNext, tmpSquare))
-        {
-        return false;
-        }
-    const long long tmpApart = tmpNextSeconds - tmpFirstSeconds;
-    return tmpApart >= -KMergeCaptureSeconds && tmpApart <= KMergeCaptureSeconds
-           && tmpSquare <= static_cast<double>(KMergeCaptureMetres) * KMergeCaptureMetres;
+    int32_t tmpApart = 0;
+    return SecondsApart(aFirst.iTimestamp, aNext.iTimestamp, tmpApart) && tmpApart >= -KMergeCaptureSeconds
+           && tmpApart <= KMergeCaptureSeconds && FixesNearby(aFirst, aNext);
     }
 
 int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
