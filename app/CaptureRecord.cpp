@@ -327,37 +327,31 @@ int32_t Digits(const char* aText, int aCount)
     return tmpValue;
     }
 
-// Seconds between two fixes' times "20yymmdd hhmmss" of one day, or of two
-// days in a row (a capture just after midnight); false for any other pair.
-bool SecondsApart(const char* aFirst, const char* aNext, int32_t& aSeconds)
+// The second of the day of a fix's time "20yymmdd hhmmss"; -1 for any other
+// text.
+int32_t SecondOfDay(const char* aTimestamp)
     {
-    if (strlen(aFirst) != 15 || strlen(aNext) != 15 || aFirst[8] != ' ' || aNext[8] != ' ')
+    if (strlen(aTimestamp) != 15 || aTimestamp[8] != ' ' || Digits(aTimestamp, 8) < 0)
         {
-        return false;
+        return -1;
         }
-    const int32_t tmpDays[2] = {Digits(aFirst, 8), Digits(aNext, 8)};
-    const int32_t tmpFirst = Digits(aFirst + 9, 2) * 3600 + Digits(aFirst + 11, 2) * 60 + Digits(aFirst + 13, 2);
-    const int32_t tmpNext = Digits(aNext + 9, 2) * 3600 + Digits(aNext + 11, 2) * 60 + Digits(aNext + 13, 2);
-    if (tmpDays[0] <= 20000000 || tmpDays[1] <= 20000000 || tmpFirst < 0 || tmpNext < 0
-        || Digits(aFirst + 9, 6) < 0 || Digits(aNext + 9, 6) < 0)
-        {
-        return false;
-        }
-    if (tmpDays[0] == tmpDays[1])
-        {
-        aSeconds = tmpNext - tmpFirst;
-        return true;
-        }
-    // The next day: the first near midnight, the next just after it (on
-    // the first of a month: the next month; on the first of January: the
-    // next year's).
-    const int32_t tmpMonths[2] = {tmpDays[0] / 100, tmpDays[1] / 100};
-    const bool tmpFollows = tmpDays[1] % 100 != 1 ? tmpDays[1] == tmpDays[0] + 1
-                            : tmpMonths[1] % 100 == 1 ? tmpMonths[0] == tmpMonths[1] - 100 + 11
-                                                      : tmpMonths[0] == tmpMonths[1] - 1;
-    const bool tmpNextDay = tmpFollows && tmpFirst > 86400 - KMergeCaptureSeconds && tmpNext < KMergeCaptureSeconds;
-    aSeconds = tmpNextDay ? tmpNext + 86400 - tmpFirst : KMergeCaptureSeconds + 1;
-    return true;
+    const int32_t tmpHours = Digits(aTimestamp + 9, 2);
+    const int32_t tmpMinutes = Digits(aTimestamp + 11, 2);
+    const int32_t tmpSeconds = Digits(aTimestamp + 13, 2);
+    return tmpHours < 0 || tmpMinutes < 0 || tmpSeconds < 0 ? -1 : tmpHours * 3600 + tmpMinutes * 60 + tmpSeconds;
+    }
+
+// True when two fixes were taken on one day within KMergeCaptureSeconds of
+// each other. (Two captures either side of midnight count as apart: rare
+// enough that two POIs for one camera then are the lesser evil than date
+// arithmetic on the device.)
+bool FixesSoonAfter(const char* aFirst, const char* aNext)
+    {
+    const int32_t tmpFirst = SecondOfDay(aFirst);
+    const int32_t tmpNext = SecondOfDay(aNext);
+    const int32_t tmpApart = tmpNext - tmpFirst;
+    return tmpFirst >= 0 && tmpNext >= 0 && memcmp(aFirst, aNext, 8) == 0 && tmpApart >= -KMergeCaptureSeconds
+           && tmpApart <= KMergeCaptureSeconds;
     }
 
 // cos of a latitude in whole degrees (-90 to 90), times 1000, by Bhaskara's
@@ -406,9 +400,7 @@ bool IsSameCamera(const TCaptureRecord& aFirst, const TCaptureRecord& aNext)
         {
         return false;
         }
-    int32_t tmpApart = 0;
-    return SecondsApart(aFirst.iTimestamp, aNext.iTimestamp, tmpApart) && tmpApart >= -KMergeCaptureSeconds
-           && tmpApart <= KMergeCaptureSeconds && FixesNearby(aFirst, aNext);
+    return FixesSoonAfter(aFirst.iTimestamp, aNext.iTimestamp) && FixesNearby(aFirst, aNext);
     }
 
 int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
