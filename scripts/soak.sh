@@ -1,8 +1,13 @@
 #!/bin/bash
 # Soak run: many captures through the simulated devices with faults drawn at
-# random between them (a refused add, a garbled reply, a silent peer, a full
-# card, the program killed with SIGKILL at a random moment, in the middle of
-# a choice, of a submission or of a resubmission, and started again). At the
+# random between them (a refused add, a garbled reply, a silent peer, a
+# refused device id, a peer that answers only after the time-out, a full
+# card, a nearly full card, the program started again with another map, the
+# program killed with SIGKILL at a random moment, in the middle of a choice,
+# of a submission or of a resubmission, and started again). The navigation
+# application is one serving process for the whole run, as on the device:
+# its "Dropmark"s carry its own pid and its own growing message ids, and its
+# faults are set while it runs. At the
 # end every capture the driver completed must be in the category file
 # exactly once and nothing else, and the program's open file descriptors and
 # resident memory must be where they were after it had served its first
@@ -33,7 +38,8 @@ root=$work/root
 card=$root/mnt/sdcard
 log=$card/Fieldmark/Fieldmark.log
 journal=$card/Fieldmark/captures.csv
-category=$card/Map/Roadwatchcameras.ov2
+maps=(Map Map2)
+map_now=0
 app_pid=0
 nav_pid=0
 mounted=0
@@ -50,6 +56,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$sim" init --root "$root" >/dev/null
+mkdir -p "$card/Map2"
 
 # The full card: the card's files on a tmpfs with a little room to spare,
 # filled up for one capture.
@@ -78,6 +85,21 @@ nav_start() {
   "$sim" nav --root "$root" --serve --poll-ms 5 "$@" >>"$work/nav.out" 2>&1 &
   nav_pid=$!
   wait_for "[ -s '$root/sim/nav.pid' ]" 10
+}
+
+# The serving navigation application's faults from now on (none: answers
+# everything).
+nav_set() {
+  "$sim" nav --root "$root" --set "$@" >>"$work/nav.out" 2>&1
+}
+
+# The program started again with the other map folder the current one (the
+# program reads the map folder once a run).
+switch_map() {
+  app_kill
+  map_now=$((1 - map_now))
+  printf '\0\0\0\0/mnt/sdcard/%s/\0' "${maps[$map_now]}" >"$card/CurrentMap.dat"
+  app_start
 }
 
 nav_stop() {
@@ -141,6 +163,7 @@ resident_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null
 
 declare -A completed=()
 faults_fail=0 faults_garbled=0 faults_silent=0 faults_kill=0 faults_full=0 cut_short=0
+faults_id=0 faults_late=0 faults_map=0 faults_nearly=0
 first_fds=0 first_rss=0 served=0 measured=0
 calm_from=$((captures * 7 / 10))
 
@@ -160,20 +183,38 @@ for ((i = 0; i < captures; i++)); do
     elif [ "$roll" -lt 18 ]; then fault=silent
     elif [ "$roll" -lt 24 ] && [ "$i" -lt "$calm_from" ]; then fault=kill
     elif [ "$roll" -lt 30 ] && [ "$mounted" = 1 ]; then fault=full
+    elif [ "$roll" -lt 34 ]; then fault=id
+    elif [ "$roll" -lt 38 ]; then fault=late
+    elif [ "$roll" -lt 41 ] && [ "$i" -lt "$calm_from" ]; then fault=map
+    elif [ "$roll" -lt 45 ] && [ "$mounted" = 1 ]; then fault=nearly
     fi
   fi
   wait_quiet
   case $fault in
-    fail) nav_stop; nav_start --fail AddPoiV01=2; faults_fail=$((faults_fail + 1)) ;;
-    garbled) nav_stop; nav_start --reply 'AddPoiV01=done|'; faults_garbled=$((faults_garbled + 1)) ;;
-    silent) nav_stop; nav_start --silent AddPoiV01; faults_silent=$((faults_silent + 1)) ;;
+    fail) nav_set --fail AddPoiV01=2; faults_fail=$((faults_fail + 1)) ;;
+    garbled) nav_set --reply 'AddPoiV01=done|'; faults_garbled=$((faults_garbled + 1)) ;;
+    silent) nav_set --silent AddPoiV01; faults_silent=$((faults_silent + 1)) ;;
+    # The device id refused: the name holds "unknown" and is journaled all
+    # the same, so a kill before the add's reply cannot store it twice.
+    id) nav_set --fail GetUniqueDeviceIdV01=-1; faults_id=$((faults_id + 1)) ;;
+    # Stored, but answered only after the program's time-out: the reply
+    # comes late, and the capture is found in its category file.
+    late) nav_set --slow AddPoiV01=2500; faults_late=$((faults_late + 1)) ;;
+    map) switch_map; faults_map=$((faults_map + 1)) ;;
     full) dd if=/dev/zero of="$card/filler" bs=4k 2>/dev/null || true; faults_full=$((faults_full + 1)) ;;
+    # A few dozen KB left: less than the run log may take.
+    nearly)
+      avail_kb=$(df -k --output=avail "$card" | tail -n 1 | tr -d ' ')
+      if [ "$avail_kb" -gt 48 ]; then
+        dd if=/dev/zero of="$card/filler" bs=4k count=$(( (avail_kb - 48) / 4 )) 2>/dev/null || true
+      fi
+      faults_nearly=$((faults_nearly + 1)) ;;
     kill) faults_kill=$((faults_kill + 1)) ;;
   esac
   # The driver: the screen handed over with "Dropmark", a page, three taps
   # (a type, a speed, a direction).
   dd if=/dev/zero of="$root/dev/fb" bs=2680 count=1 conv=notrunc 2>/dev/null
-  "$sim" nav --root "$root" --app-pid "$app_pid" --dropmark >/dev/null
+  "$sim" nav --root "$root" --app-pid "$app_pid" --dropmark --from-server >>"$work/nav.out" 2>&1
   if ! wait_for page_shown 15; then
     echo "soak: capture $i: no page shown (see $work)" >&2
     keep_work=1
@@ -211,10 +252,10 @@ for ((i = 0; i < captures; i++)); do
   completed[$key]=1
   served=$((served + 1))
   case $fault in
-    fail|garbled|silent) wait_quiet; nav_stop; nav_start ;;
+    fail|garbled|silent|id|late) wait_quiet; nav_set ;;
     # Back to a card with room; what could not be journaled is written
     # within a second.
-    full) wait_quiet; rm -f "$card/filler"; sleep 1.2 ;;
+    full|nearly) wait_quiet; rm -f "$card/filler"; sleep 1.2 ;;
   esac
   if [ "$served" = 100 ]; then
     wait_quiet
@@ -244,14 +285,17 @@ while IFS=, read -r _ _ _ _ _ _ _ _ _ date time _; do
   if [ -n "${found[$k]:-}" ]; then duplicates=$((duplicates + 1)); fi
   found[$k]=1
   if [ -z "${completed[$k]:-}" ]; then others=$((others + 1)); fi
-done < <("$sim" decode --no-merge "$category" | tail -n +2)
+done < <(for m in "${maps[@]}"; do
+           f=$card/$m/Roadwatchcameras.ov2
+           if [ -s "$f" ]; then "$sim" decode --no-merge "$f" | tail -n +2; fi
+         done)
 for k in "${!completed[@]}"; do
   if [ -z "${found[$k]:-}" ]; then lost=$((lost + 1)); fi
 done
 
 echo "soak: $captures captures (seed $seed): ${#completed[@]} completed by the driver, $cut_short cut short by a kill"
-echo "soak: faults: refused add $faults_fail, garbled reply $faults_garbled, silent peer $faults_silent, killed $faults_kill, full card $faults_full$([ "$mounted" = 1 ] || echo ' (needs root)')"
-echo "soak: in the category file: $stored POIs, duplicates $duplicates, lost $lost, others $others; still waiting $left"
+echo "soak: faults: refused add $faults_fail, garbled reply $faults_garbled, silent peer $faults_silent, refused device id $faults_id, late reply $faults_late, map change $faults_map, killed $faults_kill, full card $faults_full, nearly full card $faults_nearly$([ "$mounted" = 1 ] || echo ' (full cards need root)')"
+echo "soak: in the category files: $stored POIs, duplicates $duplicates, lost $lost, others $others; still waiting $left"
 if [ "$measured" = 1 ]; then
   echo "soak: the program that served the last $served captures: open descriptors $first_fds after its first hundred, $end_fds at the end; resident memory $first_rss KB, $end_rss KB"
 else

@@ -105,3 +105,30 @@ TEST_F(NavFaultOptionsTest, BadOptionsAreRefused)
         EXPECT_TRUE(WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 2);
         }
     }
+
+TEST_F(NavFaultOptionsTest, ServingNavTakesNewFaultsAndSendsItsOwnDropmarks)
+    {
+    Serve({});
+    const auto tmpRun = [&](const std::vector<std::string>& aOptions) {
+        std::vector<std::string> tmpArguments = {"nav", "--root", iRoot.Path()};
+        tmpArguments.insert(tmpArguments.end(), aOptions.begin(), aOptions.end());
+        return WaitChild(StartProgram(KSim, tmpArguments, ""));
+    };
+    EXPECT_EQ(Replied(0), Send("GetUniqueDeviceIdV01"));
+    ASSERT_EQ(0, tmpRun({"--set", "--fail", "GetUniqueDeviceIdV01=-1"}));
+    EXPECT_EQ(Replied(-1), Send("GetUniqueDeviceIdV01"));
+    ASSERT_EQ(0, tmpRun({"--set"}));
+    EXPECT_EQ(Replied(0), Send("GetUniqueDeviceIdV01"));
+    // Two "Dropmark"s from the serving process: its pid, ids 1 and 2.
+    ASSERT_EQ(0, tmpRun({"--app-pid", "4242", "--dropmark", "--from-server"}));
+    ASSERT_EQ(0, tmpRun({"--dropmark", "--from-server"}));
+    const std::string tmpBase = std::string(KSdkMessageFolder) + "nav.Fieldmark." + std::to_string(iServer);
+    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(tmpBase + ".1.message"));
+    EXPECT_TRUE(iRoot.Exists(tmpBase + ".1.finished"));
+    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(tmpBase + ".2.message"));
+    // Without a serving nav there is nobody to send it.
+    kill(iServer, SIGTERM);
+    waitpid(iServer, nullptr, 0);
+    iServer = -1;
+    EXPECT_EQ(1, tmpRun({"--dropmark", "--from-server"}));
+    }

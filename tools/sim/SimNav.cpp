@@ -7,11 +7,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
+#include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/SimCommands.h"
 #include "tools/sim/support/NavPeer.h"
@@ -36,6 +39,10 @@ const char KNavHelp[] =
     "  --pid N              the pid part of the Dropmark's file names (default: own pid)\n"
     "  --poll-ms N          interval between looks at the message folder (default 20)\n"
     "  --stop               tell a serving nav in DIR to end, and wait until it has\n"
+    "  --from-server        with --dropmark: the serving nav sends it, from its own pid\n"
+    "                       and with its own next message id, as a running one does\n"
+    "  --set [faults]       give a serving nav these --reply/--fail/--silent/--slow\n"
+    "                       options from now on (none: answer everything again)\n"
     "Files under DIR: sim/flash.log (flashed texts, one a line), sim/requests.log\n"
     "(every request), sim/nav.pid (while serving), and {map folder}{category}.ov2.\n";
 
@@ -52,6 +59,8 @@ struct TNavArguments
     bool iDropmark = false;
     bool iServe = false;
     bool iStop = false;
+    bool iFromServer = false;
+    bool iSet = false;
     double iTimeout = 0;
     std::string iAppName = "Fieldmark";
     long iDropmarkPid = -1;
@@ -162,6 +171,14 @@ int ParseArguments(CSimArguments& aArguments, TNavArguments& aOut)
             {
             aOut.iStop = true;
             }
+        else if (aArguments.Flag("--from-server"))
+            {
+            aOut.iFromServer = true;
+            }
+        else if (aArguments.Flag("--set"))
+            {
+            aOut.iSet = true;
+            }
         else if (aArguments.Root() || aArguments.Number("--app-pid", 0, INT32_MAX, aOut.iAppPid)
                  || aArguments.Number("--pid", 0, INT32_MAX, aOut.iDropmarkPid)
                  || aArguments.Number("--poll-ms", 1, 10000, aOut.iPollMs) || SilentOption(aArguments, aOut))
@@ -214,9 +231,17 @@ int ParseArguments(CSimArguments& aArguments, TNavArguments& aOut)
         {
         return aArguments.Exit();
         }
-    if (!aOut.iDropmark && !aOut.iServe && !aOut.iStop && aOut.iAppPid < 0)
+    if (!aOut.iDropmark && !aOut.iServe && !aOut.iStop && !aOut.iSet && aOut.iAppPid < 0)
         {
-        return aArguments.Refuse("nothing to do (give --dropmark, --serve, --stop or --app-pid)");
+        return aArguments.Refuse("nothing to do (give --dropmark, --serve, --set, --stop or --app-pid)");
+        }
+    if (aOut.iSet && (aOut.iServe || aOut.iStop || aOut.iDropmark))
+        {
+        return aArguments.Refuse("--set goes without --serve, --stop and --dropmark");
+        }
+    if (aOut.iFromServer && !aOut.iDropmark)
+        {
+        return aArguments.Refuse("--from-server goes with --dropmark");
         }
     if (aOut.iStop && (aOut.iDropmark || aOut.iServe))
         {
@@ -228,6 +253,90 @@ int ParseArguments(CSimArguments& aArguments, TNavArguments& aOut)
 bool Exists(const char* aDevicePath)
     {
     return access(TDevicePath(aDevicePath).Ptr(), F_OK) == 0;
+    }
+
+// Waits up to 10 s until a serving peer has taken aDevicePath (removed it).
+int WaitUntilTaken(const char* aDevicePath, const char* aWhat)
+    {
+    const TMonotonicTime tmpDeadline = MonotonicClock() + 10000;
+    while (Exists(aDevicePath))
+        {
+        if (MonotonicClock() > tmpDeadline || !Exists(KNavPidFile))
+            {
+            unlink(TDevicePath(aDevicePath).Ptr());
+            fprintf(stderr, "fieldmark-sim nav: no serving nav took the %s within 10 s\n", aWhat);
+            return KSimExitFailure;
+            }
+        usleep(2000);
+        }
+    return KSimExitOk;
+    }
+
+// Writes aText as aDevicePath whole (a temporary name, then a rename), for a
+// serving peer to take.
+int HandToServer(const char* aDevicePath, const std::string& aText, const char* aWhat)
+    {
+    if (!Exists(KNavPidFile))
+        {
+        fprintf(stderr, "fieldmark-sim nav: no serving nav in the root for the %s\n", aWhat);
+        return KSimExitFailure;
+        }
+    const std::string tmpTemporary = std::string(TDevicePath(aDevicePath).Ptr()) + ".new";
+    FILE* tmpFile = fopen(tmpTemporary.c_str(), "wb");
+    const bool tmpWritten = tmpFile != nullptr && fwrite(aText.data(), 1, aText.size(), tmpFile) == aText.size();
+    if (tmpFile != nullptr)
+        {
+        fclose(tmpFile);
+        }
+    if (!tmpWritten || rename(tmpTemporary.c_str(), TDevicePath(aDevicePath).Ptr()) != 0)
+        {
+        fprintf(stderr, "fieldmark-sim nav: cannot write %s in the root\n", aDevicePath);
+        return KSimExitFailure;
+        }
+    return WaitUntilTaken(aDevicePath, aWhat);
+    }
+
+// The lines of a file (none when it cannot be read).
+std::vector<std::string> ReadLines(const char* aDevicePath)
+    {
+    std::vector<std::string> tmpLines;
+    FILE* tmpFile = fopen(TDevicePath(aDevicePath).Ptr(), "rb");
+    if (tmpFile == nullptr)
+        {
+        return tmpLines;
+        }
+    char tmpLine[1024];
+    while (fgets(tmpLine, sizeof(tmpLine), tmpFile) != nullptr)
+        {
+        tmpLine[strcspn(tmpLine, "\n")] = '\0';
+        tmpLines.push_back(tmpLine);
+        }
+    fclose(tmpFile);
+    return tmpLines;
+    }
+
+// The serving peer's faults as "nav --set" wrote them: the options parsed
+// as on the command line, into aConfig (its name kept). False, leaving
+// aConfig as it was, when they do not parse.
+bool TakeFaults(const std::string& aRoot, TNavConfig& aConfig)
+    {
+    std::vector<std::string> tmpTokens = {"--root", aRoot, "--serve"};
+    const std::vector<std::string> tmpLines = ReadLines(KNavFaultsFile);
+    tmpTokens.insert(tmpTokens.end(), tmpLines.begin(), tmpLines.end());
+    std::vector<char*> tmpArgv;
+    for (std::string& tmpToken : tmpTokens)
+        {
+        tmpArgv.push_back(&tmpToken[0]);
+        }
+    TNavArguments tmpParsed;
+    CSimArguments tmpReader("nav", static_cast<int>(tmpArgv.size()), tmpArgv.data());
+    if (ParseArguments(tmpReader, tmpParsed) >= 0)
+        {
+        return false;
+        }
+    tmpParsed.iConfig.iName = aConfig.iName;
+    aConfig = tmpParsed.iConfig;
+    return true;
     }
 
 // Asks a serving peer to end and waits (up to 10 s) until its pid file is gone.
@@ -297,7 +406,7 @@ long FlashLogEnd()
     return stat(TDevicePath(KNavFlashLog).Ptr(), &tmpInfo) == 0 ? static_cast<long>(tmpInfo.st_size) : 0;
     }
 
-int Serve(const TNavArguments& aArguments)
+int Serve(const TNavArguments& aArguments, const std::string& aRoot)
     {
     unlink(TDevicePath(KNavStopFile).Ptr());
     mkdir(TDevicePath(KNavFolder).Ptr(), 0755);
@@ -314,13 +423,35 @@ int Serve(const TNavArguments& aArguments)
     tmpAction.sa_handler = OnStopSignal;
     sigaction(SIGTERM, &tmpAction, nullptr);
     sigaction(SIGINT, &tmpAction, nullptr);
-    CNavHandler tmpHandler(aArguments.iConfig);
+    // The faults may change while it serves ("nav --set"); its own
+    // "Dropmark"s go out from one layer, so that their ids count up.
+    std::unique_ptr<TNavConfig> tmpConfig(new TNavConfig(aArguments.iConfig));
+    std::unique_ptr<CNavHandler> tmpHandler(new CNavHandler(*tmpConfig));
+    std::unique_ptr<CTomTomFileLayer> tmpOwnLayer(CTomTomFileLayer::Create(
+        aArguments.iConfig.iName.c_str(), aArguments.iAppName.c_str(), static_cast<int>(getpid())));
     const TMonotonicTime tmpDeadline =
         aArguments.iTimeout > 0 ? MonotonicClock() + static_cast<TMonotonicTime>(aArguments.iTimeout) * 1000 : KNoDeadline;
     long tmpFlashOffset = FlashLogEnd();
     while (gStopSignal == 0 && !Exists(KNavStopFile) && MonotonicClock() < tmpDeadline)
         {
-        PollCommands(aArguments.iConfig.iName.c_str(), &tmpHandler);
+        if (Exists(KNavFaultsFile))
+            {
+            std::unique_ptr<TNavConfig> tmpNext(new TNavConfig(*tmpConfig));
+            if (TakeFaults(aRoot, *tmpNext))
+                {
+                tmpHandler.reset(new CNavHandler(*tmpNext));
+                tmpConfig = std::move(tmpNext);
+                }
+            unlink(TDevicePath(KNavFaultsFile).Ptr());
+            }
+        if (Exists(KNavDropmarkFile) && tmpOwnLayer != nullptr)
+            {
+            tmpOwnLayer->BeginRequest();
+            tmpOwnLayer->AddArgument("Dropmark");
+            delete tmpOwnLayer->Send(); // no reply ever comes to "Dropmark"
+            unlink(TDevicePath(KNavDropmarkFile).Ptr());
+            }
+        PollCommands(aArguments.iConfig.iName.c_str(), tmpHandler.get());
         PrintNewFlashes(tmpFlashOffset);
         usleep(static_cast<useconds_t>(aArguments.iPollMs) * 1000);
         }
@@ -356,6 +487,27 @@ int SimNav(int aArgc, char** aArgv)
         fprintf(stderr, "fieldmark-sim nav: cannot write %s in the root\n", KUIRegistrationFile);
         return KSimExitFailure;
         }
+    if (tmpArguments.iSet)
+        {
+        // Every option but the root and --set itself, one a line.
+        std::string tmpFaults;
+        for (int tmpAt = 0; tmpAt < aArgc; ++tmpAt)
+            {
+            if (strcmp(aArgv[tmpAt], "--root") == 0)
+                {
+                ++tmpAt;
+                }
+            else if (strcmp(aArgv[tmpAt], "--set") != 0)
+                {
+                tmpFaults += std::string(aArgv[tmpAt]) + "\n";
+                }
+            }
+        return HandToServer(KNavFaultsFile, tmpFaults, "faults");
+        }
+    if (tmpArguments.iDropmark && tmpArguments.iFromServer)
+        {
+        return HandToServer(KNavDropmarkFile, "", "Dropmark");
+        }
     if (tmpArguments.iDropmark)
         {
         const uint32_t tmpPid = tmpArguments.iDropmarkPid >= 0 ? static_cast<uint32_t>(tmpArguments.iDropmarkPid)
@@ -368,7 +520,7 @@ int SimNav(int aArgc, char** aArgv)
         }
     if (tmpArguments.iServe)
         {
-        return Serve(tmpArguments);
+        return Serve(tmpArguments, tmpReader.RootPath());
         }
     return KSimExitOk;
     }

@@ -16,6 +16,8 @@ const char KNavFlashLog[] = "/sim/flash.log";
 const char KNavRequestLog[] = "/sim/requests.log";
 const char KNavPidFile[] = "/sim/nav.pid";
 const char KNavStopFile[] = "/sim/nav.stop";
+const char KNavDropmarkFile[] = "/sim/nav.dropmark";
+const char KNavFaultsFile[] = "/sim/nav.faults";
 
 namespace
 {

@@ -17,6 +17,10 @@
 //   /sim/requests.log  every request received, its fields joined by '|'
 //   /sim/nav.pid       the serving process's id while it serves
 //   /sim/nav.stop      created by "nav --stop"; a serving peer ends on it
+//   /sim/nav.dropmark  created by "nav --dropmark --from-server"; the serving
+//                      peer sends "Dropmark" itself and removes it
+//   /sim/nav.faults    written by "nav --set ...": the serving peer's faults
+//                      from then on, one option a line; removed once taken
 // POIs go to "{map folder}{category}.ov2", the map folder read from
 // "/mnt/sdcard/CurrentMap.dat" as the application reads it.
 
@@ -25,6 +29,8 @@ extern const char KNavFlashLog[];
 extern const char KNavRequestLog[];
 extern const char KNavPidFile[];
 extern const char KNavStopFile[];
+extern const char KNavDropmarkFile[];
+extern const char KNavFaultsFile[];
 
 // Reply statuses of the simulated application besides 0.
 const int32_t KNavBadArguments = 1;
