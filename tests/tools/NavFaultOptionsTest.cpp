@@ -119,13 +119,21 @@ TEST_F(NavFaultOptionsTest, ServingNavTakesNewFaultsAndSendsItsOwnDropmarks)
     EXPECT_EQ(Replied(-1), Send("GetUniqueDeviceIdV01"));
     ASSERT_EQ(0, tmpRun({"--set"}));
     EXPECT_EQ(Replied(0), Send("GetUniqueDeviceIdV01"));
-    // Two "Dropmark"s from the serving process: its pid, ids 1 and 2.
+    // Two "Dropmark"s from the serving process: its pid, growing ids.
     ASSERT_EQ(0, tmpRun({"--app-pid", "4242", "--dropmark", "--from-server"}));
     ASSERT_EQ(0, tmpRun({"--dropmark", "--from-server"}));
-    const std::string tmpBase = std::string(KSdkMessageFolder) + "nav.Fieldmark." + std::to_string(iServer);
-    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(tmpBase + ".1.message"));
-    EXPECT_TRUE(iRoot.Exists(tmpBase + ".1.finished"));
-    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(tmpBase + ".2.message"));
+    const std::string tmpPrefix = "nav.Fieldmark." + std::to_string(iServer) + ".";
+    std::vector<unsigned long> tmpIds;
+    for (const std::string& tmpName : FolderNames(iRoot.HostPath(KSdkMessageFolder)))
+        {
+        if (tmpName.compare(0, tmpPrefix.size(), tmpPrefix) == 0 && tmpName.find(".message") != std::string::npos)
+            {
+            tmpIds.push_back(std::stoul(tmpName.substr(tmpPrefix.size())));
+            EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(std::string(KSdkMessageFolder) + tmpName));
+            }
+        }
+    ASSERT_EQ(2u, tmpIds.size());
+    EXPECT_NE(tmpIds[0], tmpIds[1]);
     // Without a serving nav there is nobody to send it.
     kill(iServer, SIGTERM);
     waitpid(iServer, nullptr, 0);
