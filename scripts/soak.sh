@@ -214,7 +214,11 @@ for ((i = 0; i < captures; i++)); do
   # The driver: the screen handed over with "Dropmark", a page, three taps
   # (a type, a speed, a direction).
   dd if=/dev/zero of="$root/dev/fb" bs=2680 count=1 conv=notrunc 2>/dev/null
-  "$sim" nav --root "$root" --app-pid "$app_pid" --dropmark --from-server >>"$work/nav.out" 2>&1
+  if ! "$sim" nav --root "$root" --app-pid "$app_pid" --dropmark --from-server >>"$work/nav.out" 2>&1; then
+    echo "soak: capture $i: the serving navigation application sent no Dropmark (see $work)" >&2
+    keep_work=1
+    exit 1
+  fi
   if ! wait_for page_shown 15; then
     echo "soak: capture $i: no page shown (see $work)" >&2
     keep_work=1
