@@ -69,6 +69,9 @@ protected:
         gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.ov2", KEmptyOv2);
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.bmp", "BM");
+        // No capture of an earlier test waits (the journal is gone): one
+        // still kept would take the next one of the same camera.
+        KeptCaptures().Load();
         iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
