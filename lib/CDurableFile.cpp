@@ -99,7 +99,10 @@ int CDurableFile::Open(const char* aDevicePath)
         iTemporary[0] = '\0';
         return iResult;
         }
-    iDescriptor = open(iTemporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A stale temporary file is removed, and so is a link under its name: the
+    // new one is created exclusively, never through a link.
+    unlink(iTemporary);
+    iDescriptor = open(iTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (iDescriptor < 0)
         {
         iTemporary[0] = '\0';

@@ -3,11 +3,13 @@
 // it (delete, directory checks).
 #include "lib/CFile.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/DescriptorIo.h"
 #include "lib/DeviceRoot.h"
 
 const char* ResolvePath(TString& aPath, char* aOut, int aSize)
@@ -191,4 +193,26 @@ int IsReadableDirectory(TString& aPath)
         return 0;
         }
     return access(tmpPath, R_OK) == 0 ? 1 : 0;
+    }
+
+int WriteNewFile(TString& aPath, const void* aData, int aLength)
+    {
+    char tmpPath[KMaxDevicePathSize];
+    ResolvePath(aPath, tmpPath, sizeof(tmpPath));
+    // A name that cannot be removed (a folder, say) makes the exclusive
+    // create fail: nothing else is ever written.
+    unlink(tmpPath);
+    const int tmpFile = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (tmpFile < 0)
+        {
+        return KErrGeneral;
+        }
+    const bool tmpWhole = aLength >= 0 && WriteWhole(tmpFile, aData, static_cast<size_t>(aLength))
+                          && fsync(tmpFile) == 0;
+    if (close(tmpFile) != 0 || !tmpWhole)
+        {
+        unlink(tmpPath);
+        return KErrShortWrite;
+        }
+    return KErrNone;
     }

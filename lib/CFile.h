@@ -53,4 +53,12 @@ const char* ResolvePath(TString& aPath, char* aOut, int aSize);
 int DeleteFile(TString& aPath);          // 0, or -1 (a missing file too)
 int IsReadableDirectory(TString& aPath); // 1 or 0
 
+// Writes aLength bytes of aData as the new file aPath and syncs it: whatever
+// stood under the name is removed first (a link is removed, never followed)
+// and the file is created exclusively without following links, so the bytes
+// can only ever land in a file of this name, never in one a link points at.
+// 0 when all is written and synced; -1 when the file could not be made;
+// -23 when the data could not be written whole (the file is then removed).
+int WriteNewFile(TString& aPath, const void* aData, int aLength);
+
 #endif

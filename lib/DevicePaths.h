@@ -28,6 +28,10 @@ constexpr char KModelIdFile[] = "/proc/vivadiviz/modelid";
 // The SDK message folder and the UI registration word kept in it.
 constexpr char KSdkMessageFolder[] = "/var/run/";
 constexpr char KUIRegistrationFile[] = "/var/run/uipidshm";
+// The end of the block of message ids in use (sdk/MessageIds.h): kept beside
+// the messages, since it guards against leftovers of the same boot, and
+// hidden, so that a listing of the folder shows only what the exchange holds.
+constexpr char KMessageIdMarkFile[] = "/var/run/.Fieldmark.ids";
 
 // The SD card: the navigation application's note of the current map folder
 // and the application folder with the program's own files.

@@ -1,15 +1,12 @@
-// The UI registration word in "/var/run/uipidshm": mapped shared, read and
-// written inside a window that survives the file being cut under the
-// mapping, and mapped again when the file is replaced.
+// The UI registration word in "/var/run/uipidshm": opened only when it is a
+// regular file of the word's size, read and written in place, and opened
+// again when the file is replaced.
 #include "lib/UIRegistration.h"
 
+#include <errno.h>
 #include <fcntl.h>
-#include <setjmp.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,91 +17,13 @@ namespace
 {
 const int KUIRegistrationSize = 4;
 
+// The open registration file, kept for the rest of the process. The word is
+// read and written with pread and pwrite at offset 0: every process that
+// opens the file shares it through the page cache, so a write by one is seen
+// by the next read of any other, as through a shared mapping; and a file that
+// another process cuts short (a creator's "wb" empties it before writing the
+// word again) only gives a short read, where a mapping would fault.
 int gUIDevice = -1;
-volatile int32_t* gUIWord = nullptr;
-// Set when the file opened but could not be mapped: the word is then never
-// touched, and the open is not retried on every ownership test.
-bool gUIMapFailed = false;
-
-// Another process may shorten the file under the mapping: a creator opens it
-// with "wb", which empties it before its 4 bytes are written, and a test or
-// tool may rewrite it the same way. A load or store through the mapping then
-// faults with SIGBUS, which would end the program. Each access runs inside a
-// window in which a fault jumps back out of the access; the access then
-// counts as not done (the word reads as 0, no owner, until the file is whole
-// again). The handler is set once, not around every access: an ownership
-// test runs several times a 25 ms pass, and two signal-action calls each time
-// cost more than the test itself. A fault outside the window goes to the
-// action that was there before, as if the handler had never been set.
-sigjmp_buf gWordFault;
-volatile sig_atomic_t gInWordAccess = 0;
-struct sigaction gPreviousBusAction;
-bool gBusCatcherSet = false;
-
-void OnWordFault(int aSignal, siginfo_t* aInfo, void*)
-    {
-    if (gInWordAccess != 0)
-        {
-        gInWordAccess = 0;
-        siglongjmp(gWordFault, 1);
-        }
-    sigaction(SIGBUS, &gPreviousBusAction, nullptr);
-    gBusCatcherSet = false;
-    // A fault comes again from the same instruction once this returns; a
-    // signal sent by a process is sent again.
-    if (aInfo == nullptr || aInfo->si_code <= 0)
-        {
-        raise(aSignal);
-        }
-    }
-
-bool CatchWordFaults()
-    {
-    if (gBusCatcherSet)
-        {
-        return true;
-        }
-    struct sigaction tmpCatch;
-    memset(&tmpCatch, 0, sizeof(tmpCatch));
-    tmpCatch.sa_sigaction = &OnWordFault;
-    // Not blocked in the handler, so the jump out needs no mask restored.
-    tmpCatch.sa_flags = SA_NODEFER | SA_SIGINFO;
-    sigemptyset(&tmpCatch.sa_mask);
-    gBusCatcherSet = sigaction(SIGBUS, &tmpCatch, &gPreviousBusAction) == 0;
-    return gBusCatcherSet;
-    }
-
-// True with the word in aValue; false when the file is shorter than the word.
-bool LoadWord(int32_t& aValue)
-    {
-    if (!CatchWordFaults())
-        {
-        return false;
-        }
-    volatile bool tmpLoaded = false;
-    if (sigsetjmp(gWordFault, 0) == 0)
-        {
-        gInWordAccess = 1;
-        aValue = *gUIWord;
-        gInWordAccess = 0;
-        tmpLoaded = true;
-        }
-    return tmpLoaded;
-    }
-
-void StoreWord(int32_t aValue)
-    {
-    if (!CatchWordFaults())
-        {
-        return;
-        }
-    if (sigsetjmp(gWordFault, 0) == 0)
-        {
-        gInWordAccess = 1;
-        *gUIWord = aValue;
-        gInWordAccess = 0;
-        }
-    }
 
 [[noreturn]] void FailUIRegistration()
     {
@@ -112,105 +31,144 @@ void StoreWord(int32_t aValue)
     exit(1);
     }
 
-void CreateUIRegistration()
+// Why the registration file was last left alone (null: it was not), so that
+// each reason is logged once, not at every ownership test.
+const char* gLastRefusal = nullptr;
+
+void LogLeftAlone(const char* aReason)
+    {
+    if (aReason != gLastRefusal)
+        {
+        gLastRefusal = aReason;
+        printf("uipid file left alone: %s\n", aReason);
+        }
+    }
+
+// Opens the registration file for reading and writing without following a
+// link and without blocking; the descriptor when it is a regular file of
+// exactly the word's size, else -1 with *aRefusal saying why when something
+// stood there (null, with errno kept, when nothing could be opened).
+int OpenWordFile(const char** aRefusal)
+    {
+    *aRefusal = nullptr;
+    const int tmpDevice = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (tmpDevice < 0)
+        {
+        if (errno == ELOOP)
+            {
+            *aRefusal = "a link, not followed";
+            }
+        else if (errno == EISDIR)
+            {
+            *aRefusal = "not a regular file of 4 bytes";
+            }
+        return -1;
+        }
+    struct stat tmpStat;
+    if (fstat(tmpDevice, &tmpStat) != 0 || !S_ISREG(tmpStat.st_mode) || tmpStat.st_size != KUIRegistrationSize)
+        {
+        *aRefusal = "not a regular file of 4 bytes";
+        }
+    if (*aRefusal != nullptr)
+        {
+        close(tmpDevice);
+        return -1;
+        }
+    return tmpDevice;
+    }
+
+// Makes the registration file new with the word 0 in it: whatever stood under
+// the name is removed first, and the file is created exclusively without
+// following a link, so the 4 bytes can only land in a file of that name.
+// Returns the read-write descriptor, or -1 when another process made the file
+// in the meantime; ends the program when it cannot be made.
+int CreateUIRegistration()
     {
     printf("Opening in MASTER mode\n");
-    FILE* tmpFile = fopen(TDevicePath(KUIRegistrationFile).Ptr(), "wb");
-    if (tmpFile == nullptr)
+    const TDevicePath tmpPath(KUIRegistrationFile);
+    unlink(tmpPath.Ptr());
+    const int tmpDevice = open(tmpPath.Ptr(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (tmpDevice < 0 && errno == EEXIST)
+        {
+        // Another process made it meanwhile: its file, looked at next time.
+        return -1;
+        }
+    const int32_t tmpZero = 0;
+    if (tmpDevice < 0 || pwrite(tmpDevice, &tmpZero, sizeof(tmpZero), 0) != static_cast<ssize_t>(sizeof(tmpZero)))
         {
         FailUIRegistration();
         }
-    const unsigned char tmpZero[KUIRegistrationSize] = {0, 0, 0, 0};
-    fwrite(tmpZero, 1, sizeof(tmpZero), tmpFile);
-    fclose(tmpFile);
-    }
-
-// A registration file shorter than the word would make every access through
-// the mapping fault (SIGBUS); it is padded with zero bytes to its 4 bytes.
-bool EnsureWordSize(int aDevice)
-    {
-    struct stat tmpStat;
-    if (fstat(aDevice, &tmpStat) != 0)
-        {
-        return false;
-        }
-    if (tmpStat.st_size >= KUIRegistrationSize)
-        {
-        return true;
-        }
-    return ftruncate(aDevice, KUIRegistrationSize) == 0;
+    return tmpDevice;
     }
 }
 
 void OpenUIRegistration(bool aMaster)
     {
-    bool tmpExists = false;
+    int tmpDevice = -1;
     if (!aMaster)
         {
-        FILE* tmpProbe = fopen(TDevicePath(KUIRegistrationFile).Ptr(), "rb");
-        if (tmpProbe != nullptr)
+        const char* tmpRefusal = nullptr;
+        tmpDevice = OpenWordFile(&tmpRefusal);
+        if (tmpRefusal != nullptr)
             {
-            fclose(tmpProbe);
+            // Another process's file, or something put there: never written,
+            // never used. The next ownership test looks again.
+            LogLeftAlone(tmpRefusal);
+            return;
+            }
+        if (tmpDevice >= 0)
+            {
             printf("Opening in SLAVE mode\n");
-            tmpExists = true;
+            }
+        else if (errno != ENOENT)
+            {
+            printf("Opening in MASTER mode\n");
+            FailUIRegistration();
             }
         }
-    if (!tmpExists)
-        {
-        CreateUIRegistration();
-        }
-    int tmpDevice = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR);
     if (tmpDevice < 0)
         {
-        FailUIRegistration();
+        tmpDevice = CreateUIRegistration();
         }
-    void* tmpMapping = MAP_FAILED;
-    if (EnsureWordSize(tmpDevice))
+    if (tmpDevice < 0)
         {
-        tmpMapping = mmap(nullptr, KUIRegistrationSize, PROT_READ | PROT_WRITE, MAP_SHARED, tmpDevice, 0);
-        }
-    if (tmpMapping == MAP_FAILED)
-        {
-        printf("Error: cannot map uipid file.\n");
-        close(tmpDevice);
-        gUIMapFailed = true;
         return;
         }
+    gLastRefusal = nullptr;
     gUIDevice = tmpDevice;
-    gUIWord = static_cast<volatile int32_t*>(tmpMapping);
     }
 
 int32_t GetUIOwner()
     {
-    if (gUIWord == nullptr && !gUIMapFailed)
+    if (gUIDevice < 0)
         {
         OpenUIRegistration(false);
         }
     int32_t tmpOwner = 0;
-    if (gUIWord == nullptr || !LoadWord(tmpOwner))
+    if (gUIDevice < 0 || pread(gUIDevice, &tmpOwner, sizeof(tmpOwner), 0) != static_cast<ssize_t>(sizeof(tmpOwner)))
         {
-        return 0;
+        return 0; // no registration, or a file cut short for the moment
         }
     return tmpOwner;
     }
 
 void SetUIOwner(int32_t aPid)
     {
-    if (gUIWord != nullptr)
+    if (gUIDevice >= 0)
         {
-        StoreWord(aPid);
+        pwrite(gUIDevice, &aPid, sizeof(aPid), 0);
         }
     }
 
 bool RefreshUIRegistration()
     {
-    if (gUIWord == nullptr)
+    if (gUIDevice < 0)
         {
         return false;
         }
     struct stat tmpNamed;
     struct stat tmpMapped;
-    if (stat(TDevicePath(KUIRegistrationFile).Ptr(), &tmpNamed) != 0 || fstat(gUIDevice, &tmpMapped) != 0)
+    if (lstat(TDevicePath(KUIRegistrationFile).Ptr(), &tmpNamed) != 0 || fstat(gUIDevice, &tmpMapped) != 0)
         {
         return false;
         }
@@ -244,15 +202,10 @@ bool WaitForUIOwner(int32_t aPid, int aMilliseconds)
 
 void CloseUIRegistration()
     {
-    if (gUIWord != nullptr)
-        {
-        munmap(const_cast<int32_t*>(gUIWord), KUIRegistrationSize);
-        gUIWord = nullptr;
-        }
     if (gUIDevice >= 0)
         {
         close(gUIDevice);
         gUIDevice = -1;
         }
-    gUIMapFailed = false;
+    gLastRefusal = nullptr;
     }

@@ -14,6 +14,7 @@
 #include "lib/SystemPath.h"
 #include "lib/TString.h"
 #include "sdk/CCsvArguments.h"
+#include "sdk/MessageIds.h"
 #include "sdk/SdkCommands.h"
 
 namespace
@@ -32,14 +33,21 @@ void CopyName(char* aTarget, const char* aSource)
     }
 
 // Builds "/var/run/" + the formatted file name into the shared system path
-// and returns it, or null when the whole path would not fit: a cut name
-// would name another file than the one the peer writes or reads.
+// and returns it, or null when the whole path would not fit (a cut name
+// would name another file than the one the peer writes or reads) or the
+// name could not be kept as it is.
 TString* BuildPath(const char* aFormat, const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
     {
     const int tmpNameLength = snprintf(nullptr, 0, aFormat, aSender, aReceiver, aPid, aId);
     TString& tmpPath = SystemPath(KMessageDirectory);
     if (tmpNameLength < 0 || tmpPath.Length() + tmpNameLength > CTomTomFileLayer::KPathSize - 1)
         {
+        return nullptr;
+        }
+    if (aSender[0] == '>' && aSender[1] == '>')
+        {
+        // The library's strings take text that starts with ">>" for their
+        // wide form: such a name would become another one on the way.
         return nullptr;
         }
     TStringBuffer<CTomTomFileLayer::KPathSize> tmpName;
@@ -61,7 +69,7 @@ int OpenRegularFile(TString& aPath, struct stat* aInfo)
     {
     char tmpResolved[KMaxDevicePathSize];
     ResolvePath(aPath, tmpResolved, sizeof(tmpResolved));
-    const int tmpFile = open(tmpResolved, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const int tmpFile = open(tmpResolved, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (tmpFile < 0)
         {
         return -1;
@@ -98,26 +106,36 @@ void ReadFirstLine(int aFile, char* aBuffer, int aSize)
     }
 
 // Reads the message at aPath into aArguments and parses it. Texts under
-// 1024 bytes use the list's inline buffer; longer ones get a heap buffer of
-// their size. False when the message is missing, not a regular file or
-// cannot be opened; the list is then left as it was.
-bool ReadMessage(TString& aPath, MArguments* aArguments)
+// 1024 bytes use the list's inline buffer; longer ones, up to the largest a
+// message may be, get a heap buffer of their size. A larger file is not read
+// at all (EReceiveTooLarge). EReceiveNoMessage when the message is missing,
+// not a regular file or cannot be opened; the list is then left as it was.
+// aSize gets the file's size.
+EReceiveResult ReadMessage(TString& aPath, MArguments* aArguments, int32_t* aSize)
     {
     struct stat tmpInfo;
+    *aSize = 0;
     const int tmpFile = OpenRegularFile(aPath, &tmpInfo);
     if (tmpFile < 0)
         {
-        return false;
+        return EReceiveNoMessage;
         }
-    const int64_t tmpNeeded = static_cast<int64_t>(tmpInfo.st_size) + 1;
+    *aSize = tmpInfo.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(tmpInfo.st_size);
+    if (*aSize > CTomTomFileLayer::KMaxMessageSize)
+        {
+        close(tmpFile);
+        aArguments->Reset();
+        return EReceiveTooLarge;
+        }
+    const int tmpNeeded = static_cast<int>(*aSize) + 1;
     int tmpReadSize = CTomTomFileLayer::KReadSize;
     bool tmpHaveBuffer = true;
     if (tmpNeeded >= CTomTomFileLayer::KReadSize)
         {
         // Allocate resets the list; without memory the list stays empty and
         // nothing is read.
-        tmpHaveBuffer = tmpNeeded <= INT32_MAX && aArguments->Allocate(static_cast<int>(tmpNeeded)) != 0;
-        tmpReadSize = static_cast<int>(tmpNeeded);
+        tmpHaveBuffer = aArguments->Allocate(tmpNeeded) != 0;
+        tmpReadSize = tmpNeeded;
         }
     else
         {
@@ -125,11 +143,12 @@ bool ReadMessage(TString& aPath, MArguments* aArguments)
         }
     if (tmpHaveBuffer)
         {
+        // A file that grew since fstat is still read no further than that.
         ReadFirstLine(tmpFile, aArguments->Buffer(), tmpReadSize);
         aArguments->Parse();
         }
     close(tmpFile);
-    return true;
+    return EReceiveRead;
     }
 }
 
@@ -151,7 +170,7 @@ CTomTomFileLayer* CTomTomFileLayer::Create(const char* aOwnName, const char* aPe
 
 CTomTomFileLayer::CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName,
                                    uint32_t aProcessId)
-    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0)
+    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0), iReplyId(0)
     {
     CopyName(iOwnName, aOwnName);
     CopyName(iPeerName, aPeerName);
@@ -173,7 +192,7 @@ void CTomTomFileLayer::BeginReply(MTomTomSession* aSession)
     iArguments->Reset();
     if (aSession != nullptr)
         {
-        iLastId = static_cast<int32_t>(static_cast<uint32_t>(SessionId(aSession)) - 1u);
+        iReplyId = SessionId(aSession);
         }
     }
 
@@ -184,33 +203,21 @@ int CTomTomFileLayer::AddArgument(const char* aText)
 
 MTomTomSession* CTomTomFileLayer::Send()
     {
-    iLastId = static_cast<int32_t>(static_cast<uint32_t>(iLastId) + 1u);
-    const uint32_t tmpId = static_cast<uint32_t>(iLastId);
+    const uint32_t tmpId = iReplyMode != 0 ? static_cast<uint32_t>(iReplyId) : NextMessageId();
+    iLastId = static_cast<int32_t>(tmpId);
     TString* tmpPath = BuildPath(KMessageFormat, iOwnName, iPeerName, iProcessId, tmpId);
-    CFile tmpFile;
-    if (tmpPath == nullptr || tmpFile.OpenWrite(*tmpPath) != KErrNone)
-        {
-        return nullptr;
-        }
     const char* tmpText = iArguments->Buffer();
-    // Flushed here so that a full or failing medium shows before the marker.
-    const bool tmpComplete = tmpFile.Write(tmpText, static_cast<int>(strlen(tmpText)) + 1) == KErrNone
-                             && fflush(tmpFile.Stream()) == 0 && ferror(tmpFile.Stream()) == 0;
-    tmpFile.Close();
-    if (!tmpComplete)
+    // Written whole and synced, or not at all: a short message must never get
+    // a marker, the peer would act on a cut command.
+    if (tmpPath == nullptr || WriteNewFile(*tmpPath, tmpText, static_cast<int>(strlen(tmpText)) + 1) != KErrNone)
         {
-        // A short message must never get a marker: the peer would act on a
-        // cut command. Take it away again and report the failure.
-        DeleteFile(*tmpPath);
         return nullptr;
         }
     tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
-    if (tmpPath == nullptr || tmpFile.OpenWrite(*tmpPath) != KErrNone)
+    if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != KErrNone)
         {
         return nullptr;
         }
-    tmpFile.Write(KMarkerText, sizeof(KMarkerText));
-    tmpFile.Close();
     if (iReplyMode != 0)
         {
         return nullptr;
@@ -242,7 +249,8 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
 
 void CTomTomFileLayer::Receive(MTomTomSession* aSession)
     {
-    iReplyFileRead = true;
+    iLastReceive = EReceiveNoSession;
+    iLastMessageSize = 0;
     if (aSession == nullptr)
         {
         iArguments->Reset();
@@ -253,20 +261,20 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         || !WaitForMarker(aSession, MonotonicClock() + ReplyTimeoutMilliseconds()))
         {
         // No file of that name can exist, or it did not come in time.
-        iReplyFileRead = false;
+        iLastReceive = EReceiveNoMarker;
         iArguments->Reset();
         delete aSession;
         return;
         }
     TString* tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
-    iReplyFileRead = tmpPath != nullptr && ReadMessage(*tmpPath, iArguments);
+    iLastReceive = tmpPath != nullptr ? ReadMessage(*tmpPath, iArguments, &iLastMessageSize) : EReceiveNoMessage;
     tmpPath = BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId, tmpId);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
         }
     tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
-    if (tmpPath != nullptr && iReplyFileRead)
+    if (tmpPath != nullptr && iLastReceive != EReceiveNoMessage)
         {
         // Something else under the message's name (a FIFO, say) is not ours
         // to remove.
@@ -309,4 +317,18 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
         DeleteFile(*tmpPath);
         }
     return true;
+    }
+
+void CTomTomFileLayer::Discard(const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
+    {
+    // The marker first: a peer never acts on a message without it.
+    const char* const tmpFormats[] = {KMarkerFormat, KMessageFormat};
+    for (const char* tmpFormat : tmpFormats)
+        {
+        TString* tmpPath = BuildPath(tmpFormat, aSender, aReceiver, aPid, aId);
+        if (tmpPath != nullptr)
+            {
+            DeleteFile(*tmpPath);
+            }
+        }
     }

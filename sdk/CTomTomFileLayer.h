@@ -18,7 +18,11 @@
 // own name); a request and its reply share pid and id. Only regular files
 // count as the peer's marker or message: anything else of that name (a FIFO,
 // a socket, a device any process may have put there) is never opened in a
-// way that could block, and never read.
+// way that could block, and never read; links are never followed. Files this
+// layer writes are made new under their name (whatever stood there removed,
+// then created exclusively), so they can never be written through a link.
+// A request's id comes from the process's one counter (sdk/MessageIds.h); a
+// reply carries the id of the message it answers.
 
 // A marker's text, written with its NUL: 8 bytes.
 constexpr char KMarkerText[] = "finish\n";
@@ -29,6 +33,13 @@ public:
     static constexpr int KNameSize = 256;
     static constexpr int KPathSize = 256;
     static constexpr int KReadSize = 1024;
+    // The largest message file read, its NUL included. The longest message
+    // the navigation application sends is the place description answering
+    // "GetLocationInfoExV01": some ten fields of names, a few hundred bytes.
+    // 4 KB leaves room for long names in any script (up to 4 bytes a
+    // character), while a runaway file costs no more memory than this.
+    // A larger one is removed unread (EReceiveTooLarge).
+    static constexpr int KMaxMessageSize = 4096;
 
     class CSession : public MTomTomSession
         {
@@ -51,6 +62,9 @@ public:
     // Waits at most the reply time-out (SdkCommands.h) for the marker.
     virtual void Receive(MTomTomSession* aSession);
     virtual bool Withdraw(MTomTomSession* aSession);
+    // Removes the marker and then the message aSender.aReceiver.aPid.aId
+    // unread.
+    static void Discard(const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId);
 
     const CTomTomFileLayer* AsFileLayer() const override { return this; }
     const char* OwnName() const { return iOwnName; }
@@ -70,6 +84,7 @@ private:
     int32_t iLastId;
     uint32_t iProcessId;
     uint32_t iReplyMode;
+    int32_t iReplyId; // the id a reply reuses (BeginReply)
     };
 
 #endif

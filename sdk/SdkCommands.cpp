@@ -15,6 +15,7 @@
 #include "lib/TString.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
+#include "sdk/ReplyMatching.h"
 
 char ReplyFields[KReplyFieldCount][KReplyFieldSize];
 
@@ -30,6 +31,10 @@ const int KMaxExchangeName = 255 - 9;
 TSdkLogWriter gLogWriter = nullptr;
 unsigned int gReplyTimeout = KReplyTimeoutMilliseconds;
 bool gLinkDown = false;
+// Commands that came in the place of a reply, for the next poll; requests
+// that gave up on their reply.
+CPendingCommand gPendingCommand;
+CAbandonedRequests gAbandonedRequests;
 
 void WriteSdkLog(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 
@@ -265,8 +270,40 @@ EReplyWait WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSessi
     return EReplyCame;
     }
 
+// One line for a message of aLayer's peer that was larger than a message can
+// be, and so was removed unread: "Reply nav.Fieldmark.812.7 of 5000 bytes
+// refused unread".
+void LogRefused(const char* aWhat, const CTomTomFileLayer* aLayer, uint32_t aId)
+    {
+    WriteSdkLog("%9d %s %s.%s.%u.%u of %d bytes refused unread\n", ClockStamp(), aWhat, aLayer->PeerName(),
+                aLayer->OwnName(), static_cast<unsigned int>(aLayer->ProcessId()), static_cast<unsigned int>(aId),
+                static_cast<int>(aLayer->LastMessageSize()));
+    }
+
+// True when aMarker is the late reply to a request that no longer waits: its
+// files are then removed unread (and logged the first time).
+bool TakeLateReply(const TMarkerName& aMarker)
+    {
+    bool tmpFirstSight = false;
+    if (!gAbandonedRequests.IsLateReply(aMarker.iProcessId, aMarker.iMessageId, &tmpFirstSight))
+        {
+        return false;
+        }
+    CTomTomFileLayer::Discard(aMarker.iSender, aMarker.iReceiver, aMarker.iProcessId, aMarker.iMessageId);
+    if (tmpFirstSight)
+        {
+        WriteSdkLog("%9d Late reply to request %u removed unread\n", ClockStamp(),
+                    static_cast<unsigned int>(aMarker.iMessageId));
+        }
+    return true;
+    }
+
 void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
     {
+    if (TakeLateReply(aMarker))
+        {
+        return;
+        }
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create(aMarker.iReceiver, aMarker.iSender,
                                                           static_cast<int>(aMarker.iProcessId));
     if (tmpLayer == nullptr)
@@ -293,8 +330,15 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
         return;
         }
     tmpLayer->Receive(tmpIncoming);
-    gLinkDown = false;
-    aHandler->HandleCommand(tmpLayer, tmpHandled);
+    if (tmpLayer->LastReceive() == EReceiveTooLarge)
+        {
+        LogRefused("Command", tmpLayer, aMarker.iMessageId);
+        }
+    else
+        {
+        gLinkDown = false;
+        aHandler->HandleCommand(tmpLayer, tmpHandled);
+        }
     delete tmpHandled;
     delete tmpLayer;
     }
@@ -386,6 +430,12 @@ bool ParseMarkerName(const char* aName, const char* aAppName, TMarkerName* aMark
         {
         return false;
         }
+    // A sender that starts with ">>" would be taken for the library's wide
+    // text when the names are built again, so its files could never be found.
+    if (tmpPartLengths[0] >= 2 && tmpParts[0][0] == '>' && tmpParts[0][1] == '>')
+        {
+        return false;
+        }
     if (tmpPartLengths[1] != strlen(aAppName) || strncasecmp(tmpParts[1], aAppName, tmpPartLengths[1]) != 0)
         {
         return false;
@@ -420,23 +470,91 @@ bool IsMarkerForApp(const char* aName, void* aAppName)
 
 namespace
 {
-// The message folder's scanner, kept from one poll to the next: the folder is
-// listed every few seconds while idle, and opening it anew each time (with
-// its listing buffer) cost more than all the rest of a look.
-CFileScanner* gFolderScanner = nullptr;
-TStringBuffer<CFileScanner::KPathCapacity> gFolderScannerPath;
-
-CFileScanner* MessageFolderScanner()
+// A scanner of the message folder, kept from one look to the next in
+// aScanner (aPath: the folder it lists): the folder is listed every few
+// seconds while idle, and opening it anew each time (with its listing
+// buffer) cost more than all the rest of a look. Made again when the folder's
+// path changed.
+CFileScanner* KeptFolderScanner(CFileScanner*& aScanner, TStringBuffer<CFileScanner::KPathCapacity>& aPath)
     {
     const TString& tmpPath = SystemPath(KMessageDirectory);
-    if (gFolderScanner != nullptr && tmpPath.Compare(gFolderScannerPath) == 0)
+    if (aScanner != nullptr && tmpPath.Compare(aPath) == 0)
         {
-        return gFolderScanner;
+        return aScanner;
         }
-    delete gFolderScanner;
-    gFolderScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
-    gFolderScannerPath.Copy(tmpPath);
-    return gFolderScanner;
+    delete aScanner;
+    aScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
+    aPath.Copy(tmpPath);
+    return aScanner;
+    }
+
+// The poll's scanner, and one of its own for the look for waiting commands:
+// a wait break may be asked while PollCommands is in the middle of its
+// listing.
+CFileScanner* gFolderScanner = nullptr;
+TStringBuffer<CFileScanner::KPathCapacity> gFolderScannerPath;
+CFileScanner* gWaitingScanner = nullptr;
+TStringBuffer<CFileScanner::KPathCapacity> gWaitingScannerPath;
+}
+
+namespace
+{
+// The marker a listed entry names, when it is a regular file of the form
+// PollCommands takes for aAppName.
+bool EntryMarker(const TFileScanEntry& aEntry, const char* aAppName, TMarkerName* aMarker)
+    {
+    if (aEntry.iIsRegularFile == 0)
+        {
+        return false; // a FIFO, socket or device under a marker's name
+        }
+    char tmpName[256];
+    const int tmpNameLength = aEntry.iNameLength < 255 ? aEntry.iNameLength : 255;
+    TString tmpView = aEntry.iPath->Right(tmpNameLength);
+    memcpy(tmpName, tmpView.Ptr(), static_cast<size_t>(tmpView.Length()));
+    tmpName[tmpView.Length()] = '\0';
+    return ParseMarkerName(tmpName, aAppName, aMarker);
+    }
+
+// Hands the command kept from a reply's place to aHandler, as if it had just
+// been read from its files.
+void HandlePendingCommand(MCommandHandlerInterface* aHandler)
+    {
+    uint32_t tmpId = 0;
+    CTomTomFileLayer* tmpLayer = gPendingCommand.Take(&tmpId);
+    MTomTomSession* tmpHandled = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(tmpId));
+    if (tmpLayer != nullptr && tmpHandled != nullptr)
+        {
+        gLinkDown = false;
+        aHandler->HandleCommand(tmpLayer, tmpHandled);
+        }
+    delete tmpHandled;
+    delete tmpLayer;
+    }
+
+// Remembers aLayer's request aId as one that no longer waits for its reply.
+void NoteAbandoned(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
+    {
+    const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
+    if (tmpFileLayer != nullptr)
+        {
+        gAbandonedRequests.Note(tmpFileLayer->ProcessId(), aId);
+        }
+    }
+
+// After a request's Receive: when what came in the reply's place is a
+// command, keeps it for the dispatcher and returns true (the wait goes on).
+bool KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
+    {
+    const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
+    if (tmpFileLayer == nullptr || aLayer->LastReceive() != EReceiveRead || aLayer->ArgumentCount() < 1
+        || !IsHandledCommand(aLayer->Argument(0)))
+        {
+        return false;
+        }
+    WriteSdkLog("%9d Command %s in the place of the reply to request %u %s\n", ClockStamp(), aLayer->Argument(0),
+                static_cast<unsigned int>(aId), gPendingCommand.IsEmpty() ? "kept for the next poll" : "dropped");
+    gPendingCommand.Keep(*tmpFileLayer, aLayer, aId);
+    return true;
     }
 }
 
@@ -446,7 +564,11 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
         {
         return;
         }
-    CFileScanner* tmpScanner = MessageFolderScanner();
+    if (!gPendingCommand.IsEmpty())
+        {
+        HandlePendingCommand(aHandler);
+        }
+    CFileScanner* tmpScanner = KeptFolderScanner(gFolderScanner, gFolderScannerPath);
     if (tmpScanner == nullptr)
         {
         return;
@@ -454,30 +576,13 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     tmpScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
     for (const TFileScanEntry* tmpEntry = tmpScanner->First(); tmpEntry != nullptr; tmpEntry = tmpScanner->Next())
         {
-        if (tmpEntry->iIsRegularFile == 0)
-            {
-            continue; // a FIFO, socket or device under a marker's name
-            }
-        char tmpName[256];
-        const int tmpNameLength = tmpEntry->iNameLength < 255 ? tmpEntry->iNameLength : 255;
-        TString tmpView = tmpEntry->iPath->Right(tmpNameLength);
-        memcpy(tmpName, tmpView.Ptr(), static_cast<size_t>(tmpView.Length()));
-        tmpName[tmpView.Length()] = '\0';
         TMarkerName tmpMarker;
-        if (ParseMarkerName(tmpName, aAppName, &tmpMarker))
+        if (EntryMarker(*tmpEntry, aAppName, &tmpMarker))
             {
             HandleMarker(tmpMarker, aHandler);
             }
         }
     }
-
-namespace
-{
-// A scanner of its own: a wait break may be asked while PollCommands is in
-// the middle of its listing.
-CFileScanner* gWaitingScanner = nullptr;
-TStringBuffer<CFileScanner::KPathCapacity> gWaitingScannerPath;
-}
 
 bool IsCommandWaiting(const char* aAppName)
     {
@@ -485,14 +590,11 @@ bool IsCommandWaiting(const char* aAppName)
         {
         return false;
         }
-    const TString& tmpPath = SystemPath(KMessageDirectory);
-    if (gWaitingScanner == nullptr || tmpPath.Compare(gWaitingScannerPath) != 0)
+    if (!gPendingCommand.IsEmpty())
         {
-        delete gWaitingScanner;
-        gWaitingScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
-        gWaitingScannerPath.Copy(tmpPath);
+        return true; // a command that came in a reply's place
         }
-    if (gWaitingScanner == nullptr)
+    if (KeptFolderScanner(gWaitingScanner, gWaitingScannerPath) == nullptr)
         {
         return false;
         }
@@ -500,7 +602,8 @@ bool IsCommandWaiting(const char* aAppName)
     for (const TFileScanEntry* tmpEntry = gWaitingScanner->First(); tmpEntry != nullptr;
          tmpEntry = gWaitingScanner->Next())
         {
-        if (tmpEntry->iIsRegularFile != 0)
+        TMarkerName tmpMarker;
+        if (EntryMarker(*tmpEntry, aAppName, &tmpMarker) && !TakeLateReply(tmpMarker))
             {
             // Read to its end, so the next First starts a fresh listing.
             while (gWaitingScanner->Next() != nullptr)
@@ -576,25 +679,41 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         tmpSession = aLayer->Send();
         }
     const bool tmpSent = tmpSession != nullptr;
-    aLayer->BeginRequest();
-    const EReplyWait tmpWait =
-        tmpSent ? WaitForReply(aLayer, tmpSession, MonotonicClock() + gReplyTimeout, aBreak) : EReplyCame;
-    if (tmpWait != EReplyCame)
+    const uint32_t tmpId = tmpSent ? static_cast<uint32_t>(static_cast<CTomTomFileLayer::CSession*>(tmpSession)->iId) : 0;
+    const TMonotonicTime tmpDeadline = MonotonicClock() + gReplyTimeout;
+    for (;;)
         {
-        const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
-        ClearReplyFields();
-        if (tmpWait == EReplyGivenWay)
+        aLayer->BeginRequest();
+        const EReplyWait tmpWait = !tmpSent ? EReplyCame
+                                   : tmpSession == nullptr ? EReplyTimedOut
+                                                           : WaitForReply(aLayer, tmpSession, tmpDeadline, aBreak);
+        if (tmpWait != EReplyCame)
             {
-            WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
-                        tmpTakenBack ? "request taken back" : "request was taken");
-            return Outcome(ESendGaveWay);
+            const bool tmpTakenBack = aLayer->Withdraw(tmpSession);
+            NoteAbandoned(aLayer, tmpId);
+            ClearReplyFields();
+            if (tmpWait == EReplyGivenWay)
+                {
+                WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
+                            tmpTakenBack ? "request taken back" : "request was taken");
+                return Outcome(ESendGaveWay);
+                }
+            gLinkDown = true;
+            WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
+                        gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
+            return Outcome(ESendNoReply);
             }
-        gLinkDown = true;
-        WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
-                    gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
-        return Outcome(ESendNoReply);
+        aLayer->Receive(tmpSession);
+        if (!tmpSent || !KeepCommandFromReplysPlace(aLayer, tmpId))
+            {
+            break;
+            }
+        tmpSession = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(tmpId));
         }
-    aLayer->Receive(tmpSession);
+    if (aLayer->LastReceive() == EReceiveTooLarge && aLayer->AsFileLayer() != nullptr)
+        {
+        LogRefused("Reply", aLayer->AsFileLayer(), tmpId);
+        }
     const int tmpCount = aLayer->ArgumentCount();
     WriteSdkLog("%9d Number of Fields =%d\n", ClockStamp(), tmpCount);
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)

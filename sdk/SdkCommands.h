@@ -67,9 +67,11 @@ public:
 const unsigned int KWaitBreakMilliseconds = 50;
 
 // True when a marker for aAppName waits in "/var/run/" in the form
-// PollCommands takes. One listing of the folder. (The reply being waited for
-// has that form too; SendCommand looks for it once more before it gives
-// way.)
+// PollCommands takes, or a command that came in a reply's place waits for
+// the next poll. One listing of the folder; a late reply to a request that
+// no longer waits is removed on the way, never counted. (The reply being
+// waited for has that form too; SendCommand looks for it once more before it
+// gives way.)
 bool IsCommandWaiting(const char* aAppName);
 
 // The wait break of a request sent while nobody waits on it (a capture sent
@@ -152,8 +154,9 @@ struct TMarkerName
     };
 
 // True when aName is exactly A.B.C.D.finished with B equal to aAppName
-// (without case), C and D plain decimal numbers, and every file name of the
-// exchange (message, marker, replies) fitting into a 255-character path.
+// (without case), C and D plain decimal numbers, A not starting with ">>"
+// (the library's mark of wide text), and every file name of the exchange
+// (message, marker, replies) fitting into a 255-character path.
 bool ParseMarkerName(const char* aName, const char* aAppName, TMarkerName* aMarker);
 
 #endif

@@ -260,7 +260,7 @@ TEST_F(FaultCardTest, VanishedReplyIsAFailureNotASuccess)
     EXPECT_TRUE(iPeer->Sent("FlashMessageV01|Failed to add POI! |3000"));
     EXPECT_FALSE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     // Every marker and message of the exchange has been taken away.
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(iRoot.HostPath(KSdkMessageFolder)));
+    EXPECT_EQ(std::vector<std::string>{}, ExchangeFilesIn(iRoot.HostPath(KSdkMessageFolder)));
     }
 
 TEST(FaultDurableFileTest, WholeFileOrNothing)

@@ -54,36 +54,68 @@ TEST(FaultDevicesTest, NoGpsDeviceReportsEachCaptureAndKeepsRunning)
     EXPECT_FALSE(tmpApp.WaitForExit(0.3, tmpCode)) << "ended with " << tmpCode;
     }
 
-TEST(FaultDevicesTest, UnusableRegistrationFileEndsTheProgramWithItsMessage)
+// A "uipidshm" that is not a regular file of 4 bytes is someone else's
+// business: it is never mapped, written or followed, the program logs it once
+// and goes on without the screen (a Dropmark then starts no session).
+TEST(FaultDevicesTest, UnusableRegistrationFileIsLeftAloneAndTheProgramGoesOn)
     {
     const struct
         {
         const char* iName;
-        bool iFolder; // "uipidshm" is a folder; else a link into a missing folder
+        const char* iStands; // what stands under the name: "folder", "dangling", "link", "short"
+        const char* iLine;
         } KCases[] = {
-        {"a folder named uipidshm", true},
-        {"uipidshm in a folder that does not exist", false},
+        {"a folder named uipidshm", "folder", "uipid file left alone: not a regular file of 4 bytes\n"},
+        {"a link into a folder that does not exist", "dangling", "uipid file left alone: a link, not followed\n"},
+        {"a link to a file naming this program", "link", "uipid file left alone: a link, not followed\n"},
+        {"a file of 8 bytes", "short", "uipid file left alone: not a regular file of 4 bytes\n"},
     };
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
         TEndToEnd tmpApp;
         const std::string tmpWord = tmpApp.iRoot.HostPath(KUIRegistrationFile);
-        if (tmpCase.iFolder)
+        const std::string tmpStands = tmpCase.iStands;
+        if (tmpStands == "folder")
             {
             tmpApp.iRoot.MakeDir(KUIRegistrationFile);
             }
-        else
+        else if (tmpStands == "dangling")
             {
             ASSERT_EQ(0, symlink(tmpApp.iRoot.Join("gone/uipidshm").c_str(), tmpWord.c_str()));
             }
-        tmpApp.Start();
+        else if (tmpStands == "link")
+            {
+            tmpApp.iRoot.WriteFile("/elsewhere", "");
+            ASSERT_EQ(0, symlink(tmpApp.iRoot.HostPath("/elsewhere").c_str(), tmpWord.c_str()));
+            }
+        else
+            {
+            tmpApp.iRoot.WriteFile(KUIRegistrationFile, "12345678");
+            }
+        tmpApp.Start(); // the word of a link's target names the program
+        const std::string tmpTarget = tmpStands == "link" ? tmpApp.iRoot.ReadFile("/elsewhere") : "";
         tmpApp.SendDropmark();
+        ASSERT_TRUE(tmpApp.WaitFor([&] { return tmpApp.Log().find("Dropmark dropped") != std::string::npos; }))
+            << tmpApp.Log();
         int tmpCode = -1;
-        ASSERT_TRUE(tmpApp.WaitForExit(10, tmpCode)) << tmpApp.Log();
-        EXPECT_EQ(1, tmpCode);
-        EXPECT_NE(std::string::npos, tmpApp.iRoot.ReadFile("/stdout.txt").find("Error: cannot open uipid file.\n"));
+        EXPECT_FALSE(tmpApp.WaitForExit(0.3, tmpCode)) << "ended with " << tmpCode;
+        const std::string tmpOut = tmpApp.iRoot.ReadFile("/stdout.txt");
+        const size_t tmpAt = tmpOut.find(tmpCase.iLine);
+        EXPECT_NE(std::string::npos, tmpAt) << tmpOut;
+        EXPECT_EQ(std::string::npos, tmpOut.find(tmpCase.iLine, tmpAt + 1)) << "logged more than once";
+        EXPECT_EQ(std::string::npos, tmpOut.find("Opening in")) << tmpOut;
         EXPECT_EQ(std::vector<std::string>{}, tmpApp.Requests());
+        if (tmpStands == "link")
+            {
+            EXPECT_EQ(4u, tmpTarget.size());
+            EXPECT_EQ(tmpTarget, tmpApp.iRoot.ReadFile("/elsewhere"));
+            }
+        if (tmpStands == "short")
+            {
+            EXPECT_EQ(8u, tmpApp.iRoot.ReadFile(KUIRegistrationFile).size());
+            }
+        EXPECT_FALSE(tmpApp.iRoot.Exists("/gone"));
         }
     }
 

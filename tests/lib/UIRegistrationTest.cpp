@@ -6,6 +6,7 @@
 #include <string.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +25,72 @@ TEST_F(UIRegistration, SetWithoutRegistrationDoesNothing)
     EXPECT_FALSE(iRoot.Exists(KUIRegistrationFile));
     }
 
-TEST_F(UIRegistration, ShortFileIsPaddedInsteadOfFaulting)
+// Only a regular file of exactly the word's 4 bytes is mapped. Anything else
+// under the name is left as it is, logged once, and looked at again at the
+// next ownership test; a link is never followed, so the 0 of a hand-back
+// can never land in the file it points at.
+TEST_F(UIRegistration, OnlyARegularFileOfFourBytesIsUsed)
     {
-    iRoot.WriteFile(KUIRegistrationFile, std::string("\x05\x01", 2));
+    iRoot.WriteFile("/elsewhere", RegistrationWord(getpid()));
+    const struct
+        {
+        const char* iName;
+        const char* iLine;
+        } KCases[] = {
+        {"2 bytes", "uipid file left alone: not a regular file of 4 bytes\n"},
+        {"8 bytes", "uipid file left alone: not a regular file of 4 bytes\n"},
+        {"a link to a word", "uipid file left alone: a link, not followed\n"},
+        {"a dangling link", "uipid file left alone: a link, not followed\n"},
+        {"a folder", "uipid file left alone: not a regular file of 4 bytes\n"},
+    };
+    const std::string tmpWord = iRoot.HostPath(KUIRegistrationFile);
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        CloseUIRegistration();
+        const std::string tmpName = tmpCase.iName;
+        if (tmpName == "2 bytes" || tmpName == "8 bytes")
+            {
+            iRoot.WriteFile(KUIRegistrationFile, std::string(tmpName == "2 bytes" ? 2 : 8, '\x05'));
+            }
+        else if (tmpName == "a folder")
+            {
+            ASSERT_EQ(0, mkdir(tmpWord.c_str(), 0755));
+            }
+        else
+            {
+            const std::string tmpTarget = iRoot.HostPath(tmpName == "a link to a word" ? "/elsewhere" : "/gone");
+            ASSERT_EQ(0, symlink(tmpTarget.c_str(), tmpWord.c_str()));
+            }
+        struct stat tmpBefore;
+        ASSERT_EQ(0, lstat(tmpWord.c_str(), &tmpBefore));
+        int32_t tmpOwner = -1;
+        EXPECT_EQ(tmpCase.iLine, PrintedBy([&] {
+                      tmpOwner = GetUIOwner();
+                      GetUIOwner();
+                      SetUIOwner(0);
+                  }));
+        EXPECT_EQ(0, tmpOwner);
+        struct stat tmpAfter;
+        ASSERT_EQ(0, lstat(tmpWord.c_str(), &tmpAfter));
+        EXPECT_EQ(tmpBefore.st_ino, tmpAfter.st_ino);
+        EXPECT_EQ(tmpBefore.st_size, tmpAfter.st_size);
+        EXPECT_EQ(RegistrationWord(getpid()), iRoot.ReadFile("/elsewhere"));
+        EXPECT_FALSE(iRoot.Exists("/gone"));
+        if (S_ISDIR(tmpAfter.st_mode))
+            {
+            rmdir(tmpWord.c_str());
+            }
+        else
+            {
+            unlink(tmpWord.c_str());
+            }
+        }
+    // A whole word in its place is used at the next look.
+    iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(4321));
     int32_t tmpOwner = 0;
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpOwner = GetUIOwner(); }));
-    EXPECT_EQ(0x0105, tmpOwner);
-    EXPECT_EQ(std::string("\x05\x01\x00\x00", 4), iRoot.ReadFile(KUIRegistrationFile));
+    EXPECT_EQ(4321, tmpOwner);
     }
 
 TEST_F(UIRegistration, MasterModeRequestedExplicitly)
@@ -62,27 +122,28 @@ TEST_F(UIRegistration, ReplacedFileIsMappedAgain)
 
 // A creator's "wb" empties the file before it writes the word again: the
 // mapped word must not fault meanwhile (SIGBUS would end the program).
-TEST_F(UIRegistration, FileEmptiedUnderTheMappingReadsAsNoOwner)
+// A creator's "wb" empties the file before it writes the word again: the
+// word reads as no owner meanwhile, and as written once whole again.
+TEST_F(UIRegistration, FileEmptiedWhileOpenReadsAsNoOwner)
     {
     iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(1111));
     PrintedBy([] { GetUIOwner(); });
     const std::string tmpFile = iRoot.HostPath(KUIRegistrationFile);
     ASSERT_EQ(0, truncate(tmpFile.c_str(), 0));
     EXPECT_EQ(0, GetUIOwner());
-    SetUIOwner(0);
-    EXPECT_EQ("", iRoot.ReadFile(KUIRegistrationFile)); // nothing stored into the missing word
     const int tmpDevice = open(tmpFile.c_str(), O_WRONLY);
     ASSERT_GE(tmpDevice, 0);
     const std::string tmpWord = RegistrationWord(2222);
     EXPECT_EQ(4, pwrite(tmpDevice, tmpWord.data(), 4, 0));
     close(tmpDevice);
-    EXPECT_EQ(2222, GetUIOwner()); // the same mapping, whole again
+    EXPECT_EQ(2222, GetUIOwner()); // the same open file, whole again
     SetUIOwner(0);
     EXPECT_EQ(RegistrationWord(0), iRoot.ReadFile(KUIRegistrationFile));
     }
 
-// The word's fault handler stays set between accesses; a fault anywhere
-// else, or a SIGBUS sent by a process, still goes to the action set before.
+// The word is never mapped, so the program takes no SIGBUS for itself: a
+// fault anywhere, or a SIGBUS sent by a process, goes to the action set
+// before.
 void ExitOnBus(int)
     {
     _exit(42);

@@ -1,4 +1,6 @@
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +58,12 @@ struct CTomTomFileLayerTest : public ::testing::Test
 TEST_F(CTomTomFileLayerTest, RequestWritesMessageAndMarkerByteForByte)
     {
     ASSERT_NE(nullptr, iLayer);
-    EXPECT_EQ(1, SendRequest("FlashMessageV01|Reloading map... |3000"));
-    const std::string tmpMessage = iRoot.ReadFile(KRun + "Fieldmark.nav.77.1.message");
-    EXPECT_EQ(std::string("FlashMessageV01|Reloading map... |3000|\0", 40), tmpMessage);
-    EXPECT_EQ(KMarkerBytes, iRoot.ReadFile(KRun + "Fieldmark.nav.77.1.finished"));
-    EXPECT_EQ(2, SendRequest("GetSDKVersionInfoV01"));
-    EXPECT_TRUE(iRoot.Exists(KRun + "Fieldmark.nav.77.2.finished"));
+    const int32_t tmpId = SendRequest("FlashMessageV01|Reloading map... |3000");
+    const std::string tmpStem = KRun + "Fieldmark.nav.77." + std::to_string(tmpId);
+    EXPECT_EQ(std::string("FlashMessageV01|Reloading map... |3000|\0", 40), iRoot.ReadFile(tmpStem + ".message"));
+    EXPECT_EQ(KMarkerBytes, iRoot.ReadFile(tmpStem + ".finished"));
+    EXPECT_EQ(tmpId + 1, SendRequest("GetSDKVersionInfoV01"));
+    EXPECT_TRUE(iRoot.Exists(KRun + "Fieldmark.nav.77." + std::to_string(tmpId + 1) + ".finished"));
     }
 
 TEST_F(CTomTomFileLayerTest, ReplyReusesTheSessionIdAndReturnsNoSession)
@@ -72,7 +74,9 @@ TEST_F(CTomTomFileLayerTest, ReplyReusesTheSessionIdAndReturnsNoSession)
     EXPECT_EQ(nullptr, iLayer->Send());
     EXPECT_EQ(std::string("0|\0", 3), iRoot.ReadFile(KRun + "Fieldmark.nav.77.5.message"));
     EXPECT_TRUE(iRoot.Exists(KRun + "Fieldmark.nav.77.5.finished"));
-    EXPECT_EQ(6, SendRequest("next"));
+    // A request after it takes the process's next id, not the reply's.
+    const uint32_t tmpNext = PeekNextMessageId();
+    EXPECT_EQ(static_cast<int32_t>(tmpNext), SendRequest("next"));
     }
 
 TEST_F(CTomTomFileLayerTest, HasMessageSeesOnlyThePeersMarkerOfThatId)
@@ -143,20 +147,58 @@ TEST_F(CTomTomFileLayerTest, MissingMessageFolderMakesSendFail)
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     tmpLayer->BeginRequest();
     tmpLayer->AddArgument("GetUniqueDeviceIdV01");
+    const uint32_t tmpNext = PeekNextMessageId();
     EXPECT_EQ(nullptr, tmpLayer->Send());
-    EXPECT_EQ(1, tmpLayer->LastId());
+    // The id is used up all the same.
+    EXPECT_EQ(static_cast<int32_t>(tmpNext), tmpLayer->LastId());
+    EXPECT_NE(tmpNext, PeekNextMessageId());
     }
 
 TEST_F(CTomTomFileLayerTest, MessageThatCannotBeWrittenWholeGetsNoMarker)
     {
-    const std::string tmpMessage = iRoot.HostPath(KRun + "Fieldmark.nav.77.1.message");
-    ASSERT_EQ(0, symlink("/dev/full", tmpMessage.c_str()));
-    iLayer->BeginRequest();
-    iLayer->AddArgument("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras");
-    EXPECT_EQ(nullptr, iLayer->Send());
-    EXPECT_FALSE(iRoot.Exists(KRun + "Fieldmark.nav.77.1.finished"));
-    struct stat tmpStat;
-    EXPECT_NE(0, lstat(tmpMessage.c_str(), &tmpStat));
+    // A file size limit below the message makes its write fail part-way.
+    EXPECT_EXIT(
+        {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tmpLimit;
+        tmpLimit.rlim_cur = 10;
+        tmpLimit.rlim_max = 10;
+        setrlimit(RLIMIT_FSIZE, &tmpLimit);
+        const std::string tmpStem = KRun + "Fieldmark.nav.77." + NextIdText();
+        iLayer->BeginRequest();
+        iLayer->AddArgument("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras");
+        const bool tmpRefused = iLayer->Send() == nullptr;
+        _exit(tmpRefused && !iRoot.Exists(tmpStem + ".finished") && !iRoot.Exists(tmpStem + ".message") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    }
+
+// Names of requests are easy to foresee: a link put under one beforehand is
+// removed and the request written as a file of its own; what the link
+// pointed at is never touched, nor made when it did not exist.
+TEST_F(CTomTomFileLayerTest, LinksUnderRequestNamesAreReplacedNeverFollowed)
+    {
+    iRoot.MakeDir("/outside");
+    iRoot.WriteFile("/outside/target", "keep");
+    const std::string tmpTarget = iRoot.HostPath("/outside/target");
+    const std::string tmpMissing = iRoot.HostPath("/outside/missing");
+    for (const std::string& tmpPointsAt : {tmpTarget, tmpMissing})
+        {
+        SCOPED_TRACE(tmpPointsAt);
+        const std::string tmpStem = KRun + "Fieldmark.nav.77." + NextIdText();
+        ASSERT_EQ(0, symlink(tmpPointsAt.c_str(), iRoot.HostPath(tmpStem + ".message").c_str()));
+        ASSERT_EQ(0, symlink(tmpPointsAt.c_str(), iRoot.HostPath(tmpStem + ".finished").c_str()));
+        SendRequest("FlashMessageV01|x|3000");
+        for (const char* tmpSuffix : {".message", ".finished"})
+            {
+            struct stat tmpInfo;
+            ASSERT_EQ(0, lstat(iRoot.HostPath(tmpStem + tmpSuffix).c_str(), &tmpInfo));
+            EXPECT_TRUE(S_ISREG(tmpInfo.st_mode)) << tmpSuffix;
+            }
+        EXPECT_EQ(std::string("FlashMessageV01|x|3000|\0", 24), iRoot.ReadFile(tmpStem + ".message"));
+        EXPECT_EQ("keep", iRoot.ReadFile("/outside/target"));
+        EXPECT_FALSE(iRoot.Exists("/outside/missing"));
+        }
     }
 
 TEST_F(CTomTomFileLayerTest, NamesThatCannotFormAPathAreRefusedInsteadOfCut)

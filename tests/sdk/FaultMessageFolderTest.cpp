@@ -129,18 +129,20 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
         tmpDevice.MakeDir(KSdkMessageFolder);
         // The reply is in place before the request goes out, so the wait ends
         // at its first look.
+        const std::string tmpStem = std::string(KSdkMessageFolder) + "nav.Fieldmark.77." + NextIdText();
         if (tmpCase.iMessage)
             {
-            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", tmpCase.iContent);
+            tmpDevice.WriteFile(tmpStem + ".message", tmpCase.iContent);
             }
-        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
+        tmpDevice.WriteFile(tmpStem + ".finished", KMarkerBytes);
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         EXPECT_EQ(tmpCase.iStatus, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
-        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished"));
-        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"));
+        EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".finished"));
+        EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".message"));
         // The next request of the same layer is judged by its own reply.
-        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.message", std::string("0|\0", 3));
-        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.2.finished", KMarkerBytes);
+        const std::string tmpNext = std::string(KSdkMessageFolder) + "nav.Fieldmark.77." + NextIdText();
+        tmpDevice.WriteFile(tmpNext + ".message", std::string("0|\0", 3));
+        tmpDevice.WriteFile(tmpNext + ".finished", KMarkerBytes);
         EXPECT_EQ(Replied(0), SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
         }
     }
@@ -153,7 +155,7 @@ TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
     PollCommands("Fieldmark", &tmpHandler);
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(tmpDevice.HostPath(KSdkMessageFolder)));
+    EXPECT_EQ(std::vector<std::string>{}, ExchangeFilesIn(tmpDevice.HostPath(KSdkMessageFolder)));
     }
 
 namespace
@@ -232,15 +234,16 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
         TTempRoot tmpDevice;
         tmpDevice.MakeDir(KSdkMessageFolder);
         const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
+        const std::string tmpStem = "nav.Fieldmark.77." + NextIdText();
         if (tmpCase.iFifoMarker)
             {
-            MakeFifo(tmpRun + "nav.Fieldmark.77.1.finished");
-            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", std::string("0|\0", 3));
+            MakeFifo(tmpRun + tmpStem + ".finished");
+            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + tmpStem + ".message", std::string("0|\0", 3));
             }
         else
             {
-            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
-            MakeFifo(tmpRun + "nav.Fieldmark.77.1.message");
+            tmpDevice.WriteFile(std::string(KSdkMessageFolder) + tmpStem + ".finished", KMarkerBytes);
+            MakeFifo(tmpRun + tmpStem + ".message");
             }
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         const TSendResult tmpResult = SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get());

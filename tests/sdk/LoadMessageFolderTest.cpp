@@ -71,39 +71,70 @@ TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHand
     EXPECT_EQ(1u, tmpHandler.iCommands.size());
     }
 
-TEST(LoadMessageFolderTest, ReplyOfOneMegabyteIsReadWholeOrCutAtItsLineFeed)
+// A message is read up to its bound and no further: a larger reply or
+// command is refused with one log line and removed, never read into memory.
+TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
     {
-    const std::string tmpHuge(1 << 20, 'x');
+    const int KBound = CTomTomFileLayer::KMaxMessageSize;
+    const std::string tmpLongest = "0|" + std::string(KBound - 4, 'x') + "|"; // with its NUL: the bound
     const struct
         {
         const char* iName;
-        std::string iReply;
-        TSendResult iStatus;
-        std::string iField1; // reply fields 1 and 2 as kept
-        const char* iField2;
+        std::string iContent; // without the trailing NUL, written as the peer does
+        long long iSparseSize; // > 0: a file of that size with nothing written
+        bool iRefused;
         } KCases[] = {
-        {"one line of 1 MB", "0|" + tmpHuge + "|tail|", Replied(0), std::string(KReplyFieldSize - 1, 'x'), "tail"},
-        // Read up to the line feed; the piece before it has no closing
-        // separator, so only the status is a field.
-        {"line feed in the middle", "7|" + tmpHuge.substr(0, 1 << 19) + "\n|after|" + tmpHuge.substr(1 << 19), Replied(7), "",
-         ""},
-        // Field 0 is empty: a reply that confirms nothing.
-        {"1 MB of separators", std::string(1 << 20, '|'), Unanswered(ESendNoStatus), "", ""},
+        {"the longest message", tmpLongest, 0, false},
+        {"one byte more", tmpLongest + "y", 0, true},
+        {"1 MB without a line end", "0|" + std::string(1 << 20, 'x') + "|", 0, true},
+        {"100 MB", "", 100LL << 20, true},
     };
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
         TTempRoot tmpDevice;
         tmpDevice.MakeDir(KSdkMessageFolder);
-        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message", tmpCase.iReply);
-        tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished", KMarkerBytes);
-        std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-        testing::internal::CaptureStdout(); // the field lines of the log
-        const TSendResult tmpStatus = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
-        const std::string tmpLog = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(tmpCase.iStatus, tmpStatus);
-        EXPECT_EQ(tmpCase.iField1, ReplyFields[1]) << tmpLog.substr(0, 400);
-        EXPECT_STREQ(tmpCase.iField2, ReplyFields[2]);
-        EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"));
+        std::vector<std::string> tmpLog;
+        static std::vector<std::string>* sLog;
+        sLog = &tmpLog;
+        SetSdkLogWriter([](const char* aLine) { sLog->push_back(aLine); });
+        for (const bool tmpAsCommand : {false, true})
+            {
+            SCOPED_TRACE(tmpAsCommand ? "as a command" : "as a reply");
+            tmpLog.clear();
+            const std::string tmpStem = std::string(KSdkMessageFolder) + "nav.Fieldmark.77." + NextIdText();
+            tmpDevice.WriteFile(tmpStem + ".message", tmpCase.iContent + std::string(1, '\0'));
+            if (tmpCase.iSparseSize > 0)
+                {
+                ASSERT_EQ(0, truncate(tmpDevice.HostPath(tmpStem + ".message").c_str(), tmpCase.iSparseSize));
+                }
+            tmpDevice.WriteFile(tmpStem + ".finished", KMarkerBytes);
+            bool tmpRead = false;
+            if (tmpAsCommand)
+                {
+                TCommandRecorder tmpHandler;
+                PollCommands("Fieldmark", &tmpHandler);
+                tmpRead = tmpHandler.iCommands.size() == 1;
+                }
+            else
+                {
+                std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+                const TSendResult tmpResult = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
+                tmpRead = tmpResult.IsSuccess();
+                // A refused reply confirms nothing: no answer that was read.
+                EXPECT_EQ(tmpRead ? ESendReplied : ESendReplyLost, tmpResult.iOutcome);
+                EXPECT_EQ(tmpRead ? std::string(KReplyFieldSize - 1, 'x') : "", ReplyFields[1]);
+                }
+            EXPECT_EQ(!tmpCase.iRefused, tmpRead);
+            EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".message"));
+            EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".finished"));
+            int tmpRefusals = 0;
+            for (const std::string& tmpLine : tmpLog)
+                {
+                tmpRefusals += tmpLine.find(" bytes refused unread\n") != std::string::npos ? 1 : 0;
+                }
+            EXPECT_EQ(tmpCase.iRefused ? 1 : 0, tmpRefusals);
+            }
+        SetSdkLogWriter(nullptr);
         }
     }

@@ -74,13 +74,14 @@ struct ReplyWaitTest : public ::testing::Test
 TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCommand)
     {
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
+    const std::string tmpRequest = std::string(KSdkMessageFolder) + "Fieldmark.nav.77." + NextIdText();
     const auto tmpStart = std::chrono::steady_clock::now();
     EXPECT_EQ(Unanswered(ESendNoReply), SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
     const auto tmpWaited = std::chrono::steady_clock::now() - tmpStart;
     EXPECT_GE(tmpWaited, std::chrono::milliseconds(KShortTimeout));
     EXPECT_LT(tmpWaited, std::chrono::seconds(5));
-    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.finished"));
-    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.message"));
+    EXPECT_FALSE(iRoot.Exists(tmpRequest + ".finished"));
+    EXPECT_FALSE(iRoot.Exists(tmpRequest + ".message"));
     EXPECT_TRUE(IsLinkDown());
     EXPECT_TRUE(Logged(" No reply within 150 ms, request taken back; link down until the next command\n"));
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
@@ -93,7 +94,7 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     const auto tmpSkipStart = std::chrono::steady_clock::now();
     EXPECT_EQ(Unanswered(ESendLinkDown), SendCommand("FlashMessageV01|Failed to add POI! |3000", tmpLayer.get()));
     EXPECT_LT(std::chrono::steady_clock::now() - tmpSkipStart, std::chrono::milliseconds(KShortTimeout));
-    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.2.message"));
+    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77." + NextIdText() + ".message"));
     EXPECT_TRUE(Logged(" Link down, not sent: FlashMessageV01|Failed to add POI! |3000\n"));
     EXPECT_FALSE(Logged("Send Command"));
 
@@ -109,11 +110,12 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
 TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
     {
     // A peer that takes the marker and keeps the message (still reading it).
-    std::thread tmpPeer([this]() {
+    const std::string tmpRequest = std::string(KSdkMessageFolder) + "Fieldmark.nav.77." + NextIdText();
+    std::thread tmpPeer([this, tmpRequest]() {
         const auto tmpEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < tmpEnd)
             {
-            if (unlink(iRoot.HostPath(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.finished").c_str()) == 0)
+            if (unlink(iRoot.HostPath(tmpRequest + ".finished").c_str()) == 0)
                 {
                 return;
                 }
@@ -125,16 +127,17 @@ TEST_F(ReplyWaitTest, RequestThePeerTookButNeverAnsweredIsLeftToThePeer)
     tmpPeer.join();
     EXPECT_TRUE(IsLinkDown());
     EXPECT_TRUE(Logged(" No reply within 150 ms, request was taken; link down until the next command\n"));
-    EXPECT_TRUE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.77.1.message"));
+    EXPECT_TRUE(iRoot.Exists(tmpRequest + ".message"));
     }
 
 TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)
     {
     SetReplyTimeout(5000);
-    std::thread tmpPeer([this]() {
+    const std::string tmpReply = std::string(KSdkMessageFolder) + "nav.Fieldmark.77." + NextIdText();
+    std::thread tmpPeer([this, tmpReply]() {
         usleep(50000);
-        WriteWholeFile(iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.message"), std::string("0|id42|\0", 8));
-        WriteWholeFile(iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.77.1.finished"), KMarkerBytes);
+        WriteWholeFile(iRoot.HostPath(tmpReply + ".message"), std::string("0|id42|\0", 8));
+        WriteWholeFile(iRoot.HostPath(tmpReply + ".finished"), KMarkerBytes);
     });
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     EXPECT_EQ(Replied(0), SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
@@ -149,6 +152,7 @@ TEST_F(ReplyWaitTest, WaitGivesWayToAnIncomingCommandAndTheLinkStaysUp)
     const std::string tmpRun = KSdkMessageFolder;
     // The reply to the request being waited for does not make it give way;
     // a command does, however long the wait still had to run.
+    const std::string tmpRequest = tmpRun + "Fieldmark.nav.77." + NextIdText();
     std::thread tmpPeer([&]() {
         usleep(200000);
         WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.812.9.message"), std::string("Dropmark|\0", 10));
@@ -165,15 +169,16 @@ TEST_F(ReplyWaitTest, WaitGivesWayToAnIncomingCommandAndTheLinkStaysUp)
     EXPECT_LT(tmpWaited, std::chrono::milliseconds(2000));
     EXPECT_FALSE(IsLinkDown());
     EXPECT_TRUE(Logged(" Reply wait given up for a command, request taken back\n"));
-    EXPECT_FALSE(iRoot.Exists(tmpRun + "Fieldmark.nav.77.1.message"));
-    EXPECT_FALSE(iRoot.Exists(tmpRun + "Fieldmark.nav.77.1.finished"));
+    EXPECT_FALSE(iRoot.Exists(tmpRequest + ".message"));
+    EXPECT_FALSE(iRoot.Exists(tmpRequest + ".finished"));
     // The command is still there for the poll.
     EXPECT_TRUE(IsCommandWaiting("Fieldmark"));
     unlink(iRoot.HostPath(tmpRun + "nav.Fieldmark.812.9.finished").c_str());
     EXPECT_FALSE(IsCommandWaiting("Fieldmark"));
 
     // Its own reply, already there, is taken and is no reason to give way.
-    WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.77.2.message"), std::string("0|\0", 3));
-    WriteWholeFile(iRoot.HostPath(tmpRun + "nav.Fieldmark.77.2.finished"), KMarkerBytes);
+    const std::string tmpReply = tmpRun + "nav.Fieldmark.77." + NextIdText();
+    WriteWholeFile(iRoot.HostPath(tmpReply + ".message"), std::string("0|\0", 3));
+    WriteWholeFile(iRoot.HostPath(tmpReply + ".finished"), KMarkerBytes);
     EXPECT_EQ(Replied(0), SendCommand("FlashMessageV01|x|3000", tmpLayer.get(), &tmpBreak));
     }

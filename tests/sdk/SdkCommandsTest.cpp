@@ -114,6 +114,9 @@ TEST(MarkerNameTest, OnlyRebuildableMarkersForThisNameAreTaken)
         {"nav.Fieldmarks.812.3.finished", false},
         {"Fieldmark.nav.812.3.finished", false},
         {tmpTooLong.c_str(), false},
+        // Its names would be built again as the library's wide text.
+        {">>nav.Fieldmark.812.3.finished", false},
+        {">nav.Fieldmark.812.3.finished", true},
     };
     for (const TCase& tmpCase : KCases)
         {
@@ -137,22 +140,23 @@ TEST_F(SdkCommandsTest, DropmarkReachesTheHandlerWithItsFilesGone)
         const char* iRequest;
         };
     const TCase KCases[] = {
-        {"nav.Fieldmark.812.3", "Fieldmark.nav.812.1"},
-        {"nav.FIELDMARK.812.3", "FIELDMARK.nav.812.1"},
+        {"nav.Fieldmark.812.3", "Fieldmark.nav.812."},
+        {"nav.FIELDMARK.812.3", "FIELDMARK.nav.812."},
     };
     for (const TCase& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iStem);
         WritePair(tmpCase.iStem, std::string("Dropmark|\0", 10));
         TRecordingHandler tmpHandler(iRoot, tmpCase.iStem);
+        const std::string tmpRequest = tmpCase.iRequest + NextIdText();
         PollCommands("Fieldmark", &tmpHandler);
         ASSERT_EQ(1, tmpHandler.iCalls);
         EXPECT_EQ(3, tmpHandler.iSessionId);
         EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iFields);
         EXPECT_TRUE(tmpHandler.iFilesGone);
         EXPECT_EQ(std::string("GetSDKVersionInfoV01|\0", 22),
-                  iRoot.ReadFile(KRun + tmpCase.iRequest + ".message"));
-        EXPECT_TRUE(iRoot.Exists(KRun + tmpCase.iRequest + ".finished"));
+                  iRoot.ReadFile(KRun + tmpRequest + ".message"));
+        EXPECT_TRUE(iRoot.Exists(KRun + tmpRequest + ".finished"));
         }
     }
 
@@ -249,15 +253,16 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
     for (const TCase& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iReply);
-        // A fresh layer's first request carries id 1: its reply can wait in place.
-        WritePair("nav.Fieldmark.77.1", tmpCase.iReply);
+        // The reply waits in place under the id the request will carry.
+        const std::string tmpId = NextIdText();
+        WritePair("nav.Fieldmark.77." + tmpId, tmpCase.iReply);
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
         gLogLines.clear();
         EXPECT_EQ(tmpCase.iStatus, SendCommand("GetLocationInfoExV01|1151667|4811730", tmpLayer));
         delete tmpLayer;
         EXPECT_EQ(std::string("GetLocationInfoExV01|1151667|4811730|\0", 38),
-                  iRoot.ReadFile(KRun + "Fieldmark.nav.77.1.message"));
-        EXPECT_FALSE(iRoot.Exists(KRun + "nav.Fieldmark.77.1.finished"));
+                  iRoot.ReadFile(KRun + "Fieldmark.nav.77." + tmpId + ".message"));
+        EXPECT_FALSE(iRoot.Exists(KRun + "nav.Fieldmark.77." + tmpId + ".finished"));
         const int tmpKept = tmpCase.iFields < KReplyFieldCount ? tmpCase.iFields : KReplyFieldCount;
         for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
             {
@@ -315,7 +320,7 @@ TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Char
     for (const TCase& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        WritePair("nav.Fieldmark.77.1", "0|" + tmpCase.iField + "|after|");
+        WritePair("nav.Fieldmark.77." + NextIdText(), "0|" + tmpCase.iField + "|after|");
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
         EXPECT_EQ(Replied(0), SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
         delete tmpLayer;

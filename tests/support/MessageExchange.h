@@ -1,15 +1,20 @@
 #ifndef FIELDMARK_TESTS_MESSAGEEXCHANGE_H
 #define FIELDMARK_TESTS_MESSAGEEXCHANGE_H
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
+#include "sdk/MessageIds.h"
 
 // The other side of the message files for tests, fuzz targets and
 // benchmarks.
@@ -46,6 +51,35 @@ inline std::string MakeRunRoot(const char* aName)
     mkdir(TDevicePath("/var").Ptr(), 0755);
     mkdir(TDevicePath(KSdkMessageFolder).Ptr(), 0755);
     return tmpRoot;
+    }
+
+// The id the next request of this process will carry, as written in file
+// names: a test places a reply under it before the request goes out.
+inline std::string NextIdText()
+    {
+    return std::to_string(PeekNextMessageId());
+    }
+
+// The names in the message folder aHostFolder (a host path) that belong to
+// exchanges: every name but the registration word and the note of ids.
+inline std::vector<std::string> ExchangeFilesIn(const std::string& aHostFolder)
+    {
+    std::vector<std::string> tmpNames;
+    DIR* tmpFolder = opendir(aHostFolder.c_str());
+    while (const dirent* tmpEntry = tmpFolder != nullptr ? readdir(tmpFolder) : nullptr)
+        {
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName != "." && tmpName != ".." && tmpName != KUIRegistrationFile + strlen(KSdkMessageFolder)
+            && tmpName != KMessageIdMarkFile + strlen(KSdkMessageFolder))
+            {
+            tmpNames.push_back(tmpName);
+            }
+        }
+    if (tmpFolder != nullptr)
+        {
+        closedir(tmpFolder);
+        }
+    return tmpNames;
     }
 
 // Writes the message of aStem ("nav.Fieldmark.7.1"), aSize bytes of aData,

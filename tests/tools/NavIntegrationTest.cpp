@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageExchange.h"
 #include "SendResults.h"
 #include "TestSupport.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -275,15 +276,52 @@ TEST_F(NavIntegrationTest, DropmarkStartsAnExchangeWithTheServingPeer)
     int32_t tmpOwner = 0;
     memcpy(&tmpOwner, tmpWord.data(), 4);
     EXPECT_EQ(4242, tmpOwner);
-    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.1.message"));
+    // The simulated application numbers its commands from the process-wide
+    // counter too: the Dropmark's id is whatever that gave.
+    std::string tmpDropmark;
+    for (const std::string& tmpName : ExchangeFilesIn(iRoot.HostPath(KSdkMessageFolder)))
+        {
+        if (tmpName.compare(0, 18, "nav.Fieldmark.812.") == 0 && tmpName.size() > 26
+            && tmpName.compare(tmpName.size() - 8, 8, ".message") == 0)
+            {
+            tmpDropmark = tmpName.substr(0, tmpName.size() - 8);
+            }
+        }
+    ASSERT_FALSE(tmpDropmark.empty());
+    EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(std::string(KSdkMessageFolder) + tmpDropmark + ".message"));
     TDropmarkHandler tmpHandler;
     PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ("Dropmark", tmpHandler.iCommand);
     EXPECT_EQ(Replied(0), tmpHandler.iStatus);
     EXPECT_EQ("FMSIM00001", tmpHandler.iDeviceId);
     EXPECT_NE(std::string::npos, iRoot.ReadFile("/sim/requests.log").find("GetUniqueDeviceIdV01\n"));
-    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.1.finished"));
-    EXPECT_FALSE(iRoot.Exists(std::string(KSdkMessageFolder) + "Fieldmark.nav.812.1.finished"));
+    // The command and the exchange it started are all taken away.
+    EXPECT_EQ(std::vector<std::string>{}, ExchangeFilesIn(iRoot.HostPath(KSdkMessageFolder)));
+    }
+
+// Each run of a program starts past the ids its earlier runs used: two runs
+// one after the other, with one pid, never write under the same name (a
+// reply still on its way to the first could otherwise answer the second).
+TEST(NavRestartTest, ARestartedProgramNeverReusesAnId)
+    {
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir(KSdkMessageFolder);
+    std::vector<unsigned long> tmpIds;
+    for (int tmpRun = 0; tmpRun < 3; ++tmpRun)
+        {
+        ASSERT_EQ(0, RunSim({"nav", "--root", tmpRoot.Path(), "--dropmark", "--app-pid", "4242", "--pid", "812"}));
+        for (const std::string& tmpName : ExchangeFilesIn(tmpRoot.HostPath(KSdkMessageFolder)))
+            {
+            if (tmpName.compare(0, 18, "nav.Fieldmark.812.") == 0 && tmpName.find(".finished") != std::string::npos)
+                {
+                tmpIds.push_back(std::stoul(tmpName.substr(18)));
+                unlink(tmpRoot.HostPath(std::string(KSdkMessageFolder) + tmpName).c_str());
+                }
+            }
+        ASSERT_EQ(static_cast<size_t>(tmpRun + 1), tmpIds.size());
+        }
+    EXPECT_LT(tmpIds[0], tmpIds[1]);
+    EXPECT_LT(tmpIds[1], tmpIds[2]);
     }
 
 TEST(SimNavUsageTest, BadCommandLinesAreUsageErrors)
