@@ -101,33 +101,41 @@ CClearDialogWait::CClearDialogWait(const TLayout& aLayout, uint32_t aRotationMod
       iGeometry(ClearDialogGeometry(aLayout)),
       iDeadline(aOpened + aTimeout),
       iPenDown(false),
-      iDownOn(0)
+      iDownOn(EPartElsewhere)
     {
     }
 
-bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswer)
+CClearDialogWait::EPart CClearDialogWait::PartAt(const TTouchEvent& aEvent) const
     {
     int tmpX = 0;
     int tmpY = 0;
     ScreenToLayout(iLayout, iRotationMode, aEvent.iX, aEvent.iY, tmpX, tmpY);
-    // 1 YES, 2 NO, 0 neither.
-    const int tmpButton = iGeometry.iYes.Contains(tmpX, tmpY) ? 1 : iGeometry.iNo.Contains(tmpX, tmpY) ? 2 : 0;
+    if (iGeometry.iYes.Contains(tmpX, tmpY))
+        {
+        return EPartYes;
+        }
+    return iGeometry.iNo.Contains(tmpX, tmpY) ? EPartNo : EPartElsewhere;
+    }
+
+bool CClearDialogWait::TakeTouch(const TTouchEvent& aEvent, EClearAnswer& aAnswer)
+    {
+    const EPart tmpPart = PartAt(aEvent);
     if (aEvent.iPressure != 0)
         {
         if (!iPenDown)
             {
             iPenDown = true;
-            iDownOn = tmpButton;
+            iDownOn = tmpPart;
             }
         return false;
         }
     const bool tmpWasDown = iPenDown;
     iPenDown = false;
-    if (!tmpWasDown || tmpButton == 0 || tmpButton != iDownOn)
+    if (!tmpWasDown || tmpPart == EPartElsewhere || tmpPart != iDownOn)
         {
         return false;
         }
-    aAnswer = tmpButton == 1 ? EClearAnswerYes : EClearAnswerNo;
+    aAnswer = tmpPart == EPartYes ? EClearAnswerYes : EClearAnswerNo;
     return true;
     }
 

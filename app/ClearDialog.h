@@ -84,12 +84,21 @@ public:
     bool TimedOut(TMonotonicTime aNow) const;
 
 private:
+    // The part of the dialog under a touch.
+    enum EPart
+        {
+        EPartElsewhere,
+        EPartYes,
+        EPartNo
+        };
+    EPart PartAt(const TTouchEvent& aEvent) const;
+
     TLayout iLayout;
     uint32_t iRotationMode;
     TClearDialogGeometry iGeometry;
     TMonotonicTime iDeadline;
-    bool iPenDown; // a press was seen since the dialog opened
-    int iDownOn;   // where that pen went down: 1 YES, 2 NO, 0 neither
+    bool iPenDown; // a pen went down while the dialog was open and is not up yet
+    EPart iDownOn; // where it went down
     };
 
 // Draws the dialog on aSurface, shows it on the display in aRotationMode
