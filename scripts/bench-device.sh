@@ -12,12 +12,19 @@
 #   - one minute of the idle loop waiting for its first command (after a
 #     capture the journal may still be submitting kept captures).
 # The counts repeat from run to run; the machine's speed does not enter them.
-#   scripts/bench-device.sh [IDLE_SECONDS]   (default 60)
+#   scripts/bench-device.sh [IDLE_SECONDS [SIZE [MODEL]]]
+#     IDLE_SECONDS  the idle stretch counted (default 60)
+#     SIZE          320x240 (default) or 480x272
+#     MODEL         the device's model number (/proc/vivadiviz/modelid):
+#                   7 shows the page with a plain copy (the default), 121
+#                   converts it to its row layout at every present
 # Needs scripts/device-build.sh to have run (build-device/, build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 idle_seconds=${1:-60}
+driver_size=${2:-320x240}
+driver_model=${3:-7}
 sim=$PWD/build/tools/fieldmark-sim
 arm_sim=$PWD/build-device/tools/fieldmark-sim
 copy=$PWD/build-device/bench/bench_device_frame_copy
@@ -108,7 +115,7 @@ row() {  # WHAT COUNT
     BEGIN { printf "| %s | %s | %.1f× |\n", what, grouped(n), n / copy }'
 }
 echo
-echo "ARM instructions executed (qemu-arm -cpu ti925t, 320 × 240, counted by build-bench-device/libfmcount.so):"
+echo "ARM instructions executed (qemu-arm -cpu ti925t, ${driver_size/x/ × }, model $driver_model, counted by build-bench-device/libfmcount.so):"
 echo
 echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"

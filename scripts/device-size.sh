@@ -21,16 +21,24 @@ awk -v name="$(basename "$program")" -v size="$size" -v limit="$limit" '
     for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
     return value
   }
-  function part(file) {
+  function part(file, input) {
     if (file ~ /libfreetype\.a/) return "FreeType"
+    # Code optimised at link time comes as one object: FreeType is its C
+    # functions (the program is C++, mangled, but for main) and the tables
+    # named as FreeType names them; the rest is the program.
+    if (file ~ /ltrans/) {
+      if (input ~ /^\.text\.[^_]/ && input !~ /^\.text\.main$/) return "FreeType"
+      if (input ~ /^\.(rodata|data|bss)\.([Ff][Tt]_|[Tt][Tt]_|sfnt|ft_|tt_|ps_|af_)/) return "FreeType"
+      return "program"
+    }
     if (file ~ /libgcc\.a/) return "libgcc"
     if (file ~ /fm_device_runtime/) return "device run-time"
     if (file ~ /musl\/lib\//) return "musl libc"
     return "program"
   }
-  function add(section, bytes, file) {
-    if (section == ".bss" || section == ".tbss") bss[part(file)] += bytes
-    else if (loaded[section]) image[part(file)] += bytes
+  function add(section, bytes, file, input) {
+    if (section == ".bss" || section == ".tbss") bss[part(file, input)] += bytes
+    else if (loaded[section]) image[part(file, input)] += bytes
   }
   BEGIN {
     split(".init .text .fini .rodata .ARM.exidx .ARM.extab .eh_frame .init_array .fini_array .data .tdata .got", names, " ")
@@ -41,9 +49,9 @@ awk -v name="$(basename "$program")" -v size="$size" -v limit="$limit" '
   # An output section: ".text  0x... 0x..." at the start of the line.
   /^\.[A-Za-z_.]+/ { output = $1; next }
   # An input section on one line, or its name alone with the rest below.
-  /^ \.[^ ]+ +0x[0-9a-f]+ +0x[0-9a-f]+ / { add(output, hex($3), $4); pending = ""; next }
+  /^ \.[^ ]+ +0x[0-9a-f]+ +0x[0-9a-f]+ / { add(output, hex($3), $4, $1); pending = ""; next }
   /^ \.[^ ]+$/ { pending = $1; next }
-  pending != "" && /^ +0x[0-9a-f]+ +0x[0-9a-f]+ / { add(output, hex($2), $3); pending = ""; next }
+  pending != "" && /^ +0x[0-9a-f]+ +0x[0-9a-f]+ / { add(output, hex($2), $3, pending); pending = ""; next }
   { pending = "" }
   END {
     printf "%s: %d bytes stripped (%.1f KB; limit %d KB)\n", name, size, size / 1024, limit / 1024

@@ -25,7 +25,7 @@ sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
 # Counted up whenever what goes into the sysroot changes (FreeType's options).
-KSysrootBuild="sysroot build 5"
+KSysrootBuild="sysroot build 6"
 if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
@@ -40,13 +40,13 @@ if [ $host -eq 1 ]; then
   KArchFlags=""
   KTarget="the host (x86-64)"
   cc=gcc
-  ar=ar
+  ar=gcc-ar
   tools=(gcc ar dpkg-source)
 else
   KArchFlags="-march=armv4t -marm"
   KTarget="ARMv4T"
   cc=arm-linux-gnueabi-gcc
-  ar=arm-linux-gnueabi-ar
+  ar=arm-linux-gnueabi-gcc-ar
   tools=(arm-linux-gnueabi-gcc arm-linux-gnueabi-ar arm-linux-gnueabi-readelf dpkg-source)
 fi
 for tool in "${tools[@]}"; do
@@ -173,7 +173,7 @@ sed -E \
   -e 's@^#define (TT_CONFIG_OPTION_SUBPIXEL_HINTING)\b.*@/* #undef \1 */@' \
   "$ft_src/include/freetype/config/ftoption.h" >"$ft_out/config/freetype/config/ftoption.h"
 gcc_include=$($cc -print-file-name=include)
-ft_flags="$KArchFlags -Os -ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables
+ft_flags="$KArchFlags -Os -flto -ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables
   -nostdinc -isystem $work/musl/include -isystem $gcc_include
   -DFT2_BUILD_LIBRARY -I$ft_out/config -I$ft_src/include"
 ft_objects=()

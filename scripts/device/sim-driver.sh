@@ -9,6 +9,8 @@
 # and driver_stop at the end. Optional:
 #   driver_settings  the settings file's text, written before the program starts
 #   driver_size      the screen, 320x240 (the default) or 480x272
+#   driver_model     the model number in /proc/vivadiviz/modelid (the
+#                    simulator's default when unset)
 #   count_file       the counting plug-in's file, read by settled_count
 
 KPageTimeout=60   # seconds; qemu on a loaded machine is slow, a page takes well under one
@@ -37,13 +39,16 @@ fail() {
   exit 1
 }
 
-# Lays out a device (320 x 240 unless driver_size says otherwise), starts the simulated navigation application
+# Lays out a device (320 x 240 unless driver_size says otherwise; the model
+# number driver_model when set), starts the simulated navigation application
 # and COMMAND run --root ROOT, and waits until its menus are loaded.
 driver_start() {
   [ -x "$sim" ] || fail "$sim is missing (build it first)"
   root=$(mktemp -d /tmp/fieldmark-device.XXXXXX)
   session=0
-  "$sim" init --root "$root" --size "${driver_size:-320x240}" >/dev/null
+  local model=()
+  [ -n "${driver_model:-}" ] && model=(--model "$driver_model")
+  "$sim" init --root "$root" --size "${driver_size:-320x240}" "${model[@]}" >/dev/null
   if [ -n "${driver_settings:-}" ]; then
     printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
   fi
@@ -106,9 +111,8 @@ wait_for_page() {
   fail "no new page shown within ${KPageTimeout}s"
 }
 
-tap_button() {  # 1..6 of the 320 x 240 landscape layout
-  local x=$(( (($1 - 1) % 3) * 106 + 53 )) y=$(( 20 + (($1 - 1) / 3) * 91 + 45 ))
-  "$sim" tap --root "$root" "$x" "$y" >/dev/null
+tap_button() {  # 1..6, where the device's layout puts the button
+  "$sim" tap --root "$root" --button "$1" >/dev/null
 }
 
 # Waits until the message folder holds only the registration word, then
