@@ -15,7 +15,7 @@
 #include "lib/TString.h"
 #include "sdk/CCsvArguments.h"
 #include "sdk/MessageIds.h"
-#include "sdk/SdkCommands.h"
+#include "sdk/ReplyTimeout.h"
 
 namespace
 {

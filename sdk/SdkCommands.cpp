@@ -29,7 +29,6 @@ const int KLogSize = 256;
 const int KMaxExchangeName = 255 - 9;
 
 TSdkLogWriter gLogWriter = nullptr;
-unsigned int gReplyTimeout = KReplyTimeoutMilliseconds;
 bool gLinkDown = false;
 // Commands that came in the place of a reply, for the next poll; requests
 // that gave up on their reply.
@@ -347,16 +346,6 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
 void SetSdkLogWriter(TSdkLogWriter aWriter)
     {
     gLogWriter = aWriter;
-    }
-
-unsigned int ReplyTimeoutMilliseconds()
-    {
-    return gReplyTimeout;
-    }
-
-void SetReplyTimeout(unsigned int aMilliseconds)
-    {
-    gReplyTimeout = aMilliseconds;
     }
 
 bool IsLinkDown()
@@ -680,7 +669,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         }
     const bool tmpSent = tmpSession != nullptr;
     const uint32_t tmpId = tmpSent ? static_cast<uint32_t>(static_cast<CTomTomFileLayer::CSession*>(tmpSession)->iId) : 0;
-    const TMonotonicTime tmpDeadline = MonotonicClock() + gReplyTimeout;
+    const TMonotonicTime tmpDeadline = MonotonicClock() + ReplyTimeoutMilliseconds();
     for (;;)
         {
         aLayer->BeginRequest();
@@ -700,7 +689,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
                 }
             gLinkDown = true;
             WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
-                        gReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
+                        ReplyTimeoutMilliseconds(), tmpTakenBack ? "request taken back" : "request was taken");
             return Outcome(ESendNoReply);
             }
         aLayer->Receive(tmpSession);

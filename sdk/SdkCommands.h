@@ -5,6 +5,7 @@
 
 #include "sdk/MCommandHandlerInterface.h"
 #include "sdk/MTomTomCommunicationLayerInterface.h"
+#include "sdk/ReplyTimeout.h"
 
 // Command polling and the request/reply operation towards the navigation
 // application.
@@ -86,16 +87,8 @@ private:
     const char* iAppName;
     };
 
-// The longest SendCommand waits for a reply. The navigation application
-// answers within milliseconds; one that has not answered after 30 s is hung
-// or has lost the request, and the program must be free again for the
-// driver's next "Dropmark" rather than wait for ever. Long enough for an
-// application busy with a map reload or a slow card.
-const unsigned int KReplyTimeoutMilliseconds = 30000;
-// The bound in force (KReplyTimeoutMilliseconds unless set). Tests set a
-// short one in-process; the program never changes it.
-unsigned int ReplyTimeoutMilliseconds();
-void SetReplyTimeout(unsigned int aMilliseconds);
+// The reply bound (KReplyTimeoutMilliseconds, ReplyTimeoutMilliseconds,
+// SetReplyTimeout) is in sdk/ReplyTimeout.h.
 
 // True after a request went unanswered within the bound: the link is down,
 // and SendCommand sends nothing (ESendLinkDown at once) until the next
