@@ -1,6 +1,7 @@
 // The Linux frame-buffer device: geometry from the screen-information
 // ioctls (or, for a regular file standing in for it, from the sysfs files),
-// memory mapped shared, pixels addressed column by column.
+// memory mapped shared, pixels addressed column by column (each column one
+// of the device's scan lines when it scans in portrait, padding included).
 #include "dava/CGOFrameBufferImpl.h"
 
 #include <fcntl.h>
@@ -25,6 +26,20 @@ const char KPrefix[] = "FB";
 // size cannot overflow.
 const unsigned int KMaxResolution = 8192;
 
+// Bytes from one column's first byte to the next one's. Columns are the
+// device's scan lines when it reports a portrait screen (xres no larger
+// than yres, as panels that scan in portrait do), so a driver's padded line
+// length (aLineLength, 0 when not known) applies; a landscape report keeps
+// the columns back to back, as the layout has always assumed.
+unsigned int ColumnStep(unsigned int aXRes, unsigned int aYRes, unsigned int aLineLength, unsigned int aBytesPerPixel)
+    {
+    const unsigned int tmpRun = (aXRes < aYRes ? aXRes : aYRes) * aBytesPerPixel;
+    if (aXRes > aYRes || aLineLength <= tmpRun || aLineLength > KMaxResolution * 4)
+        {
+        return tmpRun;
+        }
+    return aLineLength;
+    }
 }
 
 bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsigned int& aBitsPerPixel)
@@ -55,7 +70,8 @@ bool ReadFrameBufferGeometryFiles(unsigned int& aXRes, unsigned int& aYRes, unsi
     }
 
 CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
-    : iDevice(-1), iScreenBuffer(nullptr), iWidth(0), iHeight(0), iBitsPerPixel(0), iBytesPerPixel(0)
+    : iDevice(-1), iScreenBuffer(nullptr), iWidth(0), iHeight(0), iBitsPerPixel(0), iBytesPerPixel(0),
+      iColumnStep(0)
     {
     iProblem[0] = '\0';
     FM_CHECK(__null != aFBDeviceName);
@@ -68,7 +84,8 @@ CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
     PrintOSMessage(KPrefix, "The framebuffer was opened successfully", aFBDeviceName, 0);
     unsigned int tmpXRes = 0;
     unsigned int tmpYRes = 0;
-    if (!ReadScreenInfo(aFBDeviceName, tmpXRes, tmpYRes))
+    unsigned int tmpLineLength = 0;
+    if (!ReadScreenInfo(aFBDeviceName, tmpXRes, tmpYRes, tmpLineLength))
         {
         snprintf(iProblem, sizeof(iProblem), "its screen information cannot be read");
         return;
@@ -83,6 +100,7 @@ CGOFrameBufferImpl::CGOFrameBufferImpl(const char* aFBDeviceName)
         iWidth = tmpYRes;
         iHeight = tmpXRes;
         }
+    iColumnStep = ColumnStep(tmpXRes, tmpYRes, tmpLineLength, iBytesPerPixel);
     if (CanServe(aFBDeviceName))
         {
         MapDevice(aFBDeviceName);
@@ -115,7 +133,7 @@ bool CGOFrameBufferImpl::CanServe(const char* aFBDeviceName)
         Refuse(aFBDeviceName, "Error: the screen height is odd", "its screen height of %u pixels is odd", iHeight);
         return false;
         }
-    const size_t tmpLength = static_cast<size_t>(iWidth) * iHeight * 2;
+    const size_t tmpLength = MappingLength();
     struct stat tmpStat;
     if (fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode) && static_cast<size_t>(tmpStat.st_size) < tmpLength)
         {
@@ -127,14 +145,20 @@ bool CGOFrameBufferImpl::CanServe(const char* aFBDeviceName)
     return true;
     }
 
-// Fills the resolutions and the pixel depth from the device, or, for a
-// stand-in that is a regular file (where the ioctls cannot work), from the
-// geometry files.
-bool CGOFrameBufferImpl::ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes)
+// Fills the resolutions, the pixel depth and the length of a scan line in
+// bytes from the device, or, for a stand-in that is a regular file (where
+// the ioctls cannot work), from the geometry files.
+bool CGOFrameBufferImpl::ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes,
+                                        unsigned int& aLineLength)
     {
     struct stat tmpStat;
     if (fstat(iDevice, &tmpStat) == 0 && S_ISREG(tmpStat.st_mode))
         {
+        int tmpStride = 0;
+        if (ReadNumbersFile(KFrameBufferStrideFile, ',', &tmpStride, 1) == 1 && tmpStride > 0)
+            {
+            aLineLength = static_cast<unsigned int>(tmpStride);
+            }
         return ReadFallbackScreenInfo(aFBDeviceName, aXRes, aYRes);
         }
     struct fb_fix_screeninfo tmpFixed;
@@ -153,6 +177,7 @@ bool CGOFrameBufferImpl::ReadScreenInfo(const char* aFBDeviceName, unsigned int&
     iBytesPerPixel = iBitsPerPixel >> 3;
     aXRes = tmpVariable.xres;
     aYRes = tmpVariable.yres;
+    aLineLength = tmpFixed.line_length;
     return true;
     }
 
@@ -171,7 +196,7 @@ bool CGOFrameBufferImpl::ReadFallbackScreenInfo(const char* aFBDeviceName, unsig
 
 void CGOFrameBufferImpl::MapDevice(const char* aFBDeviceName)
     {
-    const size_t tmpLength = static_cast<size_t>(GetWidth()) * GetHeight() * GetBitsPerPixel() / 8;
+    const size_t tmpLength = MappingLength();
     void* tmpMapping = MAP_FAILED;
     if (tmpLength > 0)
         {
@@ -194,7 +219,7 @@ CGOFrameBufferImpl::~CGOFrameBufferImpl()
     {
     if (iScreenBuffer != nullptr)
         {
-        munmap(iScreenBuffer, static_cast<size_t>(iWidth) * iHeight * iBitsPerPixel / 8);
+        munmap(iScreenBuffer, MappingLength());
         iScreenBuffer = nullptr;
         }
     if (iDevice >= 0)
@@ -202,6 +227,11 @@ CGOFrameBufferImpl::~CGOFrameBufferImpl()
         close(iDevice);
         iDevice = -1;
         }
+    }
+
+size_t CGOFrameBufferImpl::MappingLength() const
+    {
+    return static_cast<size_t>(iWidth) * iColumnStep;
     }
 
 bool CGOFrameBufferImpl::IsInitialised()
@@ -237,7 +267,7 @@ unsigned int CGOFrameBufferImpl::GetBitsPerPixel()
 
 unsigned int CGOFrameBufferImpl::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
-    return ColumnLayoutOffset(aX, aY, iHeight, iBytesPerPixel);
+    return aX * iColumnStep + (iHeight - 1 - aY) * iBytesPerPixel;
     }
 
 CGOFrameBufferImpl& GetFrameBuffer()

@@ -6,6 +6,8 @@
 // The Linux frame-buffer device, opened and mapped shared. The screen is
 // treated as landscape (width the larger resolution) and the memory holds it
 // column by column: run aX is column aX, from y = height - 1 down to y = 0.
+// A device that scans in portrait with padded scan lines keeps each run at
+// the start of its scan line.
 class CGOFrameBufferImpl : public MFrameBuffer
     {
 public:
@@ -27,7 +29,8 @@ private:
     CGOFrameBufferImpl(const CGOFrameBufferImpl&);
     CGOFrameBufferImpl& operator=(const CGOFrameBufferImpl&);
 
-    bool ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes);
+    bool ReadScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes, unsigned int& aLineLength);
+    size_t MappingLength() const;
     bool ReadFallbackScreenInfo(const char* aFBDeviceName, unsigned int& aXRes, unsigned int& aYRes);
     bool CanServe(const char* aFBDeviceName);
     void MapDevice(const char* aFBDeviceName);
@@ -41,6 +44,9 @@ private:
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
     unsigned int iBytesPerPixel;
+    // Bytes from the start of one column to the next: the height's worth of
+    // pixels, or the device's padded scan line when its columns are scan lines.
+    unsigned int iColumnStep;
     char iProblem[128];
     };
 

@@ -194,11 +194,23 @@ void ColumnsToRows(const char* aColumns, char* aRows, unsigned int aWidth, unsig
 
 namespace
 {
-// True when aFrameBuffer's corners and first steps sit where the column
-// layout puts them.
-bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight, unsigned int aBytes)
+// Bytes from the start of aFrameBuffer's column 0 to column 1's.
+unsigned int DeviceColumnStep(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight)
     {
-    if (aWidth < 2 || aHeight < 2 || aBytes == 0)
+    if (aWidth < 2 || aHeight < 1)
+        {
+        return 0;
+        }
+    return aFrameBuffer.GetPixelOffset(1, aHeight - 1) - aFrameBuffer.GetPixelOffset(0, aHeight - 1);
+    }
+
+// True when aFrameBuffer's corners and first steps sit where the column
+// layout puts them, its columns aColumnStep bytes apart (more than a
+// column's pixels when the device pads its scan lines).
+bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight, unsigned int aBytes,
+                     unsigned int aColumnStep)
+    {
+    if (aWidth < 2 || aHeight < 2 || aBytes == 0 || aColumnStep < aHeight * aBytes)
         {
         return false;
         }
@@ -206,7 +218,7 @@ bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned i
     for (const auto& tmpPoint : KPoints)
         {
         if (aFrameBuffer.GetPixelOffset(tmpPoint[0], tmpPoint[1]) !=
-            ColumnLayoutOffset(tmpPoint[0], tmpPoint[1], aHeight, aBytes))
+            tmpPoint[0] * aColumnStep + (aHeight - 1 - tmpPoint[1]) * aBytes)
             {
             return false;
             }
@@ -218,7 +230,9 @@ bool HasColumnLayout(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned i
 CVirtualScreen::CVirtualScreen(MFrameBuffer& aFrameBuffer)
     : m_pVirtualScreen(nullptr), m_FrameBuffer(aFrameBuffer), iWidth(aFrameBuffer.GetWidth()),
       iHeight(aFrameBuffer.GetHeight()), iBitsPerPixel(aFrameBuffer.GetBitsPerPixel()),
-      iColumnLayout(HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8))
+      iDeviceColumnStep(DeviceColumnStep(aFrameBuffer, iWidth, iHeight)),
+      iColumnLayout(HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8, iDeviceColumnStep)),
+      iPaddedColumns(iColumnLayout && iDeviceColumnStep != iHeight * (iBitsPerPixel / 8))
     {
     const unsigned int tmpSize = ScreenSize();
     m_pVirtualScreen = static_cast<char*>(malloc(tmpSize > 0 ? tmpSize : 1));
@@ -304,6 +318,11 @@ void CVirtualScreen::UpdateScreen(bool aCheckOwner)
         ColumnsToRows(m_pVirtualScreen, tmpDevice, tmpWidth, tmpHeight);
         return;
         }
+    if (iPaddedColumns)
+        {
+        CopyColumns(m_pVirtualScreen, ColumnBytes(), tmpDevice, iDeviceColumnStep);
+        return;
+        }
     memcpy(tmpDevice, m_pVirtualScreen, ScreenSize());
     }
 
@@ -313,7 +332,26 @@ void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
         {
         return;
         }
+    if (iPaddedColumns)
+        {
+        CopyColumns(GetDeviceBuffer(), iDeviceColumnStep, m_pVirtualScreen, ColumnBytes());
+        return;
+        }
     memcpy(m_pVirtualScreen, GetDeviceBuffer(), ScreenSize());
+    }
+
+unsigned int CVirtualScreen::ColumnBytes() const
+    {
+    return iHeight * (iBitsPerPixel / 8);
+    }
+
+void CVirtualScreen::CopyColumns(const char* aFrom, unsigned int aFromStep, char* aTo, unsigned int aToStep) const
+    {
+    const unsigned int tmpBytes = ColumnBytes();
+    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+        {
+        memcpy(aTo + static_cast<size_t>(tmpX) * aToStep, aFrom + static_cast<size_t>(tmpX) * aFromStep, tmpBytes);
+        }
     }
 
 char* CVirtualScreen::GetDeviceBuffer()

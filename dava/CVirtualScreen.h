@@ -28,6 +28,8 @@ private:
     CVirtualScreen& operator=(const CVirtualScreen&);
 
     unsigned int ScreenSize();
+    unsigned int ColumnBytes() const;
+    void CopyColumns(const char* aFrom, unsigned int aFromStep, char* aTo, unsigned int aToStep) const;
 
 private:
     char* m_pVirtualScreen;
@@ -38,7 +40,13 @@ private:
     unsigned int iWidth;
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
+    // Bytes between the device's columns: a column's pixels, or more when
+    // the device pads its scan lines.
+    unsigned int iDeviceColumnStep;
     bool iColumnLayout;
+    // The virtual screen keeps its columns back to back; a device that pads
+    // its scan lines gets them one by one.
+    bool iPaddedColumns;
     };
 
 // The program's one virtual screen over GetFrameBuffer(), made on the first

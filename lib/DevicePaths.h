@@ -20,6 +20,9 @@ constexpr char KGpsDataDevice[] = "/dev/gpsdata";
 constexpr char KFrameBufferInfoFolder[] = "/sys/class/graphics/fb0/";
 constexpr char KFrameBufferVirtualSizeFile[] = "/sys/class/graphics/fb0/virtual_size";
 constexpr char KFrameBufferBitsPerPixelFile[] = "/sys/class/graphics/fb0/bits_per_pixel";
+// Optional: the bytes of one scan line, padding included, when they are more
+// than xres × 2 (a stand-in without it has unpadded scan lines).
+constexpr char KFrameBufferStrideFile[] = "/sys/class/graphics/fb0/stride";
 
 // The device's own information files; "modelid" holds the model number.
 constexpr char KDeviceInfoFolder[] = "/proc/vivadiviz/";

@@ -100,9 +100,9 @@ bash scripts/package-sdcard.sh "$work/package" >"$work/package.log" 2>&1 ||
 settings=$(cat "$work/package/Fieldmark/Fieldmark.ini")
 
 # The board's device tree with a 16-bit frame buffer of WIDTH x HEIGHT on the
-# video RAM, scan lines without padding.
-make_tree() {  # WIDTH HEIGHT OUT
-  local size=$(($1 * $2 * 2))
+# video RAM, scan lines of STRIDE bytes.
+make_tree() {  # WIDTH HEIGHT STRIDE OUT
+  local size=$(($3 * $2))
   { dtc -I dtb -O dts -q "$cache/board.dtb"
     cat <<EOF
 / {
@@ -115,13 +115,13 @@ make_tree() {  # WIDTH HEIGHT OUT
 			reg = <0x4c000000 $(printf '0x%x' $size)>;
 			width = <$1>;
 			height = <$2>;
-			stride = <$(($1 * 2))>;
+			stride = <$3>;
 			format = "r5g6b5";
 		};
 	};
 };
 EOF
-  } | dtc -I dts -O dtb -q -o "$3" - || fail "dtc could not build the board's device tree"
+  } | dtc -I dts -O dtb -q -o "$4" - || fail "dtc could not build the board's device tree"
 }
 
 # The initial file system: busybox, the card's drivers, the ARM simulated
@@ -220,32 +220,45 @@ host_page1() {  # SIZE
   driver_name=device-board
 }
 
-run_captures() {  # SIZE
-  local size=$1 width=${1%x*} height=${1#*x} console=$work/capture-$1.txt
-  local image=$work/card-$1.img tree=$work/board-$1.dtb initramfs=$work/initramfs-$1.gz
+# The captures on a SIZE screen; with STRIDE, the device reports it in
+# portrait (as panels that scan in portrait do) with scan lines of STRIDE
+# bytes, padding included.
+run_captures() {  # SIZE [STRIDE]
+  local size=$1 width=${1%x*} height=${1#*x} stride=${2:-}
+  local name=$size${stride:+-stride$stride}
+  local console=$work/capture-$name.txt image=$work/card-$name.img tree=$work/board-$name.dtb
+  local initramfs=$work/initramfs-$name.gz
+  local xres=$width yres=$height
+  if [ -n "$stride" ]; then
+    xres=$height
+    yres=$width
+  else
+    stride=$((width * 2))
+  fi
   host_page1 "$size"
-  make_tree "$width" "$height" "$tree"
+  make_tree "$xres" "$yres" "$stride" "$tree"
   make_initramfs "$root" "" "$initramfs"
   make_card "$root" "$image"
   driver_cleanup
   start_board "$tree" "$initramfs" "$image" "$console" capture
   wait_board "$console" || true
   show_failure "$console"
-  check "$size: the board boots kernel $release with a ${width}x$height frame buffer, stride $((width * 2))" \
-    board_said "$console" "up: job capture, screen $width,$height, stride $((width * 2)), kernel $release"
-  check "$size: the fresh-map capture and the 'Mobile 70 mph' capture end as on the host" \
+  check "$name: the board boots kernel $release with a ${xres}x$yres frame buffer, stride $stride" \
+    board_said "$console" "up: job capture, screen $xres,$yres, stride $stride, kernel $release"
+  check "$name: the fresh-map capture and the 'Mobile 70 mph' capture end as on the host" \
     board_said "$console" "done"
   local board_hash
   board_hash=$(sed -n 's/^board: page1 \([0-9a-f]*\).*/\1/p' "$console")
-  check "$size: page 1 read back from /dev/fb0 equals the host's ($host_hash)" [ "$board_hash" = "$host_hash" ]
-  mcopy -n -i "$image" ::/Map/Roadwatchcameras.ov2 "$work/category-$size.ov2" 2>/dev/null || true
-  check "$size: 'Mobile 70 mph' is in the category file on the card" \
-    grep -q "Mobile 70 mph" <("$sim" decode "$work/category-$size.ov2" 2>&1)
-  check "$size: fsck.vfat finds the card clean after the board's stop" card_is_clean "$image"
+  check "$name: page 1 read back from /dev/fb0 equals the host's ($host_hash)" [ "$board_hash" = "$host_hash" ]
+  mcopy -n -i "$image" ::/Map/Roadwatchcameras.ov2 "$work/category-$name.ov2" 2>/dev/null || true
+  check "$name: 'Mobile 70 mph' is in the category file on the card" \
+    grep -q "Mobile 70 mph" <("$sim" decode "$work/category-$name.ov2" 2>&1)
+  check "$name: fsck.vfat finds the card clean after the board's stop" card_is_clean "$image"
 }
 
 run_captures 320x240
 run_captures 480x272
+run_captures 480x272 1024
 
 # Power cuts.
 if [ "$cuts" -gt 0 ]; then
@@ -253,7 +266,7 @@ if [ "$cuts" -gt 0 ]; then
   host_page1 320x240
   gps=$work/gps
   python3 scripts/device/board-gps.py "$root/dev/gpspipe" "$gps" 2000
-  make_tree 320 240 "$work/board-cuts.dtb"
+  make_tree 320 240 640 "$work/board-cuts.dtb"
   make_initramfs "$root" "$gps" "$work/initramfs-cuts.gz"
   image=$work/card-cuts.img
   make_card "$root" "$image"

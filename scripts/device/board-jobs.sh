@@ -4,7 +4,8 @@
 # /mnt/sdcard/Fieldmark/fieldmark; /bin/fieldmark-sim is the ARM build of the
 # simulated navigation application and of `tap`, run with the root "/".
 # Jobs (fieldmark.job=NAME on the kernel command line):
-#   capture   the fresh-map capture, then one more; prints page 1's hash
+#   capture   the fresh-map capture, then one more; prints page 1's hash (the
+#             frame buffer's pixels without the padding of its scan lines)
 #   cuts      captures one after another until the power goes, each with its
 #             own GPS fix (fieldmark.first=K: the first capture's number)
 #   settle    starts the program, lets it take up what it kept, stops it
@@ -21,9 +22,17 @@ session=0
 last_frame=""
 
 read -r geometry </sys/class/graphics/fb0/virtual_size
-width=${geometry%,*}
-height=${geometry#*,}
-frame_bytes=$((width * height * 2))
+read -r stride </sys/class/graphics/fb0/stride
+xres=${geometry%,*}
+yres=${geometry#*,}
+# The program's screen is landscape whatever the device reports.
+width=$xres
+height=$yres
+if [ "$xres" -lt "$yres" ]; then
+  width=$yres
+  height=$xres
+fi
+frame_bytes=$((stride * yres))
 # Button centres of the landscape layout: three columns, two rows between the
 # 19-pixel title band and the bottom band (40 pixels at 272 high, else 38).
 band=38
@@ -49,6 +58,19 @@ word_of() {  # NAME: the value of fieldmark.NAME= on the kernel command line
 
 frame_hash() {
   head -c "$frame_bytes" /dev/fb0 | md5sum | cut -d' ' -f1
+}
+
+# The pixels without the padding at the end of each scan line, if any.
+pixels_hash() {
+  local line=0
+  if [ "$stride" -eq $((xres * 2)) ]; then
+    frame_hash
+    return
+  fi
+  while [ $line -lt "$yres" ]; do
+    dd if=/dev/fb0 bs="$stride" skip=$line count=1 2>/dev/null | head -c $((xres * 2))
+    line=$((line + 1))
+  done | md5sum | cut -d' ' -f1
 }
 
 deadline() {
@@ -137,7 +159,7 @@ stop_program() {
 job_capture() {
   start_program
   dropmark
-  say "page1 $(frame_hash)"
+  say "page1 $(pixels_hash)"
   taps 1 1 1                       # Gatso, 30 mph, This side
   wait_for "$flash_log" "Reloading map... "
   dropmark

@@ -243,3 +243,57 @@ TEST_F(VirtualScreen, ProgramScreenOverTheStandIn)
     EXPECT_EQ(std::string("\x34\x12", 2), tmpMemory.substr(239 * 640, 2));
     }
 }
+
+// A frame buffer whose driver pads its scan lines: each column of the layout
+// starts at a scan line only when the device reports a portrait screen (its
+// scan lines are the columns); a landscape report keeps the columns back to
+// back, and a stride no longer than a column is no padding.
+TEST_F(VirtualScreen, PaddedPortraitScanLinesGetOneColumnEach)
+    {
+    const struct
+        {
+        const char* iVirtualSize;
+        const char* iStride;  // null: no stride file
+        unsigned int iColumnStep;
+        } KCases[] = {
+        {"272,480\n", "1024\n", 1024},
+        {"272,480\n", nullptr, 544},
+        {"272,480\n", "100\n", 544},
+        {"480,272\n", "1024\n", 544},
+    };
+    const size_t KMemory = 1024 * 480;
+    const char KUntouched = 0x55;
+    for (const auto& tmpCase : KCases)
+        {
+        TTempRoot tmpRoot;
+        ASSERT_TRUE(WriteFrameBufferStandIn(tmpRoot.Path(), std::string(KMemory, KUntouched), tmpCase.iVirtualSize));
+        if (tmpCase.iStride != nullptr)
+            {
+            tmpRoot.WriteFile(KFrameBufferStrideFile, tmpCase.iStride);
+            }
+        CGOFrameBufferImpl tmpDevice(KFrameBufferDevice);
+        ASSERT_TRUE(tmpDevice.IsInitialised()) << tmpDevice.Problem();
+        EXPECT_EQ(tmpCase.iColumnStep, tmpDevice.GetPixelOffset(1, 271)) << tmpCase.iVirtualSize;
+        CVirtualScreen tmpScreen(tmpDevice);
+        DrawPattern(tmpScreen);
+        tmpScreen.UpdateScreen(false);
+        bool tmpSame = true;
+        for (unsigned int tmpX = 0; tmpX < 480 && tmpSame; ++tmpX)
+            for (unsigned int tmpY = 0; tmpY < 272 && tmpSame; ++tmpY)
+                tmpSame = tmpDevice.GetPixel(tmpX, tmpY) == PatternAt(tmpX, tmpY);
+        EXPECT_TRUE(tmpSame) << tmpCase.iVirtualSize << " the device's pixels differ from the screen's";
+        // The padding after the first and the last column stays as the
+        // driver left it.
+        const char* tmpMemory = tmpDevice.GetScreenBuffer();
+        for (unsigned int tmpPad = 544; tmpPad < tmpCase.iColumnStep; tmpPad += tmpCase.iColumnStep - 545)
+            {
+            EXPECT_EQ(KUntouched, tmpMemory[tmpPad]) << tmpCase.iVirtualSize;
+            EXPECT_EQ(KUntouched, tmpMemory[479 * tmpCase.iColumnStep + tmpPad]) << tmpCase.iVirtualSize;
+            }
+        // And back: what the device shows is read into the screen column by column.
+        tmpDevice.SetPixel(479, 0, 0xBEEF);
+        tmpScreen.CopyFromScreen(false);
+        EXPECT_EQ(0xBEEFu, tmpScreen.GetPixel(479, 0)) << tmpCase.iVirtualSize;
+        EXPECT_EQ(PatternAt(1, 0), tmpScreen.GetPixel(1, 0)) << tmpCase.iVirtualSize;
+        }
+    }
