@@ -25,20 +25,7 @@ read -r geometry </sys/class/graphics/fb0/virtual_size
 read -r stride </sys/class/graphics/fb0/stride
 xres=${geometry%,*}
 yres=${geometry#*,}
-# The program's screen is landscape whatever the device reports.
-width=$xres
-height=$yres
-if [ "$xres" -lt "$yres" ]; then
-  width=$yres
-  height=$xres
-fi
 frame_bytes=$((stride * yres))
-# Button centres of the landscape layout: three columns, two rows between the
-# 19-pixel title band and the bottom band (40 pixels at 272 high, else 38).
-band=38
-[ "$height" -eq 272 ] && band=40
-button_width=$((width / 3))
-button_height=$(((height - 19 - band) / 2))
 
 # board_fail with the end of the program's output and its run log.
 job_fail() {
@@ -109,10 +96,8 @@ wait_for_page() {
   job_fail "no new page shown within ${KWait}s"
 }
 
-tap_button() {  # 1..6
-  local x=$((($1 - 1) % 3 * button_width + button_width / 2))
-  local y=$((20 + ($1 - 1) / 3 * button_height + button_height / 2))
-  "$sim" tap --root / "$x" "$y" >/dev/null || job_fail "tap $1 failed"
+tap_button() {  # 1..6, where the program's layout puts them on this screen
+  "$sim" tap --root / --button "$1" >/dev/null || job_fail "tap on button $1 failed"
 }
 
 start_program() {
@@ -126,13 +111,13 @@ start_program() {
   last_frame=$(frame_hash)
 }
 
-# Waits until the message folder holds only the registration word, then
+# Waits until the message folder holds no message file or marker, then
 # sends "Dropmark" and waits for page 1.
 dropmark() {
   local until
   session=$((session + 1))
   until=$(deadline)
-  while ls /var/run | grep -qv '^uipidshm$'; do
+  while ls /var/run | grep -q -e '\.message$' -e '\.finished$'; do
     [ "$(date +%s)" -lt "$until" ] || job_fail "the message folder never became quiet"
     usleep 50000
   done

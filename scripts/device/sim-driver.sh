@@ -115,12 +115,12 @@ tap_button() {  # 1..6, where the device's layout puts the button
   "$sim" tap --root "$root" --button "$1" >/dev/null
 }
 
-# Waits until the message folder holds only the registration word, then
+# Waits until the message folder holds no message file or marker, then
 # sends "Dropmark" (each with a pid part of its own) and waits for page 1.
 dropmark() {
   session=$((session + 1))
   local deadline=$((SECONDS + KPageTimeout))
-  while ls "$root/var/run" | grep -qv '^uipidshm$'; do
+  while ls "$root/var/run" | grep -q -e '\.message$' -e '\.finished$'; do
     [ $SECONDS -lt $deadline ] || fail "the message folder never became quiet"
     sleep 0.05
   done
