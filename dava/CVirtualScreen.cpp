@@ -318,12 +318,7 @@ void CVirtualScreen::UpdateScreen(bool aCheckOwner)
         ColumnsToRows(m_pVirtualScreen, tmpDevice, tmpWidth, tmpHeight);
         return;
         }
-    if (iPaddedColumns)
-        {
-        CopyColumns(m_pVirtualScreen, ColumnBytes(), tmpDevice, iDeviceColumnStep);
-        return;
-        }
-    memcpy(tmpDevice, m_pVirtualScreen, ScreenSize());
+    CopyWithDevice(true);
     }
 
 void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
@@ -332,25 +327,21 @@ void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
         {
         return;
         }
-    if (iPaddedColumns)
-        {
-        CopyColumns(GetDeviceBuffer(), iDeviceColumnStep, m_pVirtualScreen, ColumnBytes());
-        return;
-        }
-    memcpy(m_pVirtualScreen, GetDeviceBuffer(), ScreenSize());
+    CopyWithDevice(false);
     }
 
-unsigned int CVirtualScreen::ColumnBytes() const
+// In one piece, or column by column to or from a device that pads its
+// scan lines (the virtual screen keeps its columns back to back).
+void CVirtualScreen::CopyWithDevice(bool aToDevice)
     {
-    return iHeight * (iBitsPerPixel / 8);
-    }
-
-void CVirtualScreen::CopyColumns(const char* aFrom, unsigned int aFromStep, char* aTo, unsigned int aToStep) const
-    {
-    const unsigned int tmpBytes = ColumnBytes();
-    for (unsigned int tmpX = 0; tmpX < iWidth; ++tmpX)
+    char* const tmpDevice = GetDeviceBuffer();
+    const unsigned int tmpCount = iPaddedColumns ? iWidth : 1;
+    const size_t tmpBytes = iPaddedColumns ? iHeight * (iBitsPerPixel / 8) : ScreenSize();
+    for (unsigned int tmpX = 0; tmpX < tmpCount; ++tmpX)
         {
-        memcpy(aTo + static_cast<size_t>(tmpX) * aToStep, aFrom + static_cast<size_t>(tmpX) * aFromStep, tmpBytes);
+        char* const tmpOnDevice = tmpDevice + static_cast<size_t>(tmpX) * iDeviceColumnStep;
+        char* const tmpOnScreen = m_pVirtualScreen + tmpX * tmpBytes;
+        memcpy(aToDevice ? tmpOnDevice : tmpOnScreen, aToDevice ? tmpOnScreen : tmpOnDevice, tmpBytes);
         }
     }
 

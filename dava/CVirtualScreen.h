@@ -28,8 +28,7 @@ private:
     CVirtualScreen& operator=(const CVirtualScreen&);
 
     unsigned int ScreenSize();
-    unsigned int ColumnBytes() const;
-    void CopyColumns(const char* aFrom, unsigned int aFromStep, char* aTo, unsigned int aToStep) const;
+    void CopyWithDevice(bool aToDevice);
 
 private:
     char* m_pVirtualScreen;
