@@ -1,6 +1,6 @@
 // Writing a file whole or not at all: "<name>.part" written, flushed and
-// synced, renamed into place and the folder synced; a file already under the
-// name is kept unless the caller asks to replace it.
+// synced, renamed into place, synced again there and the folder synced; a
+// file already under the name is kept unless the caller asks to replace it.
 #include "lib/CDurableFile.h"
 
 #include <errno.h>
@@ -151,12 +151,6 @@ int CDurableFile::Finish(bool aReplace)
         {
         tmpResult = KErrGeneral;
         }
-    const int tmpClosed = close(iDescriptor);
-    iDescriptor = -1;
-    if (tmpResult == KErrNone && tmpClosed != 0)
-        {
-        tmpResult = KErrGeneral;
-        }
     if (tmpResult == KErrNone)
         {
         const bool tmpRenamed = aReplace ? rename(iTemporary, iTarget) == 0 : RenameWithoutReplacing(iTemporary, iTarget);
@@ -165,6 +159,18 @@ int CDurableFile::Finish(bool aReplace)
             tmpResult = KErrGeneral;
             }
         }
+    // Synced again under its new name: on FAT the file's directory entry is
+    // written with the file, not with the folder, so until then the card
+    // still holds the replaced file's entry, whose clusters the rename has
+    // freed; power lost then leaves a name on freed clusters, and Linux sets
+    // the whole card read-only when that file is read.
+    if (tmpResult == KErrNone)
+        {
+        fsync(iDescriptor);
+        }
+    // Its bytes were synced before the rename; closing can add nothing.
+    close(iDescriptor);
+    iDescriptor = -1;
     if (tmpResult != KErrNone)
         {
         unlink(iTemporary);

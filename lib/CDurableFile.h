@@ -6,10 +6,10 @@
 #include "lib/DeviceRoot.h"
 
 // A file that appears under its name whole or not at all: the bytes go to
-// "<name>.part" in the same folder, which is flushed and synced and then
-// renamed into place (and the folder synced). A failure at any step removes
-// the temporary file, so neither it nor a cut target is left behind; a cut
-// file would otherwise be taken for a good one for ever. Paths are device
+// "<name>.part" in the same folder, which is flushed and synced, renamed
+// into place and synced again there (and the folder synced). A failure at
+// any step removes the temporary file, so neither it nor a cut target is
+// left behind; a cut file would otherwise be taken for a good one for ever. Paths are device
 // paths, resolved through the device root.
 //
 // It only ever creates: a file already under the name is never replaced
