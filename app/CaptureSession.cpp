@@ -285,6 +285,7 @@ void LoadingScreenPath(char* aPath, size_t aSize)
 
 void PrepareLoadingScreen()
     {
+    ForgetShownPage();
     char tmpPath[512];
     LoadingScreenPath(tmpPath, sizeof(tmpPath));
     CVirtualScreen& tmpScreen = GetVirtualScreen();

@@ -1089,17 +1089,17 @@ void PresentPage(uint32_t aRotationMode)
     if (aRotationMode != ERotationNone && &tmpPage != &tmpScreen)
         {
         TurnPage(aRotationMode, tmpPage, tmpScreen);
-        gShownPage = &tmpPage;
-        gShownRotation = aRotationMode;
         }
+    // The display shows this page whole now: the next changes can be shown
+    // in parts.
+    gShownPage = &tmpPage;
+    gShownRotation = aRotationMode;
     tmpScreen.UpdateScreen(true);
     }
 
 void TrackPageChanges()
     {
-    // Only a page drawn apart from the screen is turned in parts.
-    MFrameBuffer& tmpScreen = GetVirtualScreen();
-    gChanges.iTracking = &PageSurface() != &tmpScreen;
+    gChanges.iTracking = true;
     }
 
 void ForgetShownPage()
@@ -1111,14 +1111,22 @@ void PresentPageChanges(uint32_t aRotationMode)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     MFrameBuffer& tmpPage = PageSurface();
-    if (!gChanges.iTracking || gShownPage != &tmpPage || gShownRotation != aRotationMode ||
-        &tmpPage == &tmpScreen)
+    if (!gChanges.iTracking || gShownPage != &tmpPage || gShownRotation != aRotationMode)
         {
         PresentPage(aRotationMode);
         return;
         }
-    // The screen rectangle that shows the changed page rectangle.
-    if (gChanges.iTouched)
+    // Only what changed goes to the display: on a page drawn on the screen
+    // itself the changed rectangle as it is, on a turned page the screen
+    // rectangle that shows it, turned first.
+    if (gChanges.iTouched && &tmpPage == &tmpScreen)
+        {
+        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(gChanges.iArea.iXFrom),
+                                   static_cast<unsigned int>(gChanges.iArea.iYFrom),
+                                   static_cast<unsigned int>(gChanges.iArea.iXTo),
+                                   static_cast<unsigned int>(gChanges.iArea.iYTo));
+        }
+    else if (gChanges.iTouched)
         {
         int tmpX[2] = {0, 0};
         int tmpY[2] = {0, 0};
@@ -1129,10 +1137,11 @@ void PresentPageChanges(uint32_t aRotationMode)
         const int tmpXTo = tmpX[0] < tmpX[1] ? tmpX[1] : tmpX[0];
         const int tmpYTo = tmpY[0] < tmpY[1] ? tmpY[1] : tmpY[0];
         TurnScreenArea(aRotationMode, tmpPage, tmpScreen, false, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
+        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
+                                   static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo));
         }
     gChanges.iTracking = false;
     gChanges.iTouched = false;
-    tmpScreen.UpdateScreen(true);
     }
 
 int HitTest(int aX, int aY)

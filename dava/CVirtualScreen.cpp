@@ -321,6 +321,38 @@ void CVirtualScreen::UpdateScreen(bool aCheckOwner)
     CopyWithDevice(true);
     }
 
+void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                                      unsigned int aYTo)
+    {
+    const unsigned int tmpWidth = GetWidth();
+    const unsigned int tmpHeight = GetHeight();
+    aXTo = aXTo < tmpWidth ? aXTo : tmpWidth - 1;
+    aYTo = aYTo < tmpHeight ? aYTo : tmpHeight - 1;
+    if (!iColumnLayout || GetBitsPerPixel() != 16)
+        {
+        UpdateScreen(aCheckOwner);
+        return;
+        }
+    if (tmpWidth == 0 || tmpHeight == 0 || aXFrom > aXTo || aYFrom > aYTo || !IsUIOwner(aCheckOwner))
+        {
+        return;
+        }
+    char* tmpDevice = GetDeviceBuffer();
+    if (IsRowLayoutModel(GetModelId()))
+        {
+        ConvertTile(reinterpret_cast<const TPixel16*>(m_pVirtualScreen), reinterpret_cast<TPixel16*>(tmpDevice),
+                    tmpWidth, tmpHeight, aXFrom, aXTo + 1, aYFrom, aYTo + 1);
+        return;
+        }
+    // A column's rows from aYTo up to aYFrom lie one after the other.
+    const size_t tmpBytes = static_cast<size_t>(aYTo - aYFrom + 1) * 2;
+    for (unsigned int tmpX = aXFrom; tmpX <= aXTo; ++tmpX)
+        {
+        const unsigned int tmpOffset = ColumnLayoutOffset(tmpX, aYTo, tmpHeight, 2);
+        memcpy(tmpDevice + tmpOffset, m_pVirtualScreen + tmpOffset, tmpBytes);
+        }
+    }
+
 void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
     {
     if (!IsUIOwner(aCheckOwner))

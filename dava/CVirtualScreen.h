@@ -20,6 +20,13 @@ public:
     virtual bool GetSteps(TSurfaceSteps& aSteps);
 
     virtual void UpdateScreen(bool aCheckOwner);
+    // Copies to the device only the pixels from (aXFrom, aYFrom) to
+    // (aXTo, aYTo) (inclusive, cut at the screen's edges), converted as
+    // UpdateScreen converts them: for a caller that knows nothing else
+    // changed since the last copy. The whole screen when the device's
+    // memory is not in the column layout.
+    void UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                          unsigned int aYTo);
     virtual void CopyFromScreen(bool aCheckOwner);
     virtual char* GetDeviceBuffer();
 

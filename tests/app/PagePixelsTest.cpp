@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Application.h"
@@ -202,6 +203,81 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
         }
     StopApplication();
     return tmpDiffer;
+    }
+
+// The same pen moves on a device of model aModel, each shown with only what
+// it changed: the display is each time what a whole copy of the screen
+// makes it. Returns the number of frames that differ (-1: no layout).
+int PenDisplaysThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel)
+    {
+    if (!LayOutDevice(aRoot, aShipped, aCase))
+        {
+        return -1;
+        }
+    aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
+    StartApplication();
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
+    std::vector<char> tmpShown(tmpSize);
+    int tmpDiffer = 0;
+    for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
+        {
+        gSession.iPage = tmpPage;
+        gSession.iSelection = 0;
+        DrawPage(PageSurface());
+        PresentPageChanges(gSettings.iRotationMode);
+        for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
+            {
+            int tmpX = 0;
+            int tmpY = 0;
+            if (!ScreenPointOf(tmpButton, tmpX, tmpY))
+                {
+                continue;
+                }
+            TTouchEvent tmpEvent;
+            tmpEvent.iX = tmpX;
+            tmpEvent.iY = tmpY;
+            tmpEvent.iPressure = 1;
+            HandleTouch(tmpEvent, nullptr);
+            PresentPageChanges(gSettings.iRotationMode);
+            memcpy(tmpShown.data(), tmpScreen.GetDeviceBuffer(), tmpSize);
+            tmpScreen.UpdateScreen(true);
+            tmpDiffer += memcmp(tmpShown.data(), tmpScreen.GetDeviceBuffer(), tmpSize) != 0 ? 1 : 0;
+            }
+        }
+    StopApplication();
+    return tmpDiffer;
+    }
+
+TEST(PagePixelsTest, PenMovesShownInPartsLeaveTheDisplayAsAWholeCopy)
+    {
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    if (ReadWholeFile(tmpShipped + "/icons/gatso.bmp").empty())
+        {
+        GTEST_SKIP() << "no application folder in " << tmpShipped;
+        }
+    for (const TFrameCase& tmpCase : KCases)
+        {
+        for (int tmpModel : {7, 121})
+            {
+            SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                            << tmpCase.iRotation << " model " << tmpModel);
+            TTempRoot tmpRoot;
+            fflush(stdout);
+            const pid_t tmpChild = fork();
+            ASSERT_GE(tmpChild, 0);
+            if (tmpChild == 0)
+                {
+                freopen("/dev/null", "w", stdout);
+                const int tmpDiffer = PenDisplaysThatDiffer(tmpRoot, tmpShipped, tmpCase, tmpModel);
+                _exit(tmpDiffer < 0 ? 100 : tmpDiffer > 99 ? 99 : tmpDiffer);
+                }
+            int tmpStatus = 0;
+            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
+            ASSERT_TRUE(WIFEXITED(tmpStatus));
+            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "displays that are not a whole copy (100: no layout)";
+            }
+        }
     }
 
 TEST(PagePixelsTest, PenFramesShowTheWholeTurnedPage)
