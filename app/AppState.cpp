@@ -1,3 +1,5 @@
+// The process-wide state's storage, its colours, and the resets that bring
+// the fix, the session and the whole state back to their starting values.
 #include "app/AppState.h"
 
 #include <string.h>

@@ -1,3 +1,5 @@
+// The capture application's frame: start-up of devices, fonts, menus,
+// settings and journal, the polling loop between sessions, and the teardown.
 #include "app/Application.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// Base64 with the standard alphabet, as the capture names carry their
+// metadata: the encoder for a new name, the decoder for reading one back.
 #include "app/Base64.h"
 
 #include <string.h>

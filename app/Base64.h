@@ -1,3 +1,4 @@
+// Base64 with the standard alphabet for the capture names' metadata.
 #ifndef FIELDMARK_APP_BASE64_H
 #define FIELDMARK_APP_BASE64_H
 

@@ -1,3 +1,5 @@
+// The capture journal on the card: lines appended whole and synced, read
+// back line by line, and rewritten with only the captures still pending.
 #include "app/CCaptureJournal.h"
 
 #include <errno.h>

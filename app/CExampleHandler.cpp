@@ -1,3 +1,5 @@
+// The command handler: "Dropmark" takes the screen once the navigation
+// application hands it over and runs a capture session.
 #include "app/CExampleHandler.h"
 
 #include <string.h>

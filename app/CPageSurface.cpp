@@ -1,3 +1,5 @@
+// An off-screen surface in the screen's column layout, on which turned
+// layouts' menu pages are drawn before they are shown.
 #include "app/CPageSurface.h"
 
 #include <new>

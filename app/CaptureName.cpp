@@ -1,3 +1,5 @@
+// The POI name of a camera capture, written from a capture's choices and
+// read back from a stored name (its labels and base64 metadata).
 #include "app/CaptureName.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// One capture session: the loading screen, the GPS fix, the touch loop over
+// the menu pages and the timer, and what the driver's choice ends in.
 #include "app/CaptureSession.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// Renders, once at start-up, the glyphs the first capture session draws
+// first, so that its first pages do not wait for FreeType.
 #include "app/FontWarmUp.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// Reads the GPS device up to one RMC sentence and turns its fields into
+// the fix's texts (time, date, position, speed, heading).
 #include "app/GpsFix.h"
 
 #include <errno.h>

@@ -1,3 +1,5 @@
+// Reads "CurrentMap.dat" into the map folder prefix the category files
+// and icons are written under.
 #include "app/MapFolder.h"
 
 #include <stdio.h>

@@ -1,3 +1,5 @@
+// The menu pages: drawing each page's buttons and texts, showing it in the
+// settings' rotation mode, and turning a touch point into a button number.
 #include "app/MenuPages.h"
 
 #include <fcntl.h>

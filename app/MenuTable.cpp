@@ -1,3 +1,5 @@
+// The menu table: every page's labels, icons, values and next pages, built
+// once at start-up, and the characters its texts use.
 #include "app/MenuTable.h"
 
 #include <string.h>

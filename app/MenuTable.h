@@ -1,3 +1,5 @@
+// The menu table: what each page's buttons show and lead to, and the
+// indexes and values that carry a meaning of their own.
 #ifndef FIELDMARK_APP_MENUTABLE_H
 #define FIELDMARK_APP_MENUTABLE_H
 

@@ -1,3 +1,5 @@
+// A read-only scan of one OV2 category file for a POI of a given name at
+// a given place, used before a kept capture is submitted again.
 #include "app/Ov2PoiScan.h"
 
 #include <errno.h>

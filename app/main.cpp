@@ -1,3 +1,4 @@
+// The device program's entry point: runs the capture application.
 #include "app/Application.h"
 
 namespace

@@ -1,3 +1,5 @@
+// The file-based link's files: a message and its marker written and synced
+// in order, and a received message read back into its arguments.
 #include "sdk/CTomTomFileLayer.h"
 
 #include <fcntl.h>

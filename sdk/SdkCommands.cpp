@@ -1,3 +1,6 @@
+// Command polling and the request/reply operation towards the navigation
+// application: SendCommand with its reply bound, the reply fields and the
+// link-down state.
 #include "sdk/SdkCommands.h"
 
 #include <limits.h>
