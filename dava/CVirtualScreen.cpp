@@ -344,12 +344,16 @@ void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, uns
                     tmpWidth, tmpHeight, aXFrom, aXTo + 1, aYFrom, aYTo + 1);
         return;
         }
-    // A column's rows from aYTo up to aYFrom lie one after the other.
+    // A column's rows from aYTo up to aYFrom lie one after the other, on
+    // the device at the start of its scan line when they are padded.
     const size_t tmpBytes = static_cast<size_t>(aYTo - aYFrom + 1) * 2;
+    const size_t tmpInColumn = static_cast<size_t>(tmpHeight - 1 - aYTo) * 2;
     for (unsigned int tmpX = aXFrom; tmpX <= aXTo; ++tmpX)
         {
-        const unsigned int tmpOffset = ColumnLayoutOffset(tmpX, aYTo, tmpHeight, 2);
-        memcpy(tmpDevice + tmpOffset, m_pVirtualScreen + tmpOffset, tmpBytes);
+        const size_t tmpOffset = ColumnLayoutOffset(tmpX, aYTo, tmpHeight, 2);
+        const size_t tmpOnDevice =
+            iPaddedColumns ? static_cast<size_t>(tmpX) * iDeviceColumnStep + tmpInColumn : tmpOffset;
+        memcpy(tmpDevice + tmpOnDevice, m_pVirtualScreen + tmpOffset, tmpBytes);
         }
     }
 

@@ -290,6 +290,18 @@ TEST_F(VirtualScreen, PaddedPortraitScanLinesGetOneColumnEach)
             EXPECT_EQ(KUntouched, tmpMemory[tmpPad]) << tmpCase.iVirtualSize;
             EXPECT_EQ(KUntouched, tmpMemory[479 * tmpCase.iColumnStep + tmpPad]) << tmpCase.iVirtualSize;
             }
+        // A part copied alone lands where the whole copy puts it, and only it.
+        tmpScreen.SetPixel(100, 50, 0x1234);
+        tmpScreen.SetPixel(200, 50, 0x4321);
+        tmpScreen.UpdateScreenArea(false, 90, 40, 110, 271);
+        EXPECT_EQ(0x1234u, tmpDevice.GetPixel(100, 50)) << tmpCase.iVirtualSize;
+        EXPECT_EQ(PatternAt(200, 50), tmpDevice.GetPixel(200, 50)) << tmpCase.iVirtualSize;
+        EXPECT_EQ(PatternAt(110, 271), tmpDevice.GetPixel(110, 271)) << tmpCase.iVirtualSize;
+        if (tmpCase.iColumnStep > 545)
+            {
+            EXPECT_EQ(KUntouched, tmpDevice.GetScreenBuffer()[100 * tmpCase.iColumnStep + 545]) << tmpCase.iVirtualSize;
+            }
+        tmpScreen.SetPixel(200, 50, PatternAt(200, 50));
         // And back: what the device shows is read into the screen column by column.
         tmpDevice.SetPixel(479, 0, 0xBEEF);
         tmpScreen.CopyFromScreen(false);
