@@ -267,8 +267,8 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
         }
     rewind(tmpStream);
     CDurableFile tmpOut;
-    bool tmpOk = tmpOut.Open(KPath) == KErrNone && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == KErrNone
-                 && tmpOut.Write("\n", 1) == KErrNone;
+    bool tmpOk = tmpOut.Open(KPath) == EFileOk && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == EFileOk
+                 && tmpOut.Write("\n", 1) == EFileOk;
     long tmpSize = static_cast<long>(strlen(KCaptureHeader)) + 1;
     int tmpKept = 1;
     int tmpLine = 0;
@@ -282,7 +282,7 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
             {
             continue;
             }
-        tmpOk = tmpOut.Write(gLine, tmpLength) == KErrNone;
+        tmpOk = tmpOut.Write(gLine, tmpLength) == EFileOk;
         tmpSize += static_cast<long>(tmpLength);
         ++tmpKept;
         }
@@ -294,11 +294,11 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
             {
             continue;
             }
-        tmpOk = tmpOut.Write(gOutLine, static_cast<size_t>(tmpLineLength)) == KErrNone;
+        tmpOk = tmpOut.Write(gOutLine, static_cast<size_t>(tmpLineLength)) == EFileOk;
         tmpSize += tmpLineLength;
         ++tmpKept;
         }
-    tmpOk = tmpOk && tmpOut.CommitReplacing() == KErrNone;
+    tmpOk = tmpOk && tmpOut.CommitReplacing() == EFileOk;
     iEventsSinceRewrite = 0;
     if (!tmpOk)
         {

@@ -88,7 +88,7 @@ void KeepVerdict(TKeptFontVerdict aKept, const TFontCheck& aCheck)
     aKept.iVerdict = static_cast<uint32_t>(aCheck.iVerdict);
     aKept.iChar = aCheck.iChar;
     aKept.iSize = aCheck.iSize;
-    if (WriteFileDurably(KFontVerdictFile, &aKept, sizeof(aKept), true) != KErrNone)
+    if (WriteFileDurably(KFontVerdictFile, &aKept, sizeof(aKept), true) != EFileOk)
         {
         LogLine("%9d Cannot keep the font check's verdict in %s\n", LogClock(), KFontVerdictFile);
         }

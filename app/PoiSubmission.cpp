@@ -111,7 +111,7 @@ void EnsureCategoryFile()
         {
         return;
         }
-    if (WriteEmptyCategoryFile(tmpPath, false) != KErrNone)
+    if (WriteEmptyCategoryFile(tmpPath, false) != EFileOk)
         {
         LogLine("%9d Cannot create %s\n", LogClock(), tmpPath);
         return;
@@ -139,23 +139,23 @@ bool CopyCategoryIcon()
         return false;
         }
     CDurableFile tmpOut;
-    int tmpResult = tmpOut.Open(tmpTarget);
+    EFileResult tmpResult = tmpOut.Open(tmpTarget);
     char tmpChunk[KCopyChunk];
     size_t tmpRead = 0;
-    while (tmpResult == KErrNone && (tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpIn)) > 0)
+    while (tmpResult == EFileOk && (tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpIn)) > 0)
         {
         tmpResult = tmpOut.Write(tmpChunk, tmpRead);
         }
-    if (tmpResult == KErrNone && ferror(tmpIn) != 0)
+    if (tmpResult == EFileOk && ferror(tmpIn) != 0)
         {
-        tmpResult = KErrGeneral;
+        tmpResult = EFileRefused;
         }
     fclose(tmpIn);
-    if (tmpResult == KErrNone)
+    if (tmpResult == EFileOk)
         {
         tmpResult = tmpOut.Commit();
         }
-    if (tmpResult != KErrNone)
+    if (tmpResult != EFileOk)
         {
         tmpOut.Abort();
         LogLine("%9d Cannot create %s\n", LogClock(), tmpTarget);
@@ -278,7 +278,7 @@ bool MayHaveArrived(const TSendResult& aResult)
     }
 }
 
-int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace)
+EFileResult WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace)
     {
     return WriteFileDurably(aDevicePath, KEmptyCategoryFile, sizeof(KEmptyCategoryFile), aReplace);
     }

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "lib/CFile.h"
 #include "sdk/SdkCommands.h"
 
 class MTomTomCommunicationLayerInterface;
@@ -25,8 +26,8 @@ extern const unsigned char KEmptyCategoryFile[KEmptyCategoryFileSize];
 
 // Writes the empty category file as aDevicePath, whole or not at all (under
 // a temporary name, then renamed into place); a file already there is kept
-// (and the result an error) unless aReplace. KErrNone or the error.
-int WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace);
+// (and the result an error) unless aReplace. EFileOk or the error.
+EFileResult WriteEmptyCategoryFile(const char* aDevicePath, bool aReplace);
 
 // Size of every text of a submission (command lines, name, metadata ...).
 const int KPoiTextSize = 256;

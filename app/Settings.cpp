@@ -576,7 +576,7 @@ bool RewriteSettingsFile()
         {
         // No file yet: it is made whole under a temporary name and renamed,
         // so a full or pulled card cannot leave a cut settings file.
-        if (WriteFileDurably(tmpPath, tmpBytes, sizeof(tmpBytes)) != KErrNone)
+        if (WriteFileDurably(tmpPath, tmpBytes, sizeof(tmpBytes)) != EFileOk)
             {
             LogLine("%9d Cannot write ini file\n", LogClock());
             return false;

@@ -73,7 +73,7 @@ void SyncFolderOf(const char* aResolvedPath)
     }
 }
 
-CDurableFile::CDurableFile() : iDescriptor(-1), iResult(KErrNone)
+CDurableFile::CDurableFile() : iDescriptor(-1), iResult(EFileOk)
     {
     iTarget[0] = '\0';
     iTemporary[0] = '\0';
@@ -84,10 +84,10 @@ CDurableFile::~CDurableFile()
     Abort();
     }
 
-int CDurableFile::Open(const char* aDevicePath)
+EFileResult CDurableFile::Open(const char* aDevicePath)
     {
     Abort();
-    iResult = KErrGeneral;
+    iResult = EFileRefused;
     if (aDevicePath == nullptr || aDevicePath[0] == '\0')
         {
         return iResult;
@@ -108,55 +108,55 @@ int CDurableFile::Open(const char* aDevicePath)
         iTemporary[0] = '\0';
         return iResult;
         }
-    iResult = KErrNone;
+    iResult = EFileOk;
     return iResult;
     }
 
-int CDurableFile::Write(const void* aData, size_t aLength)
+EFileResult CDurableFile::Write(const void* aData, size_t aLength)
     {
     if (iDescriptor < 0)
         {
-        return KErrGeneral;
+        return EFileRefused;
         }
-    if (iResult != KErrNone)
+    if (iResult != EFileOk)
         {
         return iResult;
         }
     if (!WriteWhole(iDescriptor, aData, aLength))
         {
-        iResult = KErrShortWrite;
+        iResult = EFileShortWrite;
         return iResult;
         }
-    return KErrNone;
+    return EFileOk;
     }
 
-int CDurableFile::Commit()
+EFileResult CDurableFile::Commit()
     {
     return Finish(false);
     }
 
-int CDurableFile::CommitReplacing()
+EFileResult CDurableFile::CommitReplacing()
     {
     return Finish(true);
     }
 
-int CDurableFile::Finish(bool aReplace)
+EFileResult CDurableFile::Finish(bool aReplace)
     {
     if (iDescriptor < 0)
         {
-        return KErrGeneral;
+        return EFileRefused;
         }
-    int tmpResult = iResult;
-    if (tmpResult == KErrNone && fsync(iDescriptor) != 0)
+    EFileResult tmpResult = iResult;
+    if (tmpResult == EFileOk && fsync(iDescriptor) != 0)
         {
-        tmpResult = KErrGeneral;
+        tmpResult = EFileRefused;
         }
-    if (tmpResult == KErrNone)
+    if (tmpResult == EFileOk)
         {
         const bool tmpRenamed = aReplace ? rename(iTemporary, iTarget) == 0 : RenameWithoutReplacing(iTemporary, iTarget);
         if (!tmpRenamed)
             {
-            tmpResult = KErrGeneral;
+            tmpResult = EFileRefused;
             }
         }
     // Synced again under its new name: on FAT the file's directory entry is
@@ -164,14 +164,14 @@ int CDurableFile::Finish(bool aReplace)
     // still holds the replaced file's entry, whose clusters the rename has
     // freed; power lost then leaves a name on freed clusters, and Linux sets
     // the whole card read-only when that file is read.
-    if (tmpResult == KErrNone)
+    if (tmpResult == EFileOk)
         {
         fsync(iDescriptor);
         }
     // Its bytes were synced before the rename; closing can add nothing.
     close(iDescriptor);
     iDescriptor = -1;
-    if (tmpResult != KErrNone)
+    if (tmpResult != EFileOk)
         {
         unlink(iTemporary);
         iTemporary[0] = '\0';
@@ -180,7 +180,7 @@ int CDurableFile::Finish(bool aReplace)
         }
     iTemporary[0] = '\0';
     SyncFolderOf(iTarget);
-    return KErrNone;
+    return EFileOk;
     }
 
 void CDurableFile::Abort()
@@ -197,15 +197,15 @@ void CDurableFile::Abort()
         }
     }
 
-int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace)
+EFileResult WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace)
     {
     CDurableFile tmpFile;
-    int tmpResult = tmpFile.Open(aDevicePath);
-    if (tmpResult == KErrNone)
+    EFileResult tmpResult = tmpFile.Open(aDevicePath);
+    if (tmpResult == EFileOk)
         {
         tmpResult = tmpFile.Write(aData, aLength);
         }
-    if (tmpResult == KErrNone)
+    if (tmpResult == EFileOk)
         {
         tmpResult = aReplace ? tmpFile.CommitReplacing() : tmpFile.Commit();
         }

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "lib/CFile.h"
 #include "lib/DeviceRoot.h"
 
 // A file that appears under its name whole or not at all: the bytes go to
@@ -16,8 +17,9 @@
 // (Commit then fails and leaves it as it was), so a file that exists but
 // could not be opened for reading is not lost.
 //
-// Results follow the library's codes: 0, -1 (open, sync, close or rename
-// failed) and -23 (a write wrote fewer bytes than asked).
+// Results are the library's file outcomes (EFileResult): EFileRefused when
+// open, sync, close or rename failed, EFileShortWrite when a write wrote
+// fewer bytes than asked.
 class CDurableFile
     {
 public:
@@ -29,31 +31,31 @@ public:
 
     // Starts the temporary file for aDevicePath, replacing a stale one that
     // an interrupted earlier run may have left.
-    int Open(const char* aDevicePath);
+    EFileResult Open(const char* aDevicePath);
     // Appends aLength bytes; after a failure every later call fails too.
-    int Write(const void* aData, size_t aLength);
+    EFileResult Write(const void* aData, size_t aLength);
     // Syncs, closes and renames into place, unless a file of the name has
     // appeared meanwhile. On failure nothing of this writer is left.
-    int Commit();
+    EFileResult Commit();
     // The same, but takes the place of a file already under the name (for a
     // file that is rewritten whole, such as a journal cut to its bound).
-    int CommitReplacing();
+    EFileResult CommitReplacing();
     // Drops the temporary file.
     void Abort();
 
     bool IsOpen() const { return iDescriptor >= 0; }
 
 private:
-    int Finish(bool aReplace);
+    EFileResult Finish(bool aReplace);
 
     int iDescriptor;
-    int iResult;
+    EFileResult iResult;
     char iTarget[KMaxDevicePathSize];    // resolved target path
     char iTemporary[KMaxDevicePathSize]; // resolved temporary path
     };
 
 // The whole of aData as the file aDevicePath, through CDurableFile; a file
 // already under the name is kept (Commit) unless aReplace (CommitReplacing).
-int WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace = false);
+EFileResult WriteFileDurably(const char* aDevicePath, const void* aData, size_t aLength, bool aReplace = false);
 
 #endif

@@ -46,17 +46,35 @@ CFile::~CFile()
     Close();
     }
 
-int CFile::OpenRead(TString& aPath)
+const char* DescribeFileResult(EFileResult aResult)
+    {
+    switch (aResult)
+        {
+        case EFileOk:
+            return "done";
+        case EFileRefused:
+            return "refused by the file system";
+        case EFileBadCall:
+            return "no open file or no room in the buffer";
+        case EFileShortWrite:
+            return "written short";
+        case EFileEnd:
+            return "end of file";
+        }
+    return "unknown file result";
+    }
+
+EFileResult CFile::OpenRead(TString& aPath)
     {
     return Open(aPath, "rb", 0, -1); // size measured once, on first use
     }
 
-int CFile::OpenWrite(TString& aPath)
+EFileResult CFile::OpenWrite(TString& aPath)
     {
     return Open(aPath, "wb", 1, -2); // size never cached while writing
     }
 
-int CFile::Open(TString& aPath, const char* aMode, int aWritten, int aSizeState)
+EFileResult CFile::Open(TString& aPath, const char* aMode, int aWritten, int aSizeState)
     {
     Close(); // an object holds one stream at a time
     char tmpPath[KMaxDevicePathSize];
@@ -65,18 +83,18 @@ int CFile::Open(TString& aPath, const char* aMode, int aWritten, int aSizeState)
     iStream = fopen(tmpPath, aMode);
     if (iStream == nullptr)
         {
-        return KErrGeneral;
+        return EFileRefused;
         }
     iSize = aSizeState;
     iOpen = 1;
-    return KErrNone;
+    return EFileOk;
     }
 
 int CFile::ReadLine(char* aBuffer, int aSize)
     {
     if (iStream == nullptr || aBuffer == nullptr || aSize < 2)
         {
-        return KErrGeneral; // no room for even one byte and the zero byte
+        return EFileBadCall; // no room for even one byte and the zero byte
         }
     int tmpCount = 0;
     while (tmpCount < aSize - 1)
@@ -94,24 +112,24 @@ int CFile::ReadLine(char* aBuffer, int aSize)
         }
     if (tmpCount == 0)
         {
-        return KErrGeneral;
+        return EFileEnd;
         }
     aBuffer[tmpCount] = 0;
     return tmpCount;
     }
 
-int CFile::Write(const void* aData, int aLength)
+EFileResult CFile::Write(const void* aData, int aLength)
     {
     if (aLength == 0)
         {
-        return KErrNone;
+        return EFileOk;
         }
     if (iStream == nullptr || aData == nullptr || aLength < 0)
         {
-        return KErrShortWrite;
+        return EFileShortWrite;
         }
     const size_t tmpWritten = fwrite(aData, 1, static_cast<size_t>(aLength), iStream);
-    return tmpWritten == static_cast<size_t>(aLength) ? KErrNone : KErrShortWrite;
+    return tmpWritten == static_cast<size_t>(aLength) ? EFileOk : EFileShortWrite;
     }
 
 int CFile::Tell()
@@ -176,11 +194,11 @@ void CFile::Close()
     iStream = nullptr;
     }
 
-int DeleteFile(TString& aPath)
+EFileResult DeleteFile(TString& aPath)
     {
     char tmpPath[KMaxDevicePathSize];
     ResolvePath(aPath, tmpPath, sizeof(tmpPath));
-    return unlink(tmpPath) == 0 ? KErrNone : KErrGeneral;
+    return unlink(tmpPath) == 0 ? EFileOk : EFileRefused;
     }
 
 int IsReadableDirectory(TString& aPath)
@@ -195,7 +213,7 @@ int IsReadableDirectory(TString& aPath)
     return access(tmpPath, R_OK) == 0 ? 1 : 0;
     }
 
-int WriteNewFile(TString& aPath, const void* aData, int aLength)
+EFileResult WriteNewFile(TString& aPath, const void* aData, int aLength)
     {
     char tmpPath[KMaxDevicePathSize];
     ResolvePath(aPath, tmpPath, sizeof(tmpPath));
@@ -205,14 +223,14 @@ int WriteNewFile(TString& aPath, const void* aData, int aLength)
     const int tmpFile = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0666);
     if (tmpFile < 0)
         {
-        return KErrGeneral;
+        return EFileRefused;
         }
     const bool tmpWhole = aLength >= 0 && WriteWhole(tmpFile, aData, static_cast<size_t>(aLength))
                           && fsync(tmpFile) == 0;
     if (close(tmpFile) != 0 || !tmpWhole)
         {
         unlink(tmpPath);
-        return KErrShortWrite;
+        return EFileShortWrite;
         }
-    return KErrNone;
+    return EFileOk;
     }

@@ -8,10 +8,21 @@
 
 #include "lib/TString.h"
 
-// Result codes of the library's file operations.
-const int KErrNone = 0;
-const int KErrGeneral = -1;     // open failed, end of file, path operation failed
-const int KErrShortWrite = -23; // a write wrote fewer bytes than asked
+// What a file operation of the library came to; each outcome one value
+// (they stay negative so that ReadLine can return them beside a count).
+enum EFileResult
+    {
+    EFileOk = 0,
+    EFileRefused = -1,     // the file system refused: open, sync, rename or delete failed
+    EFileBadCall = -6,     // no open stream, or a buffer too small to hold anything
+    EFileShortWrite = -23, // a write wrote fewer bytes than asked
+    EFileEnd = -25         // a read found nothing more: the end of the file
+    };
+
+// The outcome in a few words, for a log line.
+const char* DescribeFileResult(EFileResult aResult);
+
+// What Tell and Size return when the stream has no position or size.
 const int KErrNoPosition = -9000;
 
 // A thin layer over a stdio stream. Paths are device paths and are resolved
@@ -24,10 +35,12 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    int OpenRead(TString& aPath);
-    int OpenWrite(TString& aPath);
+    EFileResult OpenRead(TString& aPath);
+    EFileResult OpenWrite(TString& aPath);
+    // The count of bytes read (up to and with a '\n', zero-terminated), or
+    // EFileEnd at the end of the file, or EFileBadCall.
     int ReadLine(char* aBuffer, int aSize);
-    int Write(const void* aData, int aLength);
+    EFileResult Write(const void* aData, int aLength);
     int Tell();
     int Size();
     void Close();
@@ -36,7 +49,7 @@ public:
     FILE* Stream() const { return iStream; }
 
 private:
-    int Open(TString& aPath, const char* aMode, int aWritten, int aSizeState);
+    EFileResult Open(TString& aPath, const char* aMode, int aWritten, int aSizeState);
 
     int iOpen;
     int iSize;
@@ -50,15 +63,16 @@ private:
 const char* ResolvePath(TString& aPath, char* aOut, int aSize);
 
 // Path operations on device paths.
-int DeleteFile(TString& aPath);          // 0, or -1 (a missing file too)
+EFileResult DeleteFile(TString& aPath); // EFileRefused for a missing file too
 int IsReadableDirectory(TString& aPath); // 1 or 0
 
 // Writes aLength bytes of aData as the new file aPath and syncs it: whatever
 // stood under the name is removed first (a link is removed, never followed)
 // and the file is created exclusively without following links, so the bytes
 // can only ever land in a file of this name, never in one a link points at.
-// 0 when all is written and synced; -1 when the file could not be made;
-// -23 when the data could not be written whole (the file is then removed).
-int WriteNewFile(TString& aPath, const void* aData, int aLength);
+// EFileOk when all is written and synced; EFileRefused when the file could
+// not be made; EFileShortWrite when the data could not be written whole (the
+// file is then removed).
+EFileResult WriteNewFile(TString& aPath, const void* aData, int aLength);
 
 #endif

@@ -211,12 +211,12 @@ MTomTomSession* CTomTomFileLayer::Send()
     const char* tmpText = iArguments->Buffer();
     // Written whole and synced, or not at all: a short message must never get
     // a marker, the peer would act on a cut command.
-    if (tmpPath == nullptr || WriteNewFile(*tmpPath, tmpText, static_cast<int>(strlen(tmpText)) + 1) != KErrNone)
+    if (tmpPath == nullptr || WriteNewFile(*tmpPath, tmpText, static_cast<int>(strlen(tmpText)) + 1) != EFileOk)
         {
         return nullptr;
         }
     tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
-    if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != KErrNone)
+    if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != EFileOk)
         {
         return nullptr;
         }
@@ -309,7 +309,7 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
     TString* tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
     // The peer takes the marker first: once it is gone, the message is the
     // peer's to read and remove.
-    if (tmpPath == nullptr || DeleteFile(*tmpPath) != KErrNone)
+    if (tmpPath == nullptr || DeleteFile(*tmpPath) != EFileOk)
         {
         return false;
         }

@@ -274,13 +274,13 @@ TEST(FaultDurableFileTest, WholeFileOrNothing)
         std::string iPath;
         std::string iStale; // an earlier run's temporary file, or ""
         std::string iPresent; // a file already under the name, or ""
-        int iResult;
+        EFileResult iResult;
         } KCases[] = {
-        {"fresh file", "/card/a.ov2", "", "", KErrNone},
-        {"stale temporary file replaced", "/card/b.ov2", "cut", "", KErrNone},
-        {"file already there is kept", "/card/e.ov2", "", "POIs", KErrGeneral},
-        {"folder missing", "/gone/c.ov2", "", "", KErrGeneral},
-        {"path too long", tmpLong, "", "", KErrGeneral},
+        {"fresh file", "/card/a.ov2", "", "", EFileOk},
+        {"stale temporary file replaced", "/card/b.ov2", "cut", "", EFileOk},
+        {"file already there is kept", "/card/e.ov2", "", "POIs", EFileRefused},
+        {"folder missing", "/gone/c.ov2", "", "", EFileRefused},
+        {"path too long", tmpLong, "", "", EFileRefused},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -294,14 +294,14 @@ TEST(FaultDurableFileTest, WholeFileOrNothing)
             tmpRoot.WriteFile(tmpCase.iPath, tmpCase.iPresent);
             }
         EXPECT_EQ(tmpCase.iResult, WriteFileDurably(tmpCase.iPath.c_str(), KEmptyOv2.data(), KEmptyOv2.size()));
-        EXPECT_EQ(tmpCase.iResult == KErrNone ? KEmptyOv2 : tmpCase.iPresent, tmpRoot.ReadFile(tmpCase.iPath));
+        EXPECT_EQ(tmpCase.iResult == EFileOk ? KEmptyOv2 : tmpCase.iPresent, tmpRoot.ReadFile(tmpCase.iPath));
         EXPECT_FALSE(tmpRoot.Exists(tmpCase.iPath + ".part"));
         }
     // Given up before the commit: neither file is left.
         {
         CDurableFile tmpFile;
-        ASSERT_EQ(KErrNone, tmpFile.Open("/card/d.bmp"));
-        ASSERT_EQ(KErrNone, tmpFile.Write("BM", 2));
+        ASSERT_EQ(EFileOk, tmpFile.Open("/card/d.bmp"));
+        ASSERT_EQ(EFileOk, tmpFile.Write("BM", 2));
         EXPECT_TRUE(tmpRoot.Exists("/card/d.bmp.part"));
         EXPECT_FALSE(tmpRoot.Exists("/card/d.bmp")); // the name appears only when whole
         }

@@ -109,7 +109,7 @@ TEST(CFileScanner, EntryPathsAreDevicePathsThatCanBeDeleted)
     for (TFileScanEntry* tmpEntry = tmpScanner.First(); tmpEntry != nullptr; tmpEntry = tmpScanner.Next())
         {
         EXPECT_EQ(0, tmpEntry->iIsDirectory);
-        EXPECT_EQ(KErrNone, DeleteFile(*tmpEntry->iPath));
+        EXPECT_EQ(EFileOk, DeleteFile(*tmpEntry->iPath));
         ++tmpDeleted;
         }
     EXPECT_EQ(2, tmpDeleted);

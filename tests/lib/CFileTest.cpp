@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <set>
 #include <string>
 
 #include "TestSupport.h"
@@ -16,23 +17,38 @@ void SetPath(TStringBuffer<N>& aPath, const char* aText)
     aPath.Copy(aText, static_cast<int>(strlen(aText)));
     }
 
+// Every outcome reads differently in a log line; a value outside the set
+// is named as such.
+TEST(CFile, EachResultHasItsOwnDescription)
+    {
+    const EFileResult KResults[] = {EFileOk, EFileRefused, EFileBadCall, EFileShortWrite, EFileEnd};
+    std::set<std::string> tmpTexts;
+    for (const EFileResult tmpResult : KResults)
+        {
+        tmpTexts.insert(DescribeFileResult(tmpResult));
+        }
+    EXPECT_EQ(sizeof(KResults) / sizeof(KResults[0]), tmpTexts.size());
+    EXPECT_STREQ("end of file", DescribeFileResult(EFileEnd));
+    EXPECT_STREQ("unknown file result", DescribeFileResult(static_cast<EFileResult>(7)));
+    }
+
 TEST(CFile, OpenReadOfAMissingFileFails)
     {
     TTempRoot tmpRoot;
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/var/run/missing");
     CFile tmpFile;
-    EXPECT_EQ(KErrGeneral, tmpFile.OpenRead(tmpPath));
+    EXPECT_EQ(EFileRefused, tmpFile.OpenRead(tmpPath));
     EXPECT_FALSE(tmpFile.IsOpen());
     EXPECT_EQ(nullptr, tmpFile.Stream());
     tmpFile.Close(); // does nothing
     EXPECT_FALSE(tmpFile.IsOpen());
     char tmpLine[16] = "kept";
-    EXPECT_EQ(KErrGeneral, tmpFile.ReadLine(tmpLine, sizeof(tmpLine)));
+    EXPECT_EQ(EFileBadCall, tmpFile.ReadLine(tmpLine, sizeof(tmpLine)));
     EXPECT_STREQ("kept", tmpLine);
     EXPECT_EQ(KErrNoPosition, tmpFile.Tell());
     EXPECT_EQ(KErrNoPosition, tmpFile.Size());
-    EXPECT_EQ(KErrShortWrite, tmpFile.Write("x", 1));
+    EXPECT_EQ(EFileShortWrite, tmpFile.Write("x", 1));
     }
 
 TEST(CFile, PathsGoThroughTheDeviceRoot)
@@ -42,7 +58,7 @@ TEST(CFile, PathsGoThroughTheDeviceRoot)
     // A view over a string literal: opened without storing into the literal.
     TString tmpPath("/mnt/sdcard/Fieldmark/a.txt");
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath));
     char tmpLine[32];
     EXPECT_EQ(6, tmpFile.ReadLine(tmpLine, sizeof(tmpLine)));
     EXPECT_STREQ("rooted", tmpLine);
@@ -57,7 +73,7 @@ TEST(CFile, SizeIsMeasuredOnceForReading)
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/var/run/short");
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath));
     char tmpLine[8];
     ASSERT_EQ(4, tmpFile.ReadLine(tmpLine, 5));
     EXPECT_EQ(37, tmpFile.Size());
@@ -68,7 +84,7 @@ TEST(CFile, SizeIsMeasuredOnceForReading)
     tmpFile.Close();
 
     SetPath(tmpPath, "/var/run/long");
-    ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath));
     EXPECT_EQ(100, tmpFile.Size());
     }
 
@@ -79,29 +95,30 @@ TEST(CFile, SizeIsMeasuredOnEveryCallForWriting)
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/var/run/out");
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenWrite(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenWrite(tmpPath));
     EXPECT_EQ(0, tmpFile.Size());
-    EXPECT_EQ(KErrNone, tmpFile.Write("abc", 3));
+    EXPECT_EQ(EFileOk, tmpFile.Write("abc", 3));
     EXPECT_EQ(3, tmpFile.Size());
-    EXPECT_EQ(KErrNone, tmpFile.Write("de", 2));
+    EXPECT_EQ(EFileOk, tmpFile.Write("de", 2));
     EXPECT_EQ(5, tmpFile.Size());
     EXPECT_EQ(5, tmpFile.Tell());
     }
 
 TEST(CFile, ReadLineTable)
     {
+    const int E = EFileEnd;
     const struct
         {
         std::string iContent;
         int iSize;
-        int iResults[4];          // -1 ends the expected lines
+        int iResults[4];          // EFileEnd (E) ends the expected lines
         const char* iLines[4];
         } KCases[] = {
-            {"ab\ncd", 1024, {3, 2, -1, -1}, {"ab\n", "cd", nullptr, nullptr}},
-            {"abcdef\n", 4, {3, 3, 1, -1}, {"abc", "def", "\n", nullptr}},  // at most size - 1
-            {"\n\n", 16, {1, 1, -1, -1}, {"\n", "\n", nullptr, nullptr}},
-            {"", 16, {-1, -1, -1, -1}, {nullptr, nullptr, nullptr, nullptr}},
-            {"a\r\nb", 16, {3, 1, -1, -1}, {"a\r\n", "b", nullptr, nullptr}}, // no translation
+            {"ab\ncd", 1024, {3, 2, E, E}, {"ab\n", "cd", nullptr, nullptr}},
+            {"abcdef\n", 4, {3, 3, 1, E}, {"abc", "def", "\n", nullptr}},  // at most size - 1
+            {"\n\n", 16, {1, 1, E, E}, {"\n", "\n", nullptr, nullptr}},
+            {"", 16, {E, E, E, E}, {nullptr, nullptr, nullptr, nullptr}},
+            {"a\r\nb", 16, {3, 1, E, E}, {"a\r\n", "b", nullptr, nullptr}}, // no translation
         };
     for (const auto& tmpCase : KCases)
         {
@@ -110,7 +127,7 @@ TEST(CFile, ReadLineTable)
         TStringBuffer<256> tmpPath;
         SetPath(tmpPath, "/var/run/in");
         CFile tmpFile;
-        ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath));
+        ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath));
         for (int tmpLine = 0; tmpLine < 4; ++tmpLine)
             {
             char tmpBuffer[1024];
@@ -134,14 +151,14 @@ TEST(CFile, ReadLineKeepsNulBytes)
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/var/run/nul");
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath));
     char tmpBuffer[16];
     ASSERT_EQ(4, tmpFile.ReadLine(tmpBuffer, sizeof(tmpBuffer)));
     EXPECT_EQ(std::string("a\0b\n", 4), std::string(tmpBuffer, 4));
     EXPECT_EQ(0, tmpBuffer[4]);
     // Too small to hold a byte and the zero byte: nothing read or written.
     char tmpTiny[1] = {'z'};
-    EXPECT_EQ(KErrGeneral, tmpFile.ReadLine(tmpTiny, 1));
+    EXPECT_EQ(EFileBadCall, tmpFile.ReadLine(tmpTiny, 1));
     EXPECT_EQ('z', tmpTiny[0]);
     EXPECT_EQ(1, tmpFile.ReadLine(tmpBuffer, sizeof(tmpBuffer)));
     }
@@ -154,11 +171,11 @@ TEST(CFile, OpenWriteEmptiesAndCloseKeepsTheData)
     SetPath(tmpPath, "/var/run/msg");
     {
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenWrite(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenWrite(tmpPath));
     EXPECT_EQ("", tmpRoot.ReadFile("/var/run/msg"));
-    EXPECT_EQ(KErrNone, tmpFile.Write("new", 3));
-    EXPECT_EQ(KErrNone, tmpFile.Write("", 0));
-    EXPECT_EQ(KErrShortWrite, tmpFile.Write("x", -1));
+    EXPECT_EQ(EFileOk, tmpFile.Write("new", 3));
+    EXPECT_EQ(EFileOk, tmpFile.Write("", 0));
+    EXPECT_EQ(EFileShortWrite, tmpFile.Write("x", -1));
     tmpFile.Close();
     EXPECT_FALSE(tmpFile.IsOpen());
     EXPECT_EQ("new", tmpRoot.ReadFile("/var/run/msg"));
@@ -166,7 +183,7 @@ TEST(CFile, OpenWriteEmptiesAndCloseKeepsTheData)
     {
     // The destructor closes and flushes too.
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenWrite(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenWrite(tmpPath));
     tmpFile.Write("again", 5);
     }
     EXPECT_EQ("again", tmpRoot.ReadFile("/var/run/msg"));
@@ -178,7 +195,7 @@ TEST(CFile, OpenWriteInAMissingFolderFails)
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/no/such/folder/file");
     CFile tmpFile;
-    EXPECT_EQ(KErrGeneral, tmpFile.OpenWrite(tmpPath));
+    EXPECT_EQ(EFileRefused, tmpFile.OpenWrite(tmpPath));
     EXPECT_FALSE(tmpFile.IsOpen());
     }
 
@@ -189,10 +206,10 @@ TEST(CFile, ReopeningClosesTheFormerStream)
     TStringBuffer<256> tmpPath;
     SetPath(tmpPath, "/var/run/first");
     CFile tmpFile;
-    ASSERT_EQ(KErrNone, tmpFile.OpenWrite(tmpPath));
+    ASSERT_EQ(EFileOk, tmpFile.OpenWrite(tmpPath));
     tmpFile.Write("1", 1);
     SetPath(tmpPath, "/var/run/first");
-    ASSERT_EQ(KErrNone, tmpFile.OpenRead(tmpPath)); // the write is flushed first
+    ASSERT_EQ(EFileOk, tmpFile.OpenRead(tmpPath)); // the write is flushed first
     char tmpBuffer[8];
     EXPECT_EQ(1, tmpFile.ReadLine(tmpBuffer, sizeof(tmpBuffer)));
     EXPECT_STREQ("1", tmpBuffer);
@@ -206,10 +223,10 @@ TEST(CFile, DeleteFileTable)
     const struct
         {
         const char* iPath;
-        int iResult;
+        EFileResult iResult;
         } KCases[] = {
-            {"/var/run/gone", KErrNone}, {"/var/run/gone", KErrGeneral},  // second time: missing
-            {"/var/run/missing", KErrGeneral}, {"/var/run/folder", KErrGeneral}, {"", KErrGeneral},
+            {"/var/run/gone", EFileOk}, {"/var/run/gone", EFileRefused},  // second time: missing
+            {"/var/run/missing", EFileRefused}, {"/var/run/folder", EFileRefused}, {"", EFileRefused},
         };
     for (const auto& tmpCase : KCases)
         {

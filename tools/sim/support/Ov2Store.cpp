@@ -62,7 +62,7 @@ int Ov2AppendPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude,
 
 int Ov2Clear(const char* aDevicePath)
     {
-    return WriteEmptyCategoryFile(aDevicePath, true) == KErrNone ? 0 : -1;
+    return WriteEmptyCategoryFile(aDevicePath, true) == EFileOk ? 0 : -1;
     }
 
 bool Ov2CategoryPath(const char* aMapFolder, const char* aCategory, char* aOut, int aSize)
