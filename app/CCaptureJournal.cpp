@@ -157,9 +157,10 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
             break;
             }
         ++aCounts.iLines;
-        const char* tmpReason = "a line longer than any record";
         TCaptureRecord tmpRecord;
-        if (tmpResult == ELineComplete && ParseCaptureLine(gLine, tmpLength, tmpRecord, tmpReason))
+        const ECaptureLineResult tmpRead
+            = tmpResult == ELineComplete ? ParseCaptureLine(gLine, tmpLength, tmpRecord) : ECaptureLineTooLong;
+        if (tmpRead == ECaptureLineRead)
             {
             ++aCounts.iRecords;
             aSink(tmpRecord, aContext);
@@ -172,7 +173,8 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         ++aCounts.iSkipped;
         if (aCounts.iSkipped <= KNamedSkips)
             {
-            LogLine("%9d Capture journal: line %d skipped (%s)\n", LogClock(), aCounts.iLines, tmpReason);
+            LogLine("%9d Capture journal: line %d skipped (%s)\n", LogClock(), aCounts.iLines,
+                    DescribeCaptureLine(tmpRead));
             }
         }
     if (aCounts.iSkipped > KNamedSkips)
@@ -276,9 +278,8 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
         {
         ++tmpLine;
         TCaptureRecord tmpRecord;
-        const char* tmpReason = "";
         if (tmpResult != ELineComplete || tmpLine <= tmpLines - KKeptEvents
-            || !ParseCaptureLine(gLine, tmpLength, tmpRecord, tmpReason))
+            || ParseCaptureLine(gLine, tmpLength, tmpRecord) != ECaptureLineRead)
             {
             continue;
             }

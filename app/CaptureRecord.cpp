@@ -97,7 +97,7 @@ struct TColumn
 
 // Splits a CSV line into KColumnCount columns (or one less), undoing the
 // quoting; aCount is how many.
-bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCount, const char*& aReason)
+bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCount, ECaptureLineResult& aReason)
     {
     int tmpColumn = 0;
     size_t tmpAt = 0;
@@ -105,7 +105,7 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
         {
         if (tmpColumn >= KColumnCount)
             {
-            aReason = "more columns than the header names";
+            aReason = ECaptureLineTooManyColumns;
             return false;
             }
         TColumn& tmpOut = aColumns[tmpColumn];
@@ -139,12 +139,12 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
                 }
             else if (tmpClosed && tmpQuoted)
                 {
-                aReason = "text after a closing quote";
+                aReason = ECaptureLineTextAfterQuote;
                 return false;
                 }
             if (tmpChar == '\0')
                 {
-                aReason = "a NUL byte in the line";
+                aReason = ECaptureLineNulByte;
                 return false;
                 }
             if (tmpOut.iLength + 1 < sizeof(tmpOut.iText))
@@ -159,7 +159,7 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
             }
         if (!tmpClosed)
             {
-            aReason = "a quote that is never closed";
+            aReason = ECaptureLineOpenQuote;
             return false;
             }
         tmpOut.iText[tmpOut.iLength] = '\0';
@@ -172,31 +172,31 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
         }
     if (tmpColumn != KColumnCount && tmpColumn != KColumnCountWithoutMap)
         {
-        aReason = "fewer columns than the header names";
+        aReason = ECaptureLineTooFewColumns;
         return false;
         }
     aCount = tmpColumn;
     return true;
     }
 
-bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, const char*& aReason)
+bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, ECaptureLineResult& aReason)
     {
     if (aColumn.iTooLong || aColumn.iLength >= aSize)
         {
-        aReason = "a text longer than its field";
+        aReason = ECaptureLineLongText;
         return false;
         }
     memcpy(aTarget, aColumn.iText, aColumn.iLength + 1);
     return true;
     }
 
-bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long long& aValue, const char*& aReason)
+bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long long& aValue, ECaptureLineResult& aReason)
     {
     const char* tmpText = aColumn.iText;
     const char* tmpDigits = tmpText[0] == '-' ? tmpText + 1 : tmpText;
     if (tmpDigits[0] < '0' || tmpDigits[0] > '9' || aColumn.iLength > 20)
         {
-        aReason = "a number column that holds no number";
+        aReason = ECaptureLineNoNumber;
         return false;
         }
     char* tmpEnd = nullptr;
@@ -204,14 +204,14 @@ bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long lon
     const long long tmpValue = strtoll(tmpText, &tmpEnd, 10);
     if (errno != 0 || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
         {
-        aReason = "a number column that holds no number in range";
+        aReason = ECaptureLineNumberRange;
         return false;
         }
     aValue = tmpValue;
     return true;
     }
 
-bool TakeInt32(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
+bool TakeInt32(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
     {
     long long tmpValue = 0;
     if (!TakeNumber(aColumn, INT32_MIN, INT32_MAX, tmpValue, aReason))
@@ -222,7 +222,7 @@ bool TakeInt32(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
     return true;
     }
 
-bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, const char*& aReason)
+bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, ECaptureLineResult& aReason)
     {
     long long tmpValue = 0;
     if (!TakeNumber(aColumn, 0, UINT32_MAX, tmpValue, aReason))
@@ -233,7 +233,7 @@ bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, const char*& aReason)
     return true;
     }
 
-bool TakeTries(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
+bool TakeTries(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
     {
     long long tmpValue = 0;
     if (!TakeNumber(aColumn, 0, INT32_MAX, tmpValue, aReason))
@@ -244,7 +244,7 @@ bool TakeTries(const TColumn& aColumn, int32_t& aValue, const char*& aReason)
     return true;
     }
 
-bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aReason)
+bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
     aRecord.iReason[0] = '\0';
     if (strcmp(aColumn.iText, KStateKept) == 0)
@@ -264,17 +264,17 @@ bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aRe
         aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
         if (aColumn.iLength - tmpPrefix >= sizeof(aRecord.iReason))
             {
-            aReason = "a failure reason longer than its field";
+            aReason = ECaptureLineLongReason;
             return false;
             }
         memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, aColumn.iLength - tmpPrefix + 1);
         return true;
         }
-    aReason = "an unknown state";
+    aReason = ECaptureLineUnknownState;
     return false;
     }
 
-bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aReason)
+bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
     if (strcmp(aColumn.iText, KKindStandard) == 0)
         {
@@ -286,7 +286,7 @@ bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, const char*& aRea
         aRecord.iKind = ECaptureCustom;
         return true;
         }
-    aReason = "an unknown kind";
+    aReason = ECaptureLineUnknownKind;
     return false;
     }
 }
@@ -457,12 +457,53 @@ int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
     return tmpLine.iLength;
     }
 
-bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, const char*& aReason)
+const char* DescribeCaptureLine(ECaptureLineResult aResult)
     {
-    aReason = "";
+    switch (aResult)
+        {
+        case ECaptureLineRead:
+            return "read";
+        case ECaptureLineMissing:
+            return "no line";
+        case ECaptureLineHeader:
+            return "the header line";
+        case ECaptureLineEmpty:
+            return "an empty line";
+        case ECaptureLineTooLong:
+            return "a line longer than any record";
+        case ECaptureLineTooManyColumns:
+            return "more columns than the header names";
+        case ECaptureLineTooFewColumns:
+            return "fewer columns than the header names";
+        case ECaptureLineTextAfterQuote:
+            return "text after a closing quote";
+        case ECaptureLineNulByte:
+            return "a NUL byte in the line";
+        case ECaptureLineOpenQuote:
+            return "a quote that is never closed";
+        case ECaptureLineLongText:
+            return "a text longer than its field";
+        case ECaptureLineNoNumber:
+            return "a number column that holds no number";
+        case ECaptureLineNumberRange:
+            return "a number column that holds no number in range";
+        case ECaptureLineLongReason:
+            return "a failure reason longer than its field";
+        case ECaptureLineUnknownState:
+            return "an unknown state";
+        case ECaptureLineUnknownKind:
+            return "an unknown kind";
+        }
+    return "an unknown outcome";
+    }
+
+namespace
+{
+bool ReadCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
+    {
     if (aLine == nullptr)
         {
-        aReason = "no line";
+        aReason = ECaptureLineMissing;
         return false;
         }
     while (aLength > 0 && (aLine[aLength - 1] == '\n' || aLine[aLength - 1] == '\r'))
@@ -471,12 +512,12 @@ bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord
         }
     if (IsCaptureHeaderLine(aLine, aLength))
         {
-        aReason = "the header line";
+        aReason = ECaptureLineHeader;
         return false;
         }
     if (aLength == 0)
         {
-        aReason = "an empty line";
+        aReason = ECaptureLineEmpty;
         return false;
         }
     // Columns are large; a journal line is read one at a time.
@@ -509,4 +550,11 @@ bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord
            && TakeUint32(tmpColumns[19], aRecord.iPid, aReason)
            && (tmpCount == KColumnCountWithoutMap
                || TakeText(tmpColumns[20], aRecord.iMapFolder, sizeof(aRecord.iMapFolder), aReason));
+    }
+}
+
+ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord)
+    {
+    ECaptureLineResult tmpReason = ECaptureLineRead;
+    return ReadCaptureLine(aLine, aLength, aRecord, tmpReason) ? ECaptureLineRead : tmpReason;
     }

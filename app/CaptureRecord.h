@@ -85,11 +85,36 @@ bool IsSameCamera(const TCaptureRecord& aFirst, const TCaptureRecord& aNext);
 // length, or -1 when it does not fit (aOut is then "").
 int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize);
 
+// What reading one journal line came to: read, or why it was skipped.
+enum ECaptureLineResult
+    {
+    ECaptureLineRead,
+    ECaptureLineMissing,
+    ECaptureLineHeader,
+    ECaptureLineEmpty,
+    ECaptureLineTooLong,
+    ECaptureLineTooManyColumns,
+    ECaptureLineTooFewColumns,
+    ECaptureLineTextAfterQuote,
+    ECaptureLineNulByte,
+    ECaptureLineOpenQuote,
+    ECaptureLineLongText,
+    ECaptureLineNoNumber,
+    ECaptureLineNumberRange,
+    ECaptureLineLongReason,
+    ECaptureLineUnknownState,
+    ECaptureLineUnknownKind
+    };
+
+// The outcome as the few words a log line gives in parentheses.
+const char* DescribeCaptureLine(ECaptureLineResult aResult);
+
 // Reads one journal line (without or with its line feed) into aRecord; a
 // line without the last column (map_folder, a journal from before it) has
-// an empty map folder. False for anything else, with a one-line reason in aReason: the header, a
-// wrong number of columns, a number that is not one, a text longer than its
-// field, an unknown state or kind.
-bool ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, const char*& aReason);
+// an empty map folder. ECaptureLineRead, or why the line is no record: the
+// header, a wrong number of columns, a number that is not one, a text longer
+// than its field, an unknown state or kind. (ECaptureLineTooLong is for the
+// readers, whose line did not fit their buffer.)
+ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord);
 
 #endif

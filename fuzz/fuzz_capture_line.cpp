@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     {
     const char* tmpLine = reinterpret_cast<const char*>(aData);
     TCaptureRecord tmpRecord;
-    const char* tmpReason = nullptr;
-    if (!ParseCaptureLine(tmpLine, aSize, tmpRecord, tmpReason))
+    const ECaptureLineResult tmpResult = ParseCaptureLine(tmpLine, aSize, tmpRecord);
+    if (tmpResult != ECaptureLineRead)
         {
-        Require(tmpReason != nullptr && tmpReason[0] != '\0');
+        Require(DescribeCaptureLine(tmpResult)[0] != '\0');
         return 0;
         }
     char tmpFirst[KCaptureLineSize];
     const int tmpLength = FormatCaptureLine(tmpRecord, tmpFirst, sizeof(tmpFirst));
     Require(tmpLength > 0 && tmpFirst[tmpLength - 1] == '\n');
     TCaptureRecord tmpAgain;
-    Require(ParseCaptureLine(tmpFirst, static_cast<size_t>(tmpLength), tmpAgain, tmpReason));
+    Require(ParseCaptureLine(tmpFirst, static_cast<size_t>(tmpLength), tmpAgain) == ECaptureLineRead);
     char tmpSecond[KCaptureLineSize];
     Require(FormatCaptureLine(tmpAgain, tmpSecond, sizeof(tmpSecond)) == tmpLength);
     Require(memcmp(tmpFirst, tmpSecond, static_cast<size_t>(tmpLength)) == 0);

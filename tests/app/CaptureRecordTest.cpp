@@ -45,10 +45,9 @@ std::string Line(const TCaptureRecord& aRecord)
 
 bool Parse(const std::string& aLine, TCaptureRecord& aRecord, std::string& aReason)
     {
-    const char* tmpReason = nullptr;
-    const bool tmpOk = ParseCaptureLine(aLine.c_str(), aLine.size(), aRecord, tmpReason);
-    aReason = tmpReason != nullptr ? tmpReason : "(null)";
-    return tmpOk;
+    const ECaptureLineResult tmpResult = ParseCaptureLine(aLine.c_str(), aLine.size(), aRecord);
+    aReason = DescribeCaptureLine(tmpResult);
+    return tmpResult == ECaptureLineRead;
     }
 }
 

@@ -34,8 +34,7 @@ std::map<uint32_t, TCaptureRecord> JournalRecords(const std::string& aText)
     while (std::getline(tmpLines, tmpLine))
         {
         TCaptureRecord tmpRecord;
-        const char* tmpReason = nullptr;
-        if (ParseCaptureLine(tmpLine.c_str(), tmpLine.size(), tmpRecord, tmpReason))
+        if (ParseCaptureLine(tmpLine.c_str(), tmpLine.size(), tmpRecord) == ECaptureLineRead)
             {
             tmpRecords[tmpRecord.iId] = tmpRecord;
             }

@@ -207,10 +207,11 @@ void ReadJournal(const std::string& aFile, const unsigned char* aData, size_t aS
         const size_t tmpLength = static_cast<size_t>(tmpEnd - (tmpText + tmpAt)) + 1;
         const char* tmpStart = tmpText + tmpAt;
         tmpAt += tmpLength;
-        const char* tmpReason = "a line longer than any record";
         TCaptureRecord tmpRecord;
-        if (tmpLength < static_cast<size_t>(KCaptureLineSize)
-            && ParseCaptureLine(tmpStart, tmpLength, tmpRecord, tmpReason))
+        const ECaptureLineResult tmpRead = tmpLength < static_cast<size_t>(KCaptureLineSize)
+                                               ? ParseCaptureLine(tmpStart, tmpLength, tmpRecord)
+                                               : ECaptureLineTooLong;
+        if (tmpRead == ECaptureLineRead)
             {
             const auto tmpKnown = tmpById.find(tmpRecord.iId);
             if (tmpKnown == tmpById.end())
@@ -234,7 +235,7 @@ void ReadJournal(const std::string& aFile, const unsigned char* aData, size_t aS
                                             "far as they are this version's");
             continue;
             }
-        tmpSkipped.Note("line " + std::to_string(tmpLine) + " skipped (" + tmpReason + ")");
+        tmpSkipped.Note("line " + std::to_string(tmpLine) + " skipped (" + DescribeCaptureLine(tmpRead) + ")");
         }
     tmpSkipped.Close("lines skipped");
     aInput.iSkipped = aInput.iSkipped || tmpSkipped.Count() > 0;
@@ -299,10 +300,9 @@ ECaptureFileKind RecogniseCaptureFile(const unsigned char* aData, size_t aSize)
     const char* tmpEnd = static_cast<const char*>(memchr(tmpText, '\n', aSize));
     const size_t tmpFirstLine = tmpEnd != nullptr ? static_cast<size_t>(tmpEnd - tmpText) + 1 : aSize;
     TCaptureRecord tmpRecord;
-    const char* tmpReason = nullptr;
     if (IsCaptureHeaderLine(tmpText, tmpFirstLine) || LooksLikeJournalHeader(tmpText, tmpFirstLine)
         || (tmpEnd != nullptr && tmpFirstLine < static_cast<size_t>(KCaptureLineSize)
-            && ParseCaptureLine(tmpText, tmpFirstLine, tmpRecord, tmpReason)))
+            && ParseCaptureLine(tmpText, tmpFirstLine, tmpRecord) == ECaptureLineRead))
         {
         return ECaptureFileJournal;
         }
