@@ -459,42 +459,27 @@ int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
 
 const char* DescribeCaptureLine(ECaptureLineResult aResult)
     {
-    switch (aResult)
-        {
-        case ECaptureLineRead:
-            return "read";
-        case ECaptureLineMissing:
-            return "no line";
-        case ECaptureLineHeader:
-            return "the header line";
-        case ECaptureLineEmpty:
-            return "an empty line";
-        case ECaptureLineTooLong:
-            return "a line longer than any record";
-        case ECaptureLineTooManyColumns:
-            return "more columns than the header names";
-        case ECaptureLineTooFewColumns:
-            return "fewer columns than the header names";
-        case ECaptureLineTextAfterQuote:
-            return "text after a closing quote";
-        case ECaptureLineNulByte:
-            return "a NUL byte in the line";
-        case ECaptureLineOpenQuote:
-            return "a quote that is never closed";
-        case ECaptureLineLongText:
-            return "a text longer than its field";
-        case ECaptureLineNoNumber:
-            return "a number column that holds no number";
-        case ECaptureLineNumberRange:
-            return "a number column that holds no number in range";
-        case ECaptureLineLongReason:
-            return "a failure reason longer than its field";
-        case ECaptureLineUnknownState:
-            return "an unknown state";
-        case ECaptureLineUnknownKind:
-            return "an unknown kind";
-        }
-    return "an unknown outcome";
+    // In the order of ECaptureLineResult.
+    static const char* const KTexts[] = {
+        "read",
+        "no line",
+        "the header line",
+        "an empty line",
+        "a line longer than any record",
+        "more columns than the header names",
+        "fewer columns than the header names",
+        "text after a closing quote",
+        "a NUL byte in the line",
+        "a quote that is never closed",
+        "a text longer than its field",
+        "a number column that holds no number",
+        "a number column that holds no number in range",
+        "a failure reason longer than its field",
+        "an unknown state",
+        "an unknown kind",
+    };
+    const unsigned int tmpIndex = static_cast<unsigned int>(aResult);
+    return tmpIndex < sizeof(KTexts) / sizeof(KTexts[0]) ? KTexts[tmpIndex] : "an unknown outcome";
     }
 
 namespace
