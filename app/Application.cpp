@@ -209,10 +209,6 @@ int RunApplication()
     StopApplication();
     return 0;
     }
-int LargeFonts()
-    {
-    return gLarge;
-    }
 
 void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus)
     {

@@ -42,9 +42,6 @@ void ComputeScreenLayout(int aScreenHorizontal, int aScreenVertical);
 // Button geometry from the (possibly quarter-turned) layout.
 void ComputeButtonGeometry();
 
-// 1 when the native screen is wider than 320 (larger fonts), else 0.
-int LargeFonts();
-
 // Pixel sizes of the title, button and status fonts for the screen.
 void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);
 
