@@ -71,30 +71,38 @@ TPageChanges gChanges = {false, false, {0, 0, 0, 0}};
 MFrameBuffer* gShownPage = nullptr;
 uint32_t gShownRotation = 0;
 
-// The screen point that shows layout point (aX, aY): ScreenToLayout undone.
-void LayoutToScreen(uint32_t aRotationMode, int aX, int aY, int& aScreenX, int& aScreenY)
+// Turns point (aX, aY) of an aWidth x aHeight picture, in place, to where
+// it lands when the picture is turned by aRotationMode (a quarter turn makes
+// it aHeight x aWidth). The one statement of what each rotation mode does to
+// a point.
+void TurnPoint(uint32_t aRotationMode, int aWidth, int aHeight, int& aX, int& aY)
     {
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
+    const int tmpX = aX;
     switch (aRotationMode)
         {
         case ERotationQuarterTurn:
-            aScreenX = aY;
-            aScreenY = tmpW - 1 - aX;
+            aX = aY;
+            aY = aWidth - 1 - tmpX;
             break;
         case ERotationHalfTurn:
-            aScreenX = tmpW - 1 - aX;
-            aScreenY = tmpH - 1 - aY;
+            aX = aWidth - 1 - tmpX;
+            aY = aHeight - 1 - aY;
             break;
         case ERotationThreeQuarterTurn:
-            aScreenX = tmpH - 1 - aY;
-            aScreenY = aX;
+            aX = aHeight - 1 - aY;
+            aY = tmpX;
             break;
         default:
-            aScreenX = aX;
-            aScreenY = aY;
             break;
         }
+    }
+
+// The screen point that shows layout point (aX, aY): ScreenToLayout undone.
+void LayoutToScreen(uint32_t aRotationMode, int aX, int aY, int& aScreenX, int& aScreenY)
+    {
+    aScreenX = aX;
+    aScreenY = aY;
+    TurnPoint(aRotationMode, gLayout.iLayoutWidth, gLayout.iLayoutHeight, aScreenX, aScreenY);
     }
 
 // The part of the rectangle on the surface.
@@ -790,27 +798,17 @@ void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& 
 
 void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
     {
-    const int tmpW = aLayout.iLayoutWidth;
-    const int tmpH = aLayout.iLayoutHeight;
-    switch (aRotationMode)
+    // The layout's turn undone: a quarter turn is undone by the one the other
+    // way, on the screen, whose sides are the layout's swapped.
+    aLayoutX = aX;
+    aLayoutY = aY;
+    if (IsQuarterTurn(aRotationMode))
         {
-        case ERotationQuarterTurn:
-            aLayoutX = tmpW - 1 - aY;
-            aLayoutY = aX;
-            break;
-        case ERotationHalfTurn:
-            aLayoutX = tmpW - 1 - aX;
-            aLayoutY = tmpH - 1 - aY;
-            break;
-        case ERotationThreeQuarterTurn:
-            aLayoutX = aY;
-            aLayoutY = tmpH - 1 - aX;
-            break;
-        default:
-            aLayoutX = aX;
-            aLayoutY = aY;
-            break;
+        const uint32_t tmpOtherWay = ERotationQuarterTurn + ERotationThreeQuarterTurn - aRotationMode;
+        TurnPoint(tmpOtherWay, aLayout.iLayoutHeight, aLayout.iLayoutWidth, aLayoutX, aLayoutY);
+        return;
         }
+    TurnPoint(aRotationMode, aLayout.iLayoutWidth, aLayout.iLayoutHeight, aLayoutX, aLayoutY);
     }
 
 namespace
