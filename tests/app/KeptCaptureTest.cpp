@@ -62,6 +62,53 @@ std::string Little32(uint32_t aValue)
     return tmpBytes;
     }
 
+// A capture of the example fix (Gatso 30 mph, This side) kept under aName
+// on the link nav/812, as a program stopped between its add and the reply
+// leaves it.
+TCaptureRecord NamedCapture(uint32_t aId, const char* aName)
+    {
+    TCaptureRecord tmpRecord;
+    memset(&tmpRecord, 0, sizeof(tmpRecord));
+    tmpRecord.iId = aId;
+    strcpy(tmpRecord.iLatitude, "4811730");
+    strcpy(tmpRecord.iLongitude, "1151667");
+    strcpy(tmpRecord.iSpeed, "42");
+    strcpy(tmpRecord.iHeading, "084.4");
+    strcpy(tmpRecord.iTimestamp, "20940323 123519");
+    tmpRecord.iTypeValue = 1;
+    strcpy(tmpRecord.iTypeLabel, "Gatso");
+    tmpRecord.iSpeedValue = 2;
+    strcpy(tmpRecord.iSpeedLabel, "30 mph");
+    strcpy(tmpRecord.iDirectionLabel, "This side");
+    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    strcpy(tmpRecord.iPoiName, aName);
+    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
+    strcpy(tmpRecord.iPeer, "nav");
+    tmpRecord.iPid = 812;
+    return tmpRecord;
+    }
+
+// A journal of these captures, each kept.
+std::string JournalOf(const std::vector<TCaptureRecord>& aRecords)
+    {
+    std::string tmpJournal = std::string(KCaptureHeader) + "\n";
+    char tmpLine[KCaptureLineSize];
+    for (const TCaptureRecord& tmpRecord : aRecords)
+        {
+        FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
+        tmpJournal += tmpLine;
+        }
+    return tmpJournal;
+    }
+
+// A category file holding one POI of that name at the example fix.
+std::string CategoryFileWith(const std::string& aName)
+    {
+    return std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + std::string(1, '\x02') +
+           Little32(static_cast<uint32_t>(13 + aName.size() + 1)) + Little32(1151667) + Little32(4811730) + aName +
+           std::string(1, '\0');
+    }
+
 class KeptCaptureTest : public ::testing::Test
     {
 protected:
@@ -158,37 +205,9 @@ TEST_F(KeptCaptureTest, KeptCaptureAlreadyInTheCategoryFileIsNotAddedAgain)
     {
     // As a program stopped between the add and its reply leaves it: two
     // named captures kept, the first already in the category file.
-    TCaptureRecord tmpRecord;
-    memset(&tmpRecord, 0, sizeof(tmpRecord));
-    strcpy(tmpRecord.iLatitude, "4811730");
-    strcpy(tmpRecord.iLongitude, "1151667");
-    strcpy(tmpRecord.iSpeed, "42");
-    strcpy(tmpRecord.iHeading, "084.4");
-    strcpy(tmpRecord.iTimestamp, "20940323 123519");
-    tmpRecord.iTypeValue = 1;
-    strcpy(tmpRecord.iTypeLabel, "Gatso");
-    tmpRecord.iSpeedValue = 2;
-    strcpy(tmpRecord.iSpeedLabel, "30 mph");
-    strcpy(tmpRecord.iDirectionLabel, "This side");
-    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
-    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
-    strcpy(tmpRecord.iPeer, "nav");
-    tmpRecord.iPid = 812;
-    std::string tmpJournal = std::string(KCaptureHeader) + "\n";
-    char tmpLine[KCaptureLineSize];
-    const char* const KNames[] = {"Gatso 30 mph !01already!", "Gatso 30 mph !01not-yet!"};
-    for (uint32_t tmpId = 1; tmpId <= 2; ++tmpId)
-        {
-        tmpRecord.iId = tmpId;
-        strcpy(tmpRecord.iPoiName, KNames[tmpId - 1]);
-        FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
-        tmpJournal += tmpLine;
-        }
-    iApp.iRoot.WriteFile(KJournal, tmpJournal);
-    const std::string tmpName = KNames[0];
-    const std::string tmpCategory = std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + std::string(1, '\x02') +
-                                    Little32(static_cast<uint32_t>(13 + tmpName.size() + 1)) + Little32(1151667) +
-                                    Little32(4811730) + tmpName + std::string(1, '\0');
+    iApp.iRoot.WriteFile(KJournal, JournalOf({NamedCapture(1, "Gatso 30 mph !01already!"),
+                                              NamedCapture(2, "Gatso 30 mph !01not-yet!")}));
+    const std::string tmpCategory = CategoryFileWith("Gatso 30 mph !01already!");
     iApp.iRoot.WriteFile("/mnt/sdcard/UK/Roadwatchcameras.ov2", tmpCategory);
     iApp.Start();
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
@@ -437,29 +456,11 @@ TEST_F(KeptCaptureTest, CaptureStoredInTheMapItWasMadeInIsNotAddedToTheNextMap)
     {
     // Made and stored in map A, its reply lost, the program started again
     // with map UK the current one.
-    TCaptureRecord tmpRecord;
-    memset(&tmpRecord, 0, sizeof(tmpRecord));
-    tmpRecord.iId = 1;
-    strcpy(tmpRecord.iLatitude, "4811730");
-    strcpy(tmpRecord.iLongitude, "1151667");
-    strcpy(tmpRecord.iTimestamp, "20940323 123519");
-    strcpy(tmpRecord.iTypeLabel, "Gatso");
-    strcpy(tmpRecord.iSpeedLabel, "30 mph");
-    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
-    strcpy(tmpRecord.iPoiName, "Gatso 30 mph !01in-map-a!");
-    strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
-    strcpy(tmpRecord.iPeer, "nav");
-    tmpRecord.iPid = 812;
+    TCaptureRecord tmpRecord = NamedCapture(1, "Gatso 30 mph !01in-map-a!");
     strcpy(tmpRecord.iMapFolder, "/mnt/sdcard/A/");
-    char tmpLine[KCaptureLineSize];
-    FormatCaptureLine(tmpRecord, tmpLine, sizeof(tmpLine));
-    iApp.iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + tmpLine);
-    const std::string tmpName = tmpRecord.iPoiName;
+    iApp.iRoot.WriteFile(KJournal, JournalOf({tmpRecord}));
     iApp.iRoot.MakeDir("/mnt/sdcard/A");
-    iApp.iRoot.WriteFile("/mnt/sdcard/A/Roadwatchcameras.ov2",
-                         std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + std::string(1, '\x02') +
-                             Little32(static_cast<uint32_t>(13 + tmpName.size() + 1)) + Little32(1151667) +
-                             Little32(4811730) + tmpName + std::string(1, '\0'));
+    iApp.iRoot.WriteFile("/mnt/sdcard/A/Roadwatchcameras.ov2", CategoryFileWith(tmpRecord.iPoiName));
     iApp.Start();
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
     ASSERT_TRUE(iApp.WaitForRequest("MakeUserPoiVisibleV01|Roadwatchcameras|1"));
