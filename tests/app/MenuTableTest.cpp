@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "app/AppState.h"
 #include "app/MenuTable.h"
 
@@ -40,7 +43,87 @@ int Buttons(std::initializer_list<int> aButtons)
         }
     return tmpMask;
     }
+
+// Taps aButtons one after the other from aFirstPage, as the session follows
+// the table: each tap shows "[page title] icon 'label' value -> next page",
+// and the walk goes on at the page the button leads to.
+std::string Walk(int aFirstPage, std::initializer_list<int> aButtons)
+    {
+    std::string tmpTrace;
+    int tmpPage = aFirstPage;
+    for (int tmpButton : aButtons)
+        {
+        const TMenuEntry& tmpEntry = MenuEntry(tmpPage, tmpButton);
+        tmpTrace += std::string("[") + gPageTitles[tmpPage] + "] " + tmpEntry.iIcon + " '" + tmpEntry.iLabel + "' "
+                    + std::to_string(tmpEntry.iValue) + " -> " + std::to_string(tmpEntry.iNextPage) + "\n";
+        tmpPage = tmpEntry.iNextPage;
+        }
+    return tmpTrace;
+    }
 }
+
+// What the driver's taps show and where they lead: the three choices to the
+// end (KChoiceComplete), the pages turned over and back, the preferences,
+// the custom categories' page.
+TEST_F(MenuTableTest, TapsLeadThroughTheChoices)
+    {
+    const struct
+        {
+        const char* iName;
+        int iFirstPage;
+        std::initializer_list<int> iButtons;
+        const char* iTrace;
+        } KCases[] = {
+        {"first of each choice", 1, {1, 1, 1},
+         "[Select POI type (1/2):] gatso 'Gatso' 1 -> 3\n"
+         "[Select speed (1/2):] 30 '30 mph' 2 -> 5\n"
+         "[Select camera direction:] this-side 'This side' 0 -> 10\n"},
+        {"second pages", 1, {6, 2, 6, 1, 3},
+         "[Select POI type (1/2):] nextpage '' 0 -> 2\n"
+         "[Select POI type (2/2):] redlight 'Monitron' 8 -> 3\n"
+         "[Select speed (1/2):] nextpage '' 0 -> 4\n"
+         "[Select speed (2/2):] 20 '20 mph' 1 -> 5\n"
+         "[Select camera direction:] reversible 'Reversible' 2 -> 10\n"},
+        {"unknowns, and a place without a button", 2, {4, 5, 4},
+         "[Select POI type (2/2):] unknown-cam 'Unknown type' 0 -> 3\n"
+         "[Select speed (1/2):] unknown 'Unknown speed' 0 -> 5\n"
+         "[Select camera direction:]  '' 0 -> 0\n"},
+        {"the variable limit", 4, {3},
+         "[Select speed (2/2):] variable 'Variable' 7 -> 5\n"},
+        {"a removal skips the speed", 2, {3, 6},
+         "[Select POI type (2/2):] remove 'Remove' 7 -> 5\n"
+         "[Select camera direction:] prevpage 'Start over' 0 -> 1\n"},
+        {"pages turned back", 2, {6, 6, 6},
+         "[Select POI type (2/2):] nextpage '' 0 -> 1\n"
+         "[Select POI type (1/2):] nextpage '' 0 -> 2\n"
+         "[Select POI type (2/2):] nextpage '' 0 -> 1\n"},
+        {"speed pages both ways", 3, {6, 6, 4},
+         "[Select speed (1/2):] nextpage '' 0 -> 4\n"
+         "[Select speed (2/2):] nextpage '' 0 -> 3\n"
+         "[Select speed (1/2):] 60 '60 mph' 5 -> 5\n"},
+        {"preferences and their actions", 5, {5, 1, 2, 3, 4},
+         "[Select camera direction:] preferences 'Preferences' 0 -> 6\n"
+         "[Set preferences] UseTimer 'Turn timer on' 97 -> 6\n"
+         "[Set preferences] removeall 'Clear cameras' 98 -> 6\n"
+         "[Set preferences] exit 'Exit program' 99 -> 6\n"
+         "[Set preferences]  'Version info' 0 -> 0\n"},
+        {"preferences back to the start", 6, {6},
+         "[Set preferences] prevpage 'Start over' 0 -> 1\n"},
+        {"custom POI opens no page by itself", 2, {5},
+         "[Select POI type (2/2):] custom 'Custom POI' 0 -> 0\n"},
+        {"first custom category", 7, {1},
+         "[Select custom POI type:] custom 'Custom POI' 100 -> 0\n"},
+        {"last custom category", 7, {5},
+         "[Select custom POI type:] custom 'Custom POI' 104 -> 0\n"},
+        {"custom page back to the start", 7, {6},
+         "[Select custom POI type:] nextpage '' 0 -> 1\n"},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        EXPECT_EQ(tmpCase.iTrace, Walk(tmpCase.iFirstPage, tmpCase.iButtons)) << tmpCase.iName;
+        }
+    }
+
 
 TEST_F(MenuTableTest, PagesShowTheirButtons)
     {
@@ -63,47 +146,6 @@ TEST_F(MenuTableTest, PagesShowTheirButtons)
         }
     }
 
-TEST_F(MenuTableTest, EntriesLeadWhereTheMenuGoes)
-    {
-    const struct
-        {
-        int iIndex;
-        const char* iIcon;
-        const char* iLabel;
-        int iValue;
-        int iNextPage;
-        } KCases[] = {
-        {7, "gatso", "Gatso", 1, 3},
-        {12, "nextpage", "", 0, 2},
-        {14, "redlight", "Monitron", 8, 3},
-        {15, "remove", "Remove", 7, 5},
-        {16, "unknown-cam", "Unknown type", 0, 3},
-        {17, "custom", "Custom POI", 0, 0},
-        {19, "30", "30 mph", 2, 5},
-        {25, "20", "20 mph", 1, 5},
-        {27, "variable", "Variable", 7, 5},
-        {31, "this-side", "This side", 0, 10},
-        {33, "reversible", "Reversible", 2, 10},
-        {35, "preferences", "Preferences", 0, 6},
-        {36, "prevpage", "Start over", 0, 1},
-        {37, "UseTimer", "Turn timer on", 97, 6},
-        {38, "removeall", "Clear cameras", 98, 6},
-        {39, "exit", "Exit program", 99, 6},
-        {40, "", "Version info", 0, 0},
-        {43, "custom", "Custom POI", 100, 0},
-        {47, "custom", "Custom POI", 104, 0},
-        {48, "nextpage", "", 0, 1},
-        };
-    for (const auto& tmpCase : KCases)
-        {
-        const TMenuEntry& tmpEntry = gMenuTable[tmpCase.iIndex];
-        EXPECT_STREQ(tmpCase.iIcon, tmpEntry.iIcon) << tmpCase.iIndex;
-        EXPECT_STREQ(tmpCase.iLabel, tmpEntry.iLabel) << tmpCase.iIndex;
-        EXPECT_EQ(tmpCase.iValue, tmpEntry.iValue) << tmpCase.iIndex;
-        EXPECT_EQ(tmpCase.iNextPage, tmpEntry.iNextPage) << tmpCase.iIndex;
-        }
-    }
-
 TEST_F(MenuTableTest, UnusedIndexesStayEmpty)
     {
     TMenuEntry tmpZero;
@@ -112,20 +154,9 @@ TEST_F(MenuTableTest, UnusedIndexesStayEmpty)
         {
         EXPECT_EQ(0, memcmp(&tmpZero, &gMenuTable[tmpIndex], sizeof(tmpZero))) << tmpIndex;
         }
+    EXPECT_STREQ("", gPageTitles[0]); // no page 0 is ever shown
     // The timer save reads page 1, selection 0: an unfilled standard entry.
     EXPECT_EQ(&gMenuTable[6], &MenuEntry(1, 0));
-    }
-
-TEST_F(MenuTableTest, PageTitles)
-    {
-    EXPECT_STREQ("", gPageTitles[0]);
-    EXPECT_STREQ("Select POI type (1/2):", gPageTitles[1]);
-    EXPECT_STREQ("Select POI type (2/2):", gPageTitles[2]);
-    EXPECT_STREQ("Select speed (1/2):", gPageTitles[3]);
-    EXPECT_STREQ("Select speed (2/2):", gPageTitles[4]);
-    EXPECT_STREQ("Select camera direction:", gPageTitles[5]);
-    EXPECT_STREQ("Set preferences", gPageTitles[6]);
-    EXPECT_STREQ("Select custom POI type:", gPageTitles[7]);
     }
 
 TEST_F(MenuTableTest, MenuTextIsCutAtItsBuffer)
