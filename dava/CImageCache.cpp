@@ -18,7 +18,7 @@
 #include "lib/DevicePaths.h"
 
 CImageCache::CImageCache(size_t aBudget)
-    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false), iStoreFolder(KPictureStoreFolder)
+    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false), iStoreFolder(nullptr)
     {
     for (TEntry& tmpEntry : iEntries)
         {

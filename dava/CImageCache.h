@@ -67,8 +67,10 @@ public:
     // Files looked at with a stat so far.
     unsigned long GetLookCount() const { return iLooks; }
     // The picture store's folder (a device path ending in '/', see
-    // dava/CPictureStore.h; KPictureStoreFolder unless set), or null for
-    // none: every picture is then decoded from its BMP.
+    // dava/CPictureStore.h), or null (the default) for none: every picture
+    // is then decoded from its BMP. The pages keep none: writing a file for
+    // every icon of a session on the card's FAT widened the window in which
+    // a power cut damages the card (scripts/device-board.sh).
     void SetStoreFolder(const char* aFolder) { iStoreFolder = aFolder; }
     // Tests only: false acts as a kernel without inotify.
     void SetWatching(bool aWatching) { iFolders.SetEnabled(aWatching); }
