@@ -11,6 +11,7 @@
 #include "tools/captures/CaptureWriters.h"
 #include "tools/captures/Counted.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/HostFiles.h"
 #include "tools/sim/support/SimArguments.h"
 
 // fieldmark-sim decode FILE... [--format F] [--no-merge] [--out FILE]: reads
@@ -88,19 +89,9 @@ bool WriteOutput(const char* aPath, const std::string& aText)
         {
         return fwrite(aText.data(), 1, aText.size(), stdout) == aText.size() && fflush(stdout) == 0;
         }
-    const std::string tmpTemporary = std::string(aPath) + ".part";
-    FILE* tmpFile = fopen(tmpTemporary.c_str(), "wb");
-    if (tmpFile == nullptr)
+    if (!ReplaceHostFile(aPath, aText, ".part"))
         {
         fprintf(stderr, "fieldmark-sim: decode: cannot write %s (%s)\n", aPath, strerror(errno));
-        return false;
-        }
-    bool tmpOk = fwrite(aText.data(), 1, aText.size(), tmpFile) == aText.size();
-    tmpOk = fclose(tmpFile) == 0 && tmpOk;
-    if (!tmpOk || rename(tmpTemporary.c_str(), aPath) != 0)
-        {
-        fprintf(stderr, "fieldmark-sim: decode: cannot write %s (%s)\n", aPath, strerror(errno));
-        unlink(tmpTemporary.c_str());
         return false;
         }
     return true;

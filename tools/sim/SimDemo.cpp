@@ -19,6 +19,7 @@
 #include "tools/sim/SimCommands.h"
 #include "tools/captures/CaptureDecoder.h"
 #include "tools/captures/Counted.h"
+#include "tools/sim/support/HostFiles.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/ShotImage.h"
 #include "tools/sim/support/SimArguments.h"
@@ -60,24 +61,6 @@ struct TDemo
     int iCommands = 0;
     std::vector<unsigned char> iLastFrame;
     };
-
-std::string ReadHostFile(const std::string& aPath)
-    {
-    std::string tmpText;
-    FILE* tmpFile = fopen(aPath.c_str(), "rb");
-    if (tmpFile == nullptr)
-        {
-        return tmpText;
-        }
-    char tmpChunk[4096];
-    size_t tmpRead;
-    while ((tmpRead = fread(tmpChunk, 1, sizeof(tmpChunk), tmpFile)) > 0)
-        {
-        tmpText.append(tmpChunk, tmpRead);
-        }
-    fclose(tmpFile);
-    return tmpText;
-    }
 
 std::vector<unsigned char> ReadFrame()
     {
@@ -298,13 +281,7 @@ bool WriteRotation(int aRotation)
         {
         return true;
         }
-    FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "wb");
-    if (tmpFile == nullptr)
-        {
-        return false;
-        }
-    const bool tmpWritten = fprintf(tmpFile, "%d\r\n0\r\n", aRotation) > 0;
-    return fclose(tmpFile) == 0 && tmpWritten;
+    return WriteHostFile(TDevicePath(KSettingsFile).Ptr(), std::to_string(aRotation) + "\r\n0\r\n");
     }
 
 int InitRoot(const TDemo& aDemo)

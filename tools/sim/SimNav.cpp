@@ -17,6 +17,7 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 #include "tools/sim/SimCommands.h"
+#include "tools/sim/support/HostFiles.h"
 #include "tools/sim/support/NavPeer.h"
 #include "tools/sim/support/SimArguments.h"
 
@@ -281,14 +282,7 @@ int HandToServer(const char* aDevicePath, const std::string& aText, const char* 
         fprintf(stderr, "fieldmark-sim nav: no serving nav in the root for the %s\n", aWhat);
         return KSimExitFailure;
         }
-    const std::string tmpTemporary = std::string(TDevicePath(aDevicePath).Ptr()) + ".new";
-    FILE* tmpFile = fopen(tmpTemporary.c_str(), "wb");
-    const bool tmpWritten = tmpFile != nullptr && fwrite(aText.data(), 1, aText.size(), tmpFile) == aText.size();
-    if (tmpFile != nullptr)
-        {
-        fclose(tmpFile);
-        }
-    if (!tmpWritten || rename(tmpTemporary.c_str(), TDevicePath(aDevicePath).Ptr()) != 0)
+    if (!ReplaceHostFile(TDevicePath(aDevicePath).Ptr(), aText, ".new"))
         {
         fprintf(stderr, "fieldmark-sim nav: cannot write %s in the root\n", aDevicePath);
         return KSimExitFailure;

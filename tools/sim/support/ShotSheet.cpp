@@ -20,6 +20,7 @@
 #include "dava/MFont.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tools/sim/support/HostFiles.h"
 #include "tools/sim/support/InitDeviceRoot.h"
 #include "tools/sim/support/ShotImage.h"
 
@@ -34,17 +35,6 @@ std::string LayoutName(const TShotLayout& aLayout)
     {
     return std::to_string(aLayout.iWidth) + "x" + std::to_string(aLayout.iHeight) +
            (aLayout.iRotation == 0 ? "-landscape" : "-portrait");
-    }
-
-bool WriteHostFile(const std::string& aPath, const std::string& aContent)
-    {
-    FILE* tmpFile = fopen(aPath.c_str(), "wb");
-    if (tmpFile == nullptr)
-        {
-        return false;
-        }
-    const bool tmpWritten = fwrite(aContent.data(), 1, aContent.size(), tmpFile) == aContent.size();
-    return fclose(tmpFile) == 0 && tmpWritten;
     }
 
 bool WriteAll(int aFd, const void* aData, size_t aSize)

@@ -11,6 +11,7 @@
 
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "tools/sim/support/HostFiles.h"
 
 const char KSimRmcWithFix[] = "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*74\r\n";
 const char KSimRmcWithoutFix[] = "$GPRMC,123519.000,V,4807.0380,N,01131.0000,E,,,230394,,*14\r\n";
@@ -130,21 +131,8 @@ int WriteGpsSentence(bool aFix)
         unlink(tmpPath.Ptr());
         }
     // Written aside and renamed, so a reader never sees half a sentence.
-    char tmpTemporary[KMaxDevicePathSize + 8];
-    snprintf(tmpTemporary, sizeof(tmpTemporary), "%s.new", tmpPath.Ptr());
-    FILE* tmpFile = fopen(tmpTemporary, "wb");
-    if (tmpFile == nullptr)
-        {
-        return -1;
-        }
     const char* tmpSentence = aFix ? KSimRmcWithFix : KSimRmcWithoutFix;
-    const bool tmpWritten = fputs(tmpSentence, tmpFile) >= 0;
-    if (fclose(tmpFile) != 0 || !tmpWritten || rename(tmpTemporary, tmpPath.Ptr()) != 0)
-        {
-        unlink(tmpTemporary);
-        return -1;
-        }
-    return 0;
+    return ReplaceHostFile(tmpPath.Ptr(), tmpSentence, ".new") ? 0 : -1;
     }
 
 int WriteTouchRecords(const TSimTouch* aTouches, int aCount)
