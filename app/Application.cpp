@@ -224,7 +224,8 @@ void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount])
     for (int tmpScreen = 0; tmpScreen < 2; ++tmpScreen)
         {
         gLarge = tmpScreen;
-        AppFontSizes(aSizes[3 * tmpScreen], aSizes[3 * tmpScreen + 1], aSizes[3 * tmpScreen + 2]);
+        unsigned int* tmpSizes = aSizes + 3 * static_cast<size_t>(tmpScreen);
+        AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
         }
     gLarge = tmpLarge;
     }

@@ -16,7 +16,7 @@ class CCaptureJournal
 public:
     // Past this size the journal is rewritten, keeping every capture that is
     // not yet stored and the last KKeptEvents events.
-    static constexpr long KRewriteSize = 256 * 1024;
+    static constexpr long KRewriteSize = 256L * 1024;
     static constexpr int KKeptEvents = 1000;
     // Events between two rewrites at least, so that a journal whose kept
     // lines alone fill the bound is not rewritten at every event.

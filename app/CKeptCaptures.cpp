@@ -11,7 +11,7 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 
-const CKeptCaptures::TTiming CKeptCaptures::KProductTiming = {10 * 1000, 30 * 60 * 1000, 10};
+const CKeptCaptures::TTiming CKeptCaptures::KProductTiming = {INT64_C(10) * 1000, INT64_C(30) * 60 * 1000, 10};
 
 namespace
 {

@@ -39,7 +39,7 @@ CPageSurface* gTurnedPage = nullptr;
 // Room for the background's two visible bands (at most this many lines in
 // all) and a page of icons.
 const unsigned int KBandBudgetLines = 64;
-const size_t KIconBudget = 64 * 1024;
+const size_t KIconBudget = size_t{64} * 1024;
 CImageCache gPageImages;
 
 int Max0(int aValue)

@@ -97,15 +97,15 @@ const char* ChoiceLabel(ECaptureChoice aChoice, int aValue)
     // The pages of each choice; a button of them is a choice when it leads on
     // to a later choice page or ends the choice (not to another page of the
     // same choice, the preferences or back).
-    const int KFirstPage[] = {1, 3, 5};
-    const int KLastPage[] = {2, 4, 5};
+    const int KChoiceFirstPage[] = {1, 3, 5};
+    const int KChoiceLastPage[] = {2, 4, 5};
     const int KLastChoicePage = 5;
     for (const TMenuRow& tmpRow : KMenuRows)
         {
         const int tmpPage = tmpRow.iIndex / 6;
-        const bool tmpLeadsOn = tmpRow.iNextPage > KLastPage[aChoice]
+        const bool tmpLeadsOn = tmpRow.iNextPage > KChoiceLastPage[aChoice]
             && (tmpRow.iNextPage <= KLastChoicePage || tmpRow.iNextPage == KChoiceComplete);
-        if (tmpPage >= KFirstPage[aChoice] && tmpPage <= KLastPage[aChoice] && tmpLeadsOn
+        if (tmpPage >= KChoiceFirstPage[aChoice] && tmpPage <= KChoiceLastPage[aChoice] && tmpLeadsOn
             && tmpRow.iLabel[0] != '\0' && tmpRow.iValue == aValue)
             {
             return tmpRow.iLabel;

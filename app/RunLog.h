@@ -16,7 +16,7 @@ const char* RunLogPath();
 // name and renamed over the log; on a card too full for that copy, the
 // newer half is moved to the file's start in place. About 1.4 KB a capture:
 // the last 90 or more captures stay in the log.
-const long KRunLogBound = 256 * 1024;
+const long KRunLogBound = 256L * 1024;
 
 // Empties the run log (every start begins with an empty log).
 void ClearRunLog();

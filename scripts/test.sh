@@ -18,7 +18,7 @@ bash scripts/deps.sh
 jobs=$(nproc)
 cmake -S . -B "$build_dir" "${cmake_options[@]}" >/dev/null
 cmake --build "$build_dir" -j "$jobs"
-# lib/ and dava/ stay free of clang-tidy's findings (.clang-tidy).
+# The product code stays free of clang-tidy's findings (.clang-tidy).
 if [ "$build_dir" = build ]; then
   bash scripts/tidy.sh "$build_dir"
 fi

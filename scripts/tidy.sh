@@ -1,7 +1,8 @@
 #!/bin/bash
-# clang-tidy with the checks of .clang-tidy over the folders kept free of its
-# findings (lib/, dava/); any finding fails. As root it installs clang-tidy
-# when it is missing; otherwise, without clang-tidy, it says so and passes.
+# clang-tidy with the checks of .clang-tidy over the product code (lib/,
+# dava/, sdk/, app/), which is kept free of its findings; any finding fails.
+# As root it installs clang-tidy when it is missing; otherwise, without
+# clang-tidy, it says so and passes.
 #   scripts/tidy.sh [BUILD_DIR]    (default build; needs its compile_commands.json)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,10 +19,10 @@ fi
 
 # Only clang-tidy's own checks count: the compiler's warnings are GCC's part
 # (the build makes them errors in these folders), so clang's are silenced.
-if ! ls lib/*.cpp dava/*.cpp | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
+if ! ls lib/*.cpp dava/*.cpp sdk/*.cpp app/*.cpp | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
     --extra-arg=-Wno-everything 2>/dev/null; then
-  echo "tidy: clang-tidy found the problems above in lib/ or dava/ (checks in .clang-tidy;" >&2
+  echo "tidy: clang-tidy found the problems above in the product code (checks in .clang-tidy;" >&2
   echo "tidy: one file: clang-tidy -p $build --extra-arg=-Wno-everything FILE)" >&2
   exit 1
 fi
-echo "tidy: lib/ and dava/ pass clang-tidy"
+echo "tidy: lib/, dava/, sdk/ and app/ pass clang-tidy"
