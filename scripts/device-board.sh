@@ -27,14 +27,19 @@ cd "$(dirname "$0")/.."
 
 cuts=12
 seed=$((RANDOM * 32768 + RANDOM))
+usage() {
+  echo "usage: scripts/device-board.sh [--cuts N] [--seed S] (N and S whole numbers)" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
   case "$1" in
-    --cuts) cuts=${2:-}; shift 2 ;;
-    --seed) seed=${2:-}; shift 2 ;;
-    *) echo "usage: scripts/device-board.sh [--cuts N] [--seed S]" >&2; exit 2 ;;
+    --cuts) cuts=$2 ;;
+    --seed) seed=$2 ;;
+    *) usage ;;
   esac
-  [[ "$cuts" =~ ^[0-9]+$ ]] && [[ "$seed" =~ ^[0-9]+$ ]] ||
-    { echo "usage: scripts/device-board.sh [--cuts N] [--seed S] (whole numbers)" >&2; exit 2; }
+  shift 2
+  [[ "$cuts" =~ ^[0-9]{1,4}$ ]] && [[ "$seed" =~ ^[0-9]{1,9}$ ]] || usage
 done
 RANDOM=$seed
 
