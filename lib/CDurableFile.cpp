@@ -44,9 +44,9 @@ bool RenameWithoutReplacing(const char* aFrom, const char* aTo)
     return rename(aFrom, aTo) == 0;
     }
 
-// Syncs the folder that holds aResolvedPath, so that the rename itself
-// survives a power cut. A folder that cannot be synced leaves the file in
-// place: its bytes are already on the card.
+// Syncs the folder that holds aResolvedPath, and the card, so that the
+// rename itself survives a power cut. A folder that cannot be synced leaves
+// the file in place: its bytes are already on the card.
 void SyncFolderOf(const char* aResolvedPath)
     {
     char tmpFolder[KMaxDevicePathSize];
@@ -70,6 +70,12 @@ void SyncFolderOf(const char* aResolvedPath)
         }
     fsync(tmpDescriptor);
     close(tmpDescriptor);
+    // On FAT the folder's sync does not write its entries (the new name's
+    // long-name slots, the temporary name's removal): a power cut then
+    // leaves both names on one chain of clusters, and the next commit's
+    // removal of the stale temporary frees the stored file's clusters.
+    // sync() writes them.
+    sync();
     }
 }
 

@@ -8,10 +8,10 @@
 
 // A file that appears under its name whole or not at all: the bytes go to
 // "<name>.part" in the same folder, which is flushed and synced, renamed
-// into place and synced again there (and the folder synced). A failure at
-// any step removes the temporary file, so neither it nor a cut target is
-// left behind; a cut file would otherwise be taken for a good one for ever. Paths are device
-// paths, resolved through the device root.
+// into place and synced again there (and the folder and the card synced).
+// A failure at any step removes the temporary file, so neither it nor a cut
+// target is left behind; a cut file would otherwise be taken for a good one
+// for ever. Paths are device paths, resolved through the device root.
 //
 // It only ever creates: a file already under the name is never replaced
 // (Commit then fails and leaves it as it was), so a file that exists but

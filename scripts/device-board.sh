@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
     *) usage ;;
   esac
   shift 2
-  [[ "$cuts" =~ ^[0-9]{1,4}$ ]] && [[ "$seed" =~ ^[0-9]{1,9}$ ]] || usage
+  [[ "$cuts" =~ ^[0-9]{1,4}$ ]] && [[ "$seed" =~ ^[0-9]{1,10}$ ]] || usage
 done
 RANDOM=$seed
 
@@ -209,6 +209,12 @@ fsck_findings() {  # FSCK_OUTPUT
     -e 'Leaving filesystem unchanged' -e ': [0-9]* files, [0-9]*/[0-9]* clusters$' -e '^ *$' "$1" || true
 }
 
+# True when FINDINGS name something broken besides the run log, which the
+# program appends without a sync (and empties at its next start).
+kept_files_broken() {  # FINDINGS
+  grep -E '^/|Long filename|share clusters' <<<"$1" | grep -qv '^/Fieldmark/Fieldmark\.log$'
+}
+
 card_is_clean() {  # IMAGE
   fsck.vfat -n "$1" >"$work/fsck.out" 2>&1 || { cat "$work/fsck.out" >&2; return 1; }
 }
@@ -279,6 +285,7 @@ if [ "$cuts" -gt 0 ]; then
   next=1
   completed=()
   card_errors=0
+  kept_errors=0
   last_findings=""
   boot_failures=0
   fat_errors=0
@@ -314,6 +321,9 @@ if [ "$cuts" -gt 0 ]; then
       echo "device-board: cut $cut (${delay_ms} ms after the board was up): fsck.vfat -n: $(tr '\n' ' ' <<<"$findings")"
     fi
     last_findings=$findings
+    if kept_files_broken "$findings"; then
+      kept_errors=$((kept_errors + 1))
+    fi
   done
   console=$work/settle.txt
   start_board "$work/board-cuts.dtb" "$work/initramfs-cuts.gz" "$image" "$console" settle fieldmark.quiet=15
@@ -325,12 +335,13 @@ if [ "$cuts" -gt 0 ]; then
   mcopy -n -i "$image" ::/Fieldmark/captures.csv "$work/journal-cuts.csv" 2>/dev/null || true
   report=$(python3 scripts/device/board-tally.py "$sim" "$work/category-cuts.ov2" "$work/journal-cuts.csv" \
              "${completed[@]}") || true
-  echo "device-board: cuts $cuts, $report, cuts after which fsck found new card errors $card_errors, boots on which the FAT driver found errors $fat_errors, boots that failed $boot_failures"
+  echo "device-board: cuts $cuts, $report, cuts after which fsck found new card errors $card_errors (in files other than the run log $kept_errors), boots on which the FAT driver found errors $fat_errors, boots that failed $boot_failures"
   check "every capture completed before a cut is in the category file exactly once" \
     grep -q " duplicates 0, lost 0," <<<"$report"
   check "the category file and the journal parse after the cuts" grep -q "parse ok" <<<"$report"
   check "the board came up after every cut" [ "$boot_failures" -eq 0 ]
   check "the FAT driver found the card sound on every boot" [ "$fat_errors" -eq 0 ]
+  check "no cut left a file broken on the card but the run log" [ "$kept_errors" -eq 0 ]
 fi
 
 echo "board: $passed passed, $failed failed"
