@@ -14,6 +14,7 @@
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/CTomTomFileLayer.h"
+#include "sdk/ReplyMatching.h"
 #include "sdk/SdkCommands.h"
 #include "tests/support/MessageExchange.h"
 
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         SetSdkLogWriter(&Quiet);
         SetReplyTimeout(100);
         }
-    if (!WriteMessagePair("nav.Fieldmark.7.1", aData, aSize))
+    // The reply under the id the request will carry: ids grow through the run.
+    if (!WriteMessagePair("nav.Fieldmark.7." + NextIdText(), aData, aSize))
         {
         abort();
         }
@@ -124,6 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     const bool tmpSuccess = tmpResult.IsSuccess();
     delete tmpLayer;
     SetLinkUp();
+    // A command in the reply's place is handed on, never read as the reply:
+    // the wait goes on for a reply that does not come.
+    const size_t tmpFirstSeparator = tmpText.find('|');
+    if (tmpFirstSeparator != std::string::npos && IsHandledCommand(tmpText.substr(0, tmpFirstSeparator).c_str()))
+        {
+        if (tmpResult.IsAnswered())
+            {
+            abort(); // a command taken for the reply
+            }
+        return 0;
+        }
+    if (!tmpResult.IsAnswered() && tmpText.find('|') != std::string::npos)
+        {
+        abort(); // a reply with fields, waiting under the request's name, not read
+        }
     size_t tmpStart = 0;
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
