@@ -11,8 +11,8 @@
 
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
-#include "lib/CFile.h"
 #include "lib/DescriptorIo.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 

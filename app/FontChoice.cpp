@@ -14,7 +14,7 @@
 #include "app/RunLog.h"
 #include "dava/CGlyphAtlas.h"
 #include "lib/CDurableFile.h"
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DescriptorIo.h"
 #include "lib/DevicePaths.h"
 

@@ -13,7 +13,7 @@
 #include "app/MapFolder.h"
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 #include "sdk/SdkCommands.h"
 

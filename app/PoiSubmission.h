@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "sdk/SdkCommands.h"
 
 class MTomTomCommunicationLayerInterface;

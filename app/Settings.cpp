@@ -10,8 +10,8 @@
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
-#include "lib/CFile.h"
 #include "lib/DescriptorIo.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 
 namespace

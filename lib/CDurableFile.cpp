@@ -11,8 +11,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "lib/CFile.h"
 #include "lib/DescriptorIo.h"
+#include "lib/DeviceFiles.h"
 
 namespace
 {

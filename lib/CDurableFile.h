@@ -3,7 +3,7 @@
 
 #include <stddef.h>
 
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 
 // A file that appears under its name whole or not at all: the bytes go to

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 
 namespace

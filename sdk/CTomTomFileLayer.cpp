@@ -11,7 +11,7 @@
 
 #include <new>
 
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 #include "lib/SystemPath.h"
 #include "lib/TString.h"

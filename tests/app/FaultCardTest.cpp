@@ -23,7 +23,7 @@
 #include "app/PoiSubmission.h"
 #include "app/Settings.h"
 #include "lib/CDurableFile.h"
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "sdk/CTomTomFileLayer.h"
 
 // Faults of the card and of the link while a POI is submitted: a full card,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/CFileScanner.h"
 #include "lib/TString.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/Ov2PoiScan.h"
 #include "app/PoiSubmission.h"
-#include "lib/CFile.h"
+#include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 #include "tools/captures/Ov2Record.h"
 
