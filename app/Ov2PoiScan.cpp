@@ -26,20 +26,61 @@ uint32_t Little32(const unsigned char* aBytes)
            | (static_cast<uint32_t>(aBytes[2]) << 16) | (static_cast<uint32_t>(aBytes[3]) << 24);
     }
 
-bool Skip(FILE* aStream, uint32_t aCount)
+// The file read through one fixed block: records are looked at where they
+// lie in it, and a record cut by the block's end is moved to its start.
+class TBlockReader
     {
-    unsigned char tmpScratch[256];
-    while (aCount > 0)
+public:
+    explicit TBlockReader(FILE* aStream) : iStream(aStream), iAt(0), iEnd(0) {}
+
+    // True when aCount unread bytes (at most a block) are at Bytes().
+    bool Have(size_t aCount)
         {
-        const size_t tmpChunk = aCount < sizeof(tmpScratch) ? aCount : sizeof(tmpScratch);
-        if (fread(tmpScratch, 1, tmpChunk, aStream) != tmpChunk)
-            {
-            return false;
-            }
-        aCount -= static_cast<uint32_t>(tmpChunk);
+        return iEnd - iAt >= aCount || Fill(aCount);
         }
-    return true;
-    }
+
+    const unsigned char* Bytes() const { return iBlock + iAt; }
+
+    // Passes over aCount bytes; false when the file ends first.
+    bool Skip(uint32_t aCount)
+        {
+        while (iEnd - iAt < aCount)
+            {
+            aCount -= static_cast<uint32_t>(iEnd - iAt);
+            iAt = 0;
+            iEnd = fread(iBlock, 1, sizeof(iBlock), iStream);
+            if (iEnd == 0)
+                {
+                return false;
+                }
+            }
+        iAt += aCount;
+        return true;
+        }
+
+private:
+    bool Fill(size_t aCount)
+        {
+        iEnd -= iAt;
+        memmove(iBlock, iBlock + iAt, iEnd);
+        iAt = 0;
+        while (iEnd < aCount)
+            {
+            const size_t tmpRead = fread(iBlock + iEnd, 1, sizeof(iBlock) - iEnd, iStream);
+            if (tmpRead == 0)
+                {
+                return false;
+                }
+            iEnd += tmpRead;
+            }
+        return true;
+        }
+
+    FILE* iStream;
+    size_t iAt;
+    size_t iEnd;
+    unsigned char iBlock[4096];
+    };
 
 bool Near(int32_t aA, int32_t aB)
     {
@@ -55,57 +96,50 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
         return false;
         }
     const size_t tmpNameLength = strlen(aName);
-    unsigned char tmpHeader[KSkipperSize];
-    char tmpName[KMaxName + 1];
-    while (fread(tmpHeader, 1, 5, aStream) == 5)
+    TBlockReader tmpReader(aStream);
+    while (tmpReader.Have(5))
         {
-        const unsigned int tmpType = tmpHeader[0];
+        const unsigned int tmpType = tmpReader.Bytes()[0];
         if (tmpType == 1)
             {
-            if (!Skip(aStream, KSkipperSize - 5))
+            if (!tmpReader.Skip(KSkipperSize))
                 {
                 return false;
                 }
             continue;
             }
-        const uint32_t tmpLength = Little32(tmpHeader + 1);
+        const uint32_t tmpLength = Little32(tmpReader.Bytes() + 1);
         if ((tmpType != 0 && tmpType != 2 && tmpType != 3) || tmpLength < 5)
             {
             return false;
             }
-        if (tmpType != 2)
+        if (tmpType == 2)
             {
-            if (!Skip(aStream, tmpLength - 5))
+            if (tmpLength < KPoiHeaderSize + 1 || !tmpReader.Have(KPoiHeaderSize))
                 {
                 return false;
                 }
-            continue;
-            }
-        if (tmpLength < KPoiHeaderSize + 1 || fread(tmpHeader + 5, 1, 8, aStream) != 8)
-            {
-            return false;
-            }
-        const uint32_t tmpNameBytes = tmpLength - KPoiHeaderSize;
-        if (tmpNameBytes > KMaxName + 1)
-            {
-            if (!Skip(aStream, tmpNameBytes))
+            // The coordinates first: they rule out nearly every record. A
+            // name longer than any this program sends is passed over.
+            const uint32_t tmpNameBytes = tmpLength - KPoiHeaderSize;
+            if (tmpNameBytes <= KMaxName + 1 && Near(static_cast<int32_t>(Little32(tmpReader.Bytes() + 5)), aLongitude)
+                && Near(static_cast<int32_t>(Little32(tmpReader.Bytes() + 9)), aLatitude))
                 {
-                return false;
+                if (!tmpReader.Have(tmpLength))
+                    {
+                    return false;
+                    }
+                // The name ends at its NUL (the record's last byte).
+                const char* tmpName = reinterpret_cast<const char*>(tmpReader.Bytes() + KPoiHeaderSize);
+                if (strnlen(tmpName, tmpNameBytes) == tmpNameLength && memcmp(tmpName, aName, tmpNameLength) == 0)
+                    {
+                    return true;
+                    }
                 }
-            continue;
             }
-        if (fread(tmpName, 1, tmpNameBytes, aStream) != tmpNameBytes)
+        if (!tmpReader.Skip(tmpLength))
             {
             return false;
-            }
-        // The name ends at its NUL (the record's last byte).
-        const size_t tmpFound = strnlen(tmpName, tmpNameBytes);
-        const int32_t tmpLongitude = static_cast<int32_t>(Little32(tmpHeader + 5));
-        const int32_t tmpLatitude = static_cast<int32_t>(Little32(tmpHeader + 9));
-        if (tmpFound == tmpNameLength && memcmp(tmpName, aName, tmpNameLength) == 0 && Near(tmpLongitude, aLongitude)
-            && Near(tmpLatitude, aLatitude))
-            {
-            return true;
             }
         }
     return false;
@@ -127,6 +161,9 @@ bool Ov2FileHoldsPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatit
         close(tmpDescriptor);
         return false;
         }
+    // The scan reads whole blocks of its own; a second buffer would only
+    // copy them again.
+    setvbuf(tmpFile, nullptr, _IONBF, 0);
     const bool tmpFoundIt = Ov2StreamHoldsPoi(tmpFile, aLongitude, aLatitude, aName);
     fclose(tmpFile);
     return tmpFoundIt;

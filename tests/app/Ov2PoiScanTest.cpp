@@ -96,6 +96,47 @@ TEST(Ov2PoiScanTest, StopsAtARecordThatCannotBeRead)
         }
     }
 
+// The file is read in blocks of 4096 bytes: a record cut by a block's end
+// reads as a whole one, at every place the cut can fall.
+TEST(Ov2PoiScanTest, RecordsAcrossABlockEnd)
+    {
+    const size_t KBlock = 4096;
+    // A deleted record of aLength bytes, to put what follows where it should be.
+    const auto tmpPad = [](size_t aLength) {
+        return std::string(1, '\x00') + Little32(static_cast<uint32_t>(aLength)) + std::string(aLength - 5, 'p');
+    };
+    const std::string tmpPoi = Poi(1, 2, "After");
+    const std::string tmpLongName = Poi(1, 2, std::string(300, 'n'));
+    const std::string tmpBigExtended = std::string(1, '\x03') + Little32(9000) + std::string(8995, 'e');
+    for (size_t tmpBefore = 1; tmpBefore <= 25; ++tmpBefore)
+        {
+        SCOPED_TRACE(tmpBefore);
+        // A record starting tmpBefore bytes before the first block's end.
+        const std::string tmpLead = tmpPad(KBlock - tmpBefore);
+        const struct
+            {
+            const char* iName;
+            std::string iBytes;
+            bool iHolds;
+            } KCases[] = {
+            {"the POI", tmpLead + tmpPoi, true},
+            {"another name there", tmpLead + Poi(1, 2, "Afterx"), false},
+            {"a skipper", tmpLead + KSkipper + tmpPoi, true},
+            {"a deleted record", tmpLead + KEmpty + tmpPoi, true},
+            {"a name too long to compare", tmpLead + tmpLongName + tmpPoi, true},
+            {"an extended record longer than a block", tmpLead + tmpBigExtended + tmpPoi, true},
+            {"the POI cut at the file's end", tmpLead + tmpPoi.substr(0, tmpPoi.size() - 1), false},
+            {"a record cut before it", tmpLead + tmpBigExtended.substr(0, 5000) + tmpPoi, false},
+            {"an unknown type", tmpLead + std::string(1, '\x09') + Little32(13) + tmpPoi, false},
+        };
+        for (const auto& tmpCase : KCases)
+            {
+            SCOPED_TRACE(tmpCase.iName);
+            EXPECT_EQ(tmpCase.iHolds, Holds(tmpCase.iBytes, 1, 2, "After"));
+            }
+        }
+    }
+
 TEST(Ov2PoiScanTest, FileIsReadOnlyAndOnlyWhenRegular)
     {
     TTempRoot tmpRoot;
