@@ -63,7 +63,7 @@ char gOutLine[KCaptureLineSize];
 }
 
 CCaptureJournal::CCaptureJournal()
-    : iSize(0), iLines(0), iEventsSinceRewrite(KEventsBetweenRewrites), iFailureLogged(false),
+    : iSize(0), iLineOffset(0), iLastOffset(-1), iLines(0), iEventsSinceRewrite(KEventsBetweenRewrites), iFailureLogged(false),
       iNotRegularLogged(false)
     {
     }
@@ -143,9 +143,12 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         return false;
         }
     size_t tmpLength = 0;
+    long tmpOffset = 0;
     for (;;)
         {
+        iLineOffset = static_cast<int32_t>(tmpOffset);
         const ELineResult tmpResult = NextLine(tmpStream, gLine, tmpLength);
+        tmpOffset = tmpResult == ELineComplete ? tmpOffset + static_cast<long>(tmpLength) : ftell(tmpStream);
         if (tmpResult == ELineEnd)
             {
             break;
@@ -184,6 +187,8 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
     fseek(tmpStream, 0, SEEK_END);
     iSize = ftell(tmpStream);
     iLines = aCounts.iLines;
+    // Read afresh (at start-up): a journal past its bound is cut at once.
+    iEventsSinceRewrite = KEventsBetweenRewrites;
     fclose(tmpStream);
     return true;
     }
@@ -217,6 +222,7 @@ bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
             tmpOk = WriteWhole(tmpDescriptor, "\n", 1);
             }
         }
+    const off_t tmpLineStart = tmpOk ? lseek(tmpDescriptor, 0, SEEK_END) : -1;
     tmpOk = tmpOk && WriteWhole(tmpDescriptor, gOutLine, static_cast<size_t>(tmpLineLength));
     tmpOk = tmpOk && fsync(tmpDescriptor) == 0;
     const int tmpError = errno;
@@ -243,6 +249,7 @@ bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
         iFailureLogged = false;
         }
     iSize = static_cast<long>(tmpOldSize) + tmpLineLength + (tmpOldSize == 0 ? static_cast<long>(strlen(KCaptureHeader)) + 1 : 0);
+    iLastOffset = static_cast<int32_t>(tmpLineStart);
     ++iLines;
     ++iEventsSinceRewrite;
     return true;
@@ -253,7 +260,21 @@ bool CCaptureJournal::NeedsRewrite() const
     return iSize > KRewriteSize && iEventsSinceRewrite >= KEventsBetweenRewrites;
     }
 
-bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
+bool CCaptureJournal::ReadAt(int32_t aOffset, TCaptureRecord& aRecord)
+    {
+    const int tmpDescriptor = aOffset < 0 ? -1 : Open(O_RDONLY, false);
+    if (tmpDescriptor < 0)
+        {
+        return false;
+        }
+    const ssize_t tmpRead = pread(tmpDescriptor, gLine, sizeof(gLine) - 1, aOffset);
+    close(tmpDescriptor);
+    const char* tmpEnd = tmpRead > 0 ? static_cast<const char*>(memchr(gLine, '\n', static_cast<size_t>(tmpRead))) : nullptr;
+    return tmpEnd != nullptr
+           && ParseCaptureLine(gLine, static_cast<size_t>(tmpEnd - gLine) + 1, aRecord) == ECaptureLineRead;
+    }
+
+bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount, int32_t* aOffsets, int aOffsetCount)
     {
     FILE* tmpStream = OpenForReading();
     if (tmpStream == nullptr)
@@ -268,6 +289,7 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
         ++tmpLines;
         }
     rewind(tmpStream);
+    long tmpOldOffset = 0;
     CDurableFile tmpOut;
     bool tmpOk = tmpOut.Open(KPath) == EFileOk && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == EFileOk
                  && tmpOut.Write("\n", 1) == EFileOk;
@@ -277,14 +299,44 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount)
     while (tmpOk && (tmpResult = NextLine(tmpStream, gLine, tmpLength)) != ELineEnd && tmpResult != ELineTorn)
         {
         ++tmpLine;
+        const long tmpLineStart = tmpOldOffset;
+        tmpOldOffset = tmpResult == ELineComplete ? tmpOldOffset + static_cast<long>(tmpLength) : ftell(tmpStream);
         TCaptureRecord tmpRecord;
         if (tmpResult != ELineComplete || tmpLine <= tmpLines - KKeptEvents
             || ParseCaptureLine(gLine, tmpLength, tmpRecord) != ECaptureLineRead)
             {
             continue;
             }
+        for (int tmpIndex = 0; tmpIndex < aOffsetCount; ++tmpIndex)
+            {
+            // Kept with the last events: found at its new place (marked
+            // below -1 until the end).
+            aOffsets[tmpIndex] = aOffsets[tmpIndex] == tmpLineStart ? static_cast<int32_t>(-2 - tmpSize) : aOffsets[tmpIndex];
+            }
         tmpOk = tmpOut.Write(gLine, tmpLength) == EFileOk;
         tmpSize += static_cast<long>(tmpLength);
+        ++tmpKept;
+        }
+    // The latest lines of captures held only here, read from the old
+    // journal by where they start.
+    const int tmpOld = fileno(tmpStream);
+    for (int tmpIndex = 0; tmpOk && tmpIndex < aOffsetCount; ++tmpIndex)
+        {
+        if (aOffsets[tmpIndex] < -1)
+            {
+            aOffsets[tmpIndex] = -2 - aOffsets[tmpIndex];
+            continue;
+            }
+        const ssize_t tmpRead = aOffsets[tmpIndex] < 0 ? 0 : pread(tmpOld, gLine, sizeof(gLine) - 1, aOffsets[tmpIndex]);
+        const char* tmpEnd = tmpRead > 0 ? static_cast<const char*>(memchr(gLine, '\n', static_cast<size_t>(tmpRead))) : nullptr;
+        if (tmpEnd == nullptr)
+            {
+            aOffsets[tmpIndex] = -1;
+            continue;
+            }
+        aOffsets[tmpIndex] = static_cast<int32_t>(tmpSize);
+        tmpOk = tmpOut.Write(gLine, static_cast<size_t>(tmpEnd - gLine) + 1) == EFileOk;
+        tmpSize += tmpEnd - gLine + 1;
         ++tmpKept;
         }
     fclose(tmpStream);

@@ -1,6 +1,7 @@
 #ifndef FIELDMARK_APP_CCAPTUREJOURNAL_H
 #define FIELDMARK_APP_CCAPTUREJOURNAL_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "app/CaptureRecord.h"
@@ -40,6 +41,15 @@ public:
     // journal to read (missing, not a regular file, not readable).
     bool Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts);
 
+    // While Read calls its sink: where the record's line starts.
+    int32_t LineOffset() const { return iLineOffset; }
+    // Where the line of the last Append that worked starts.
+    int32_t LastOffset() const { return iLastOffset; }
+
+    // Reads the one line that starts at aOffset. False when there is no
+    // such readable line.
+    bool ReadAt(int32_t aOffset, TCaptureRecord& aRecord);
+
     // Appends the record's line (after the header when the journal is new),
     // synced; a line cut by a failed write is taken back. False when it was
     // not written; the first failure after a success is logged.
@@ -51,9 +61,10 @@ public:
 
     // Rewrites the journal under a temporary name (synced, renamed over it):
     // the header, the last KKeptEvents readable lines, then the latest line
-    // of each capture in aPending. False, leaving the journal as it was,
-    // when that fails.
-    bool Rewrite(const TCaptureRecord* const* aPending, int aCount);
+    // of each capture in aPending, then the line at each of aOffsets (set to
+    // where it starts in the new journal). False, leaving the journal as it
+    // was, when that fails.
+    bool Rewrite(const TCaptureRecord* const* aPending, int aCount, int32_t* aOffsets = nullptr, int aOffsetCount = 0);
 
     long Size() const { return iSize; }
 
@@ -66,6 +77,8 @@ private:
     void NoteFailure(const char* aWhat);
 
     long iSize;
+    int32_t iLineOffset;
+    int32_t iLastOffset;
     int iLines;
     int iEventsSinceRewrite;
     bool iFailureLogged;

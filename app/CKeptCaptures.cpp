@@ -55,12 +55,14 @@ bool AlreadyInCategory(const TCaptureRecord& aCapture)
 }
 
 CKeptCaptures::CKeptCaptures()
-    : iTiming(KProductTiming), iNextId(1), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
+    : iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
       iProcessId(0), iLinkSeen(false), iCategoryHidden(false), iLayer(nullptr)
     {
     memset(&iTexts, 0, sizeof(iTexts));
     memset(iSlots, 0, sizeof(iSlots));
     memset(&iOverflowRecord, 0, sizeof(iOverflowRecord));
+    memset(iWaitingIds, 0, sizeof(iWaitingIds));
+    memset(iWaitingOffsets, 0xff, sizeof(iWaitingOffsets));
     iOwnName[0] = '\0';
     iPeerName[0] = '\0';
     }
@@ -138,20 +140,22 @@ void CKeptCaptures::TakeLoaded(const TCaptureRecord& aRecord, void* aContext)
             tmpSlot = &tmpHeld;
             }
         }
+    const int32_t tmpOffset = tmpThis.iJournal.LineOffset();
     if (!IsCapturePending(aRecord))
         {
         if (tmpSlot != nullptr)
             {
             tmpSlot->iInUse = false;
             }
+        tmpThis.NoteWaiting(aRecord, tmpOffset);
         return;
         }
     if (tmpSlot == nullptr)
         {
         tmpSlot = tmpThis.FreeSlot();
-        if (tmpSlot == nullptr)
+        if (tmpSlot == nullptr || tmpThis.WaitingOf(aRecord.iId) >= 0)
             {
-            tmpThis.iOverflow = true;
+            tmpThis.NoteWaiting(aRecord, tmpOffset);
             return;
             }
         tmpSlot->iInUse = true;
@@ -159,6 +163,104 @@ void CKeptCaptures::TakeLoaded(const TCaptureRecord& aRecord, void* aContext)
         }
     tmpSlot->iRecord = aRecord;
     tmpSlot->iJournaled = true;
+    tmpSlot->iOffset = tmpOffset;
+    }
+
+int CKeptCaptures::WaitingOf(uint32_t aId) const
+    {
+    for (int tmpTurn = 0; tmpTurn < iWaitingCount; ++tmpTurn)
+        {
+        const int tmpIndex = (iWaitingHead + tmpTurn) % KMaxWaiting;
+        if (iWaitingIds[tmpIndex] == aId)
+            {
+            return tmpIndex;
+            }
+        }
+    return -1;
+    }
+
+void CKeptCaptures::NoteWaiting(const TCaptureRecord& aRecord, int32_t aOffset)
+    {
+    int tmpIndex = WaitingOf(aRecord.iId);
+    if (!IsCapturePending(aRecord) || aOffset < 0)
+        {
+        // Done, or its latest state not on the card: the journal no longer
+        // holds it.
+        if (tmpIndex >= 0 && IsCapturePending(aRecord))
+            {
+            LogLine("%9d Capture %u could not be journaled again; it is not kept\n", LogClock(), aRecord.iId);
+            }
+        if (tmpIndex >= 0)
+            {
+            iWaitingIds[tmpIndex] = 0;
+            iWaitingOffsets[tmpIndex] = -1;
+            }
+        return;
+        }
+    if (tmpIndex < 0 && iWaitingCount == KMaxWaiting && iWaitingIds[iWaitingHead] == 0)
+        {
+        iWaitingHead = (iWaitingHead + 1) % KMaxWaiting;
+        --iWaitingCount;
+        }
+    if (tmpIndex < 0 && iWaitingCount < KMaxWaiting)
+        {
+        tmpIndex = (iWaitingHead + iWaitingCount++) % KMaxWaiting;
+        iWaitingIds[tmpIndex] = aRecord.iId;
+        }
+    if (tmpIndex < 0)
+        {
+        // It stays in the journal and is taken up at the next start.
+        if (!iOverflow)
+            {
+            LogLine("%9d Capture journal: more than %d captures wait; capture %u and later are taken up at the next start\n",
+                    LogClock(), KMaxKept + KMaxWaiting, aRecord.iId);
+            }
+        iOverflow = true;
+        return;
+        }
+    iWaitingOffsets[tmpIndex] = aOffset;
+    }
+
+bool CKeptCaptures::MoveToJournal(TSlot& aSlot)
+    {
+    if (!aSlot.iInUse || !aSlot.iJournaled || aSlot.iOffset < 0 || !IsCapturePending(aSlot.iRecord)
+        || iWaitingCount == KMaxWaiting)
+        {
+        return false;
+        }
+    NoteWaiting(aSlot.iRecord, aSlot.iOffset);
+    aSlot.iInUse = false;
+    return true;
+    }
+
+void CKeptCaptures::TakeUpWaiting()
+    {
+    TSlot* tmpSlot = nullptr;
+    while (iWaitingCount > 0 && (tmpSlot = FreeSlot()) != nullptr)
+        {
+        const uint32_t tmpId = iWaitingIds[iWaitingHead];
+        const int32_t tmpOffset = iWaitingOffsets[iWaitingHead];
+        iWaitingIds[iWaitingHead] = 0;
+        iWaitingOffsets[iWaitingHead] = -1;
+        iWaitingHead = (iWaitingHead + 1) % KMaxWaiting;
+        --iWaitingCount;
+        if (tmpId == 0)
+            {
+            continue;
+            }
+        TCaptureRecord& tmpRecord = tmpSlot->iRecord;
+        if (!iJournal.ReadAt(tmpOffset, tmpRecord) || tmpRecord.iId != tmpId)
+            {
+            LogLine("%9d Capture journal: capture %u cannot be read back; it is taken up at the next start\n",
+                    LogClock(), tmpId);
+            iOverflow = true;
+            continue;
+            }
+        tmpSlot->iInUse = true;
+        tmpSlot->iJournaled = true;
+        tmpSlot->iOffset = tmpOffset;
+        tmpSlot->iDueMs = NowMs() + iTiming.iFirstRetryMs;
+        }
     }
 
 void CKeptCaptures::Load()
@@ -167,6 +269,10 @@ void CKeptCaptures::Load()
         {
         tmpSlot.iInUse = false;
         }
+    iWaitingHead = 0;
+    iWaitingCount = 0;
+    memset(iWaitingIds, 0, sizeof(iWaitingIds));
+    memset(iWaitingOffsets, 0xff, sizeof(iWaitingOffsets));
     iOverflow = false;
     iNextId = 1;
     CCaptureJournal::TReadCounts tmpCounts;
@@ -175,7 +281,7 @@ void CKeptCaptures::Load()
         LogLine("%9d Capture journal: %d events read, %d captures wait to be stored\n", LogClock(),
                 tmpCounts.iRecords, PendingCount());
         }
-    if (iOverflow)
+    if (iWaitingCount > 0)
         {
         LogLine("%9d Capture journal: more than %d captures wait; the rest follow as these are stored\n",
                 LogClock(), KMaxKept);
@@ -214,6 +320,15 @@ TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
         return tmpSame->iRecord;
         }
     TSlot* tmpSlot = FreeSlot();
+    for (int tmpIndex = 0; tmpSlot == nullptr && tmpIndex < KMaxKept; ++tmpIndex)
+        {
+        // The journal holds a capture that waits, so that this one, which
+        // may not reach the card, is held here.
+        if (MoveToJournal(iSlots[tmpIndex]))
+            {
+            tmpSlot = &iSlots[tmpIndex];
+            }
+        }
     TCaptureRecord& tmpRecord = tmpSlot != nullptr ? tmpSlot->iRecord : iOverflowRecord;
     tmpRecord = aCapture;
     tmpRecord.iId = iNextId++;
@@ -228,15 +343,17 @@ TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
     const bool tmpJournaled = iJournal.Append(tmpRecord);
     if (tmpSlot == nullptr)
         {
-        // Held only by the journal; it is taken up again once others are
-        // stored and there is room.
-        iOverflow = iOverflow || tmpJournaled;
-        LogLine("%9d Capture %u: %d captures already wait; this one waits in the journal\n", LogClock(),
-                tmpRecord.iId, KMaxKept);
+        // Every slot holds a capture not yet on the card: this one goes out
+        // now, and is held by the journal only if it reached it.
+        LogLine(tmpJournaled ? "%9d Capture %u: %d captures already wait; this one waits in the journal\n"
+                             : "%9d Capture %u: %d captures wait to be journaled; this one is not kept if its first try fails\n",
+                LogClock(), tmpRecord.iId, KMaxKept);
+        NoteWaiting(tmpRecord, tmpJournaled ? iJournal.LastOffset() : -1);
         return tmpRecord;
         }
     tmpSlot->iInUse = true;
     tmpSlot->iJournaled = tmpJournaled;
+    tmpSlot->iOffset = tmpJournaled ? iJournal.LastOffset() : -1;
     tmpSlot->iDueMs = NowMs() + iTiming.iFirstRetryMs;
     return tmpRecord;
     }
@@ -247,9 +364,11 @@ void CKeptCaptures::Note(TCaptureRecord& aRecord)
     const bool tmpJournaled = iJournal.Append(aRecord);
     if (tmpSlot == nullptr)
         {
+        NoteWaiting(aRecord, tmpJournaled ? iJournal.LastOffset() : -1);
         return;
         }
     tmpSlot->iJournaled = tmpJournaled;
+    tmpSlot->iOffset = tmpJournaled ? iJournal.LastOffset() : -1;
     // A capture that is done is let go once its end is on the card; until
     // then it is held so that its end is written when the card takes it.
     if (!IsCapturePending(aRecord) && tmpJournaled)
@@ -273,6 +392,7 @@ void CKeptCaptures::RememberLink(const char* aOwnName, const char* aPeerName, ui
 void CKeptCaptures::JournalSlot(TSlot& aSlot)
     {
     aSlot.iJournaled = iJournal.Append(aSlot.iRecord);
+    aSlot.iOffset = aSlot.iJournaled ? iJournal.LastOffset() : -1;
     if (aSlot.iJournaled && !IsCapturePending(aSlot.iRecord))
         {
         aSlot.iInUse = false;
@@ -308,8 +428,8 @@ void CKeptCaptures::RewriteWhenDue()
         }
     if (iOverflow)
         {
-        // Captures that only the journal holds would be lost with its old
-        // lines; it waits until they have been taken up.
+        // Captures that only the journal holds, unknown here, would be lost
+        // with its old lines; it waits until the next start.
         return;
         }
     const TCaptureRecord* tmpPending[KMaxKept];
@@ -321,7 +441,20 @@ void CKeptCaptures::RewriteWhenDue()
             tmpPending[tmpCount++] = &tmpSlot.iRecord;
             }
         }
-    iJournal.Rewrite(tmpPending, tmpCount);
+    // The waiting captures' lines go along, their places updated.
+    if (!iJournal.Rewrite(tmpPending, tmpCount, iWaitingOffsets, KMaxWaiting))
+        {
+        return;
+        }
+    for (int tmpIndex = 0; tmpIndex < KMaxWaiting; ++tmpIndex)
+        {
+        iWaitingIds[tmpIndex] = iWaitingOffsets[tmpIndex] < 0 ? 0 : iWaitingIds[tmpIndex];
+        }
+    for (TSlot& tmpSlot : iSlots)
+        {
+        // Their lines moved; each is journaled again at its next try.
+        tmpSlot.iOffset = -1;
+        }
     }
 
 CTomTomFileLayer* CKeptCaptures::LayerFor(const TCaptureRecord* aRecord)
@@ -402,6 +535,11 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
         return;
         }
     aSlot.iDueMs = NowMs() + RetryDelay(tmpRecord.iTries);
+    if (iWaitingCount > 0)
+        {
+        // Captures wait in the journal: this one makes room for the next.
+        MoveToJournal(aSlot);
+        }
     }
 
 TSubmitResult CKeptCaptures::SubmitFirst(TCaptureRecord& aRecord, MTomTomCommunicationLayerInterface* aLayer)
@@ -486,22 +624,7 @@ void CKeptCaptures::Tick()
     ShowCategoryWhenHidden();
     FlushUnjournaled();
     RewriteWhenDue();
-    if (iOverflow && FreeSlot() != nullptr)
-        {
-        bool tmpAllJournaled = true;
-        for (const TSlot& tmpSlot : iSlots)
-            {
-            tmpAllJournaled = tmpAllJournaled && (!tmpSlot.iInUse || tmpSlot.iJournaled);
-            }
-        if (tmpAllJournaled)
-            {
-            // Takes up the captures that waited in the journal; those held
-            // keep their times.
-            iOverflow = false;
-            CCaptureJournal::TReadCounts tmpCounts;
-            iJournal.Read(&TakeLoaded, this, tmpCounts);
-            }
-        }
+    TakeUpWaiting();
     TSlot* tmpDue = IsLinkDown() ? nullptr : DueSlot(NowMs());
     if (tmpDue != nullptr)
         {
@@ -534,6 +657,8 @@ TMonotonicTime CKeptCaptures::WakeUpTime() const
         {
         if (!tmpSlot.iInUse)
             {
+            // A free slot takes up a capture that waits in the journal.
+            tmpWake = iWaitingCount > 0 ? NowMs() : tmpWake;
             continue;
             }
         if (!tmpSlot.iJournaled && (tmpWake < 0 || iLastFlushMs + KFlushIntervalMs < tmpWake))
@@ -554,6 +679,10 @@ int CKeptCaptures::PendingCount() const
     for (const TSlot& tmpSlot : iSlots)
         {
         tmpCount += tmpSlot.iInUse && IsCapturePending(tmpSlot.iRecord) ? 1 : 0;
+        }
+    for (int tmpIndex = 0; tmpIndex < iWaitingCount; ++tmpIndex)
+        {
+        tmpCount += iWaitingIds[(iWaitingHead + tmpIndex) % KMaxWaiting] != 0 ? 1 : 0;
         }
     return tmpCount;
     }

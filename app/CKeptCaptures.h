@@ -25,8 +25,10 @@ class MTomTomCommunicationLayerInterface;
 class CKeptCaptures
     {
 public:
-    // Captures held in memory; more wait in the journal until there is room.
+    // Captures held in memory; more wait in the journal, each known by
+    // where its latest line starts, and take their turns with these.
     static constexpr int KMaxKept = 32;
+    static constexpr int KMaxWaiting = 2048;
 
     struct TTiming
         {
@@ -88,7 +90,7 @@ public:
     // KNoDeadline when nothing waits.
     TMonotonicTime WakeUpTime() const;
 
-    // Captures held that still wait to be stored.
+    // Captures held or waiting in the journal that still wait to be stored.
     int PendingCount() const;
 
     CCaptureJournal& Journal() { return iJournal; }
@@ -101,6 +103,7 @@ private:
         {
         bool iInUse;
         bool iJournaled;  // its latest state is in the journal
+        int32_t iOffset;  // where its latest line starts in the journal (-1: unknown)
         int64_t iDueMs;
         TCaptureRecord iRecord;
         };
@@ -110,6 +113,15 @@ private:
     TSlot* FreeSlot();
     TSlot* SameCameraSlot(const TCaptureRecord& aCapture);
     TSlot* DueSlot(int64_t aNow);
+    // The index in iWaitingIds of capture aId; -1 when it is not there.
+    int WaitingOf(uint32_t aId) const;
+    // Notes that aRecord's latest line starts at aOffset (-1: not journaled)
+    // for a capture held by the journal only.
+    void NoteWaiting(const TCaptureRecord& aRecord, int32_t aOffset);
+    // Lets the journal hold aSlot's capture, freeing the slot; false when
+    // that cannot be done (not journaled, no room).
+    bool MoveToJournal(TSlot& aSlot);
+    void TakeUpWaiting();
     int64_t RetryDelay(int32_t aTries) const;
     void JournalSlot(TSlot& aSlot);
     void FlushUnjournaled();
@@ -128,7 +140,14 @@ private:
     TCaptureRecord iOverflowRecord;
     CCaptureJournal iJournal;
     uint32_t iNextId;
-    bool iOverflow;        // the journal holds more kept captures than fit
+    // The captures that wait in the journal only, in turn from
+    // iWaitingHead: their ids (0: taken up or done) and where their latest
+    // lines start (-1 for none).
+    uint32_t iWaitingIds[KMaxWaiting];
+    int32_t iWaitingOffsets[KMaxWaiting];
+    int iWaitingHead;
+    int iWaitingCount;
+    bool iOverflow;        // the journal holds more kept captures than are known
     bool iNoLinkLogged;
     int64_t iLastFlushMs;
     char iOwnName[KCapturePeerSize];

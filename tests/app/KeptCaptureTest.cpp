@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -508,4 +512,113 @@ TEST_F(KeptCaptureTest, SameCameraCapturedAgainAfterAFreshMapIsOnePoi)
     EXPECT_NE(std::string::npos,
               iApp.Log().find("Capture 2 is the same camera as kept capture 1: merged, one POI at its position\n"));
     EXPECT_EQ(1, Journal()[3].iDirectionValue);
+    }
+
+namespace
+{
+// aCount kept captures of the example fix, each under a name of its own.
+std::vector<TCaptureRecord> ManyCaptures(uint32_t aCount)
+    {
+    std::vector<TCaptureRecord> tmpRecords;
+    for (uint32_t tmpId = 1; tmpId <= aCount; ++tmpId)
+        {
+        tmpRecords.push_back(NamedCapture(tmpId, ("Gatso 30 mph !01c" + std::to_string(tmpId) + "!").c_str()));
+        }
+    return tmpRecords;
+    }
+
+// The adds of each of those captures among aRequests, by id (0: others of
+// that form).
+std::vector<int> AddsOf(uint32_t aCount, const std::vector<std::string>& aRequests)
+    {
+    std::vector<int> tmpAdds(aCount + 1, 0);
+    const std::string tmpPrefix = "AddPoiV01|Roadwatchcameras|1151667|4811730|Gatso 30 mph !01c";
+    for (const std::string& tmpLine : aRequests)
+        {
+        if (tmpLine.compare(0, tmpPrefix.size(), tmpPrefix) != 0)
+            {
+            continue;
+            }
+        const unsigned long tmpId = strtoul(tmpLine.c_str() + tmpPrefix.size(), nullptr, 10);
+        tmpAdds[tmpId <= aCount ? tmpId : 0] += 1;
+        }
+    return tmpAdds;
+    }
+
+int StoredCount(const std::map<uint32_t, TCaptureRecord>& aRecords)
+    {
+    int tmpCount = 0;
+    for (const auto& tmpEntry : aRecords)
+        {
+        tmpCount += tmpEntry.second.iState == ECaptureStored ? 1 : 0;
+        }
+    return tmpCount;
+    }
+}
+
+TEST_F(KeptCaptureTest, FortyKeptCapturesEachTakeTheirTurnAndAreStoredOnce)
+    {
+    // More than the program holds at once, with the peer refusing: every
+    // one is still tried.
+    const uint32_t tmpCount = 40;
+    iApp.iRoot.WriteFile(KJournal, JournalOf(ManyCaptures(tmpCount)));
+    iApp.SetReply("AddPoiV01", "2|");
+    iApp.Start();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("Capture journal: 40 events read") != std::string::npos; }))
+        << iApp.Log();
+    // A line that only a journal read again after start-up would find.
+    char tmpLine[KCaptureLineSize];
+    const int tmpLength = FormatCaptureLine(NamedCapture(5000, "Gatso 30 mph !01c0!"), tmpLine, sizeof(tmpLine));
+    const int tmpJournal = open(iApp.iRoot.Join(KJournal.substr(1)).c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(tmpLength, write(tmpJournal, tmpLine, static_cast<size_t>(tmpLength)));
+    close(tmpJournal);
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] {
+        const std::vector<int> tmpAdds = AddsOf(tmpCount, iApp.Requests());
+        return std::count(tmpAdds.begin() + 1, tmpAdds.end(), 0) == 0;
+    }, 30)) << iApp.Log();
+    iApp.SetReply("AddPoiV01", "0|");
+    iApp.ClearRequests();
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return StoredCount(Journal()) == static_cast<int>(tmpCount); }, 30))
+        << iApp.Log();
+    usleep(500000);
+    const std::vector<int> tmpAdds = AddsOf(tmpCount, iApp.Requests());
+    EXPECT_LE(*std::max_element(tmpAdds.begin() + 1, tmpAdds.end()), 1);
+    EXPECT_EQ(0, tmpAdds[0]); // nor the line added after start-up
+    }
+
+TEST(KeptCaptureLoadTest, ThousandKeptCapturesInAJournalPastItsBoundAreAllHeldAndKept)
+    {
+    // 1,000 kept captures after enough stored events to pass the bound.
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir(KAppFolder);
+    const uint32_t tmpCount = 1000;
+    std::vector<TCaptureRecord> tmpRecords;
+    for (uint32_t tmpId = 2001; tmpId <= 3000; ++tmpId)
+        {
+        tmpRecords.push_back(NamedCapture(tmpId, "Gatso 30 mph !01gone!"));
+        tmpRecords.back().iState = ECaptureStored;
+        }
+    const std::vector<TCaptureRecord> tmpKept = ManyCaptures(tmpCount);
+    tmpRecords.insert(tmpRecords.end(), tmpKept.begin(), tmpKept.end());
+    const std::string tmpBefore = JournalOf(tmpRecords);
+    ASSERT_GT(tmpBefore.size(), static_cast<size_t>(CCaptureJournal::KRewriteSize));
+    tmpRoot.WriteFile(KJournal, tmpBefore);
+    CKeptCaptures& tmpOutbox = KeptCaptures();
+    PrintedBy([&] { tmpOutbox.Load(); });
+    EXPECT_EQ(static_cast<int>(tmpCount), tmpOutbox.PendingCount());
+    // Rewritten to its bound with every kept capture in it, as the next
+    // start reads it.
+    const std::string tmpAfter = tmpRoot.ReadFile(KJournal);
+    EXPECT_LT(tmpAfter.size(), tmpBefore.size());
+    const auto tmpLatest = JournalRecords(tmpAfter);
+    int tmpStillKept = 0;
+    for (uint32_t tmpId = 1; tmpId <= tmpCount; ++tmpId)
+        {
+        tmpStillKept += tmpLatest.count(tmpId) == 1 && tmpLatest.at(tmpId).iState == ECaptureKept ? 1 : 0;
+        }
+    EXPECT_EQ(static_cast<int>(tmpCount), tmpStillKept);
+    PrintedBy([&] { tmpOutbox.Load(); });
+    EXPECT_EQ(static_cast<int>(tmpCount), tmpOutbox.PendingCount());
+    tmpRoot.WriteFile(KJournal, "");
+    PrintedBy([&] { tmpOutbox.Load(); });
     }
