@@ -622,3 +622,37 @@ TEST(KeptCaptureLoadTest, ThousandKeptCapturesInAJournalPastItsBoundAreAllHeldAn
     tmpRoot.WriteFile(KJournal, "");
     PrintedBy([&] { tmpOutbox.Load(); });
     }
+
+TEST(KeptCaptureLoadTest, CapturesPastTheHeldOnesAreKeptOrLoggedAsNotKept)
+    {
+    // 40 captures, each another camera, on a card that takes the journal
+    // and on one that does not.
+    for (const bool tmpWritable : {true, false})
+        {
+        TTempRoot tmpRoot;
+        tmpRoot.MakeDir(KAppFolder);
+        if (!tmpWritable)
+            {
+            tmpRoot.MakeDir(KJournal);
+            }
+        CKeptCaptures& tmpOutbox = KeptCaptures();
+        PrintedBy([&] { tmpOutbox.Load(); });
+        for (uint32_t tmpId = 1; tmpId <= 40; ++tmpId)
+            {
+            TCaptureRecord tmpCapture = NamedCapture(0, "");
+            snprintf(tmpCapture.iLatitude, sizeof(tmpCapture.iLatitude), "%u", 4811730 + 1000 * tmpId);
+            PrintedBy([&] { tmpOutbox.Keep(tmpCapture); });
+            }
+        const std::string tmpLog = tmpRoot.ReadFile(KRunLogFile);
+        const size_t tmpNotKept = tmpLog.find(
+            "Capture 33: 32 captures wait to be journaled; this one is not kept if its first try fails\n");
+        EXPECT_EQ(tmpWritable ? 40 : 32, tmpOutbox.PendingCount()) << tmpWritable;
+        EXPECT_EQ(tmpWritable, tmpNotKept == std::string::npos) << tmpLog;
+        EXPECT_EQ(std::string::npos, tmpLog.find("this one waits in the journal")) << tmpLog;
+        if (tmpWritable)
+            {
+            tmpRoot.WriteFile(KJournal, "");
+            }
+        PrintedBy([&] { tmpOutbox.Load(); }); // forgets them
+        }
+    }
