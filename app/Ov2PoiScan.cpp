@@ -20,7 +20,7 @@ const int KPoiHeaderSize = 13;
 // program sends, which fit a 256-byte command.
 const uint32_t KMaxName = 256;
 
-uint32_t Little32(const unsigned char* aBytes)
+inline __attribute__((always_inline)) uint32_t Little32(const unsigned char* aBytes)
     {
     return static_cast<uint32_t>(aBytes[0]) | (static_cast<uint32_t>(aBytes[1]) << 8)
            | (static_cast<uint32_t>(aBytes[2]) << 16) | (static_cast<uint32_t>(aBytes[3]) << 24);
@@ -33,8 +33,10 @@ class TBlockReader
 public:
     explicit TBlockReader(FILE* aStream) : iStream(aStream), iAt(0), iEnd(0) {}
 
+    // Have and Skip are kept inline (the device build is made for size and
+    // would call them): their common case is a compare in the record loop.
     // True when aCount unread bytes (at most a block) are at Bytes().
-    bool Have(size_t aCount)
+    __attribute__((always_inline)) bool Have(size_t aCount)
         {
         return iEnd - iAt >= aCount || Fill(aCount);
         }
@@ -42,7 +44,18 @@ public:
     const unsigned char* Bytes() const { return iBlock + iAt; }
 
     // Passes over aCount bytes; false when the file ends first.
-    bool Skip(uint32_t aCount)
+    __attribute__((always_inline)) bool Skip(uint32_t aCount)
+        {
+        if (iEnd - iAt >= aCount)
+            {
+            iAt += aCount;
+            return true;
+            }
+        return SkipBeyond(aCount);
+        }
+
+private:
+    bool SkipBeyond(uint32_t aCount)
         {
         while (iEnd - iAt < aCount)
             {
@@ -58,7 +71,6 @@ public:
         return true;
         }
 
-private:
     bool Fill(size_t aCount)
         {
         iEnd -= iAt;
@@ -109,11 +121,14 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
             continue;
             }
         const uint32_t tmpLength = Little32(tmpReader.Bytes() + 1);
-        if ((tmpType != 0 && tmpType != 2 && tmpType != 3) || tmpLength < 5)
+        if (tmpType != 2)
             {
-            return false;
+            if ((tmpType != 0 && tmpType != 3) || tmpLength < 5)
+                {
+                return false;
+                }
             }
-        if (tmpType == 2)
+        else
             {
             if (tmpLength < KPoiHeaderSize + 1 || !tmpReader.Have(KPoiHeaderSize))
                 {

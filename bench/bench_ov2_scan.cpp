@@ -1,6 +1,7 @@
 // bench_ov2_scan: the duplicate check before a kept capture is sent again,
 // over a category file of 50,000 POIs (about 2.9 MB, names of a real
-// user's length) that does not hold the capture, so the whole file is read.
+// user's length, bench/Ov2BenchFile.h) that does not hold the capture, so
+// the whole file is read.
 // Under bench/callgrind.sh it prints the instructions a POI; outside it,
 // the time of one check.
 
@@ -12,41 +13,10 @@
 #include <string>
 
 #include "app/Ov2PoiScan.h"
+#include "bench/Ov2BenchFile.h"
 #include "bench/BenchSupport.h"
 #include "bench/CallgrindCount.h"
 #include "lib/DeviceRoot.h"
-
-namespace
-{
-const int KPois = 50000;
-
-void Append32(std::string& aBytes, uint32_t aValue)
-    {
-    for (int tmpAt = 0; tmpAt < 4; ++tmpAt)
-        {
-        aBytes.push_back(static_cast<char>(aValue >> (8 * tmpAt)));
-        }
-    }
-
-// Simple POIs spread over a country, each with a distinct name.
-std::string CategoryFile()
-    {
-    std::string tmpBytes;
-    char tmpName[64];
-    for (int tmpPoi = 0; tmpPoi < KPois; ++tmpPoi)
-        {
-        const int tmpLength = snprintf(tmpName, sizeof(tmpName), "Gatso 30 mph !01x! 2026-11-%02d 12:%02d:00 %05d",
-                                       tmpPoi % 28 + 1, tmpPoi % 60, tmpPoi);
-        tmpBytes.push_back('\x02');
-        Append32(tmpBytes, static_cast<uint32_t>(13 + tmpLength + 1));
-        Append32(tmpBytes, static_cast<uint32_t>(-500000 + static_cast<int32_t>((static_cast<uint32_t>(tmpPoi) * 7919u) % 700000u)));
-        Append32(tmpBytes, 5000000u + (static_cast<uint32_t>(tmpPoi) * 104729u) % 900000u);
-        tmpBytes.append(tmpName, static_cast<size_t>(tmpLength));
-        tmpBytes.push_back('\0');
-        }
-    return tmpBytes;
-    }
-}
 
 int main()
     {
@@ -57,16 +27,17 @@ int main()
         return 1;
         }
     const std::string tmpFile = std::string(tmpRoot) + "/Roadwatchcameras.ov2";
-    const std::string tmpBytes = CategoryFile();
-    if (!BenchSupport::WriteFile(tmpFile, tmpBytes.data(), tmpBytes.size()))
+    if (!Ov2BenchFile::Write(tmpFile.c_str()))
         {
+        fprintf(stderr, "bench_ov2_scan: cannot write %s\n", tmpFile.c_str());
         return 1;
         }
     bool tmpFound = false;
     {
     const TDeviceRootScope tmpScope(tmpRoot);
     const auto tmpCheck = [&tmpFound]() {
-        tmpFound = Ov2FileHoldsPoi("/Roadwatchcameras.ov2", 1151667, 4811730, "Gatso 30 mph !01x! not there");
+        tmpFound = Ov2FileHoldsPoi("/Roadwatchcameras.ov2", Ov2BenchFile::KProbeLongitude,
+                                   Ov2BenchFile::KProbeLatitude, Ov2BenchFile::KProbeName);
     };
     if (CountingOnly())
         {
@@ -76,14 +47,15 @@ int main()
         tmpCheck();
         CALLGRIND_TOGGLE_COLLECT;
         char tmpName[96];
-        snprintf(tmpName, sizeof(tmpName), "duplicate check of %d POIs, a POI/%d", KPois, KPois);
+        snprintf(tmpName, sizeof(tmpName), "duplicate check of %d POIs, a POI/%d", Ov2BenchFile::KPois,
+                 Ov2BenchFile::KPois);
         CALLGRIND_DUMP_STATS_AT(tmpName);
         }
     else
         {
         const double tmpStart = BenchSupport::Now();
         tmpCheck();
-        printf("duplicate check of %d POIs (%zu bytes): %.2f ms\n", KPois, tmpBytes.size(),
+        printf("duplicate check of %d POIs: %.2f ms\n", Ov2BenchFile::KPois,
                (BenchSupport::Now() - tmpStart) * 1000.0);
         }
     }
