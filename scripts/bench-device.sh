@@ -12,12 +12,14 @@
 #   - one minute of the idle loop waiting for its first command (after a
 #     capture the journal may still be submitting kept captures).
 # The counts repeat from run to run; the machine's speed does not enter them.
-#   scripts/bench-device.sh [IDLE_SECONDS [SIZE [MODEL]]]
+#   scripts/bench-device.sh [IDLE_SECONDS [SIZE [MODEL [OTHER_FILES]]]]
 #     IDLE_SECONDS  the idle stretch counted (default 60)
 #     SIZE          320x240 (default) or 480x272
 #     MODEL         the device's model number (/proc/vivadiviz/modelid):
 #                   7 shows the page with a plain copy (the default), 121
 #                   converts it to its row layout at every present
+#     OTHER_FILES   files of other programs put in /var/run for the
+#                   measured run (default 0)
 # Needs scripts/device-build.sh to have run (build-device/, build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,7 @@ cd "$(dirname "$0")/.."
 idle_seconds=${1:-60}
 driver_size=${2:-320x240}
 driver_model=${3:-7}
+other_files=${4:-0}
 sim=$PWD/build/tools/fieldmark-sim
 arm_sim=$PWD/build-device/tools/fieldmark-sim
 copy=$PWD/build-device/bench/bench_device_frame_copy
@@ -101,6 +104,9 @@ walk() {  # PREFIX: settle, idle, two sessions; sets PREFIX_* counts
 
 driver_start qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
 walk fresh 0
+for ((file = 0; file < other_files; file++)); do
+  : >"$root/var/run/other-$file.pid"
+done
 : >"$count_file"
 driver_restart qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$arm_sim"
 walk later "$idle_seconds"
@@ -115,7 +121,7 @@ row() {  # WHAT COUNT
     BEGIN { printf "| %s | %s | %.1f× |\n", what, grouped(n), n / copy }'
 }
 echo
-echo "ARM instructions executed (qemu-arm -cpu ti925t, ${driver_size/x/ × }, model $driver_model, counted by build-bench-device/libfmcount.so):"
+echo "ARM instructions executed (qemu-arm -cpu ti925t, ${driver_size/x/ × }, model $driver_model, $other_files other files in /var/run, counted by build-bench-device/libfmcount.so):"
 echo
 echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"
