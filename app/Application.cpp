@@ -167,16 +167,22 @@ void StartApplication()
 
 void RunPollingLoop()
     {
+    bool tmpLook = true;
     while (gRunning)
         {
-        PollCommands(KAppName, gHandler);
+        if (tmpLook)
+            {
+            PollCommands(KAppName, gHandler);
+            }
         if (gRunning)
             {
             gHandler->PutBackLateHandOver();
             KeptCaptures().Tick();
-            // Sleeps until a marker comes to the message folder (or the safety
-            // net's timed look), or until the next kept capture is due.
-            WaitForCommands(KeptCaptures().WakeUpTime());
+            // Sleeps until a marker comes to the message folder, the safety
+            // net's look (a stat of the folder), or the next kept capture's
+            // time; the folder is listed again only when a marker may have
+            // come or the stat found the folder changed.
+            tmpLook = WaitForCommands(KeptCaptures().WakeUpTime());
             }
         }
     }

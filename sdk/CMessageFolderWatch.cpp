@@ -1,5 +1,7 @@
 // Waiting on the message folder: inotify for markers closed or moved in,
 // a timed look as safety net, the 100 ms poll where inotify is not there.
+// The idle wait's look is a stat of the folder, so that a quiet folder is
+// listed only when something in it changed.
 #include "sdk/CMessageFolderWatch.h"
 
 #include <errno.h>
@@ -8,6 +10,7 @@
 #include <poll.h>
 #include <string.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +28,10 @@ const size_t KMarkerSuffixLength = sizeof(KMarkerSuffix) - 1;
 // Room for a few dozen events with their names at one read.
 const size_t KEventBufferSize = 4096;
 
+// A folder changed this recently (in seconds) may change again within the
+// same tick of its timestamps: a stat taken then is not trusted.
+const time_t KSettledSeconds = 2;
+
 uint32_t gIdleSeen = 0;
 
 bool IsMarkerName(const char* aName, uint32_t aLength)
@@ -36,10 +43,73 @@ bool IsMarkerName(const char* aName, uint32_t aLength)
 }
 
 CMessageFolderWatch::CMessageFolderWatch()
-    : iNotify(-1), iWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds), iRetryAt(0),
-      iMarkerEvents(0)
+    : iNotify(-1), iWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
+      iIdleSafetyNet(KIdleSafetyNetMilliseconds), iListed(), iListedTrusted(false), iRetryAt(0), iMarkerEvents(0),
+      iLooks(0), iWatchedDevice(0), iWatchedInode(0)
     {
     iFolder[0] = '\0';
+    }
+
+const char* DescribeFolderWait(EFolderWait aWait)
+    {
+    switch (aWait)
+        {
+        case EWaitMayHaveCome:
+            return "a marker may have come";
+        case EWaitDeadline:
+            return "deadline";
+        case EWaitSafetyNet:
+            return "safety net";
+        case EWaitUnwatched:
+            return "fallback interval, no watch";
+        }
+    return "unknown wait";
+    }
+
+CMessageFolderWatch::TFolderStat CMessageFolderWatch::StatFolder() const
+    {
+    TFolderStat tmpStat = TFolderStat();
+    char tmpFolder[KMaxDevicePathSize];
+    ResolveDevicePath(KSdkMessageFolder, tmpFolder, sizeof(tmpFolder));
+    struct stat tmpInfo;
+    if (stat(tmpFolder, &tmpInfo) != 0)
+        {
+        return tmpStat;
+        }
+    tmpStat.iValid = true;
+    tmpStat.iDevice = tmpInfo.st_dev;
+    tmpStat.iInode = tmpInfo.st_ino;
+    tmpStat.iModified = tmpInfo.st_mtim.tv_sec;
+    tmpStat.iModifiedNanoseconds = tmpInfo.st_mtim.tv_nsec;
+    tmpStat.iChanged = tmpInfo.st_ctim.tv_sec;
+    tmpStat.iChangedNanoseconds = tmpInfo.st_ctim.tv_nsec;
+    return tmpStat;
+    }
+
+void CMessageFolderWatch::BeginListing()
+    {
+    iListed = StatFolder();
+    iListedTrusted = false;
+    }
+
+void CMessageFolderWatch::EndListing(bool aFoundMarkers)
+    {
+    const time_t tmpNow = time(nullptr);
+    // A new entry sets the folder's modification time; one made in the same
+    // tick as the stat would leave it as it was.
+    iListedTrusted = iListed.iValid && !aFoundMarkers && iListed.iModified <= tmpNow - KSettledSeconds;
+    }
+
+bool CMessageFolderWatch::ListingStillHolds() const
+    {
+    if (!iListedTrusted)
+        {
+        return false;
+        }
+    const TFolderStat tmpNow = StatFolder();
+    return tmpNow.iValid && tmpNow.iDevice == iListed.iDevice && tmpNow.iInode == iListed.iInode
+           && tmpNow.iModified == iListed.iModified && tmpNow.iModifiedNanoseconds == iListed.iModifiedNanoseconds
+           && tmpNow.iChanged == iListed.iChanged && tmpNow.iChangedNanoseconds == iListed.iChangedNanoseconds;
     }
 
 CMessageFolderWatch::~CMessageFolderWatch()
@@ -87,9 +157,19 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
         }
     char tmpFolder[KMaxDevicePathSize];
     ResolveDevicePath(KSdkMessageFolder, tmpFolder, sizeof(tmpFolder));
+    struct stat tmpInfo;
+    const bool tmpThere = stat(tmpFolder, &tmpInfo) == 0;
+    // A folder removed while a descriptor still holds it open reports
+    // nothing until that descriptor closes: the path is checked to still
+    // lead to the folder watched.
     if (iWatch >= 0 && strcmp(tmpFolder, iFolder) == 0)
         {
-        return true;
+        if (tmpThere && tmpInfo.st_dev == iWatchedDevice && tmpInfo.st_ino == iWatchedInode)
+            {
+            return true;
+            }
+        DropWatch(); // as if its removal had been reported: made again next wait
+        return false;
         }
     DropWatch(); // another device root, or the folder went away
     if (aNow < iRetryAt)
@@ -111,6 +191,8 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
         return false; // no folder yet: look again at the next wait
         }
     snprintf(iFolder, sizeof(iFolder), "%s", tmpFolder);
+    iWatchedDevice = tmpThere ? tmpInfo.st_dev : 0;
+    iWatchedInode = tmpThere ? tmpInfo.st_ino : 0;
     iFresh = true;
     return true;
     }
@@ -157,25 +239,37 @@ bool CMessageFolderWatch::TakeEvents()
         }
     }
 
-void CMessageFolderWatch::Wait(TMonotonicTime aDeadline)
+EFolderWait CMessageFolderWatch::Wait(TMonotonicTime aDeadline)
+    {
+    return WaitWithin(aDeadline, iSafetyNet);
+    }
+
+EFolderWait CMessageFolderWatch::WaitIdle(TMonotonicTime aDeadline)
+    {
+    return WaitWithin(aDeadline, iIdleSafetyNet);
+    }
+
+EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet)
     {
     TMonotonicTime tmpNow = MonotonicClock();
     if (aDeadline <= tmpNow)
         {
-        return;
+        return EWaitDeadline;
         }
-    const TMonotonicTime tmpLimit = aDeadline - tmpNow < iSafetyNet ? aDeadline : tmpNow + iSafetyNet;
+    const bool tmpNetFirst = aDeadline - tmpNow > aSafetyNet;
+    const TMonotonicTime tmpLimit = tmpNetFirst ? tmpNow + aSafetyNet : aDeadline;
     if (!EnsureWatch(tmpNow))
         {
         const TMonotonicTime tmpSleep = tmpLimit - tmpNow < KFallbackMilliseconds ? tmpLimit - tmpNow
                                                                                   : KFallbackMilliseconds;
         SleepMicroseconds(static_cast<unsigned int>(tmpSleep) * 1000u);
-        return;
+        return EWaitUnwatched;
         }
     if (iFresh)
         {
         iFresh = false;
-        return;
+        ++iLooks;
+        return EWaitMayHaveCome;
         }
     while (tmpNow < tmpLimit)
         {
@@ -190,14 +284,17 @@ void CMessageFolderWatch::Wait(TMonotonicTime aDeadline)
             // The descriptor is unusable: start over without it.
             CloseNotify();
             iRetryAt = MonotonicClock() + iSafetyNet;
-            return;
+            ++iLooks;
+            return EWaitMayHaveCome;
             }
         if (tmpReady > 0 && TakeEvents())
             {
-            return;
+            ++iLooks;
+            return EWaitMayHaveCome;
             }
         tmpNow = MonotonicClock();
         }
+    return tmpNetFirst ? EWaitSafetyNet : EWaitDeadline;
     }
 
 CMessageFolderWatch& MessageFolderWatch()
@@ -211,12 +308,25 @@ void WaitForMessageFolder(TMonotonicTime aDeadline)
     MessageFolderWatch().Wait(aDeadline);
     }
 
-void WaitForCommands(TMonotonicTime aDeadline)
+bool WaitForCommands(TMonotonicTime aDeadline)
     {
     CMessageFolderWatch& tmpWatch = MessageFolderWatch();
-    if (tmpWatch.MarkerEvents() == gIdleSeen)
+    if (tmpWatch.Looks() != gIdleSeen || aDeadline <= MonotonicClock())
         {
-        tmpWatch.Wait(aDeadline);
+        gIdleSeen = tmpWatch.Looks();
+        return true;
         }
-    gIdleSeen = tmpWatch.MarkerEvents();
+    const EFolderWait tmpWait = tmpWatch.WaitIdle(aDeadline);
+    gIdleSeen = tmpWatch.Looks();
+    switch (tmpWait)
+        {
+        case EWaitDeadline:
+            return false;
+        case EWaitSafetyNet:
+            return !tmpWatch.ListingStillHolds();
+        case EWaitMayHaveCome:
+        case EWaitUnwatched:
+            break;
+        }
+    return true;
     }

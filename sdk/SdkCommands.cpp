@@ -463,10 +463,8 @@ bool IsMarkerForApp(const char* aName, void* aAppName)
 namespace
 {
 // A scanner of the message folder, kept from one look to the next in
-// aScanner (aPath: the folder it lists): the folder is listed every few
-// seconds while idle, and opening it anew each time (with its listing
-// buffer) cost more than all the rest of a look. Made again when the folder's
-// path changed.
+// aScanner (aPath: the folder it lists), so that its listing buffer is not
+// made again for each look. Made again when the folder's path changed.
 CFileScanner* KeptFolderScanner(CFileScanner*& aScanner, TStringBuffer<CFileScanner::KPathCapacity>& aPath)
     {
     const TString& tmpPath = SystemPath(KMessageDirectory);
@@ -475,7 +473,9 @@ CFileScanner* KeptFolderScanner(CFileScanner*& aScanner, TStringBuffer<CFileScan
         return aScanner;
         }
     delete aScanner;
-    aScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly | CFileScanner::KKeepOpen);
+    // Not kept open between listings: a folder held open and then removed
+    // would report nothing to the watch until it was closed.
+    aScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly);
     aPath.Copy(tmpPath);
     return aScanner;
     }
@@ -566,14 +566,20 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
         return;
         }
     tmpScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
+    // The idle wait trusts a folder unchanged since a listing that found no
+    // marker; a marker left for the next poll keeps it listing.
+    MessageFolderWatch().BeginListing();
+    bool tmpFoundMarkers = false;
     for (const TFileScanEntry* tmpEntry = tmpScanner->First(); tmpEntry != nullptr; tmpEntry = tmpScanner->Next())
         {
         TMarkerName tmpMarker;
         if (EntryMarker(*tmpEntry, aAppName, &tmpMarker))
             {
+            tmpFoundMarkers = true;
             HandleMarker(tmpMarker, aHandler);
             }
         }
+    MessageFolderWatch().EndListing(tmpFoundMarkers);
     }
 
 bool IsCommandWaiting(const char* aAppName)

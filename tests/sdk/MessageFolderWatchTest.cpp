@@ -1,3 +1,4 @@
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@ struct MessageFolderWatchTest : public ::testing::Test
     ~MessageFolderWatchTest() override
         {
         MessageFolderWatch().SetTiming(true, KSafetyNetMilliseconds);
+        MessageFolderWatch().SetIdleSafetyNet(KIdleSafetyNetMilliseconds);
         }
     // Writes aName into the folder from another thread after 30 ms.
     std::thread WriteLater(const std::string& aName)
@@ -130,4 +132,42 @@ TEST_F(MessageFolderWatchTest, IdleWaitLooksAtOnceAfterAMarkerCameDuringAnExchan
     const TClock::time_point tmpStart = TClock::now();
     WaitForCommands(KNoDeadline);
     EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 1.0);
+    }
+
+// A marker that inotify does not report (a hard link raises no event the
+// watch asks for) is found by the idle wait's safety net, which lists the
+// folder only when it changed since a listing that found no marker.
+TEST_F(MessageFolderWatchTest, IdleSafetyNetListsAFolderOnlyWhenItChanged)
+    {
+    CMessageFolderWatch& tmpWatch = MessageFolderWatch();
+    tmpWatch.SetIdleSafetyNet(200);
+    const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
+    // A folder last changed a minute ago, listed with nothing for us in it.
+    struct timeval tmpTimes[2];
+    gettimeofday(&tmpTimes[0], nullptr);
+    tmpTimes[0].tv_sec -= 60;
+    tmpTimes[1] = tmpTimes[0];
+    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
+    EXPECT_TRUE(WaitForCommands(0)); // a deadline already past: list
+    tmpWatch.BeginListing();
+    tmpWatch.EndListing(false);
+    EXPECT_FALSE(WaitForCommands(KNoDeadline));
+    EXPECT_FALSE(WaitForCommands(MonotonicClock() + 50)); // the deadline, no look
+
+    WriteWholeFile(iRoot.Join("unreported"), KMarkerBytes);
+    ASSERT_EQ(0, link(iRoot.Join("unreported").c_str(), (tmpFolder + "/nav.Fieldmark.1.1.finished").c_str()));
+    EXPECT_TRUE(WaitForCommands(KNoDeadline));
+
+    // A listing that found a marker (left for the next poll) is not trusted.
+    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
+    tmpWatch.BeginListing();
+    tmpWatch.EndListing(true);
+    EXPECT_TRUE(WaitForCommands(KNoDeadline));
+    // Nor one taken while the folder had only just changed.
+    tmpTimes[0].tv_sec += 60;
+    tmpTimes[1] = tmpTimes[0];
+    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
+    tmpWatch.BeginListing();
+    tmpWatch.EndListing(false);
+    EXPECT_TRUE(WaitForCommands(KNoDeadline));
     }
