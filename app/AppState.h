@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "dava/RotationMode.h"
 #include "lib/DevicePaths.h"
 
 // The capture application's process-wide state: fixed-size buffers that live
@@ -62,22 +63,6 @@ struct TMenuEntry
     };
 extern TMenuEntry gMenuTable[KMenuEntryCount];
 extern char gPageTitles[KPageCount][KMenuTextSize];
-
-// The settings file's rotation digit: how far the pages are turned on the
-// screen. The values are the digit's.
-enum ERotationMode
-    {
-    ERotationNone = 0,
-    ERotationQuarterTurn = 1,      // portrait layout
-    ERotationHalfTurn = 2,
-    ERotationThreeQuarterTurn = 3  // a quarter turn the other way: portrait layout
-    };
-
-// True for the quarter turns either way, whose layout is portrait.
-inline bool IsQuarterTurn(uint32_t aRotationMode)
-    {
-    return (aRotationMode & 1u) != 0;
-    }
 
 // Settings file values.
 struct TSettings

@@ -11,6 +11,7 @@
 #include "app/ClearDialog.h"
 #include "app/GpsFix.h"
 #include "app/MapFolder.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/PoiSubmission.h"
@@ -276,20 +277,11 @@ void HandScreenBack()
         }
     }
 
-namespace
-{
-// The loading screen's picture: the layout's page background, whole.
-void LoadingScreenPath(char* aPath, size_t aSize)
-    {
-    snprintf(aPath, aSize, "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
-    }
-}
-
 void PrepareLoadingScreen()
     {
     ForgetShownPage();
     char tmpPath[512];
-    LoadingScreenPath(tmpPath, sizeof(tmpPath));
+    PageBackgroundPath(tmpPath, sizeof(tmpPath));
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     CPictureStore::Prepare(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(), PageImageRequest(tmpScreen, true),
                            tmpScreen);
@@ -300,7 +292,7 @@ void DrawLoadingScreen()
     ForgetShownPage();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
-    LoadingScreenPath(tmpPath, sizeof(tmpPath));
+    PageBackgroundPath(tmpPath, sizeof(tmpPath));
     // Drawn once a session, keeping no picture: from its stored device
     // pixels (PrepareLoadingScreen makes them), else straight from the file.
     const bool tmpDrawn = CPictureStore::DrawPicture(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(),

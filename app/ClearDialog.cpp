@@ -4,10 +4,12 @@
 
 #include <stdio.h>
 
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "dava/CGOInputReader.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/DAVAUtil.h"
+#include "dava/PageTurn.h"
 
 namespace
 {

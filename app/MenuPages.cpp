@@ -1,5 +1,5 @@
-// The menu pages: drawing each page's buttons and texts, showing it in the
-// settings' rotation mode, and turning a touch point into a button number.
+// The menu pages: drawing each page's buttons and texts, and the page surface
+// they are drawn on and shown from in the settings' rotation mode.
 #include "app/MenuPages.h"
 
 #include <fcntl.h>
@@ -9,14 +9,15 @@
 #include <unistd.h>
 
 #include "app/AppState.h"
-#include "app/CPageSurface.h"
 #include "app/MapFolder.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuTable.h"
 #include "app/RunLog.h"
 #include "app/Settings.h"
 #include "dava/CBitmappedFont.h"
 #include "dava/CDesktop.h"
 #include "dava/CImageCache.h"
+#include "dava/CPagePresenter.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "dava/MImage.h"
@@ -34,8 +35,6 @@ const int KStatusLeft = 4;
 const int KCustomIconSize = 22;
 const int KPathSize = 512;
 
-CPageSurface* gTurnedPage = nullptr;
-
 // Room for the background's two visible bands (at most this many lines in
 // all) and a page of icons.
 const unsigned int KBandBudgetLines = 64;
@@ -47,97 +46,12 @@ int Max0(int aValue)
     return aValue < 0 ? 0 : aValue;
     }
 
-// A rectangle of pixels, corners inclusive.
-struct TPixelRect
-    {
-    int iXFrom;
-    int iYFrom;
-    int iXTo;
-    int iYTo;
-    bool IsEmpty() const { return iXFrom > iXTo || iYFrom > iYTo; }
-    };
-
-// What the page draws have changed since the page was last shown, while
-// tracked: the layout rectangle around every pixel they can have set.
-struct TPageChanges
-    {
-    bool iTracking;
-    bool iTouched;
-    TPixelRect iArea;
-    };
-TPageChanges gChanges = {false, false, {0, 0, 0, 0}};
-// The page surface whose whole turn the virtual screen holds, and its turn;
-// null when the virtual screen may hold anything else.
-MFrameBuffer* gShownPage = nullptr;
-uint32_t gShownRotation = 0;
-
-// Turns point (aX, aY) of an aWidth x aHeight picture, in place, to where
-// it lands when the picture is turned by aRotationMode (a quarter turn makes
-// it aHeight x aWidth). The one statement of what each rotation mode does to
-// a point.
-void TurnPoint(uint32_t aRotationMode, int aWidth, int aHeight, int& aX, int& aY)
-    {
-    const int tmpX = aX;
-    switch (aRotationMode)
-        {
-        case ERotationQuarterTurn:
-            aX = aY;
-            aY = aWidth - 1 - tmpX;
-            break;
-        case ERotationHalfTurn:
-            aX = aWidth - 1 - tmpX;
-            aY = aHeight - 1 - aY;
-            break;
-        case ERotationThreeQuarterTurn:
-            aX = aHeight - 1 - aY;
-            aY = tmpX;
-            break;
-        default:
-            break;
-        }
-    }
-
-// The screen point that shows layout point (aX, aY): ScreenToLayout undone.
-void LayoutToScreen(uint32_t aRotationMode, int aX, int aY, int& aScreenX, int& aScreenY)
-    {
-    aScreenX = aX;
-    aScreenY = aY;
-    TurnPoint(aRotationMode, gLayout.iLayoutWidth, gLayout.iLayoutHeight, aScreenX, aScreenY);
-    }
-
-// The part of the rectangle on the surface.
-TPixelRect ClipToSurface(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
-    {
-    const int tmpRight = static_cast<int>(aScreen.GetWidth()) - 1;
-    const int tmpBottom = static_cast<int>(aScreen.GetHeight()) - 1;
-    TPixelRect tmpRect = {Max0(aXFrom), Max0(aYFrom), aXTo > tmpRight ? tmpRight : aXTo,
-                          aYTo > tmpBottom ? tmpBottom : aYTo};
-    return tmpRect;
-    }
+CPagePresenter gPresenter;
 
 // Adds the rectangle (as far as it is on the surface) to the tracked changes.
 void TouchArea(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
     {
-    if (!gChanges.iTracking)
-        {
-        return;
-        }
-    const TPixelRect tmpRect = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
-    if (tmpRect.IsEmpty())
-        {
-        return;
-        }
-    TPixelRect& tmpArea = gChanges.iArea;
-    if (!gChanges.iTouched)
-        {
-        tmpArea = tmpRect;
-        gChanges.iTouched = true;
-        return;
-        }
-    tmpArea.iXFrom = tmpRect.iXFrom < tmpArea.iXFrom ? tmpRect.iXFrom : tmpArea.iXFrom;
-    tmpArea.iYFrom = tmpRect.iYFrom < tmpArea.iYFrom ? tmpRect.iYFrom : tmpArea.iYFrom;
-    tmpArea.iXTo = tmpRect.iXTo > tmpArea.iXTo ? tmpRect.iXTo : tmpArea.iXTo;
-    tmpArea.iYTo = tmpRect.iYTo > tmpArea.iYTo ? tmpRect.iYTo : tmpArea.iYTo;
+    gPresenter.NoteChange(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     }
 
 // An image drawn at (aX, aY) sets pixels inside its own size only.
@@ -192,7 +106,7 @@ void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX
         {
         return;
         }
-    if (gChanges.iTracking)
+    if (gPresenter.IsTracking())
         {
         CBitmappedFont::StartInkBox();
         }
@@ -210,7 +124,7 @@ void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX
         aFont->Render(aScreen, aText, tmpX, tmpY, aColour);
         }
     unsigned int tmpInk[4] = {0, 0, 0, 0};
-    if (gChanges.iTracking && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
+    if (gPresenter.IsTracking() && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
         {
         TouchArea(aScreen, static_cast<int>(tmpInk[0]), static_cast<int>(tmpInk[1]), static_cast<int>(tmpInk[2]),
                   static_cast<int>(tmpInk[3]));
@@ -528,6 +442,7 @@ TImageRequest PageImageRequest(MFrameBuffer& aSurface, bool aWhiteKey)
 void ReleasePageImages()
     {
     gPageImages.Clear();
+    gPresenter.Release();
     }
 
 size_t PageImageBytes()
@@ -571,13 +486,6 @@ void CutWithEllipsis(MFont& aFont, char* aText, size_t aSize, int aRoom)
 
 }
 
-int LabelRoom()
-    {
-    // A label drawn centred whose advance fits the button keeps its pixels
-    // inside it: the shipped font's glyphs do not overhang their advance.
-    return gLayout.iButtonWidth;
-    }
-
 TButtonLabel FitButtonLabel(const char* aLabel)
     {
     TButtonLabel tmpLabel;
@@ -608,47 +516,15 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     return tmpLabel;
     }
 
-void ButtonPosition(int aButton, int& aX, int& aY)
-    {
-    const int tmpTop = gLayout.iTitleBandHeight + 1;
-    if (gLayout.iLandscape)
-        {
-        aX = ((aButton - 1) % 3) * gLayout.iButtonWidth + 1;
-        aY = ((aButton - 1) / 3) * gLayout.iButtonHeight + tmpTop;
-        }
-    else
-        {
-        aX = ((aButton - 1) % 2) * (gLayout.iButtonWidth - 1) + 1;
-        aY = ((aButton - 1) / 2) * (gLayout.iButtonHeight - 1) + tmpTop;
-        }
-    if (aButton > 3)
-        {
-        aY = aY - 1;
-        }
-    }
-
-void ButtonCentre(int aButton, int& aX, int& aY)
-    {
-    if (aButton == KCancelButton)
-        {
-        aX = gLayout.iLayoutWidth - gLayout.iCancelWidth / 2 - 3;
-        aY = gLayout.iLayoutHeight - gLayout.iBottomBandHeight / 2;
-        return;
-        }
-    ButtonPosition(aButton, aX, aY);
-    aX += gLayout.iButtonWidth / 2;
-    aY += gLayout.iButtonHeight / 2;
-    }
-
 void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
     {
     if (aButton < 1 || aButton > 6)
         {
         return;
         }
-    if (!gChanges.iTracking)
+    if (!gPresenter.IsTracking())
         {
-        gShownPage = nullptr;
+        gPresenter.ForgetShown();
         }
     const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
     const int tmpWidth = gLayout.iButtonWidth;
@@ -688,6 +564,11 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
              aHighlighted ? KWhite : KBlack);
     }
 
+void PageBackgroundPath(char* aPath, size_t aSize)
+    {
+    snprintf(aPath, aSize, "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
+    }
+
 void FormatCountdown(char* aLine, size_t aSize, int aSeconds)
     {
     snprintf(aLine, aSize, "Saving in %d s   ", aSeconds);
@@ -695,9 +576,9 @@ void FormatCountdown(char* aLine, size_t aSize, int aSeconds)
 
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     {
-    if (!gChanges.iTracking)
+    if (!gPresenter.IsTracking())
         {
-        gShownPage = nullptr;
+        gPresenter.ForgetShown();
         }
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
@@ -713,13 +594,13 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
 
 void DrawPage(MFrameBuffer& aScreen)
     {
-    gShownPage = nullptr;
+    gPresenter.ForgetShown();
     gPageImages.BeginDraw();
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpB = gLayout.iBottomBandHeight;
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%sbglandscape%d.bmp", KAppIconFolder, tmpW);
+    PageBackgroundPath(tmpPath, sizeof(tmpPath));
     if (!DrawBackground(aScreen, tmpPath))
         {
         FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
@@ -772,427 +653,26 @@ void DrawPage(MFrameBuffer& aScreen)
 
 MFrameBuffer& PageSurface()
     {
-    MFrameBuffer& tmpScreen = GetVirtualScreen();
-    if (gSettings.iRotationMode == ERotationNone)
-        {
-        return tmpScreen;
-        }
-    const unsigned int tmpWidth = static_cast<unsigned int>(gLayout.iLayoutWidth);
-    const unsigned int tmpHeight = static_cast<unsigned int>(gLayout.iLayoutHeight);
-    if (gTurnedPage == nullptr || gTurnedPage->GetWidth() != tmpWidth || gTurnedPage->GetHeight() != tmpHeight)
-        {
-        delete gTurnedPage;
-        gTurnedPage = new CPageSurface(tmpWidth, tmpHeight);
-        }
-    if (!gTurnedPage->IsReady())
-        {
-        return tmpScreen;
-        }
-    return *gTurnedPage;
+    return gPresenter.Surface(gSettings.iRotationMode, static_cast<unsigned int>(gLayout.iLayoutWidth),
+                               static_cast<unsigned int>(gLayout.iLayoutHeight));
     }
-
-void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
-    {
-    ScreenToLayout(gLayout, aRotationMode, aX, aY, aLayoutX, aLayoutY);
-    }
-
-void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
-    {
-    // The layout's turn undone: a quarter turn is undone by the one the other
-    // way, on the screen, whose sides are the layout's swapped.
-    aLayoutX = aX;
-    aLayoutY = aY;
-    if (IsQuarterTurn(aRotationMode))
-        {
-        const uint32_t tmpOtherWay = ERotationQuarterTurn + ERotationThreeQuarterTurn - aRotationMode;
-        TurnPoint(tmpOtherWay, aLayout.iLayoutHeight, aLayout.iLayoutWidth, aLayoutX, aLayoutY);
-        return;
-        }
-    TurnPoint(aRotationMode, aLayout.iLayoutWidth, aLayout.iLayoutHeight, aLayoutX, aLayoutY);
-    }
-
-namespace
-{
-// A surface's pixel offsets as aOrigin + x * aColumnStep + y * aRowStep, read
-// from its corners; false when the far corner does not follow from them.
-bool LinearOffsets(MFrameBuffer& aSurface, ptrdiff_t& aOrigin, ptrdiff_t& aColumnStep, ptrdiff_t& aRowStep)
-    {
-    const unsigned int tmpWidth = aSurface.GetWidth();
-    const unsigned int tmpHeight = aSurface.GetHeight();
-    if (tmpWidth == 0 || tmpHeight == 0)
-        {
-        return false;
-        }
-    aOrigin = aSurface.GetPixelOffset(0, 0);
-    aColumnStep = tmpWidth > 1 ? static_cast<ptrdiff_t>(aSurface.GetPixelOffset(1, 0)) - aOrigin : 0;
-    aRowStep = tmpHeight > 1 ? static_cast<ptrdiff_t>(aSurface.GetPixelOffset(0, 1)) - aOrigin : 0;
-    return static_cast<ptrdiff_t>(aSurface.GetPixelOffset(tmpWidth - 1, tmpHeight - 1)) ==
-           aOrigin + static_cast<ptrdiff_t>(tmpWidth - 1) * aColumnStep +
-               static_cast<ptrdiff_t>(tmpHeight - 1) * aRowStep;
-    }
-
-// Narrows the screen rows [aFirst, aEnd) to those whose page coordinate
-// aStart + row * aStep (aStep -1, 0 or 1) lies in [0, aSize).
-void ClipToPage(int aStart, int aStep, int aSize, int& aFirst, int& aEnd)
-    {
-    int tmpFirst = 0;
-    int tmpEnd = 0;
-    if (aStep > 0)
-        {
-        tmpFirst = -aStart;
-        tmpEnd = aSize - aStart;
-        }
-    else if (aStep < 0)
-        {
-        tmpFirst = aStart - aSize + 1;
-        tmpEnd = aStart + 1;
-        }
-    else if (aStart >= 0 && aStart < aSize)
-        {
-        tmpFirst = aFirst;
-        tmpEnd = aEnd;
-        }
-    aFirst = tmpFirst > aFirst ? tmpFirst : aFirst;
-    aEnd = tmpEnd < aEnd ? tmpEnd : aEnd;
-    }
-
-typedef uint32_t __attribute__((may_alias)) TCellPair;
-
-// True when aSurface holds aWidth x aHeight pixels in the column layout
-// (column x from y = height - 1 down to 0) at aOrigin/aColumnStep/aRowStep,
-// in 4-byte aligned memory, with even sides: two pixels a 32-bit word.
-bool InColumnPairs(MFrameBuffer& aSurface, ptrdiff_t aOrigin, ptrdiff_t aColumnStep, ptrdiff_t aRowStep)
-    {
-    const unsigned int tmpWidth = aSurface.GetWidth();
-    const unsigned int tmpHeight = aSurface.GetHeight();
-    return tmpWidth % 2 == 0 && tmpHeight % 2 == 0 && aRowStep == -2 &&
-           aColumnStep == static_cast<ptrdiff_t>(tmpHeight) * 2 && aOrigin == static_cast<ptrdiff_t>(tmpHeight - 1) * 2 &&
-           reinterpret_cast<uintptr_t>(aSurface.GetScreenBuffer()) % 4 == 0;
-    }
-
-// Two screen columns of a quarter turn (KQuarter) or a three-quarter turn:
-// aWords words each, from page words aIn[0] and aIn[aOther], aStep words
-// further for each next word. Kept apart so that its loop has the
-// registers to itself.
-template <bool KQuarter>
-__attribute__((noinline)) void TurnColumnPair(const TCellPair* aIn, ptrdiff_t aOther, ptrdiff_t aStep,
-                                              TCellPair* aLeft, TCellPair* aRight, size_t aWords)
-    {
-    TCellPair* const tmpEnd = aLeft + aWords;
-    while (aLeft < tmpEnd)
-        {
-        const uint32_t tmpA = aIn[0];
-        const uint32_t tmpB = aIn[aOther];
-        aIn += aStep;
-        if (KQuarter)
-            {
-            *aLeft++ = (tmpA >> 16) | (tmpB & 0xFFFF0000u);
-            *aRight++ = (tmpA & 0xFFFFu) | (tmpB << 16);
-            }
-        else
-            {
-            *aLeft++ = (tmpA & 0xFFFFu) | (tmpB << 16);
-            *aRight++ = (tmpA >> 16) | (tmpB & 0xFFFF0000u);
-            }
-        }
-    }
-
-// The turns of a whole page onto a whole screen, both in column pairs, a
-// word (two pixels) at a time. The screen's cell c of column x shows, for
-// a quarter turn, page cell c * page height + (page height - 1 - x); for a
-// three-quarter turn, cell (screen height - 1 - c) * page height + x; for
-// a half turn the cells in reverse order. Two page words then give two
-// words of two screen columns. False when the surfaces do not fit this.
-bool TurnInPairs(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
-    {
-    const unsigned int tmpScreenWidth = aScreen.GetWidth();
-    const unsigned int tmpScreenHeight = aScreen.GetHeight();
-    const unsigned int tmpPageWidth = aPage.GetWidth();
-    const unsigned int tmpPageHeight = aPage.GetHeight();
-    const TCellPair* const tmpFrom = reinterpret_cast<const TCellPair*>(aPage.GetScreenBuffer());
-    TCellPair* const tmpTo = reinterpret_cast<TCellPair*>(aScreen.GetScreenBuffer());
-    const size_t tmpColumnWords = tmpScreenHeight / 2;
-    if (aRotationMode == ERotationHalfTurn)
-        {
-        if (tmpPageWidth != tmpScreenWidth || tmpPageHeight != tmpScreenHeight)
-            {
-            return false;
-            }
-        const size_t tmpWords = static_cast<size_t>(tmpScreenWidth) * tmpColumnWords;
-        for (size_t tmpWord = 0; tmpWord < tmpWords; ++tmpWord)
-            {
-            const uint32_t tmpPair = tmpFrom[tmpWords - 1 - tmpWord];
-            tmpTo[tmpWord] = (tmpPair >> 16) | (tmpPair << 16);
-            }
-        return true;
-        }
-    const bool tmpQuarter = aRotationMode == ERotationQuarterTurn;
-    if ((!tmpQuarter && aRotationMode != ERotationThreeQuarterTurn) || tmpPageWidth != tmpScreenHeight ||
-        tmpPageHeight != tmpScreenWidth)
-        {
-        return false;
-        }
-    const size_t tmpPageColumnWords = tmpPageHeight / 2;
-    for (unsigned int tmpX = 0; tmpX < tmpScreenWidth; tmpX += 2)
-        {
-        TCellPair* const tmpLeft = tmpTo + tmpX * tmpColumnWords;
-        TCellPair* const tmpRight = tmpLeft + tmpColumnWords;
-        const ptrdiff_t tmpPageColumn = static_cast<ptrdiff_t>(tmpPageColumnWords);
-        if (tmpQuarter)
-            {
-            // Page column c, the word of rows x + 1 and x.
-            TurnColumnPair<true>(tmpFrom + (tmpPageHeight - 2 - tmpX) / 2, tmpPageColumn, 2 * tmpPageColumn,
-                                 tmpLeft, tmpRight, tmpColumnWords);
-            }
-        else
-            {
-            // Page column screen height - 1 - c, the word of cells x and x + 1.
-            TurnColumnPair<false>(tmpFrom + (tmpScreenHeight - 1) * tmpPageColumnWords + tmpX / 2, -tmpPageColumn,
-                                  -2 * tmpPageColumn, tmpLeft, tmpRight, tmpColumnWords);
-            }
-        }
-    return true;
-    }
-
-// TurnPage pixel by pixel, for surfaces without fixed steps.
-void TurnPageByPixel(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
-    {
-    const int tmpPageWidth = static_cast<int>(aPage.GetWidth());
-    const int tmpPageHeight = static_cast<int>(aPage.GetHeight());
-    const int tmpScreenWidth = static_cast<int>(aScreen.GetWidth());
-    const int tmpScreenHeight = static_cast<int>(aScreen.GetHeight());
-    for (int tmpX = 0; tmpX < tmpScreenWidth; ++tmpX)
-        {
-        for (int tmpY = 0; tmpY < tmpScreenHeight; ++tmpY)
-            {
-            int tmpPageX = 0;
-            int tmpPageY = 0;
-            ScreenToLayout(aRotationMode, tmpX, tmpY, tmpPageX, tmpPageY);
-            if (tmpPageX < 0 || tmpPageY < 0 || tmpPageX >= tmpPageWidth || tmpPageY >= tmpPageHeight)
-                {
-                continue;
-                }
-            aScreen.SetPixel(tmpX, tmpY, aPage.GetPixel(tmpPageX, tmpPageY));
-            }
-        }
-    }
-}
-
-namespace
-{
-// TurnPage for the screen columns [aXFrom, aXEnd) and rows [aYFrom, aYEnd)
-// only (the whole page when aWhole).
-void TurnScreenArea(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen, bool aWhole, int aXFrom,
-                    int aXEnd, int aYFrom, int aYEnd);
-}
-
-void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen)
-    {
-    TurnScreenArea(aRotationMode, aPage, aScreen, true, 0, static_cast<int>(aScreen.GetWidth()), 0,
-                   static_cast<int>(aScreen.GetHeight()));
-    }
-
-namespace
-{
-void TurnScreenArea(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen, bool aWhole, int aXFrom,
-                    int aXEnd, int aYFrom, int aYEnd)
-    {
-    ptrdiff_t tmpPageOrigin = 0;
-    ptrdiff_t tmpPageColumn = 0;
-    ptrdiff_t tmpPageRow = 0;
-    ptrdiff_t tmpScreenOrigin = 0;
-    ptrdiff_t tmpScreenColumn = 0;
-    ptrdiff_t tmpScreenRow = 0;
-    if (!LinearOffsets(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) ||
-        !LinearOffsets(aScreen, tmpScreenOrigin, tmpScreenColumn, tmpScreenRow))
-        {
-        TurnPageByPixel(aRotationMode, aPage, aScreen);
-        return;
-        }
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (aWhole && InColumnPairs(aPage, tmpPageOrigin, tmpPageColumn, tmpPageRow) &&
-        InColumnPairs(aScreen, tmpScreenOrigin, tmpScreenColumn, tmpScreenRow) &&
-        TurnInPairs(aRotationMode, aPage, aScreen))
-        {
-        return;
-        }
-#endif
-    // Every turn is affine: the page position moves by fixed amounts from
-    // one screen column and one screen row to the next.
-    int tmpX0 = 0;
-    int tmpY0 = 0;
-    int tmpX1 = 0;
-    int tmpY1 = 0;
-    int tmpX2 = 0;
-    int tmpY2 = 0;
-    ScreenToLayout(aRotationMode, 0, 0, tmpX0, tmpY0);
-    ScreenToLayout(aRotationMode, 1, 0, tmpX1, tmpY1);
-    ScreenToLayout(aRotationMode, 0, 1, tmpX2, tmpY2);
-    const int tmpStepX = tmpX2 - tmpX0; // page position change from one screen row to the next
-    const int tmpStepY = tmpY2 - tmpY0;
-    const int tmpPageWidth = static_cast<int>(aPage.GetWidth());
-    const int tmpPageHeight = static_cast<int>(aPage.GetHeight());
-    const int tmpScreenWidth = static_cast<int>(aScreen.GetWidth());
-    const int tmpScreenHeight = static_cast<int>(aScreen.GetHeight());
-    const ptrdiff_t tmpFromStep = tmpStepX * tmpPageColumn + tmpStepY * tmpPageRow;
-    const char* const tmpFrom = aPage.GetScreenBuffer() + tmpPageOrigin;
-    char* const tmpTo = aScreen.GetScreenBuffer() + tmpScreenOrigin;
-    // Pixels on even addresses move as whole 16-bit cells (a 2-byte memcpy
-    // is a library call a pixel on the device's core).
-    const bool tmpCells = ((reinterpret_cast<uintptr_t>(tmpFrom) | reinterpret_cast<uintptr_t>(tmpTo) |
-                            static_cast<uintptr_t>(tmpPageColumn) | static_cast<uintptr_t>(tmpPageRow) |
-                            static_cast<uintptr_t>(tmpScreenColumn) | static_cast<uintptr_t>(tmpScreenRow)) &
-                           1u) == 0;
-    typedef uint16_t __attribute__((may_alias)) TCell;
-    const int tmpXEnd = aXEnd < tmpScreenWidth ? aXEnd : tmpScreenWidth;
-    for (int tmpX = aXFrom > 0 ? aXFrom : 0; tmpX < tmpXEnd; ++tmpX)
-        {
-        // The page position of screen row 0 of this column, and the rows
-        // that fall on the page.
-        const int tmpPageX = tmpX0 + tmpX * (tmpX1 - tmpX0);
-        const int tmpPageY = tmpY0 + tmpX * (tmpY1 - tmpY0);
-        int tmpFirst = aYFrom > 0 ? aYFrom : 0;
-        int tmpEnd = aYEnd < tmpScreenHeight ? aYEnd : tmpScreenHeight;
-        ClipToPage(tmpPageX, tmpStepX, tmpPageWidth, tmpFirst, tmpEnd);
-        ClipToPage(tmpPageY, tmpStepY, tmpPageHeight, tmpFirst, tmpEnd);
-        const char* tmpSource = tmpFrom + (tmpPageX + tmpFirst * tmpStepX) * tmpPageColumn +
-                                (tmpPageY + tmpFirst * tmpStepY) * tmpPageRow;
-        char* tmpPixel = tmpTo + tmpX * tmpScreenColumn + tmpFirst * tmpScreenRow;
-        if (tmpCells)
-            {
-            for (int tmpY = tmpFirst; tmpY < tmpEnd; ++tmpY)
-                {
-                *reinterpret_cast<TCell*>(tmpPixel) = *reinterpret_cast<const TCell*>(tmpSource);
-                tmpPixel += tmpScreenRow;
-                tmpSource += tmpFromStep;
-                }
-            continue;
-            }
-        for (int tmpY = tmpFirst; tmpY < tmpEnd; ++tmpY)
-            {
-            memcpy(tmpPixel, tmpSource, 2);
-            tmpPixel += tmpScreenRow;
-            tmpSource += tmpFromStep;
-            }
-        }
-    }
-
-}
 
 void PresentPage(uint32_t aRotationMode)
     {
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    MFrameBuffer& tmpPage = PageSurface();
-    gChanges.iTracking = false;
-    gChanges.iTouched = false;
-    gShownPage = nullptr;
-    if (aRotationMode != ERotationNone && &tmpPage != &tmpScreen)
-        {
-        TurnPage(aRotationMode, tmpPage, tmpScreen);
-        }
-    // The display shows this page whole now: the next changes can be shown
-    // in parts.
-    gShownPage = &tmpPage;
-    gShownRotation = aRotationMode;
-    tmpScreen.UpdateScreen(true);
+    gPresenter.Present(PageSurface(), aRotationMode);
     }
 
 void TrackPageChanges()
     {
-    gChanges.iTracking = true;
+    gPresenter.TrackChanges();
     }
 
 void ForgetShownPage()
     {
-    gShownPage = nullptr;
+    gPresenter.ForgetShown();
     }
 
 void PresentPageChanges(uint32_t aRotationMode)
     {
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    MFrameBuffer& tmpPage = PageSurface();
-    if (!gChanges.iTracking || gShownPage != &tmpPage || gShownRotation != aRotationMode)
-        {
-        PresentPage(aRotationMode);
-        return;
-        }
-    // Only what changed goes to the display: on a page drawn on the screen
-    // itself the changed rectangle as it is, on a turned page the screen
-    // rectangle that shows it, turned first.
-    if (gChanges.iTouched && &tmpPage == &tmpScreen)
-        {
-        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(gChanges.iArea.iXFrom),
-                                   static_cast<unsigned int>(gChanges.iArea.iYFrom),
-                                   static_cast<unsigned int>(gChanges.iArea.iXTo),
-                                   static_cast<unsigned int>(gChanges.iArea.iYTo));
-        }
-    else if (gChanges.iTouched)
-        {
-        int tmpX[2] = {0, 0};
-        int tmpY[2] = {0, 0};
-        LayoutToScreen(aRotationMode, gChanges.iArea.iXFrom, gChanges.iArea.iYFrom, tmpX[0], tmpY[0]);
-        LayoutToScreen(aRotationMode, gChanges.iArea.iXTo, gChanges.iArea.iYTo, tmpX[1], tmpY[1]);
-        const int tmpXFrom = tmpX[0] < tmpX[1] ? tmpX[0] : tmpX[1];
-        const int tmpYFrom = tmpY[0] < tmpY[1] ? tmpY[0] : tmpY[1];
-        const int tmpXTo = tmpX[0] < tmpX[1] ? tmpX[1] : tmpX[0];
-        const int tmpYTo = tmpY[0] < tmpY[1] ? tmpY[1] : tmpY[0];
-        TurnScreenArea(aRotationMode, tmpPage, tmpScreen, false, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
-        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
-                                   static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo));
-        }
-    gChanges.iTracking = false;
-    gChanges.iTouched = false;
-    }
-
-int HitTest(int aX, int aY)
-    {
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
-    const int tmpB = gLayout.iBottomBandHeight;
-    const int tmpBW = gLayout.iButtonWidth;
-    const int tmpBH = gLayout.iButtonHeight;
-    const int tmpTitle = gLayout.iTitleBandHeight;
-    int tmpX = 0;
-    int tmpY = 0;
-    ScreenToLayout(gSettings.iRotationMode, aX, aY, tmpX, tmpY);
-    if (tmpX > tmpW - gLayout.iCancelWidth - 3 && tmpY > tmpH - tmpB + 3)
-        {
-        return KCancelButton;
-        }
-    if (tmpY < tmpTitle || tmpY > tmpH - tmpB)
-        {
-        return 0;
-        }
-    int tmpButton = 1;
-    if (gLayout.iLandscape)
-        {
-        if (tmpX > tmpBW)
-            {
-            tmpButton += 1;
-            }
-        if (tmpX > 2 * tmpBW)
-            {
-            tmpButton += 1;
-            }
-        if (tmpY > tmpTitle + tmpBH + 1)
-            {
-            tmpButton += 3;
-            }
-        }
-    else
-        {
-        if (tmpX > tmpBW)
-            {
-            tmpButton += 1;
-            }
-        if (tmpY > tmpTitle + tmpBH + 1)
-            {
-            tmpButton += 2;
-            }
-        if (tmpY > tmpTitle + 2 * tmpBH + 1)
-            {
-            tmpButton += 2;
-            }
-        }
-    return tmpButton;
+    gPresenter.PresentChanges(PageSurface(), aRotationMode);
     }

@@ -9,9 +9,9 @@
 
 class MFrameBuffer;
 
-// The menu pages of the capture session: drawing (into the page surface),
-// showing the page in the rotation mode of the settings file, and turning a
-// touch point into a button number.
+// The menu pages of the capture session: drawing (into the page surface) and
+// showing the page in the rotation mode of the settings file. Where the
+// buttons are is app/MenuGeometry.h.
 
 // The picture at aPath (a device path) made for aSurface, white transparent
 // when aWhiteKey is set, only its lines aFirstLine.. aFirstLine + aLines - 1
@@ -29,13 +29,9 @@ void ReleasePageImages();
 // Heap bytes of the kept pictures.
 size_t PageImageBytes();
 
-// Top left corner of button aButton (1..6) of the current layout; the button
-// covers button width x button height pixels from there.
-void ButtonPosition(int aButton, int& aX, int& aY);
-
-// A point well inside button aButton (1..6, or KCancelButton) of the
-// current layout, in layout coordinates: what a finger taps.
-void ButtonCentre(int aButton, int& aX, int& aY);
+// The current layout's page background picture (a device path) into aPath
+// (aSize bytes); the loading screen shows it whole.
+void PageBackgroundPath(char* aPath, size_t aSize);
 
 // Draws the current page completely.
 void DrawPage(MFrameBuffer& aScreen);
@@ -66,22 +62,6 @@ void PresentPageChanges(uint32_t aRotationMode);
 // turns the whole page.
 void ForgetShownPage();
 
-// Copies aPage into aScreen so that screen pixel (x, y) shows the page pixel
-// that HitTest's turn gives for (x, y); pixels that fall outside either
-// surface are left alone.
-void TurnPage(uint32_t aRotationMode, MFrameBuffer& aPage, MFrameBuffer& aScreen);
-
-// Layout coordinates of the screen point (aX, aY) in the rotation mode.
-void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
-// The same for the layout aLayout.
-void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
-
-// 0 no button, 1..6 a button of the page, 7 Cancel; (aX, aY) in screen
-// coordinates as the input reader gives them.
-int HitTest(int aX, int aY);
-
-const int KCancelButton = 7;
-
 class MFont;
 
 // Columns kept clear between a status line and the Cancel button.
@@ -111,8 +91,5 @@ void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX
 // aText's width and height in aFont; 0 without a font.
 int PageTextWidth(MFont* aFont, const char* aText);
 int PageTextHeight(MFont* aFont, const char* aText);
-
-// Width a label may take on a button of the current layout.
-int LabelRoom();
 
 #endif

@@ -17,10 +17,11 @@
 #include <string>
 
 #include "CallgrindCount.h"
-#include "app/CPageSurface.h"
 #include "app/MenuPages.h"
 #include "dava/CDesktop.h"
+#include "dava/CPageSurface.h"
 #include "dava/CVirtualScreen.h"
+#include "dava/PageTurn.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/TMemoryFrameBuffer.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "CallgrindCount.h"
-#include "app/CPageSurface.h"
 #include "dava/CCachedFreeTypeFont.h"
 #include "dava/CFreeTypeFont.h"
+#include "dava/CPageSurface.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "tests/support/TMemoryFrameBuffer.h"

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/CaptureSession.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "dava/CDesktop.h"

@@ -11,12 +11,14 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
-#include "app/CPageSurface.h"
 #include "app/ClearDialog.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "dava/CDesktop.h"
+#include "dava/CPageSurface.h"
 #include "dava/MInputReader.h"
+#include "dava/PageTurn.h"
 
 namespace
 {

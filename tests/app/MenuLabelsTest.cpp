@@ -15,11 +15,12 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
-#include "app/CPageSurface.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"
 #include "dava/CDesktop.h"
+#include "dava/CPageSurface.h"
 #include "dava/MFont.h"
 #include "AppTestSupport.h"
 

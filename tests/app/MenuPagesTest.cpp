@@ -9,10 +9,12 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
-#include "app/CPageSurface.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "dava/CDesktop.h"
+#include "dava/CPageSurface.h"
+#include "dava/PageTurn.h"
 #include "AppTestSupport.h"
 #include "SurfaceSteps.h"
 #include "TMemoryFrameBuffer.h"

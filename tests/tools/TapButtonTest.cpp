@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"

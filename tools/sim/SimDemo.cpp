@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"

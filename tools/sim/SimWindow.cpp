@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CPageSurface.h"
+#include "dava/CPageSurface.h"
 #include "dava/MFont.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"

@@ -10,13 +10,14 @@
 
 #include <filesystem>
 
-#include "app/Application.h"
 #include "app/AppState.h"
-#include "app/CPageSurface.h"
+#include "app/Application.h"
 #include "app/CaptureSession.h"
 #include "app/ClearDialog.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "dava/CDesktop.h"
+#include "dava/CPageSurface.h"
 #include "dava/MFont.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"

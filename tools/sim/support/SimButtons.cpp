@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"

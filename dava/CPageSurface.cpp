@@ -1,6 +1,6 @@
 // An off-screen surface in the screen's column layout, on which turned
 // layouts' menu pages are drawn before they are shown.
-#include "app/CPageSurface.h"
+#include "dava/CPageSurface.h"
 
 #include <new>
 #include <string.h>

@@ -1,0 +1,65 @@
+#ifndef FIELDMARK_DAVA_CPAGEPRESENTER_H
+#define FIELDMARK_DAVA_CPAGEPRESENTER_H
+
+#include <stdint.h>
+
+#include "dava/PixelRect.h"
+
+class CPageSurface;
+class MFrameBuffer;
+
+// Shows pages on the display (through the process's virtual screen) in a
+// rotation mode. A page is drawn upright on
+// the surface Surface gives (the virtual screen itself when it is not
+// turned) and shown whole by Present. While changes are tracked, the draws
+// note the area they change, and PresentChanges turns and copies only the
+// screen area that shows it when the virtual screen still holds the page's
+// last turn.
+class CPagePresenter
+    {
+public:
+    constexpr CPagePresenter()
+        : iTurned(nullptr), iTracking(false), iTouched(false), iArea{0, 0, 0, 0}, iShownPage(nullptr),
+          iShownRotation(0)
+        {
+        }
+    // The turned layouts' surface is kept until Release (the presenter
+    // lives as long as the process shows pages).
+    void Release();
+
+    // The surface pages are drawn on: the virtual screen in rotation mode 0
+    // (or when no memory is left for another), else an aLayoutWidth x
+    // aLayoutHeight surface kept for the next call.
+    MFrameBuffer& Surface(uint32_t aRotationMode, unsigned int aLayoutWidth, unsigned int aLayoutHeight);
+
+    // Shows aPage on the display, turned by aRotationMode when it is not
+    // the virtual screen itself.
+    void Present(MFrameBuffer& aPage, uint32_t aRotationMode);
+    // Shows aPage as Present does, or only what the tracked draws changed
+    // since aPage was last shown in the same mode.
+    void PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode);
+
+    // From now until the page is next shown, draws note what they change.
+    void TrackChanges();
+    bool IsTracking() const { return iTracking; }
+    // Notes the rectangle (as far as it is on aSurface) as changed, while
+    // changes are tracked.
+    void NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, int aXTo, int aYTo);
+
+    // The virtual screen no longer holds the last page shown: the next
+    // PresentChanges turns the whole page.
+    void ForgetShown() { iShownPage = nullptr; }
+
+private:
+    CPagePresenter(const CPagePresenter&);
+    CPagePresenter& operator=(const CPagePresenter&);
+
+    CPageSurface* iTurned; // the turned layouts' page, made on first use
+    bool iTracking;
+    bool iTouched;       // a tracked draw has changed iArea
+    TPixelRect iArea;    // page rectangle around every pixel changed
+    MFrameBuffer* iShownPage; // the page whose whole turn the virtual screen holds
+    uint32_t iShownRotation;
+    };
+
+#endif
