@@ -1,10 +1,8 @@
-// The process-wide state's storage, its colours, and the resets that bring
+// The process-wide state's storage and the resets that bring
 // the fix, the session and the whole state back to their starting values.
 #include "app/AppState.h"
 
 #include <string.h>
-
-#include "dava/MFrameBuffer.h"
 
 const char KVersionText[] = "v1.06G 060420";
 const char KAppName[] = "Fieldmark";
@@ -12,9 +10,6 @@ const char KLoadingText[] = "Loading Fieldmark ...";
 const char KCancelText[] = "Cancel";
 
 char gLogLine[KLogLineSize];
-
-unsigned int gLightColour = MakeRGB565(232, 244, 248);
-unsigned int gDarkColour = MakeRGB565(48, 92, 128);
 
 TLayout gLayout;
 TFonts gFonts;

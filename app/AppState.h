@@ -23,10 +23,6 @@ const int KLogLineSize = 256;
 extern char gLogLine[KLogLineSize];
 void WriteLogLine();
 
-// The two application colours (RGB565).
-extern unsigned int gLightColour; // (232, 244, 248)
-extern unsigned int gDarkColour;  // (48, 92, 128)
-
 struct TLayout
     {
     int32_t iScreenHorizontal;

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "app/AppState.h"
+#include "app/MenuPages.h"
 #include "dava/CDesktop.h"
 #include "lib/MonotonicClock.h"
 
@@ -58,7 +59,7 @@ TClearDialogGeometry ClearDialogGeometry(const TLayout& aLayout);
 // Fill colours of the two buttons: NO as the pages' Cancel, YES red.
 inline unsigned int ClearDialogNoColour()
     {
-    return gDarkColour;
+    return KDarkColour;
     }
 inline unsigned int ClearDialogYesColour()
     {

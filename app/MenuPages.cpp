@@ -371,7 +371,7 @@ void FillPageLight(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int 
             tmpReads[tmpReadCount++] = tmpRead;
             }
         }
-    FillAround(aScreen, tmpArea, tmpSkip, tmpSkipCount, gLightColour);
+    FillAround(aScreen, tmpArea, tmpSkip, tmpSkipCount, KLightColour);
     }
 
 // The page background at (0, 0); false when there is none. The light fill
@@ -537,7 +537,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         {
         CDesktop::FillRect(aScreen, static_cast<unsigned int>(tmpFill.iXFrom),
                            static_cast<unsigned int>(tmpFill.iYFrom), static_cast<unsigned int>(tmpFill.iXTo),
-                           static_cast<unsigned int>(tmpFill.iYTo), aHighlighted ? KMidBlue : gLightColour,
+                           static_cast<unsigned int>(tmpFill.iYTo), aHighlighted ? KMidBlue : KLightColour,
                            KButtonRounding);
         }
 
@@ -584,7 +584,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
     const int tmpH = gLayout.iLayoutHeight;
     const int tmpC = gLayout.iCancelWidth;
     const int tmpB = gLayout.iBottomBandHeight;
-    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : gDarkColour, 4);
+    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : KDarkColour, 4);
     const char* tmpText = KCancelText;
     const int tmpTextWidth = PageTextWidth(gFonts.iButton, tmpText);
     const int tmpTextHeight = PageTextHeight(gFonts.iButton, tmpText);

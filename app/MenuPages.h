@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "app/AppState.h"
+#include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 
 class MFrameBuffer;
@@ -12,6 +13,10 @@ class MFrameBuffer;
 // The menu pages of the capture session: drawing (into the page surface) and
 // showing the page in the rotation mode of the settings file. Where the
 // buttons are is app/MenuGeometry.h.
+
+// The pages' two colours: the light page and button fill, the dark Cancel.
+const unsigned int KLightColour = MakeRGB565(232, 244, 248);
+const unsigned int KDarkColour = MakeRGB565(48, 92, 128);
 
 // The picture at aPath (a device path) made for aSurface, white transparent
 // when aWhiteKey is set, only its lines aFirstLine.. aFirstLine + aLines - 1

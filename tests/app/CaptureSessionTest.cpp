@@ -120,7 +120,7 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
             }
         if (tmpCase.iPlain != 0)
             {
-            EXPECT_EQ(tmpCase.iPlain == KCancelButton ? gDarkColour : gLightColour, ShownColour(tmpCase.iPlain));
+            EXPECT_EQ(tmpCase.iPlain == KCancelButton ? KDarkColour : KLightColour, ShownColour(tmpCase.iPlain));
             }
         }
     }

@@ -274,8 +274,8 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
                     }
         EXPECT_GT(tmpLinePixels, 100);
         const unsigned int tmpCancelLeft = tmpW - (tmpW > 320 ? 160 : 106) - 3;
-        EXPECT_EQ(gDarkColour, tmpPage.GetPixel(tmpCancelLeft, tmpH - 20));
-        EXPECT_NE(gDarkColour, tmpPage.GetPixel(tmpCancelLeft - 1, tmpH - 20));
+        EXPECT_EQ(KDarkColour, tmpPage.GetPixel(tmpCancelLeft, tmpH - 20));
+        EXPECT_NE(KDarkColour, tmpPage.GetPixel(tmpCancelLeft - 1, tmpH - 20));
         }
     }
 

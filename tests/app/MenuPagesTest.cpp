@@ -134,18 +134,18 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         DrawPage(tmpScreen);
         // Title band on the plain background, then the light button band.
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(0, tmpCase.iBandBottom));
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(0, tmpCase.iBandBottom));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, tmpCase.iBandBottom + 1));
         // The Cancel button in the dark colour, exactly its rectangle.
         const int tmpX = tmpCase.iCancelLeft + 4; // clear of the rounded corners
-        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelTop));
-        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelBottom));
+        EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelTop));
+        EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(tmpX, tmpCase.iCancelBottom));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iCancelTop - 1));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iCancelBottom + 1));
         const int tmpY = (tmpCase.iCancelTop + tmpCase.iCancelBottom) / 2;
-        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpCase.iCancelLeft, tmpY));
-        EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(tmpCase.iCancelRight, tmpY));
+        EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(tmpCase.iCancelLeft, tmpY));
+        EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(tmpCase.iCancelRight, tmpY));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelLeft - 1, tmpY));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelRight + 1, tmpY));
         DrawCancelButton(tmpScreen, true);
@@ -176,14 +176,14 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iBottom)) << tmpCase.iButton;
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iTop - 1)) << tmpCase.iButton;
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iBottom + 1)) << tmpCase.iButton;
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iTop - 1)) << tmpCase.iButton;
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpCase.iBottom + 1)) << tmpCase.iButton;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iLeft, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
         DrawButton(tmpScreen, tmpCase.iButton, false);
-        EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
+        EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
         }
     }
 
@@ -209,7 +209,7 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
         const bool tmpActive = tmpButton <= 3 || tmpButton == 6;
         // Middle of the icon, which sits centred 6 rows below the button top.
         const unsigned int tmpPixel = tmpScreen.GetPixel(tmpX + 53, tmpY + 30);
-        EXPECT_EQ(tmpActive ? tmpRed565 : gLightColour, tmpPixel) << "button " << tmpButton;
+        EXPECT_EQ(tmpActive ? tmpRed565 : KLightColour, tmpPixel) << "button " << tmpButton;
         }
     }
 
@@ -247,13 +247,13 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
             EXPECT_EQ(tmpRed, tmpScreen.GetPixel(tmpX + 21, tmpY + 43));
             EXPECT_EQ(tmpGreen, tmpScreen.GetPixel(tmpX + 22, tmpY));
             EXPECT_EQ(tmpGreen, tmpScreen.GetPixel(tmpX + 43, tmpY + 43));
-            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 44, tmpY + 20));
-            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 20, tmpY + 44));
+            EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX + 44, tmpY + 20));
+            EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX + 20, tmpY + 44));
             }
         else
             {
-            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iName;
-            EXPECT_EQ(gLightColour, tmpScreen.GetPixel(tmpX + 30, tmpY + 10)) << tmpCase.iName;
+            EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iName;
+            EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX + 30, tmpY + 10)) << tmpCase.iName;
             }
         }
     }
@@ -339,7 +339,7 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY));
             EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpScreenX, tmpScreenY));
             // The light band covers the rest of the screen's button area.
-            EXPECT_EQ(gLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
+            EXPECT_EQ(KLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
             }
         }
     }
@@ -396,8 +396,8 @@ TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     DrawPage(tmpPage);
     TMemoryFrameBuffer tmpScreen(320, 240);
     TurnPage(2, tmpPage, tmpScreen);
-    EXPECT_EQ(gDarkColour, tmpScreen.GetPixel(50, 15));
-    EXPECT_EQ(gDarkColour, tmpPage.GetPixel(319 - 50, 239 - 15));
+    EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(50, 15));
+    EXPECT_EQ(KDarkColour, tmpPage.GetPixel(319 - 50, 239 - 15));
     }
 
 // Icons are kept between draws, so a refused one is logged once, naming the
@@ -421,7 +421,7 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     ASSERT_NE(std::string::npos, tmpFirst) << tmpLog;
     EXPECT_EQ(std::string::npos, tmpLog.find(tmpLine, tmpFirst + 1)) << tmpLog;
     // Button 1 at (1, 20); the middle of its icon.
-    EXPECT_EQ(gLightColour, tmpScreen.GetPixel(54, 50));
+    EXPECT_EQ(KLightColour, tmpScreen.GetPixel(54, 50));
 
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
     DrawPage(tmpScreen);
@@ -453,7 +453,7 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
         const int tmpX = tmpY < 19 ? 300 : 150;
         EXPECT_EQ(MakeRGB565(tmpY, tmpX & 0xF8, 7), tmpScreen.GetPixel(tmpX, tmpY)) << tmpX << ", " << tmpY;
         }
-    EXPECT_EQ(gLightColour, tmpScreen.GetPixel(300, 19));
+    EXPECT_EQ(KLightColour, tmpScreen.GetPixel(300, 19));
     const size_t tmpBands = 320u * (19u + 38u) * 2u;
     EXPECT_GE(PageImageBytes(), tmpBands);
     EXPECT_LT(PageImageBytes(), tmpBands + 20000u);
