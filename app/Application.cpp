@@ -149,7 +149,7 @@ void StartApplication()
     ReadSettingsFile();
     ComputeButtonGeometry();
     KeptCaptures().Load();
-    WarmUpFonts();
+    WarmUpFonts(gSession, gSettings);
     // The pictures stored on the card are checked now (the loading screen's
     // made when there is none), so that the first session draws them
     // without decoding or hashing them.

@@ -72,14 +72,14 @@ void FollowPen(int aButton)
         {
         return;
         }
-    MFrameBuffer& tmpPage = PageSurface();
+    MFrameBuffer& tmpPage = PageSurface(gSettings.iRotationMode);
     // Only these buttons change: a turned page is turned again only there.
     TrackPageChanges();
     if (aButton == KCancelButton)
         {
         if (IsShownButton(gSession.iSelection))
             {
-            DrawButton(tmpPage, gSession.iSelection, false);
+            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false);
             }
         DrawCancelButton(tmpPage, true);
         }
@@ -91,11 +91,11 @@ void FollowPen(int aButton)
             }
         else if (IsShownButton(gSession.iSelection))
             {
-            DrawButton(tmpPage, gSession.iSelection, false);
+            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false);
             }
         if (IsShownButton(aButton))
             {
-            DrawButton(tmpPage, aButton, true);
+            DrawButton(tmpPage, gSession, gSettings, aButton, true);
             }
         }
     gSession.iSelection = aButton;
@@ -243,7 +243,7 @@ TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
 EClearAnswer ConfirmDeleteAll()
     {
     const EClearAnswer tmpAnswer = AskClearCameras(gLayout, gSettings.iRotationMode, gFonts, KCategoryName,
-                                                   PageSurface(), GetInputReader());
+                                                   PageSurface(gSettings.iRotationMode), GetInputReader());
     LogLine("%9d Clear cameras: %s\n", LogClock(), DescribeClearAnswer(tmpAnswer));
     RedrawPage();
     return tmpAnswer;
@@ -337,7 +337,7 @@ void RedrawPage()
 bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
     {
     StopAutomaticSave();
-    const int tmpButton = HitTest(aEvent.iX, aEvent.iY);
+    const int tmpButton = HitTest(aEvent.iX, aEvent.iY, gSettings.iRotationMode);
     if (aEvent.iPressure != 0)
         {
         FollowPen(tmpButton);
@@ -371,7 +371,7 @@ void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
         {
         if (gSession.iRedraw)
             {
-            DrawPage(PageSurface());
+            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
             gSession.iRedraw = false;
             gSession.iPresent = true;
             }

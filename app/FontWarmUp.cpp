@@ -24,7 +24,7 @@ bool Prepare(MFont* aFont, const char* aText)
     }
 }
 
-void WarmUpFonts()
+void WarmUpFonts(const TSessionState& aSession, const TSettings& aSettings)
     {
     Prepare(gFonts.iTitle, KLoadingText);
     Prepare(gFonts.iTitle, gPageTitles[KFirstPage]);
@@ -42,13 +42,13 @@ void WarmUpFonts()
         const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
         Prepare(tmpLabel.iFont, tmpLabel.iText);
         }
-    if (gSettings.iTimerSetting == 1)
+    if (aSettings.iTimerSetting == 1)
         {
         char tmpCountdown[64];
         FormatCountdown(tmpCountdown, sizeof(tmpCountdown), KEveryDigit);
         Prepare(gFonts.iStatus, tmpCountdown);
         }
     char tmpLine[2 * KMenuTextSize + 2];
-    snprintf(tmpLine, sizeof(tmpLine), "%s %s", gSession.iTypeLabel, gSession.iSpeedLabel);
+    snprintf(tmpLine, sizeof(tmpLine), "%s %s", aSession.iTypeLabel, aSession.iSpeedLabel);
     Prepare(gFonts.iStatus, tmpLine);
     }

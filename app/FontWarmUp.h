@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_APP_FONTWARMUP_H
 #define FIELDMARK_APP_FONTWARMUP_H
 
+#include "app/AppState.h"
+
 // Once at start-up, after the fonts, the menu table, the settings and the
 // button geometry are made: renders into the three fonts' glyph tables the
 // glyphs that the first capture session draws first, so that "Dropmark"
@@ -11,7 +13,8 @@
 // written. A font that is missing, or whose file does not open now, is left
 // as it is: the session then makes its glyphs as it always has. The fonts
 // are left as a first session leaves them: glyphs kept, face open until its
-// run of table hits closes it.
-void WarmUpFonts();
+// run of table hits closes it. aSession holds the choices the first page
+// shows, aSettings its save timer.
+void WarmUpFonts(const TSessionState& aSession, const TSettings& aSettings);
 
 #endif

@@ -43,7 +43,7 @@ void ButtonCentre(int aButton, int& aX, int& aY)
     aY += gLayout.iButtonHeight / 2;
     }
 
-int HitTest(int aX, int aY)
+int HitTest(int aX, int aY, uint32_t aRotationMode)
     {
     const int tmpW = gLayout.iLayoutWidth;
     const int tmpH = gLayout.iLayoutHeight;
@@ -53,7 +53,7 @@ int HitTest(int aX, int aY)
     const int tmpTitle = gLayout.iTitleBandHeight;
     int tmpX = 0;
     int tmpY = 0;
-    ScreenToLayout(gSettings.iRotationMode, aX, aY, tmpX, tmpY);
+    ScreenToLayout(aRotationMode, aX, aY, tmpX, tmpY);
     if (tmpX > tmpW - gLayout.iCancelWidth - 3 && tmpY > tmpH - tmpB + 3)
         {
         return KCancelButton;

@@ -27,7 +27,8 @@ void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& 
 void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY);
 
 // 0 no button, 1..6 a button of the page, 7 Cancel; (aX, aY) in screen
-// coordinates as the input reader gives them.
-int HitTest(int aX, int aY);
+// coordinates as the input reader gives them, the page turned by
+// aRotationMode.
+int HitTest(int aX, int aY, uint32_t aRotationMode);
 
 #endif

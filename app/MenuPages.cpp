@@ -327,7 +327,7 @@ void FillAround(MFrameBuffer& aScreen, const TPixelRect& aArea, const TPixelRect
 // corners); the pixels there are the same. A custom icon is doubled from
 // the pixels it was drawn on: a button whose fill would come after such a
 // read of its pixels is filled under as before.
-void FillPageLight(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
+void FillPageLight(MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int aXTo, int aYTo)
     {
     const TPixelRect tmpArea = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     if (tmpArea.IsEmpty())
@@ -340,7 +340,7 @@ void FillPageLight(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int 
     int tmpReadCount = 0;
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, tmpButton);
+        const TMenuEntry& tmpEntry = MenuEntry(aPage, tmpButton);
         if (tmpEntry.iNextPage == 0)
             {
             continue;
@@ -516,7 +516,8 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     return tmpLabel;
     }
 
-void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
+void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
+                bool aHighlighted)
     {
     if (aButton < 1 || aButton > 6)
         {
@@ -526,7 +527,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         {
         gPresenter.ForgetShown();
         }
-    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
+    const TMenuEntry& tmpEntry = MenuEntry(aSession.iPage, aButton);
     const int tmpWidth = gLayout.iButtonWidth;
     int tmpX = 0;
     int tmpY = 0;
@@ -553,7 +554,7 @@ void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted)
         CustomIconCorner(tmpX, tmpY, tmpCustomX, tmpCustomY);
         DrawCustomIcon(aScreen, tmpEntry, tmpCustomX, tmpCustomY);
         }
-    if (tmpEntry.iValue == KValueToggleTimer && gSettings.iTimerSetting == 1)
+    if (tmpEntry.iValue == KValueToggleTimer && aSettings.iTimerSetting == 1)
         {
         JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, "cross.bmp");
         // Over the stopwatch: the cross picture has the icon's size.
@@ -592,7 +593,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
              KWhite);
     }
 
-void DrawPage(MFrameBuffer& aScreen)
+void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings)
     {
     gPresenter.ForgetShown();
     gPageImages.BeginDraw();
@@ -605,24 +606,24 @@ void DrawPage(MFrameBuffer& aScreen)
         {
         FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
         }
-    const int tmpPage = gSession.iPage >= 0 && gSession.iPage < KPageCount ? gSession.iPage : 0;
+    const int tmpPage = aSession.iPage >= 0 && aSession.iPage < KPageCount ? aSession.iPage : 0;
     DrawPageText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
-    FillPageLight(aScreen, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
+    FillPageLight(aScreen, aSession.iPage, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        if (MenuEntry(gSession.iPage, tmpButton).iNextPage != 0)
+        if (MenuEntry(aSession.iPage, tmpButton).iNextPage != 0)
             {
-            DrawButton(aScreen, tmpButton, false);
+            DrawButton(aScreen, aSession, aSettings, tmpButton, false);
             }
         }
     DrawPageText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);
     char tmpLine[128];
-    if (gSettings.iTimerSetting == 1)
+    if (aSettings.iTimerSetting == 1)
         {
-        if (gSettings.iTimerRunning)
+        if (aSettings.iTimerRunning)
             {
             FormatCountdown(tmpLine, sizeof(tmpLine),
-                            static_cast<int>(static_cast<unsigned int>(gSession.iCountdown) / 40u));
+                            static_cast<int>(static_cast<unsigned int>(aSession.iCountdown) / 40u));
             }
         else
             {
@@ -632,7 +633,7 @@ void DrawPage(MFrameBuffer& aScreen)
         }
     // Type and speed, padded with blanks that draw nothing; cut short of Cancel when the
     // text would run into it.
-    size_t tmpLength = JoinText(tmpLine, sizeof(tmpLine), gSession.iTypeLabel, " ", gSession.iSpeedLabel);
+    size_t tmpLength = JoinText(tmpLine, sizeof(tmpLine), aSession.iTypeLabel, " ", aSession.iSpeedLabel);
     while (tmpLength > 0 && tmpLength < sizeof(tmpLine) && tmpLine[tmpLength - 1] == ' ')
         {
         tmpLine[--tmpLength] = '\0';
@@ -651,15 +652,15 @@ void DrawPage(MFrameBuffer& aScreen)
     gPageImages.EndDraw();
     }
 
-MFrameBuffer& PageSurface()
+MFrameBuffer& PageSurface(uint32_t aRotationMode)
     {
-    return gPresenter.Surface(gSettings.iRotationMode, static_cast<unsigned int>(gLayout.iLayoutWidth),
+    return gPresenter.Surface(aRotationMode, static_cast<unsigned int>(gLayout.iLayoutWidth),
                                static_cast<unsigned int>(gLayout.iLayoutHeight));
     }
 
 void PresentPage(uint32_t aRotationMode)
     {
-    gPresenter.Present(PageSurface(), aRotationMode);
+    gPresenter.Present(PageSurface(aRotationMode), aRotationMode);
     }
 
 void TrackPageChanges()
@@ -674,5 +675,5 @@ void ForgetShownPage()
 
 void PresentPageChanges(uint32_t aRotationMode)
     {
-    gPresenter.PresentChanges(PageSurface(), aRotationMode);
+    gPresenter.PresentChanges(PageSurface(aRotationMode), aRotationMode);
     }

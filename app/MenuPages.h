@@ -38,10 +38,12 @@ size_t PageImageBytes();
 // (aSize bytes); the loading screen shows it whole.
 void PageBackgroundPath(char* aPath, size_t aSize);
 
-// Draws the current page completely.
-void DrawPage(MFrameBuffer& aScreen);
-// Draws button aButton (1..6) of the current page.
-void DrawButton(MFrameBuffer& aScreen, int aButton, bool aHighlighted);
+// Draws the session's current page completely, with its choices so far and
+// the save timer of the settings.
+void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings);
+// Draws button aButton (1..6) of the session's current page.
+void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
+                bool aHighlighted);
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted);
 // The status line of a running save timer, aSeconds left, into aLine
 // (aSize bytes).
@@ -50,7 +52,7 @@ void FormatCountdown(char* aLine, size_t aSize, int aSeconds);
 // The surface the pages are drawn on: the virtual screen in rotation mode 0;
 // in the other modes a surface of the layout's size, which PresentPage shows
 // turned, so that the picture and HitTest agree in every mode.
-MFrameBuffer& PageSurface();
+MFrameBuffer& PageSurface(uint32_t aRotationMode);
 
 // Shows the page surface on the display (through the virtual screen, while
 // this process owns the user interface).

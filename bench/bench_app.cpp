@@ -131,7 +131,7 @@ __attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, int aCount)
     {
     for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
         {
-        DrawPage(aScreen);
+        DrawPage(aScreen, gSession, gSettings);
         PresentPage(0);
         }
     }
@@ -165,7 +165,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     // Warm the page cache, the picture cache and the glyph caches.
     for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
         {
-        DrawPage(tmpScreen);
+        DrawPage(tmpScreen, gSession, gSettings);
         PresentPage(0);
         }
     if (aCallgrindPages > 0)

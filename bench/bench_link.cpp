@@ -449,7 +449,7 @@ std::vector<double> DrawTimes(const std::string& aRoot)
         for (int tmpRound = 0; tmpRound < 21; ++tmpRound)
             {
             const double tmpStart = Now();
-            DrawPage(PageSurface());
+            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
             PresentPage(gSettings.iRotationMode);
             tmpTimes.push_back(Now() - tmpStart);
             }

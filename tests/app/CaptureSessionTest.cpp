@@ -101,7 +101,7 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
         gSession.iPage = tmpCase.iPage;
         gSession.iInSession = true;
         gSession.iRedraw = false;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         for (const TEvent& tmpEvent : tmpCase.iEvents)
             {
             TTouchEvent tmpTouch;

@@ -119,7 +119,7 @@ TEST(ClearDialogTest, TapsOnThePreferencesPageNeverAnswerYes)
             {
             for (int tmpY = 0; tmpY < tmpCase.iScreenHeight; ++tmpY)
                 {
-                const int tmpButton = HitTest(tmpX, tmpY);
+                const int tmpButton = HitTest(tmpX, tmpY, gSettings.iRotationMode);
                 const bool tmpOnPage = tmpButton == KCancelButton ||
                                        (tmpButton != 0 && MenuEntry(6, tmpButton).iNextPage != 0);
                 int tmpLayoutX = 0;

@@ -69,7 +69,7 @@ void DrawFirstPage()
     for (int tmpCountdown = KCountdownPasses; tmpCountdown >= 0; tmpCountdown -= KCountdownRedraw)
         {
         gSession.iCountdown = tmpCountdown;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPage(gSettings.iRotationMode);
         }
     }
@@ -116,7 +116,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
     const std::string tmpFont = tmpRoot.ReadFile(KFontFile);
     unlink(tmpRoot.HostPath(KFontFile).c_str());
     const unsigned long tmpBefore = CCachedFreeTypeFont::GlyphLoads();
-    WarmUpFonts();
+    WarmUpFonts(gSession, gSettings);
     if (CCachedFreeTypeFont::GlyphLoads() != tmpBefore)
         {
         Fail("glyphs loaded without the font file", CCachedFreeTypeFont::GlyphLoads() - tmpBefore);

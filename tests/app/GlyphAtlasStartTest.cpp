@@ -51,7 +51,7 @@ uint64_t FirstPage()
         gSession.iPage = 1;
         gSettings.iTimerRunning = true;
         gSession.iCountdown = KCountdownPasses;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPage(gSettings.iRotationMode);
     });
     return HashScreen();

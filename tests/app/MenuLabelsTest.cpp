@@ -158,7 +158,7 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
             CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                    static_cast<unsigned int>(gLayout.iLayoutHeight));
             CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-            DrawButton(tmpScreen, 1, true);
+            DrawButton(tmpScreen, gSession, gSettings, 1, true);
             int tmpX = 0;
             int tmpY = 0;
             ButtonPosition(1, tmpX, tmpY);
@@ -199,7 +199,7 @@ std::vector<unsigned int> CustomButtonPixels()
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, 1, true);
+    DrawButton(tmpScreen, gSession, gSettings, 1, true);
     std::vector<unsigned int> tmpPixels;
     for (unsigned int tmpY = 0; tmpY < tmpScreen.GetHeight(); ++tmpY)
         for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
@@ -263,7 +263,7 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
         gFonts.iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
         CPageSurface tmpPage(tmpW, tmpH);
         gSession.iPage = 1;
-        DrawPage(tmpPage);
+        DrawPage(tmpPage, gSession, gSettings);
         int tmpLinePixels = 0;
         for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
             for (unsigned int tmpY = tmpH - 40; tmpY < tmpH - 20; ++tmpY)
@@ -295,7 +295,7 @@ TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, 1, true);
+    DrawButton(tmpScreen, gSession, gSettings, 1, true);
     int tmpX = 0;
     int tmpY = 0;
     ButtonPosition(1, tmpX, tmpY);
@@ -338,7 +338,7 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
         ++tmpCut;
         CPageSurface tmpPage(tmpW, tmpH);
         gSession.iPage = 1;
-        DrawPage(tmpPage);
+        DrawPage(tmpPage, gSession, gSettings);
         // White in the status line's rows but outside Cancel (whose own
         // label is white too).
         const int tmpCancelTop = gLayout.iLayoutHeight - gLayout.iBottomBandHeight + 5;

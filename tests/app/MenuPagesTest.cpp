@@ -65,7 +65,7 @@ TEST_F(MenuPagesTest, HitTestFindsTheButtons)
         };
     for (const auto& tmpCase : KCases)
         {
-        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY)) << tmpCase.iX << "," << tmpCase.iY;
+        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY, gSettings.iRotationMode)) << tmpCase.iX << "," << tmpCase.iY;
         }
     }
 
@@ -106,7 +106,7 @@ TEST_F(MenuPagesTest, EveryButtonCentreHitsItsButton)
             int tmpX = 0;
             int tmpY = 0;
             ButtonCentre(tmpButton, tmpX, tmpY);
-            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
+            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY, gSettings.iRotationMode)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
             }
         }
     }
@@ -131,7 +131,7 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, 0);
         CPageSurface tmpScreen(tmpCase.iWidth, tmpCase.iHeight);
-        DrawPage(tmpScreen);
+        DrawPage(tmpScreen, gSession, gSettings);
         // Title band on the plain background, then the light button band.
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
@@ -157,7 +157,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
     {
     StartLayout(320, 240, 0);
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen);
+    DrawPage(tmpScreen, gSession, gSettings);
     const struct
         {
         int iButton;
@@ -171,7 +171,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         };
     for (const auto& tmpCase : KCases)
         {
-        DrawButton(tmpScreen, tmpCase.iButton, true);
+        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, true);
         const int tmpX = tmpCase.iLeft + 4;
         const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
@@ -182,7 +182,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
-        DrawButton(tmpScreen, tmpCase.iButton, false);
+        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, false);
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
         }
     }
@@ -199,7 +199,7 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
     StartLayout(320, 240, 0);
     gSession.iPage = 4;
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen);
+    DrawPage(tmpScreen, gSession, gSettings);
     const unsigned int tmpRed565 = MakeRGB565(255, 0, 0);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
@@ -237,7 +237,7 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
         strcpy(gMenuTable[43].iLabel, tmpCase.iName);
         gMenuTable[43].iNextPage = 10;
         CPageSurface tmpScreen(320, 240);
-        DrawPage(tmpScreen);
+        DrawPage(tmpScreen, gSession, gSettings);
         // Button 1 at (1, 20): icon column 15, custom icon at (26, 27).
         const int tmpX = 26;
         const int tmpY = 27;
@@ -284,7 +284,7 @@ TEST_F(MenuPagesTest, TimerCrossLiesOnTheStopwatch)
         gSession.iPage = 6;
         CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                static_cast<unsigned int>(gLayout.iLayoutHeight));
-        DrawButton(tmpScreen, 1, false);
+        DrawButton(tmpScreen, gSession, gSettings, 1, false);
         int tmpX = 0;
         int tmpY = 0;
         ButtonPosition(1, tmpX, tmpY);
@@ -308,8 +308,8 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             const int tmpW = gLayout.iLayoutWidth;
             const int tmpH = gLayout.iLayoutHeight;
             CPageSurface tmpPage(tmpW, tmpH);
-            DrawPage(tmpPage);
-            DrawButton(tmpPage, tmpButton, true);
+            DrawPage(tmpPage, gSession, gSettings);
+            DrawButton(tmpPage, gSession, gSettings, tmpButton, true);
             TMemoryFrameBuffer tmpScreen(320, 240);
             TurnPage(tmpMode, tmpPage, tmpScreen);
             EXPECT_TRUE(tmpScreen.GuardIntact());
@@ -336,7 +336,7 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
                 tmpScreenX = tmpH - 1 - tmpLayoutY;
                 tmpScreenY = tmpLayoutX;
                 }
-            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY));
+            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY, gSettings.iRotationMode));
             EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpScreenX, tmpScreenY));
             // The light band covers the rest of the screen's button area.
             EXPECT_EQ(KLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
@@ -390,10 +390,10 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
 TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     {
     StartLayout(320, 240, 2);
-    EXPECT_EQ(KCancelButton, HitTest(0, 0));
-    EXPECT_EQ(0, HitTest(300, 230));
+    EXPECT_EQ(KCancelButton, HitTest(0, 0, gSettings.iRotationMode));
+    EXPECT_EQ(0, HitTest(300, 230, gSettings.iRotationMode));
     CPageSurface tmpPage(320, 240);
-    DrawPage(tmpPage);
+    DrawPage(tmpPage, gSession, gSettings);
     TMemoryFrameBuffer tmpScreen(320, 240);
     TurnPage(2, tmpPage, tmpScreen);
     EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(50, 15));
@@ -412,8 +412,8 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     gSession.iPage = 1;
     CPageSurface tmpScreen(320, 240);
     const std::string tmpLog = PrintedBy([&] {
-        DrawPage(tmpScreen);
-        DrawPage(tmpScreen);
+        DrawPage(tmpScreen, gSession, gSettings);
+        DrawPage(tmpScreen, gSession, gSettings);
     });
     const std::string tmpLine =
         "Image /mnt/sdcard/Fieldmark/icons/gatso.bmp not drawn: compression 1 (RLE8); only uncompressed files are read\n";
@@ -424,10 +424,10 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     EXPECT_EQ(KLightColour, tmpScreen.GetPixel(54, 50));
 
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
-    DrawPage(tmpScreen);
+    DrawPage(tmpScreen, gSession, gSettings);
     EXPECT_EQ(MakeRGB565(0, 255, 0), tmpScreen.GetPixel(54, 50));
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbRed; }));
-    DrawPage(tmpScreen);
+    DrawPage(tmpScreen, gSession, gSettings);
     EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
     ReleasePageImages();
     }
@@ -444,7 +444,7 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
     gSession.iPage = 4;
     ReleasePageImages();
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen);
+    DrawPage(tmpScreen, gSession, gSettings);
     const int tmpRows[] = {0, 1, 18, 202, 239};
     for (int tmpY : tmpRows)
         {

@@ -139,7 +139,7 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
         gSession.iPage = tmpPage;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPage(gSettings.iRotationMode);
         aHashes[tmpPage - 1] = HashScreen();
         }
@@ -160,7 +160,7 @@ bool ScreenPointOf(int aButton, int& aX, int& aY)
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     for (aX = 0; aX < static_cast<int>(tmpScreen.GetWidth()); aX += 3)
         for (aY = 0; aY < static_cast<int>(tmpScreen.GetHeight()); aY += 3)
-            if (HitTest(aX, aY) == aButton)
+            if (HitTest(aX, aY, gSettings.iRotationMode) == aButton)
                 return true;
     return false;
     }
@@ -183,7 +183,7 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
         {
         gSession.iPage = tmpPage;
         gSession.iSelection = 0;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPageChanges(gSettings.iRotationMode);
         for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
             {
@@ -199,7 +199,7 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iPressure = 1;
             HandleTouch(tmpEvent, nullptr);
             PresentPageChanges(gSettings.iRotationMode);
-            TurnPage(gSettings.iRotationMode, PageSurface(), tmpWhole);
+            TurnPage(gSettings.iRotationMode, PageSurface(gSettings.iRotationMode), tmpWhole);
             tmpDiffer += memcmp(tmpWhole.GetScreenBuffer(), tmpScreen.GetScreenBuffer(), tmpSize) != 0 ? 1 : 0;
             }
         }
@@ -226,7 +226,7 @@ int PenDisplaysThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, c
         {
         gSession.iPage = tmpPage;
         gSession.iSelection = 0;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPageChanges(gSettings.iRotationMode);
         for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
             {

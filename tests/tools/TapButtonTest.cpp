@@ -72,7 +72,7 @@ protected:
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(iSettings.data()),
                                     static_cast<int>(iSettings.size())));
         ComputeButtonGeometry();
-        return HitTest(aPoint.iX, aPoint.iY);
+        return HitTest(aPoint.iX, aPoint.iY, gSettings.iRotationMode);
         }
 
     TTempRoot iRoot;

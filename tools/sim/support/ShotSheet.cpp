@@ -161,13 +161,13 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
     for (int tmpPage = 1; tmpPage <= KPages && tmpSent; ++tmpPage)
         {
         gSession.iPage = tmpPage;
-        DrawPage(PageSurface());
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
         PresentPage(gSettings.iRotationMode);
         const std::string tmpName = "page" + std::to_string(tmpPage);
         tmpSent = TakeFrame(aLayout, tmpName.c_str(), tmpFrame) && SendFrame(aFd, tmpFrame);
         }
     gSession.iPage = 6; // the dialog opens from the preferences page
-    DrawClearDialog(PageSurface(), gLayout, gFonts, KCategoryName);
+    DrawClearDialog(PageSurface(gSettings.iRotationMode), gLayout, gFonts, KCategoryName);
     PresentPage(gSettings.iRotationMode);
     tmpSent = tmpSent && TakeFrame(aLayout, "dialog", tmpFrame) && SendFrame(aFd, tmpFrame);
     StopApplication();
