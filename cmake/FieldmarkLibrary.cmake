@@ -31,9 +31,9 @@ endfunction()
 
 # fm_strict_warnings(TARGET): the warnings a folder has been cleaned of. They
 # are errors in the host GCC build, which scripts/test.sh runs before every
-# merge; the cross builds (device, ARM tests) and clang (the fuzz build) show
-# them as warnings, so a warning that only a 32-bit target or clang's wider
-# -Wconversion sees cannot fail a later stage of CI.
+# merge, and scripts/tidy.sh holds clang to them on the same files; the cross
+# builds (device, ARM tests) and the clang fuzz build show them as warnings,
+# so a warning that only a 32-bit target sees cannot fail a later stage of CI.
 function(fm_strict_warnings name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wshadow -Wconversion
     $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)

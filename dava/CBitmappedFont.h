@@ -14,8 +14,8 @@ public:
     // (Spelled as in the original interface, on purpose: keep it.)
     static const int KMaxChasheSize = 200;
 
-    // One glyph. The bitmap holds one bit a pixel, rows top to bottom
-    // iBitmapBytesPerLine bytes apart, most significant bit leftmost.
+    // One glyph: a one-bit bitmap (dava/MonoBitmap.h) with rows
+    // iBitmapBytesPerLine bytes apart.
     class CBitmapData
         {
     public:
@@ -32,13 +32,6 @@ public:
         bool Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
         // Frees the bitmap and marks the entry empty.
         void Empty();
-
-        // Sets the pixels of a one-bit bitmap whose top-left pixel lies at
-        // (aX + aXOffset, aY - aYOffset). Pixels outside the frame buffer are
-        // left out; so are bits past the row's aBytesPerLine bytes.
-        static void DrawBitmap(MFrameBuffer& aFrameBuffer, const unsigned char* aData, unsigned int aBitmapWidth,
-                               unsigned int aBitmapHeight, unsigned int aBytesPerLine, int aXOffset, int aYOffset,
-                               unsigned int aX, unsigned int aY, unsigned int aColour);
 
         unsigned int iChar;                 // code held; 0 = empty entry
         unsigned int iBitmapWidth;
@@ -58,7 +51,7 @@ public:
     private:
         // Draws the runs when the whole bitmap is on the surface and the
         // surface's pixels are 16-bit cells at fixed steps; false when the
-        // bitmap has to go through DrawBitmap.
+        // bitmap has to go through DrawMonoBitmap.
         bool DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
         };
 

@@ -8,8 +8,9 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
-#include "dava/CBitmappedFont.h"
 #include "dava/CFreeTypeManager.h"
+#include "dava/MonoBitmap.h"
+#include "dava/TextCodes.h"
 #include "lib/ContractCheck.h"
 #include "lib/DeviceRoot.h"
 
@@ -18,16 +19,6 @@ namespace
 // Every glyph is hinted for monochrome output and rendered as one bit a
 // pixel, from its outline (see LoadFlags).
 const FT_Int32 KLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP;
-
-inline unsigned int CharCode(const char* aString, unsigned int aIndex)
-    {
-    return static_cast<unsigned char>(aString[aIndex]);
-    }
-
-inline unsigned int CharCode(const unsigned int* aString, unsigned int aIndex)
-    {
-    return aString[aIndex];
-    }
 
 // 26.6 fixed point to whole pixels, rounding toward minus infinity.
 inline int Pixels(FT_Pos aValue)
@@ -208,7 +199,7 @@ int CFreeTypeFont::LoadFlags()
     }
 
 template <typename TChar>
-unsigned int CFreeTypeFont::StringHeight(const TChar* aString)
+unsigned int CFreeTypeFont::FaceStringHeight(const TChar* aString)
     {
     unsigned int tmpHeight = 0;
     for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex); ++tmpIndex)
@@ -223,7 +214,7 @@ unsigned int CFreeTypeFont::StringHeight(const TChar* aString)
     }
 
 template <typename TChar>
-unsigned int CFreeTypeFont::StringWidth(const TChar* aString)
+unsigned int CFreeTypeFont::FaceStringWidth(const TChar* aString)
     {
     unsigned int tmpWidth = 0;
     unsigned int tmpPrevious = 0;
@@ -237,10 +228,10 @@ unsigned int CFreeTypeFont::StringWidth(const TChar* aString)
     }
 
 template <typename TChar>
-bool CFreeTypeFont::RenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
+bool CFreeTypeFont::FaceRenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
                                  unsigned int aY, unsigned int aColour)
     {
-    const unsigned int tmpBaseline = aY + StringHeight(aString);
+    const unsigned int tmpBaseline = aY + FaceStringHeight(aString);
     const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
     unsigned int tmpPen = aX;
     unsigned int tmpPrevious = 0;
@@ -259,25 +250,25 @@ bool CFreeTypeFont::RenderString(MFrameBuffer& aFrameBuffer, const TChar* aStrin
 unsigned int CFreeTypeFont::GetStringHeight(const char* aString)
     {
     FM_CHECK(__null != aString);
-    return StringHeight(aString);
+    return FaceStringHeight(aString);
     }
 
 unsigned int CFreeTypeFont::GetStringHeight(unsigned int* aString)
     {
     FM_CHECK(__null != aString);
-    return StringHeight(aString);
+    return FaceStringHeight(aString);
     }
 
 unsigned int CFreeTypeFont::GetStringWidth(const char* aString)
     {
     FM_CHECK(__null != aString);
-    return StringWidth(aString);
+    return FaceStringWidth(aString);
     }
 
 unsigned int CFreeTypeFont::GetStringWidth(unsigned int* aString)
     {
     FM_CHECK(__null != aString);
-    return StringWidth(aString);
+    return FaceStringWidth(aString);
     }
 
 bool CFreeTypeFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, unsigned int aX, unsigned int aY,
@@ -300,9 +291,9 @@ bool CFreeTypeFont::RenderChar(MFrameBuffer& aFrameBuffer, unsigned int aChar, u
         {
         return true;
         }
-    CBitmappedFont::CBitmapData::DrawBitmap(aFrameBuffer, tmpBitmap.buffer, tmpBitmap.width, tmpBitmap.rows,
-                                            static_cast<unsigned int>(tmpBitmap.pitch), tmpSlot->bitmap_left,
-                                            tmpSlot->bitmap_top, aX, aY, aColour);
+    DrawMonoBitmap(aFrameBuffer, tmpBitmap.buffer, tmpBitmap.width, tmpBitmap.rows,
+                   static_cast<unsigned int>(tmpBitmap.pitch), tmpSlot->bitmap_left, tmpSlot->bitmap_top, aX, aY,
+                   aColour);
     return true;
     }
 
@@ -310,14 +301,14 @@ bool CFreeTypeFont::Render(MFrameBuffer& aFrameBuffer, const char* aString, unsi
                            unsigned int aColour)
     {
     FM_CHECK(__null != aString);
-    return RenderString(aFrameBuffer, aString, aX, aY, aColour);
+    return FaceRenderString(aFrameBuffer, aString, aX, aY, aColour);
     }
 
 bool CFreeTypeFont::Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
                            unsigned int aColour)
     {
     FM_CHECK(__null != aString);
-    return RenderString(aFrameBuffer, aString, aX, aY, aColour);
+    return FaceRenderString(aFrameBuffer, aString, aX, aY, aColour);
     }
 
 int CFreeTypeFont::GetFontParameter(MFont::EFontParameters aParameter)

@@ -62,10 +62,10 @@ private:
     CFreeTypeFont(const CFreeTypeFont&) = delete;
     CFreeTypeFont& operator=(const CFreeTypeFont&) = delete;
 
-    template <typename TChar> unsigned int StringHeight(const TChar* aString);
-    template <typename TChar> unsigned int StringWidth(const TChar* aString);
-    template <typename TChar> bool RenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
-                                                unsigned int aY, unsigned int aColour);
+    template <typename TChar> unsigned int FaceStringHeight(const TChar* aString);
+    template <typename TChar> unsigned int FaceStringWidth(const TChar* aString);
+    template <typename TChar> bool FaceRenderString(MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
+                                                    unsigned int aY, unsigned int aColour);
 
     // Makes this font's size the face's active one.
     void ActivateSize();

@@ -217,7 +217,7 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
     }
 }
 
-CAtlasGlyphs::CAtlasGlyphs(unsigned char* aSection, unsigned int aLength) : iSection(aSection), iLength(aLength)
+CAtlasGlyphs::CAtlasGlyphs(unsigned char* aSection) : iSection(aSection)
     {
     }
 
@@ -506,7 +506,7 @@ CAtlasGlyphs* CGlyphAtlas::TakeSize(unsigned int aPixelSize) const
         return nullptr;
         }
     memcpy(tmpCopy, tmpSection, tmpLength);
-    CAtlasGlyphs* tmpGlyphs = new (std::nothrow) CAtlasGlyphs(tmpCopy, tmpLength);
+    CAtlasGlyphs* tmpGlyphs = new (std::nothrow) CAtlasGlyphs(tmpCopy);
     if (tmpGlyphs == nullptr)
         {
         delete[] tmpCopy;

@@ -45,8 +45,8 @@ public:
         const unsigned char* iData;
         };
 
-    // Takes aSection (aLength bytes, new[]-allocated, already checked).
-    CAtlasGlyphs(unsigned char* aSection, unsigned int aLength);
+    // Takes aSection (new[]-allocated, already found well-formed).
+    explicit CAtlasGlyphs(unsigned char* aSection);
     ~CAtlasGlyphs();
     CAtlasGlyphs(const CAtlasGlyphs&) = delete;
     CAtlasGlyphs& operator=(const CAtlasGlyphs&) = delete;
@@ -64,7 +64,6 @@ public:
 
 private:
     unsigned char* iSection;
-    unsigned int iLength;
     };
 
 class CGlyphAtlas

@@ -23,4 +23,16 @@ unsigned int NextTextCode(const char* aText, bool aUtf8, unsigned int& aCode);
 // (aCapacity at least 1). Returns the count of codes.
 unsigned int DecodeText(const char* aText, unsigned int* aCodes, unsigned int aCapacity);
 
+// The code at aIndex of a string the fonts take: a narrow string's bytes
+// are codes 0-255, a 32-bit string's elements are codes as they are.
+inline unsigned int CharCode(const char* aString, unsigned int aIndex)
+    {
+    return static_cast<unsigned char>(aString[aIndex]);
+    }
+
+inline unsigned int CharCode(const unsigned int* aString, unsigned int aIndex)
+    {
+    return aString[aIndex];
+    }
+
 #endif

@@ -52,16 +52,16 @@ public:
     // out. A process id of -1 stands for the calling process. Names are cut
     // to 255 characters.
     static CTomTomFileLayer* Create(const char* aOwnName, const char* aPeerName, int aProcessId);
-    virtual ~CTomTomFileLayer();
+    ~CTomTomFileLayer() override;
 
-    virtual void BeginRequest();
-    virtual void BeginReply(MTomTomSession* aSession);
-    virtual int AddArgument(const char* aText);
-    virtual MTomTomSession* Send();
-    virtual int HasMessage(MTomTomSession* aSession);
+    void BeginRequest() override;
+    void BeginReply(MTomTomSession* aSession) override;
+    int AddArgument(const char* aText) override;
+    MTomTomSession* Send() override;
+    int HasMessage(MTomTomSession* aSession) override;
     // Waits at most the reply time-out (SdkCommands.h) for the marker.
-    virtual void Receive(MTomTomSession* aSession);
-    virtual bool Withdraw(MTomTomSession* aSession);
+    void Receive(MTomTomSession* aSession) override;
+    bool Withdraw(MTomTomSession* aSession) override;
     // Removes the marker and then the message aSender.aReceiver.aPid.aId
     // unread.
     static void Discard(const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId);
