@@ -29,31 +29,45 @@ int AlphabetValue(char aChar)
     }
 }
 
-int Base64Decode(const char* aText, size_t aLength, char* aOut, size_t aSize)
+const char* DescribeBase64Result(EBase64Result aResult)
+    {
+    switch (aResult)
+        {
+        case EBase64Decoded:
+            return "decoded";
+        case EBase64NotBase64:
+            return "not base64";
+        case EBase64NoRoom:
+            return "too long for its buffer";
+        }
+    return "unknown";
+    }
+
+EBase64Result Base64Decode(const char* aText, size_t aLength, char* aOut, size_t aSize, size_t& aDecoded)
     {
     unsigned int tmpBits = 0;
     int tmpBitCount = 0;
-    size_t tmpOut = 0;
+    aDecoded = 0;
     for (size_t tmpAt = 0; tmpAt < aLength && aText[tmpAt] != '='; ++tmpAt)
         {
         const int tmpValue = AlphabetValue(aText[tmpAt]);
         if (tmpValue < 0)
             {
-            return -1;
+            return EBase64NotBase64;
             }
         tmpBits = ((tmpBits << 6) | static_cast<unsigned int>(tmpValue)) & 0xFFFFFFu;
         tmpBitCount += 6;
         if (tmpBitCount >= 8)
             {
             tmpBitCount -= 8;
-            if (tmpOut >= aSize)
+            if (aDecoded >= aSize)
                 {
-                return -1;
+                return EBase64NoRoom;
                 }
-            aOut[tmpOut++] = static_cast<char>((tmpBits >> tmpBitCount) & 0xFF);
+            aOut[aDecoded++] = static_cast<char>((tmpBits >> tmpBitCount) & 0xFF);
             }
         }
-    return static_cast<int>(tmpOut);
+    return EBase64Decoded;
     }
 
 char* Base64Encode(const char* aText)

@@ -16,10 +16,20 @@ const int KBase64OutputSize = 256;
 // overwrites. A null text encodes as "".
 char* Base64Encode(const char* aText);
 
+// What a decoding came to.
+enum EBase64Result
+    {
+    EBase64Decoded,   // every byte decoded into the output
+    EBase64NotBase64, // a character that is not of the alphabet (a NUL included)
+    EBase64NoRoom     // the output was too small for the decoded bytes
+    };
+
+// The result in a few words for a log line.
+const char* DescribeBase64Result(EBase64Result aResult);
+
 // Decodes standard base64 from aText (aLength bytes) into aOut (aSize bytes,
-// at least aLength * 3 / 4). Decoding ends at the first '='; padding is not
-// required. Returns the number of bytes decoded, or -1 for a character that
-// is not of the alphabet (a NUL included) or an aOut that is too small.
-int Base64Decode(const char* aText, size_t aLength, char* aOut, size_t aSize);
+// at least aLength * 3 / 4), the count of bytes written into aDecoded.
+// Decoding ends at the first '='; padding is not required.
+EBase64Result Base64Decode(const char* aText, size_t aLength, char* aOut, size_t aSize, size_t& aDecoded);
 
 #endif

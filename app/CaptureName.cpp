@@ -69,10 +69,10 @@ bool SplitFields(const char* aText, size_t aLength, TCaptureText* aFields, int a
     return tmpField == aCount;
     }
 
-const char* Refuse(TCaptureName& aOut, const char* aProblem)
+bool Refuse(TCaptureName& aOut, ECaptureNameProblem aProblem)
     {
     aOut.iProblem = aProblem;
-    return aProblem;
+    return false;
     }
 
 // The word of aChoice's value aValue (see CameraTypeName).
@@ -126,6 +126,24 @@ void MakeMetadataFieldSafe(char* aText)
         }
     }
 
+const char* DescribeCaptureNameProblem(ECaptureNameProblem aProblem)
+    {
+    switch (aProblem)
+        {
+        case ECaptureNameRead:
+            return "read";
+        case ECaptureNameNoPayload:
+            return "the name holds no \"!01...!\" payload";
+        case ECaptureNameNotBase64:
+            return "the payload is not base64";
+        case ECaptureNameNoRoom:
+            return "the work buffer is too small for the payload";
+        case ECaptureNameFieldsMissing:
+            return "the payload does not hold the eight metadata fields";
+        }
+    return "unknown";
+    }
+
 size_t CaptureNameWorkSize(size_t aLength)
     {
     return aLength * 3 / 4 + 1;
@@ -145,20 +163,18 @@ bool ParseCaptureName(const char* aName, size_t aLength, char* aWork, size_t aWo
         }
     if (tmpMarker == aLength || aLength < tmpMarker + KPayloadMarkerLength + 1 || aName[aLength - 1] != '!')
         {
-        Refuse(aOut, "the name holds no \"!01...!\" payload");
-        return false;
+        return Refuse(aOut, ECaptureNameNoPayload);
         }
     aOut.iReadable.iText = aName;
     aOut.iReadable.iLength = tmpMarker;
     const char* tmpEncoded = aName + tmpMarker + KPayloadMarkerLength;
     const size_t tmpEncodedLength = aLength - tmpMarker - KPayloadMarkerLength - 1;
-    const int tmpDecoded = Base64Decode(tmpEncoded, tmpEncodedLength, aWork, aWorkSize);
-    if (tmpDecoded < 0)
+    size_t tmpLength = 0;
+    const EBase64Result tmpDecoded = Base64Decode(tmpEncoded, tmpEncodedLength, aWork, aWorkSize, tmpLength);
+    if (tmpDecoded != EBase64Decoded)
         {
-        Refuse(aOut, "the payload is not base64");
-        return false;
+        return Refuse(aOut, tmpDecoded == EBase64NoRoom ? ECaptureNameNoRoom : ECaptureNameNotBase64);
         }
-    size_t tmpLength = static_cast<size_t>(tmpDecoded);
     while (tmpLength > 0 && aWork[tmpLength - 1] == ';')
         {
         --tmpLength; // padding to a multiple of three
@@ -169,8 +185,7 @@ bool ParseCaptureName(const char* aName, size_t aLength, char* aWork, size_t aWo
         || !ParseCode(tmpFields[5], aOut.iType) || !ParseCode(tmpFields[6], aOut.iSpeedCode)
         || !ParseCode(tmpFields[7], aOut.iDirection))
         {
-        Refuse(aOut, "the payload does not hold the eight metadata fields");
-        return false;
+        return Refuse(aOut, ECaptureNameFieldsMissing);
         }
     aOut.iSpeed = tmpFields[0];
     // The heading is stored behind a literal 0.

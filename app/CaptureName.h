@@ -37,11 +37,24 @@ struct TCaptureText
     size_t iLength;
     };
 
+// What reading a name back came to.
+enum ECaptureNameProblem
+    {
+    ECaptureNameRead,          // the name carried a readable payload
+    ECaptureNameNoPayload,     // no "!01...!" payload at its end
+    ECaptureNameNotBase64,     // the payload is not base64
+    ECaptureNameNoRoom,        // the work buffer is smaller than CaptureNameWorkSize asks
+    ECaptureNameFieldsMissing  // the payload does not hold the eight metadata fields
+    };
+
+// The problem in a few words for a log line or a report.
+const char* DescribeCaptureNameProblem(ECaptureNameProblem aProblem);
+
 // What a name carries, read back. The texts point into the name and into the
 // work buffer given to ParseCaptureName.
 struct TCaptureName
     {
-    const char* iProblem;   // null when the name carried a readable payload; else why not
+    ECaptureNameProblem iProblem;
     TCaptureText iReadable; // the text before " !01"
     TCaptureText iSpeed;    // speed text of the fix (knots x 1.855, about km/h)
     TCaptureText iHeading;  // course as received (without the 0 stored before it)
@@ -56,7 +69,7 @@ struct TCaptureName
 size_t CaptureNameWorkSize(size_t aLength);
 
 // Reads the name aName (aLength bytes, NULs allowed). False, with iProblem
-// set, for a name without a readable "01" payload. aWork (aWorkSize bytes,
+// saying why, for a name without a readable "01" payload. aWork (aWorkSize bytes,
 // at least CaptureNameWorkSize(aLength)) holds the decoded metadata.
 bool ParseCaptureName(const char* aName, size_t aLength, char* aWork, size_t aWorkSize, TCaptureName& aOut);
 

@@ -232,7 +232,7 @@ void EndNameLine(TSettingsFile& aSettings, TLine& aLine)
         {
         LeaveOut(aSettings, aLine, ELeftOutTooLong);
         }
-    else if (CategoryFileNameProblem(aLine.iName) != nullptr)
+    else if (CategoryFileNameProblem(aLine.iName) != ECategoryNameFits)
         {
         LeaveOut(aSettings, aLine, ELeftOutNotAFileName);
         }
@@ -451,7 +451,8 @@ void DescribeLeftOut(const TSettingsFile& aSettings, int aIndex, char* aOut, int
                      KShownBytes, tmpName, tmpMore, tmpLength, KMaxCustomNameLength);
             return;
         case ELeftOutNotAFileName:
-            snprintf(aOut, aSize, "Custom POI '%s' left out: %s", tmpName, CategoryFileNameProblem(tmpName));
+            snprintf(aOut, aSize, "Custom POI '%s' left out: %s", tmpName,
+                     DescribeCategoryNameProblem(CategoryFileNameProblem(tmpName)));
             return;
         case ELeftOutRepeated:
             snprintf(aOut, aSize, "Custom POI '%s' left out: it is named once already", tmpName);
@@ -622,27 +623,45 @@ bool IsSafeCategoryFileName(const char* aName)
     return aName != nullptr && strchr(aName, '/') == nullptr && strstr(aName, "..") == nullptr;
     }
 
-const char* CategoryFileNameProblem(const char* aName)
+ECategoryNameProblem CategoryFileNameProblem(const char* aName)
     {
     if (aName == nullptr)
         {
-        return "no name";
+        return ECategoryNameMissing;
         }
     if (strcmp(aName, ".") == 0 || strcmp(aName, "..") == 0)
         {
-        return "'.' and '..' name folders, not files";
+        return ECategoryNameDots;
         }
     for (const char* tmpChar = aName; *tmpChar != '\0'; ++tmpChar)
         {
         const unsigned char tmpByte = static_cast<unsigned char>(*tmpChar);
         if (tmpByte < 0x20 || tmpByte == 0x7F)
             {
-            return "it holds a control character, which a file name cannot hold";
+            return ECategoryNameControl;
             }
         if (strchr("\\/:*?\"<>|", tmpByte) != nullptr)
             {
-            return "it holds one of \\ / : * ? \" < > |, which a file name cannot hold";
+            return ECategoryNameReserved;
             }
         }
-    return nullptr;
+    return ECategoryNameFits;
+    }
+
+const char* DescribeCategoryNameProblem(ECategoryNameProblem aProblem)
+    {
+    switch (aProblem)
+        {
+        case ECategoryNameFits:
+            return "it can be a file name";
+        case ECategoryNameMissing:
+            return "no name";
+        case ECategoryNameDots:
+            return "'.' and '..' name folders, not files";
+        case ECategoryNameControl:
+            return "it holds a control character, which a file name cannot hold";
+        case ECategoryNameReserved:
+            return "it holds one of \\ / : * ? \" < > |, which a file name cannot hold";
+        }
+    return "unknown";
     }

@@ -31,7 +31,7 @@ const char* DescribeSettingsEncoding(ESettingsEncoding aEncoding);
 enum ELeftOutReason
     {
     ELeftOutTooLong,      // longer than KMaxCustomNameLength bytes after its blanks are dropped
-    ELeftOutNotAFileName, // CategoryFileNameProblem says why
+    ELeftOutNotAFileName, // CategoryFileNameProblem says why (not ECategoryNameFits)
     ELeftOutRepeated,     // equal to an earlier name: the two are one category
     ELeftOutNoRoom        // the five custom buttons are taken
     };
@@ -101,10 +101,20 @@ bool RewriteSettingsFile();
 // custom icon of any other name.
 bool IsSafeCategoryFileName(const char* aName);
 
-// Why aName cannot be a category: the navigation application stores the
+// Whether aName can be a category: the navigation application stores the
 // category in "{map folder}{name}.ov2" on a FAT card, so a name holding
 // \ / : * ? " < > |, a control character, or one that is "." or "..", cannot
-// be stored. Null when the name can be a file name.
-const char* CategoryFileNameProblem(const char* aName);
+// be stored.
+enum ECategoryNameProblem
+    {
+    ECategoryNameFits,     // the name can be a file name
+    ECategoryNameMissing,  // no name (null)
+    ECategoryNameDots,     // "." or ".."
+    ECategoryNameControl,  // it holds a control character
+    ECategoryNameReserved  // it holds one of \ / : * ? " < > |
+    };
+ECategoryNameProblem CategoryFileNameProblem(const char* aName);
+// The problem in words, for the line that says why a name was left out.
+const char* DescribeCategoryNameProblem(ECategoryNameProblem aProblem);
 
 #endif

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     for (int tmpSlot = 0; tmpSlot < tmpSettings.iCustomCount; ++tmpSlot)
         {
         Require(memchr(tmpSettings.iCustomNames[tmpSlot], '\0', KCustomNameSize) != nullptr);
-        Require(CategoryFileNameProblem(tmpSettings.iCustomNames[tmpSlot]) == nullptr);
+        Require(CategoryFileNameProblem(tmpSettings.iCustomNames[tmpSlot]) == ECategoryNameFits);
         Require(strlen(tmpSettings.iCustomNames[tmpSlot]) <= static_cast<size_t>(KMaxCustomNameLength));
         }
     const int tmpLeftOut = tmpSettings.iLeftOutCount < KMaxCustomCategories ? tmpSettings.iLeftOutCount

@@ -31,50 +31,74 @@ int gUIDevice = -1;
     exit(1);
     }
 
-// Why the registration file was last left alone (null: it was not), so that
-// each reason is logged once, not at every ownership test.
-const char* gLastRefusal = nullptr;
+// What opening the registration file came to.
+enum EWordFileOpen
+    {
+    EWordFileOpened,     // a regular file of the word's size, open read-write
+    EWordFileMissing,    // nothing under the name
+    EWordFileLink,       // a link, never followed
+    EWordFileNotAWord,   // something else under the name: a folder, a device, another size
+    EWordFileNotOpened   // the file system refused (errno says why)
+    };
 
-void LogLeftAlone(const char* aReason)
+const char* DescribeWordFileOpen(EWordFileOpen aOpen)
+    {
+    switch (aOpen)
+        {
+        case EWordFileOpened:
+            return "opened";
+        case EWordFileMissing:
+            return "missing";
+        case EWordFileLink:
+            return "a link, not followed";
+        case EWordFileNotAWord:
+            return "not a regular file of 4 bytes";
+        case EWordFileNotOpened:
+            return "cannot be opened";
+        }
+    return "unknown";
+    }
+
+// Why the registration file was last left alone (EWordFileOpened: it was
+// not), so that each reason is logged once, not at every ownership test.
+EWordFileOpen gLastRefusal = EWordFileOpened;
+
+void LogLeftAlone(EWordFileOpen aReason)
     {
     if (aReason != gLastRefusal)
         {
         gLastRefusal = aReason;
-        printf("uipid file left alone: %s\n", aReason);
+        printf("uipid file left alone: %s\n", DescribeWordFileOpen(aReason));
         }
     }
 
 // Opens the registration file for reading and writing without following a
-// link and without blocking; the descriptor when it is a regular file of
-// exactly the word's size, else -1 with *aRefusal saying why when something
-// stood there (null, with errno kept, when nothing could be opened).
-int OpenWordFile(const char** aRefusal)
+// link and without blocking; aDescriptor is set only when it is opened.
+EWordFileOpen OpenWordFile(int& aDescriptor)
     {
-    *aRefusal = nullptr;
     const int tmpDevice = open(TDevicePath(KUIRegistrationFile).Ptr(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (tmpDevice < 0)
         {
-        if (errno == ELOOP)
+        switch (errno)
             {
-            *aRefusal = "a link, not followed";
+            case ENOENT:
+                return EWordFileMissing;
+            case ELOOP:
+                return EWordFileLink;
+            case EISDIR:
+                return EWordFileNotAWord;
+            default:
+                return EWordFileNotOpened;
             }
-        else if (errno == EISDIR)
-            {
-            *aRefusal = "not a regular file of 4 bytes";
-            }
-        return -1;
         }
     struct stat tmpStat;
     if (fstat(tmpDevice, &tmpStat) != 0 || !S_ISREG(tmpStat.st_mode) || tmpStat.st_size != KUIRegistrationSize)
         {
-        *aRefusal = "not a regular file of 4 bytes";
-        }
-    if (*aRefusal != nullptr)
-        {
         close(tmpDevice);
-        return -1;
+        return EWordFileNotAWord;
         }
-    return tmpDevice;
+    aDescriptor = tmpDevice;
+    return EWordFileOpened;
     }
 
 // Makes the registration file new with the word 0 in it: whatever stood under
@@ -107,20 +131,19 @@ void OpenUIRegistration(bool aMaster)
     int tmpDevice = -1;
     if (!aMaster)
         {
-        const char* tmpRefusal = nullptr;
-        tmpDevice = OpenWordFile(&tmpRefusal);
-        if (tmpRefusal != nullptr)
+        const EWordFileOpen tmpOpen = OpenWordFile(tmpDevice);
+        if (tmpOpen == EWordFileLink || tmpOpen == EWordFileNotAWord)
             {
             // Another process's file, or something put there: never written,
             // never used. The next ownership test looks again.
-            LogLeftAlone(tmpRefusal);
+            LogLeftAlone(tmpOpen);
             return;
             }
-        if (tmpDevice >= 0)
+        if (tmpOpen == EWordFileOpened)
             {
             printf("Opening in SLAVE mode\n");
             }
-        else if (errno != ENOENT)
+        else if (tmpOpen == EWordFileNotOpened)
             {
             printf("Opening in MASTER mode\n");
             FailUIRegistration();
@@ -134,7 +157,7 @@ void OpenUIRegistration(bool aMaster)
         {
         return;
         }
-    gLastRefusal = nullptr;
+    gLastRefusal = EWordFileOpened;
     gUIDevice = tmpDevice;
     }
 
@@ -207,5 +230,5 @@ void CloseUIRegistration()
         close(gUIDevice);
         gUIDevice = -1;
         }
-    gLastRefusal = nullptr;
+    gLastRefusal = EWordFileOpened;
     }

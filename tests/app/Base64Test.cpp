@@ -44,4 +44,34 @@ TEST(Base64Encode, LongTextIsCutAtTheWorkBuffer)
     EXPECT_EQ(168u, tmpPadded.size());
     EXPECT_NE(tmpExpected, tmpPadded);
     }
+
+TEST(Base64Decode, SaysWhatTheDecodingCameTo)
+    {
+    const struct
+        {
+        const char* iEncoded;
+        size_t iRoom;
+        EBase64Result iResult;
+        const char* iDecoded;
+        } KCases[] = {
+        {"YWJj", 3, EBase64Decoded, "abc"},
+        {"YWI=", 2, EBase64Decoded, "ab"},  // ends at the first '='
+        {"YWI", 2, EBase64Decoded, "ab"},   // padding not required
+        {"", 0, EBase64Decoded, ""},
+        {"YW*j", 3, EBase64NotBase64, nullptr},
+        {"YWJj", 2, EBase64NoRoom, nullptr},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        char tmpOut[8] = {};
+        size_t tmpDecoded = 99;
+        const EBase64Result tmpResult =
+            Base64Decode(tmpCase.iEncoded, strlen(tmpCase.iEncoded), tmpOut, tmpCase.iRoom, tmpDecoded);
+        EXPECT_EQ(tmpCase.iResult, tmpResult) << tmpCase.iEncoded << ": " << DescribeBase64Result(tmpResult);
+        if (tmpCase.iDecoded != nullptr)
+            {
+            EXPECT_EQ(std::string(tmpCase.iDecoded), std::string(tmpOut, tmpDecoded)) << tmpCase.iEncoded;
+            }
+        }
+    }
 }

@@ -96,20 +96,29 @@ TEST(CaptureName, NamesWithoutAReadablePayloadSayWhy)
     const struct
         {
         std::string iName;
-        const char* iProblem;
+        ECaptureNameProblem iProblem;
         } KCases[] = {
-        {"Speedtrap 12", "the name holds no \"!01...!\" payload"},
-        {"Gatso 30 mph !01", "the name holds no \"!01...!\" payload"},
-        {"Gatso 30 mph !01NDI7!x", "the name holds no \"!01...!\" payload"},
-        {"Gatso 30 mph !01NDI*!", "the payload is not base64"},
-        {std::string("Gatso 30 mph !01ND\0I!", 21), "the payload is not base64"},
-        {"Gatso 30 mph !01NDI7MDg0LjQ7!", "the payload does not hold the eight metadata fields"},
+        {"Speedtrap 12", ECaptureNameNoPayload},
+        {"Gatso 30 mph !01", ECaptureNameNoPayload},
+        {"Gatso 30 mph !01NDI7!x", ECaptureNameNoPayload},
+        {"Gatso 30 mph !01NDI*!", ECaptureNameNotBase64},
+        {std::string("Gatso 30 mph !01ND\0I!", 21), ECaptureNameNotBase64},
+        {"Gatso 30 mph !01NDI7MDg0LjQ7!", ECaptureNameFieldsMissing},
     };
     for (const auto& tmpCase : KCases)
         {
         std::vector<char> tmpWork(CaptureNameWorkSize(tmpCase.iName.size()));
         TCaptureName tmpRead;
         EXPECT_FALSE(ParseCaptureName(tmpCase.iName.data(), tmpCase.iName.size(), tmpWork.data(), tmpWork.size(), tmpRead));
-        EXPECT_STREQ(tmpCase.iProblem, tmpRead.iProblem) << tmpCase.iName;
+        EXPECT_EQ(tmpCase.iProblem, tmpRead.iProblem) << tmpCase.iName << ": " << DescribeCaptureNameProblem(tmpRead.iProblem);
         }
+    }
+
+TEST(CaptureName, AWorkBufferTooSmallIsNotTakenForABadPayload)
+    {
+    const std::string tmpName = "Gatso 30 mph !01NDI7MDg0LjQ7!";
+    std::vector<char> tmpWork(3);
+    TCaptureName tmpRead;
+    EXPECT_FALSE(ParseCaptureName(tmpName.data(), tmpName.size(), tmpWork.data(), tmpWork.size(), tmpRead));
+    EXPECT_EQ(ECaptureNameNoRoom, tmpRead.iProblem) << DescribeCaptureNameProblem(tmpRead.iProblem);
     }

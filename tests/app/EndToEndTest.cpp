@@ -83,8 +83,12 @@ std::string Metadata(const std::string& aAddPoi)
         }
     const std::string tmpEncoded = aAddPoi.substr(tmpStart + 3, tmpEnd - tmpStart - 3);
     std::string tmpText(tmpEncoded.size(), '\0');
-    const int tmpLength = Base64Decode(tmpEncoded.data(), tmpEncoded.size(), &tmpText[0], tmpText.size());
-    return tmpLength < 0 ? "" : tmpText.substr(0, static_cast<size_t>(tmpLength));
+    size_t tmpLength = 0;
+    if (Base64Decode(tmpEncoded.data(), tmpEncoded.size(), &tmpText[0], tmpText.size(), tmpLength) != EBase64Decoded)
+        {
+        return "";
+        }
+    return tmpText.substr(0, tmpLength);
     }
 }
 

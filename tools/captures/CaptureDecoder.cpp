@@ -220,7 +220,7 @@ TCaptureMetadata DecodeCaptureName(const std::string& aName)
     TCaptureName tmpName;
     if (!ParseCaptureName(aName.data(), aName.size(), tmpWork.data(), tmpWork.size(), tmpName))
         {
-        tmpMeta.iProblem = tmpName.iProblem;
+        tmpMeta.iProblem = DescribeCaptureNameProblem(tmpName.iProblem);
         return tmpMeta;
         }
     tmpMeta.iReadable = Text(tmpName.iReadable);
