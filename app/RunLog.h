@@ -2,6 +2,7 @@
 #define FIELDMARK_APP_RUNLOG_H
 
 #include "app/AppState.h"
+#include "lib/FormatCheck.h"
 #include "lib/TString.h"
 
 // The run log: "Fieldmark.log" in the application folder. Every line goes to

@@ -4,11 +4,11 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "lib/FormatText.h"
 #include "lib/WideText.h"
 
 namespace
@@ -435,10 +435,25 @@ char* TString::ZeroTerminatedPtr()
 
 void TString::Format(const char* aFormat, ...)
     {
+    const int tmpCapacity = Capacity();
+    if (tmpCapacity == 0 || aFormat == nullptr)
+        {
+        SetLength(0);
+        ZeroTerminate();
+        return;
+        }
+    char* tmpText = Ptr();
     va_list tmpArguments;
     va_start(tmpArguments, aFormat);
-    iLength = FormatTextV(Ptr(), Capacity(), aFormat, tmpArguments);
+    const int tmpWanted = vsnprintf(tmpText, static_cast<size_t>(tmpCapacity), aFormat, tmpArguments);
     va_end(tmpArguments);
+    int tmpLength = tmpWanted < 0 ? 0 : (tmpWanted < tmpCapacity ? tmpWanted : tmpCapacity - 1);
+    if (tmpLength % 2 != 0 && StartsWithWideMarker(tmpText, tmpLength))
+        {
+        --tmpLength;
+        }
+    tmpText[tmpLength] = 0;
+    iLength = tmpLength;
     }
 
 TString TString::Left(int aCount) const

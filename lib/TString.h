@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/FormatText.h"
+#include "lib/FormatCheck.h"
 #include "lib/WideText.h"
 
 // TString: a length-counted run of bytes with a fixed capacity, never
@@ -54,7 +54,9 @@ public:
     void ToWide();                 // needs a capacity of 2 or more; else nothing changes
     char* ZeroTerminate();         // capacity 0: stores nothing, returns ""
     char* ZeroTerminatedPtr();
-    // Fills the string through FormatText; the length becomes its result.
+    // Fills the string through vsnprintf, cut to the capacity (the zero byte
+    // always fits). Arguments are copied byte for byte; text that comes out
+    // starting with ">>" is wide and is never left with half a pair.
     void Format(const char* aFormat, ...) FM_FORMAT_CHECK(2, 3);
 
     // Views into this string's text; keep this string alive while used.

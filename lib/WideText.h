@@ -3,7 +3,7 @@
 
 // Wide text as the library keeps it: the marker ">>", then two bytes a
 // character (low byte, high byte), a narrow byte b widened to (b, '!').
-// Shared by TString and the formatter.
+// Used by TString.
 
 const char KWideMarker = '>';
 const char KWidePairTag = '!';

@@ -487,4 +487,51 @@ TEST(TString, CStringHelpers)
         }
     FreeMemory(tmpMemory);
     }
+
+// Format writes what vsnprintf writes, cut so that the zero byte fits and a
+// wide result keeps whole pairs; nothing lands past the capacity.
+TEST(TString, FormatTable)
+    {
+    const struct
+        {
+        const char* iFormat;
+        const char* iArgument;
+        const char* iExpected;
+        } KCases[] = {
+            {"%s.x", "abc", "abc.x"},
+            {"%s", "abcdefghij", "abcdefg"},   // cut to the capacity less the zero byte
+            {"%s", ">>a!b!c!d!", ">>a!b!"},    // wide: no half pair at the end
+            {"x%s", ">>a!", "x>>a!"},         // arguments copied byte for byte
+            {"%5.2s|", "abc", "   ab|"},       // printf's flags, width and precision
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        TGuarded<8> tmpSmall;
+        tmpSmall.iString.Format(tmpCase.iFormat, tmpCase.iArgument, tmpCase.iArgument);
+        EXPECT_EQ(std::string(tmpCase.iExpected), Bytes(tmpSmall.iString)) << tmpCase.iFormat;
+        EXPECT_EQ(0, tmpSmall.iString.Ptr()[tmpSmall.iString.ByteLength()]);
+        EXPECT_TRUE(tmpSmall.GuardIntact()) << tmpCase.iFormat;
+        }
+
+    TStringBuffer<64> tmpName;
+    tmpName.Format("%s.%s.%u.%u.message", "Fieldmark", "TomTomNavigationServer", 1234u, 7u);
+    EXPECT_EQ(std::string("Fieldmark.TomTomNavigationServer.1234.7.message"), Bytes(tmpName));
+    tmpName.Format("%-3d|%x|%+d|%05d", 42, 255u, 7, -12);
+    EXPECT_EQ(std::string("42 |ff|+7|-0012"), Bytes(tmpName));
+    }
+
+TEST(TString, FormatIntoNoRoomWritesNothing)
+    {
+    char tmpText[4] = {'x', 'y', 'z', 0};
+    TString tmpEmptyView(tmpText, 0);
+    tmpEmptyView.Format("%s", "abc");
+    EXPECT_EQ(0, tmpEmptyView.ByteLength());
+    EXPECT_EQ('x', tmpText[0]);
+
+    TStringBuffer<8> tmpBuffer;
+    Fill(tmpBuffer, ">>a!");
+    tmpBuffer.Format("%s", "q");
+    EXPECT_EQ(std::string("q"), Bytes(tmpBuffer));
+    EXPECT_FALSE(tmpBuffer.IsWide());
+    }
 }
