@@ -6,13 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "app/RunLog.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
+#include "lib/NumberText.h"
 
 namespace
 {
@@ -177,7 +177,8 @@ bool ReadAngle(const TField& aField, int aMaxDegrees, double& aValue)
     char tmpMinutes[KNumberSize];
     memcpy(tmpMinutes, aField.iText + tmpMinutesStart, tmpMinutesLength);
     tmpMinutes[tmpMinutesLength] = '\0';
-    const double tmpMinuteValue = strtod(tmpMinutes, nullptr);
+    double tmpMinuteValue = 0.0;
+    ReadDecimal(tmpMinutes, tmpMinuteValue, nullptr); // digits and one point, checked above
     aValue = tmpDegrees + tmpMinuteValue / 60.0;
     return tmpMinuteValue < 60.0 && aValue <= aMaxDegrees;
     }
@@ -371,7 +372,9 @@ TRmcFix ParseRmcSentence(const char* aLine)
         {
         char tmpSpeed[KNumberSize];
         CopyField(tmpFields[7], tmpSpeed, sizeof(tmpSpeed));
-        snprintf(tmpFix.iSpeed, sizeof(tmpFix.iSpeed), "%.0f", strtod(tmpSpeed, nullptr) * KKnotsFactor);
+        double tmpKnots = 0.0;
+        ReadDecimal(tmpSpeed, tmpKnots, nullptr); // an unsigned number, checked above
+        snprintf(tmpFix.iSpeed, sizeof(tmpFix.iSpeed), "%.0f", tmpKnots * KKnotsFactor);
         tmpFix.iHasSpeed = true;
         }
     if (tmpFields[8].iLength > 0)

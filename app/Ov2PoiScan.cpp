@@ -2,15 +2,13 @@
 // a given place, used before a kept capture is submitted again.
 #include "app/Ov2PoiScan.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <math.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "lib/DeviceRoot.h"
+#include "lib/NumberText.h"
 
 namespace
 {
@@ -190,18 +188,7 @@ bool Ov2Coordinate(const char* aText, int32_t& aValue)
         {
         return false;
         }
-    char* tmpEnd = nullptr;
-    errno = 0;
-    const double tmpValue = strtod(aText, &tmpEnd);
-    if (errno != 0 || *tmpEnd != '\0' || !isfinite(tmpValue))
-        {
-        return false;
-        }
-    const double tmpRounded = round(tmpValue);
-    if (tmpRounded < static_cast<double>(INT32_MIN) || tmpRounded > static_cast<double>(INT32_MAX))
-        {
-        return false;
-        }
-    aValue = static_cast<int32_t>(tmpRounded);
-    return true;
+    const char* tmpEnd = nullptr;
+    double tmpValue = 0.0;
+    return ReadDecimal(aText, tmpValue, &tmpEnd) && *tmpEnd == '\0' && RoundToInt32(tmpValue, aValue);
     }

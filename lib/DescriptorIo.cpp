@@ -5,11 +5,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "lib/DeviceRoot.h"
+#include "lib/NumberText.h"
 
 namespace
 {
@@ -91,20 +91,10 @@ int ReadNumbersFile(const char* aDevicePath, char aSeparator, int* aValues, int 
                 }
             ++tmpAt;
             }
-        // strtol takes the blanks and the sign; a number needs a digit.
-        const char* tmpDigits = tmpAt;
-        while (*tmpDigits == ' ' || (*tmpDigits >= '\t' && *tmpDigits <= '\r') || *tmpDigits == '-' || *tmpDigits == '+')
-            {
-            ++tmpDigits;
-            }
-        if (*tmpDigits < '0' || *tmpDigits > '9')
-            {
-            break;
-            }
-        char* tmpEnd = nullptr;
-        errno = 0;
-        const long tmpValue = strtol(tmpAt, &tmpEnd, 10);
-        if (errno == ERANGE || tmpValue > INT_MAX || tmpValue < INT_MIN)
+        // Blanks and one sign before the digits, as "%d" takes them.
+        const char* tmpEnd = nullptr;
+        int64_t tmpValue = 0;
+        if (!ReadInteger(tmpAt, tmpValue, &tmpEnd) || tmpValue > INT_MAX || tmpValue < INT_MIN)
             {
             break;
             }

@@ -27,6 +27,7 @@ TEST(ReadNumbersFile, ReadsTheLeadingNumbersAsScanfWould)
         {"x144\n", 0, 0, 0},
         {"", 0, 0, 0},
         {"-", 0, 0, 0},
+        {"--5", 0, 0, 0}, // two signs: no number (it was read as 0)
         {"99999999999,1", 0, 0, 0},
         };
     for (const auto& tmpCase : KCases)
