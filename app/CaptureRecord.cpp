@@ -2,12 +2,12 @@
 // camera.
 #include "app/CaptureRecord.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "app/Ov2PoiScan.h"
+#include "lib/NumberText.h"
 
 const char KCaptureGaveUp[] = "gave up";
 
@@ -199,10 +199,9 @@ bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long lon
         aReason = ECaptureLineNoNumber;
         return false;
         }
-    char* tmpEnd = nullptr;
-    errno = 0;
-    const long long tmpValue = strtoll(tmpText, &tmpEnd, 10);
-    if (errno != 0 || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
+    const char* tmpEnd = nullptr;
+    int64_t tmpValue = 0;
+    if (!ReadInteger(tmpText, tmpValue, &tmpEnd) || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
         {
         aReason = ECaptureLineNumberRange;
         return false;
