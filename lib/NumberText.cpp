@@ -6,7 +6,9 @@ namespace
 {
 const int KExactDigits = 19;       // a uint64_t holds any 19 decimal digits
 const int KExactPowerLimit = 22;   // 10^22 is the largest exact power of ten
-const int KExponentCap = 100000;   // far past any double's range
+const int KExponentCap = 1000;     // far past any double's range
+const double KLargest = 1.7976931348623157e308;
+const double KSmallestNormal = 2.2250738585072014e-308;
 const uint64_t KExactMantissa = 1ull << 53;
 
 const double KExactPowers[KExactPowerLimit + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -39,7 +41,7 @@ const char* SkipSign(const char* aText, bool& aNegative)
     }
 
 // aMantissa x 10^aPower: one exact operation when both are exact, else a
-// product of exact powers.
+// step a power of ten (the power is capped, past any double's range).
 double Scale(uint64_t aMantissa, int aPower)
     {
     double tmpValue = static_cast<double>(aMantissa);
@@ -47,19 +49,15 @@ double Scale(uint64_t aMantissa, int aPower)
         {
         return aPower < 0 ? tmpValue / KExactPowers[-aPower] : tmpValue * KExactPowers[aPower];
         }
-    for (; aPower > KExactPowerLimit && tmpValue != 0.0 && tmpValue < 1e308; aPower -= KExactPowerLimit)
+    for (; aPower > 0 && tmpValue <= KLargest; --aPower)
         {
-        tmpValue *= KExactPowers[KExactPowerLimit];
+        tmpValue *= 10.0;
         }
-    for (; aPower < -KExactPowerLimit && tmpValue > 1e-300; aPower += KExactPowerLimit)
+    for (; aPower < 0 && tmpValue != 0.0; ++aPower)
         {
-        tmpValue /= KExactPowers[KExactPowerLimit];
+        tmpValue /= 10.0;
         }
-    if (aPower > KExactPowerLimit || aPower < -KExactPowerLimit)
-        {
-        return aPower > 0 ? tmpValue * 1e308 * 10.0 : 0.0; // past the range either way
-        }
-    return aPower < 0 ? tmpValue / KExactPowers[-aPower] : tmpValue * KExactPowers[aPower];
+    return tmpValue;
     }
 
 // The exponent after 'e' or 'E', when digits follow; else aText unchanged.
@@ -140,7 +138,7 @@ bool ReadDecimal(const char* aText, double& aValue, const char** aEnd)
         *aEnd = tmpAt;
         }
     const double tmpValue = Scale(tmpMantissa, tmpPower + tmpExponent);
-    if (tmpValue > 1.7976931348623157e308 || (tmpValue < 2.2250738585072014e-308 && tmpMantissa != 0))
+    if (tmpValue > KLargest || (tmpValue < KSmallestNormal && tmpMantissa != 0))
         {
         return false;
         }

@@ -2,7 +2,7 @@
 # Builds `fieldmark` for the device: ARMv4T in ARM state (ARM920T and every
 # later ARM9), Linux 2.6, static against musl and a minimal FreeType built
 # from Debian's source packages, without the C++ run-time library, -Os,
-# stripped, at most 256 KB. Then checks it and runs it under qemu-arm.
+# stripped, at most 240 KB. Then checks it and runs it under qemu-arm.
 #   scripts/device-build.sh            build, check and test
 #   scripts/device-build.sh --no-tests build and check only
 # Results in build-device/: app/fieldmark (the device program, stripped),

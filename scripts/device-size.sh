@@ -2,13 +2,13 @@
 # Prints the size of a stripped device program and what it is made of, from
 # the linker's map file: the program's own code and data, FreeType, musl
 # libc, libgcc and the device run-time. Fails when the program is larger
-# than the limit (256 KB by default).
+# than the limit (240 KB, 245,760 bytes, by default).
 #   scripts/device-size.sh PROGRAM [LIMIT_BYTES]
 # PROGRAM is the stripped program of the device build, PROGRAM.map its map.
 set -euo pipefail
 
 program=${1:?usage: scripts/device-size.sh PROGRAM [LIMIT_BYTES]}
-limit=${2:-262144}
+limit=${2:-245760}
 map="$program.map"
 [ -f "$map" ] || { echo "device-size: no map file $map" >&2; exit 1; }
 

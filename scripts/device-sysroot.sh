@@ -25,7 +25,7 @@ sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
 # Counted up whenever what goes into the sysroot changes (FreeType's options).
-KSysrootBuild="sysroot build 6"
+KSysrootBuild="sysroot build 7"
 if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
@@ -43,7 +43,8 @@ if [ $host -eq 1 ]; then
   ar=gcc-ar
   tools=(gcc ar dpkg-source)
 else
-  KArchFlags="-march=armv4t -marm"
+  # ARM code only (as the program): returns need no interworking.
+  KArchFlags="-march=armv4t -marm -mno-thumb-interwork"
   KTarget="ARMv4T"
   cc=arm-linux-gnueabi-gcc
   ar=arm-linux-gnueabi-gcc-ar

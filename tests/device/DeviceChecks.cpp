@@ -9,9 +9,13 @@
 // gives the dividend back, the remainder is smaller than the divisor and has
 // the dividend's sign. The 64-bit cases go through '/' and '%', so the
 // assembly entries and their register convention are checked too.
+// The device run-time's strstr and qsort (lib/device/CompactLibc.cpp, in
+// place of musl's) are checked against what the two functions must give.
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "lib/device/AeabiDivision.h"
 #include "tests/device/DivisionCases.h"
@@ -133,12 +137,100 @@ void CheckDivision()
     if (__aeabi_uidiv(5u, 0u) != 0u || (__aeabi_uidivmod(5u, 0u) >> 32) != 5u)
         Fail("division by zero", 5u, 0u);
     }
+
+int gLibcFailures = 0;
+
+void FailLibc(const char* aWhat, const char* aText, const char* aWanted)
+    {
+    if (++gLibcFailures <= 20)
+        {
+        printf("FAIL %s: \"%s\" in \"%s\"\n", aWhat, aWanted, aText);
+        }
+    }
+
+// strstr against a search by hand at every place, for every cut of a few
+// texts: found at the first place only, null when absent.
+void CheckStrstr()
+    {
+    const char* const KTexts[] = {"", "a", "aaab", "abcabcabd", "/var/run/..", "Fieldmark.Fieldmark.1.2.message"};
+    const char* const KWanted[] = {"", "a", "b", "ab", "abd", "aab", "..", "message", "messages", "zzz"};
+    for (const char* tmpText : KTexts)
+        {
+        for (const char* tmpWanted : KWanted)
+            {
+            const size_t tmpLength = strlen(tmpWanted);
+            const char* tmpExpected = nullptr;
+            for (const char* tmpAt = tmpText; tmpExpected == nullptr && strlen(tmpAt) >= tmpLength; ++tmpAt)
+                {
+                if (memcmp(tmpAt, tmpWanted, tmpLength) == 0)
+                    {
+                    tmpExpected = tmpAt;
+                    }
+                if (*tmpAt == '\0')
+                    {
+                    break;
+                    }
+                }
+            if (strstr(tmpText, tmpWanted) != tmpExpected)
+                {
+                FailLibc("strstr", tmpText, tmpWanted);
+                }
+            }
+        }
+    }
+
+struct TSortItem
+    {
+    unsigned char iKey;
+    unsigned short iOrder;
+    };
+
+int CompareKeys(const void* aLeft, const void* aRight)
+    {
+    return static_cast<const TSortItem*>(aLeft)->iKey - static_cast<const TSortItem*>(aRight)->iKey;
+    }
+
+// qsort of random arrays of every length up to 64, keys often equal: the
+// result is in key order, equal keys in their old order, and every item is
+// still there once.
+void CheckQsort()
+    {
+    srand(2027);
+    for (size_t tmpCount = 0; tmpCount <= 64; ++tmpCount)
+        {
+        TSortItem tmpItems[64];
+        for (size_t tmpIndex = 0; tmpIndex < tmpCount; ++tmpIndex)
+            {
+            tmpItems[tmpIndex].iKey = static_cast<unsigned char>(rand() % 8);
+            tmpItems[tmpIndex].iOrder = static_cast<unsigned short>(tmpIndex);
+            }
+        qsort(tmpItems, tmpCount, sizeof(TSortItem), CompareKeys);
+        bool tmpSeen[64] = {};
+        for (size_t tmpIndex = 0; tmpIndex < tmpCount; ++tmpIndex)
+            {
+            const TSortItem& tmpItem = tmpItems[tmpIndex];
+            const bool tmpInOrder = tmpIndex == 0 || tmpItems[tmpIndex - 1].iKey < tmpItem.iKey ||
+                                    (tmpItems[tmpIndex - 1].iKey == tmpItem.iKey &&
+                                     tmpItems[tmpIndex - 1].iOrder < tmpItem.iOrder);
+            if (!tmpInOrder || tmpItem.iOrder >= tmpCount || tmpSeen[tmpItem.iOrder])
+                {
+                FailLibc("qsort", "random keys", "order");
+                break;
+                }
+            tmpSeen[tmpItem.iOrder] = true;
+            }
+        }
+    }
 }
 
 int main()
     {
     CheckDivision();
     printf("%s division helpers (%d failures)\n", gFailures == 0 ? "ok  " : "FAIL", gFailures);
+    CheckStrstr();
+    CheckQsort();
+    printf("%s strstr and qsort of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
+           gLibcFailures);
     const int tmpFontFailures = CheckFontVerdicts();
-    return gFailures == 0 && tmpFontFailures == 0 ? 0 : 1;
+    return gFailures == 0 && gLibcFailures == 0 && tmpFontFailures == 0 ? 0 : 1;
     }
