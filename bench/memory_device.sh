@@ -26,7 +26,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 KGoalIdleKb=1024
-KGoalHeapBytes=$((400 * 1024))
+# Peak heap goals: the virtual screen is a frame (150 KB at 320 x 240, 255 KB
+# at 480 x 272), the rest must fit beside it.
+heap_goal() { case $1 in 320x240) echo $((320 * 1024)) ;; *) echo $((400 * 1024)) ;; esac; }
 
 host_build=${1:-build}
 [ "$(id -u)" -eq 0 ] || { echo "memory_device: the program runs in a chroot: run as root" >&2; exit 1; }
@@ -74,14 +76,15 @@ for size in "${KSizes[@]}"; do
   idle=$(sed -n 's/.*idle after start-up: VmRSS \([0-9]*\) kB.*/\1/p' "$out/resident-$size.txt")
   highest=$(sed -n 's/.*largest VmHWM seen over three captures: \([0-9]*\) kB/\1/p' "$out/resident-$size.txt")
   peak=$(heap_peak "$out/heap-$size.txt")
+  goal=$(heap_goal "$size")
   printf "%s idle resident memory (stand-in):  %4d kB, goal <= %d kB: %s (largest over the captures %d kB, the simulated frame buffer's mapping included)\n" \
     "$size" "$idle" "$KGoalIdleKb" "$(verdict "$idle" "$KGoalIdleKb")" "$highest"
   printf "%s peak heap (stand-in, 64-bit):     %4d KB (%d bytes), goal <= %d KB: %s\n" \
-    "$size" "$((peak / 1024))" "$peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$peak" "$KGoalHeapBytes")"
+    "$size" "$((peak / 1024))" "$peak" "$((goal / 1024))" "$(verdict "$peak" "$goal")"
   if [ -x "$arm_heap" ]; then
     arm_peak=$(heap_peak "$out/arm-$size.txt")
     printf "%s peak heap (device program, ARM):  %4d KB (%d bytes), goal <= %d KB: %s\n" \
-      "$size" "$((arm_peak / 1024))" "$arm_peak" "$((KGoalHeapBytes / 1024))" "$(verdict "$arm_peak" "$KGoalHeapBytes")"
+      "$size" "$((arm_peak / 1024))" "$arm_peak" "$((goal / 1024))" "$(verdict "$arm_peak" "$goal")"
   else
     echo "$size peak heap (device program, ARM):  not measured ($arm_heap is missing: bash scripts/device-build.sh)"
   fi
