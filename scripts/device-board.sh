@@ -142,6 +142,7 @@ make_initramfs() {  # ROOT GPS_DIR OUT
   cp scripts/device/board-init.sh "$tree/init"
   chmod 755 "$tree/init"
   cp scripts/device/board-jobs.sh "$tree/board/jobs.sh"
+  cp scripts/device/waits.sh "$tree/board/waits.sh"
   cp "$1/dev/gpspipe" "$tree/board/gpspipe"
   [ -z "$2" ] || cp -r "$2" "$tree/board/gps"
   (cd "$tree" && find . | cpio -o -H newc --quiet | gzip -1) >"$3"

@@ -60,41 +60,15 @@ pixels_hash() {
   done | md5sum | cut -d' ' -f1
 }
 
-deadline() {
-  echo $(($(date +%s) + KWait))
+# What the shared waits (waits.sh, beside this file on the board) ask for.
+wait_seconds=$KWait
+nap() {
+  usleep 50000
 }
-
-wait_for() {  # FILE TEXT
-  local until
-  until=$(deadline)
-  until grep -qF -- "$2" "$1" 2>/dev/null; do
-    kill -0 "$app_pid" 2>/dev/null || job_fail "the program ended while waiting for \"$2\""
-    [ "$(date +%s)" -lt "$until" ] || job_fail "no \"$2\" in $1 after ${KWait}s"
-    usleep 50000
-  done
+wait_fail() {
+  job_fail "$@"
 }
-
-# A new page: the frame buffer differs from the last page seen and then
-# stays the same for a moment.
-wait_for_page() {
-  local until seen="" stable=0 now
-  until=$(deadline)
-  while [ "$(date +%s)" -lt "$until" ]; do
-    now=$(frame_hash)
-    if [ "$now" != "$seen" ]; then
-      seen=$now
-      stable=0
-    elif [ "$now" != "$last_frame" ]; then
-      stable=$((stable + 1))
-      if [ $stable -ge 6 ]; then
-        last_frame=$now
-        return 0
-      fi
-    fi
-    usleep 50000
-  done
-  job_fail "no new page shown within ${KWait}s"
-}
+. /board/waits.sh
 
 tap_button() {  # 1..6, where the program's layout puts them on this screen
   "$sim" tap --root / --button "$1" >/dev/null || job_fail "tap on button $1 failed"
@@ -114,13 +88,8 @@ start_program() {
 # Waits until the message folder holds no message file or marker, then
 # sends "Dropmark" and waits for page 1.
 dropmark() {
-  local until
   session=$((session + 1))
-  until=$(deadline)
-  while ls /var/run | grep -q -e '\.message$' -e '\.finished$'; do
-    [ "$(date +%s)" -lt "$until" ] || job_fail "the message folder never became quiet"
-    usleep 50000
-  done
+  wait_for_quiet /var/run
   "$sim" nav --root / --app-pid "$app_pid" --pid $((app_pid * 16 + session)) --dropmark >/dev/null ||
     job_fail "the Dropmark was not sent"
   wait_for_page

@@ -39,6 +39,20 @@ fail() {
   exit 1
 }
 
+# What the shared waits (waits.sh) ask for.
+wait_seconds=$KPageTimeout
+frame_hash() {
+  md5sum <"$root/dev/fb"
+}
+nap() {
+  sleep 0.05
+}
+wait_fail() {
+  fail "$@"
+}
+# shellcheck source=scripts/device/waits.sh
+. "$(dirname "${BASH_SOURCE[0]}")/waits.sh"
+
 # Lays out a device (320 x 240 unless driver_size says otherwise; the model
 # number driver_model when set), starts the simulated navigation application
 # and COMMAND run --root ROOT, and waits until its menus are loaded.
@@ -53,13 +67,19 @@ driver_start() {
     printf '%s' "$driver_settings" >"$root/mnt/sdcard/Fieldmark/Fieldmark.ini"
   fi
   mkdir -p "$root/sim"
+  driver_launch "$@"
+}
+
+# Starts the simulated navigation application and COMMAND run --root ROOT,
+# and waits until the program's menus are loaded.
+driver_launch() {
   "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
   nav_pid=$!
   # qemu-user runs the program in its own process: the pid is the application's.
   "$@" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
   app_pid=$!
   wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
-  last_frame=$(md5sum <"$root/dev/fb")
+  last_frame=$(frame_hash)
 }
 
 # The instruction count once the work is done: it grows by less than
@@ -81,36 +101,6 @@ settled_count() {
   fail "the instruction count never settled"
 }
 
-wait_for() {  # FILE TEXT
-  local deadline=$((SECONDS + KPageTimeout))
-  until grep -qF -- "$2" "$1" 2>/dev/null; do
-    kill -0 "$app_pid" 2>/dev/null || fail "the application ended while waiting for \"$2\""
-    [ $SECONDS -lt $deadline ] || fail "no \"$2\" in $1 after ${KPageTimeout}s"
-    sleep 0.05
-  done
-}
-
-# A new page: the frame buffer differs from the last page seen and then
-# stays the same for a moment.
-wait_for_page() {
-  local deadline=$((SECONDS + KPageTimeout)) seen="" stable=0 now
-  while [ $SECONDS -lt $deadline ]; do
-    now=$(md5sum <"$root/dev/fb")
-    if [ "$now" != "$seen" ]; then
-      seen=$now
-      stable=0
-    elif [ "$now" != "$last_frame" ]; then
-      stable=$((stable + 1))
-      if [ $stable -ge 6 ]; then
-        last_frame=$now
-        return 0
-      fi
-    fi
-    sleep 0.05
-  done
-  fail "no new page shown within ${KPageTimeout}s"
-}
-
 tap_button() {  # 1..6, where the device's layout puts the button
   "$sim" tap --root "$root" --button "$1" >/dev/null
 }
@@ -119,11 +109,7 @@ tap_button() {  # 1..6, where the device's layout puts the button
 # sends "Dropmark" (each with a pid part of its own) and waits for page 1.
 dropmark() {
   session=$((session + 1))
-  local deadline=$((SECONDS + KPageTimeout))
-  while ls "$root/var/run" | grep -q -e '\.message$' -e '\.finished$'; do
-    [ $SECONDS -lt $deadline ] || fail "the message folder never became quiet"
-    sleep 0.05
-  done
+  wait_for_quiet "$root/var/run"
   "$sim" nav --root "$root" --app-pid "$app_pid" --pid $((app_pid * 16 + session)) --dropmark >/dev/null
   wait_for_page
 }
@@ -151,12 +137,7 @@ driver_restart() {
   mv "$root/sim" "$root/sim.$earlier"
   mkdir -p "$root/sim"
   : >"$root/mnt/sdcard/Fieldmark/Fieldmark.log"
-  "$sim" nav --root "$root" --serve >"$root/sim/nav.out" 2>&1 &
-  nav_pid=$!
-  "$@" run --root "$root" >"$root/sim/fieldmark.out" 2>"$root/sim/fieldmark.err" &
-  app_pid=$!
-  wait_for "$root/mnt/sdcard/Fieldmark/Fieldmark.log" "Menus loaded"
-  last_frame=$(md5sum <"$root/dev/fb")
+  driver_launch "$@"
 }
 
 # Waits for the application to end; fails unless it exits with 0.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureFixture.h"
 #include "TestSupport.h"
 #include "app/CCaptureJournal.h"
 #include "app/RunLog.h"
@@ -14,23 +15,6 @@
 namespace
 {
 const std::string KJournal = CCaptureJournal::KPath;
-
-TCaptureRecord Capture(uint32_t aId, ECaptureState aState = ECaptureKept)
-    {
-    TCaptureRecord tmpRecord;
-    memset(&tmpRecord, 0, sizeof(tmpRecord));
-    tmpRecord.iId = aId;
-    strcpy(tmpRecord.iLatitude, "4811730");
-    strcpy(tmpRecord.iLongitude, "1151667");
-    strcpy(tmpRecord.iSpeed, "42");
-    strcpy(tmpRecord.iHeading, "084.4");
-    strcpy(tmpRecord.iTimestamp, "20940323 123519");
-    strcpy(tmpRecord.iTypeLabel, "Gatso");
-    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
-    tmpRecord.iState = aState;
-    strcpy(tmpRecord.iPeer, "nav");
-    return tmpRecord;
-    }
 
 std::string LineOf(const TCaptureRecord& aRecord)
     {
@@ -70,11 +54,11 @@ protected:
 
 TEST_F(CaptureJournalTest, AppendsAfterAHeaderAndReadsBackInOrder)
     {
-    ASSERT_TRUE(iJournal.Append(Capture(1)));
-    ASSERT_TRUE(iJournal.Append(Capture(2)));
-    ASSERT_TRUE(iJournal.Append(Capture(1, ECaptureStored)));
-    EXPECT_EQ(std::string(KCaptureHeader) + "\n" + LineOf(Capture(1)) + LineOf(Capture(2)) +
-                  LineOf(Capture(1, ECaptureStored)),
+    ASSERT_TRUE(iJournal.Append(ExampleCapture(1)));
+    ASSERT_TRUE(iJournal.Append(ExampleCapture(2)));
+    ASSERT_TRUE(iJournal.Append(ExampleCapture(1, ECaptureStored)));
+    EXPECT_EQ(std::string(KCaptureHeader) + "\n" + LineOf(ExampleCapture(1)) + LineOf(ExampleCapture(2)) +
+                  LineOf(ExampleCapture(1, ECaptureStored)),
               iRoot.ReadFile(KJournal));
     EXPECT_EQ(static_cast<long>(iRoot.ReadFile(KJournal).size()), iJournal.Size());
     TRead tmpRead;
@@ -89,10 +73,10 @@ TEST_F(CaptureJournalTest, AppendsAfterAHeaderAndReadsBackInOrder)
 
 TEST_F(CaptureJournalTest, BadLinesAreSkippedAndLoggedAndACutLastLineIgnored)
     {
-    std::string tmpUnknown = LineOf(Capture(2));
+    std::string tmpUnknown = LineOf(ExampleCapture(2));
     tmpUnknown.replace(tmpUnknown.find(",kept,"), 6, ",mislaid,");
-    const std::string tmpTorn = LineOf(Capture(3)).substr(0, 40);
-    iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + LineOf(Capture(1)) + tmpUnknown +
+    const std::string tmpTorn = LineOf(ExampleCapture(3)).substr(0, 40);
+    iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + LineOf(ExampleCapture(1)) + tmpUnknown +
                                   "rubbish\n" + std::string(5000, 'y') + "\n" + tmpTorn);
     TRead tmpRead;
     CCaptureJournal::TReadCounts tmpCounts;
@@ -106,10 +90,10 @@ TEST_F(CaptureJournalTest, BadLinesAreSkippedAndLoggedAndACutLastLineIgnored)
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 5 skipped (a line longer than any record)\n"));
     EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: a cut last line ignored\n"));
     // The next event starts a line of its own after the cut one.
-    PrintedBy([&] { iResult = iJournal.Append(Capture(4)); });
+    PrintedBy([&] { iResult = iJournal.Append(ExampleCapture(4)); });
     ASSERT_TRUE(iResult);
     const std::string tmpText = iRoot.ReadFile(KJournal);
-    EXPECT_EQ(tmpTorn + "\n" + LineOf(Capture(4)), tmpText.substr(tmpText.size() - tmpTorn.size() - 1 - LineOf(Capture(4)).size()));
+    EXPECT_EQ(tmpTorn + "\n" + LineOf(ExampleCapture(4)), tmpText.substr(tmpText.size() - tmpTorn.size() - 1 - LineOf(ExampleCapture(4)).size()));
     TRead tmpAgain;
     ASSERT_TRUE(Read(tmpAgain, tmpCounts));
     EXPECT_EQ((std::vector<uint32_t>{1, 4}), tmpAgain.iIds);
@@ -142,8 +126,8 @@ TEST_F(CaptureJournalTest, JournalThatIsNotARegularFileIsLeftAlone)
         bool tmpAppend = true;
         PrintedBy([&] {
             tmpRead1 = tmpJournal.Read(&Collect, &tmpRead, tmpCounts);
-            tmpAppend = tmpJournal.Append(Capture(1));
-            tmpJournal.Append(Capture(2));
+            tmpAppend = tmpJournal.Append(ExampleCapture(1));
+            tmpJournal.Append(ExampleCapture(2));
         });
         EXPECT_FALSE(tmpRead1);
         EXPECT_FALSE(tmpAppend);
@@ -167,12 +151,12 @@ TEST_F(CaptureJournalTest, UnwritableJournalIsLoggedOnceUntilItWorksAgain)
     iRoot.WriteFile(KAppFolder, "a file where the folder should be");
     // The run log is on the same card: its lines are read from stdout.
     std::string tmpLog = PrintedBy([&] {
-        EXPECT_FALSE(iJournal.Append(Capture(1)));
-        EXPECT_FALSE(iJournal.Append(Capture(2)));
+        EXPECT_FALSE(iJournal.Append(ExampleCapture(1)));
+        EXPECT_FALSE(iJournal.Append(ExampleCapture(2)));
     });
     unlink(tmpFolder.c_str());
     iRoot.MakeDir(KAppFolder);
-    tmpLog += PrintedBy([&] { EXPECT_TRUE(iJournal.Append(Capture(3))); });
+    tmpLog += PrintedBy([&] { EXPECT_TRUE(iJournal.Append(ExampleCapture(3))); });
     const std::string tmpFailure = "Capture journal /mnt/sdcard/Fieldmark/captures.csv cannot be written";
     ASSERT_NE(std::string::npos, tmpLog.find(tmpFailure)) << tmpLog;
     EXPECT_EQ(std::string::npos, tmpLog.find(tmpFailure, tmpLog.find(tmpFailure) + 1)) << "logged once";
@@ -182,11 +166,11 @@ TEST_F(CaptureJournalTest, UnwritableJournalIsLoggedOnceUntilItWorksAgain)
 TEST_F(CaptureJournalTest, RewriteKeepsTheLastEventsAndEveryPendingCapture)
     {
     // About 1 MB of events: capture 1 kept early on, then many stored ones.
-    std::string tmpText = std::string(KCaptureHeader) + "\n" + LineOf(Capture(1));
+    std::string tmpText = std::string(KCaptureHeader) + "\n" + LineOf(ExampleCapture(1));
     uint32_t tmpId = 2;
     while (tmpText.size() < 1024 * 1024)
         {
-        tmpText += LineOf(Capture(tmpId++, ECaptureStored));
+        tmpText += LineOf(ExampleCapture(tmpId++, ECaptureStored));
         }
     iRoot.WriteFile(KJournal, tmpText);
     TRead tmpRead;
@@ -194,7 +178,7 @@ TEST_F(CaptureJournalTest, RewriteKeepsTheLastEventsAndEveryPendingCapture)
     ASSERT_TRUE(Read(tmpRead, tmpCounts));
     EXPECT_EQ(static_cast<int>(tmpId - 1), tmpCounts.iRecords);
     EXPECT_TRUE(iJournal.NeedsRewrite());
-    const TCaptureRecord tmpPending = Capture(1);
+    const TCaptureRecord tmpPending = ExampleCapture(1);
     const TCaptureRecord* tmpList[] = {&tmpPending};
     PrintedBy([&] { EXPECT_TRUE(iJournal.Rewrite(tmpList, 1)); });
     TRead tmpAfter;

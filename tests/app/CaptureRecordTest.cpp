@@ -4,33 +4,18 @@
 
 #include <string>
 
+#include "CaptureFixture.h"
 #include "app/CaptureRecord.h"
 
 namespace
 {
 TCaptureRecord Example()
     {
-    TCaptureRecord tmpRecord;
-    memset(&tmpRecord, 0, sizeof(tmpRecord));
-    tmpRecord.iId = 7;
-    strcpy(tmpRecord.iLatitude, "4811730");
-    strcpy(tmpRecord.iLongitude, "1151667");
-    strcpy(tmpRecord.iSpeed, "42");
-    strcpy(tmpRecord.iHeading, "084.4");
-    strcpy(tmpRecord.iTimestamp, "20940323 123519");
-    tmpRecord.iTypeValue = 1;
-    strcpy(tmpRecord.iTypeLabel, "Gatso");
-    tmpRecord.iSpeedValue = 2;
-    strcpy(tmpRecord.iSpeedLabel, "30 mph");
-    tmpRecord.iDirectionValue = 0;
-    strcpy(tmpRecord.iDirectionLabel, "This side");
+    TCaptureRecord tmpRecord = ExampleCapture(7);
     tmpRecord.iKind = ECaptureStandard;
-    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
     strcpy(tmpRecord.iPoiName, "Gatso 30 mph !01NDI7MDA4NC40O3Vua25vd247RzsyMDk0MDMyMyAxMjM1MTk7MTsyOzA7!");
     strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
-    tmpRecord.iState = ECaptureKept;
     tmpRecord.iTries = 3;
-    strcpy(tmpRecord.iPeer, "nav");
     tmpRecord.iPid = 812;
     strcpy(tmpRecord.iMapFolder, "/mnt/sdcard/UK/");
     return tmpRecord;

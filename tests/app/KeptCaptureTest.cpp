@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureFixture.h"
 #include "EndToEndHarness.h"
 #include "dava/MFrameBuffer.h"
 #include "app/CCaptureJournal.h"
@@ -71,23 +72,9 @@ std::string Little32(uint32_t aValue)
 // leaves it.
 TCaptureRecord NamedCapture(uint32_t aId, const char* aName)
     {
-    TCaptureRecord tmpRecord;
-    memset(&tmpRecord, 0, sizeof(tmpRecord));
-    tmpRecord.iId = aId;
-    strcpy(tmpRecord.iLatitude, "4811730");
-    strcpy(tmpRecord.iLongitude, "1151667");
-    strcpy(tmpRecord.iSpeed, "42");
-    strcpy(tmpRecord.iHeading, "084.4");
-    strcpy(tmpRecord.iTimestamp, "20940323 123519");
-    tmpRecord.iTypeValue = 1;
-    strcpy(tmpRecord.iTypeLabel, "Gatso");
-    tmpRecord.iSpeedValue = 2;
-    strcpy(tmpRecord.iSpeedLabel, "30 mph");
-    strcpy(tmpRecord.iDirectionLabel, "This side");
-    strcpy(tmpRecord.iCategory, "Roadwatchcameras");
+    TCaptureRecord tmpRecord = ExampleCapture(aId);
     strcpy(tmpRecord.iPoiName, aName);
     strcpy(tmpRecord.iConfirmation, "'Gatso 30 mph' saved ");
-    strcpy(tmpRecord.iPeer, "nav");
     tmpRecord.iPid = 812;
     return tmpRecord;
     }
