@@ -165,19 +165,49 @@ bool ScreenPointOf(int aButton, int& aX, int& aY)
     return false;
     }
 
-// The pen moving over the buttons of every page, shown after each move as
-// the session shows it: the screen is each time the whole page turned.
-// Returns the number of frames that differ (-1: the device cannot be laid out).
-int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase)
+// Whether the frame after a pen move differs from what it should be.
+typedef bool (*TFrameLook)(CVirtualScreen& aScreen);
+
+size_t ScreenBytes(CVirtualScreen& aScreen)
+    {
+    return static_cast<size_t>(aScreen.GetWidth()) * aScreen.GetHeight() * 2;
+    }
+
+// The screen is each time the whole page turned.
+bool DiffersFromTheTurnedPage(CVirtualScreen& aScreen)
+    {
+    CPageSurface tmpWhole(aScreen.GetWidth(), aScreen.GetHeight());
+    TurnPage(gSettings.iRotationMode, PageSurface(gSettings.iRotationMode), tmpWhole);
+    return memcmp(tmpWhole.GetScreenBuffer(), aScreen.GetScreenBuffer(), ScreenBytes(aScreen)) != 0;
+    }
+
+// The display, shown with only what changed, is each time what a whole copy
+// of the screen makes it.
+bool DiffersFromAWholeCopy(CVirtualScreen& aScreen)
+    {
+    const size_t tmpSize = ScreenBytes(aScreen);
+    const std::vector<char> tmpShown(aScreen.GetDeviceBuffer(), aScreen.GetDeviceBuffer() + tmpSize);
+    aScreen.UpdateScreen(true);
+    return memcmp(tmpShown.data(), aScreen.GetDeviceBuffer(), tmpSize) != 0;
+    }
+
+// The pen moving over the buttons of every page on a device of model aModel
+// (0: the layout's own), each move shown as the session shows it and then
+// judged by aLook. Returns the number of frames that differ (-1: the device
+// cannot be laid out).
+int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel,
+                        TFrameLook aLook)
     {
     if (!LayOutDevice(aRoot, aShipped, aCase))
         {
         return -1;
         }
+    if (aModel != 0)
+        {
+        aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
+        }
     StartApplication();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
-    CPageSurface tmpWhole(tmpScreen.GetWidth(), tmpScreen.GetHeight());
-    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
     int tmpDiffer = 0;
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
@@ -199,56 +229,37 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iPressure = 1;
             HandleTouch(tmpEvent, nullptr);
             PresentPageChanges(gSettings.iRotationMode);
-            TurnPage(gSettings.iRotationMode, PageSurface(gSettings.iRotationMode), tmpWhole);
-            tmpDiffer += memcmp(tmpWhole.GetScreenBuffer(), tmpScreen.GetScreenBuffer(), tmpSize) != 0 ? 1 : 0;
+            tmpDiffer += aLook(tmpScreen) ? 1 : 0;
             }
         }
     StopApplication();
     return tmpDiffer;
     }
 
-// The same pen moves on a device of model aModel, each shown with only what
-// it changed: the display is each time what a whole copy of the screen
-// makes it. Returns the number of frames that differ (-1: no layout).
-int PenDisplaysThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel)
+// PenFramesThatDiffer in a child process (the application's globals and
+// its output stay there): its count, at most 99 (100: no layout), or -1
+// when the child did not end by itself.
+int PenFramesThatDifferInAChild(const std::string& aShipped, const TFrameCase& aCase, int aModel, TFrameLook aLook)
     {
-    if (!LayOutDevice(aRoot, aShipped, aCase))
+    TTempRoot tmpRoot;
+    fflush(stdout);
+    const pid_t tmpChild = fork();
+    if (tmpChild < 0)
         {
         return -1;
         }
-    aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
-    StartApplication();
-    CVirtualScreen& tmpScreen = GetVirtualScreen();
-    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
-    std::vector<char> tmpShown(tmpSize);
-    int tmpDiffer = 0;
-    for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
+    if (tmpChild == 0)
         {
-        gSession.iPage = tmpPage;
-        gSession.iSelection = 0;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
-        PresentPageChanges(gSettings.iRotationMode);
-        for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
-            {
-            int tmpX = 0;
-            int tmpY = 0;
-            if (!ScreenPointOf(tmpButton, tmpX, tmpY))
-                {
-                continue;
-                }
-            TTouchEvent tmpEvent;
-            tmpEvent.iX = tmpX;
-            tmpEvent.iY = tmpY;
-            tmpEvent.iPressure = 1;
-            HandleTouch(tmpEvent, nullptr);
-            PresentPageChanges(gSettings.iRotationMode);
-            memcpy(tmpShown.data(), tmpScreen.GetDeviceBuffer(), tmpSize);
-            tmpScreen.UpdateScreen(true);
-            tmpDiffer += memcmp(tmpShown.data(), tmpScreen.GetDeviceBuffer(), tmpSize) != 0 ? 1 : 0;
-            }
+        freopen("/dev/null", "w", stdout);
+        const int tmpDiffer = PenFramesThatDiffer(tmpRoot, aShipped, aCase, aModel, aLook);
+        _exit(tmpDiffer < 0 ? 100 : tmpDiffer > 99 ? 99 : tmpDiffer);
         }
-    StopApplication();
-    return tmpDiffer;
+    int tmpStatus = 0;
+    if (waitpid(tmpChild, &tmpStatus, 0) != tmpChild || !WIFEXITED(tmpStatus))
+        {
+        return -1;
+        }
+    return WEXITSTATUS(tmpStatus);
     }
 
 TEST(PagePixelsTest, PenMovesShownInPartsLeaveTheDisplayAsAWholeCopy)
@@ -264,20 +275,8 @@ TEST(PagePixelsTest, PenMovesShownInPartsLeaveTheDisplayAsAWholeCopy)
             {
             SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                             << tmpCase.iRotation << " model " << tmpModel);
-            TTempRoot tmpRoot;
-            fflush(stdout);
-            const pid_t tmpChild = fork();
-            ASSERT_GE(tmpChild, 0);
-            if (tmpChild == 0)
-                {
-                freopen("/dev/null", "w", stdout);
-                const int tmpDiffer = PenDisplaysThatDiffer(tmpRoot, tmpShipped, tmpCase, tmpModel);
-                _exit(tmpDiffer < 0 ? 100 : tmpDiffer > 99 ? 99 : tmpDiffer);
-                }
-            int tmpStatus = 0;
-            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
-            ASSERT_TRUE(WIFEXITED(tmpStatus));
-            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "displays that are not a whole copy (100: no layout)";
+            EXPECT_EQ(0, PenFramesThatDifferInAChild(tmpShipped, tmpCase, tmpModel, DiffersFromAWholeCopy))
+                << "displays that are not a whole copy (100: no layout)";
             }
         }
     }
@@ -300,20 +299,8 @@ TEST(PagePixelsTest, PenFramesShowTheWholeTurnedPage)
             SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation " << tmpRotation);
             TFrameCase tmpTurned = tmpCase;
             tmpTurned.iRotation = tmpRotation;
-            TTempRoot tmpRoot;
-            fflush(stdout);
-            const pid_t tmpChild = fork();
-            ASSERT_GE(tmpChild, 0);
-            if (tmpChild == 0)
-                {
-                freopen("/dev/null", "w", stdout);
-                const int tmpDiffer = PenFramesThatDiffer(tmpRoot, tmpShipped, tmpTurned);
-                _exit(tmpDiffer < 0 ? 100 : tmpDiffer > 99 ? 99 : tmpDiffer);
-                }
-            int tmpStatus = 0;
-            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
-            ASSERT_TRUE(WIFEXITED(tmpStatus));
-            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "frames that are not the whole turned page (100: no layout)";
+            EXPECT_EQ(0, PenFramesThatDifferInAChild(tmpShipped, tmpTurned, 0, DiffersFromTheTurnedPage))
+                << "frames that are not the whole turned page (100: no layout)";
             }
         }
     }
