@@ -79,12 +79,7 @@ void CopyWords(char* aTo, const char* aFrom, size_t aSize)
 
 void WriteModel(const char* aModel)
     {
-    FILE* tmpFile = fopen(TDevicePath(KModelIdFile).Ptr(), "w");
-    if (tmpFile != nullptr)
-        {
-        fputs(aModel, tmpFile);
-        fclose(tmpFile);
-        }
+    BenchSupport::WriteFile(TDevicePath(KModelIdFile).Ptr(), aModel);
     ForgetModelId();
     }
 

@@ -64,10 +64,7 @@ std::string PictureFile(unsigned int aWidth, unsigned int aHeight)
 std::string WritePicture(const std::string& aFolder, const char* aName, unsigned int aWidth, unsigned int aHeight)
     {
     const std::string tmpPath = aFolder + "/" + aName;
-    FILE* tmpOut = fopen(tmpPath.c_str(), "wb");
-    const std::string tmpBytes = PictureFile(aWidth, aHeight);
-    fwrite(tmpBytes.data(), 1, tmpBytes.size(), tmpOut);
-    fclose(tmpOut);
+    BenchSupport::WriteFile(tmpPath, PictureFile(aWidth, aHeight));
     return tmpPath;
     }
 

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/PollBench.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -43,12 +44,8 @@ pid_t StartEagerPeer(const std::string& aRun)
             }
         unlink((tmpRequest + ".finished").c_str());
         unlink((tmpRequest + ".message").c_str());
-        FILE* tmpFile = fopen((tmpReply + ".message").c_str(), "wb");
-        fwrite("0|1|2|", 1, 7, tmpFile);
-        fclose(tmpFile);
-        tmpFile = fopen((tmpReply + ".finished").c_str(), "wb");
-        fwrite(KMarkerText, 1, sizeof(KMarkerText), tmpFile);
-        fclose(tmpFile);
+        BenchSupport::WriteFile(tmpReply + ".message", "0|1|2|", 7);
+        BenchSupport::WriteFile(tmpReply + ".finished", KMarkerText, sizeof(KMarkerText));
         }
     }
 
