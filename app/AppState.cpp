@@ -1,5 +1,5 @@
 // The process-wide state's storage and the resets that bring
-// the fix, the session and the whole state back to their starting values.
+// the session and the whole state back to their starting values.
 #include "app/AppState.h"
 
 #include <string.h>
@@ -9,30 +9,15 @@ const char KAppName[] = "Fieldmark";
 const char KLoadingText[] = "Loading Fieldmark ...";
 const char KCancelText[] = "Cancel";
 
-char gLogLine[KLogLineSize];
-
 TLayout gLayout;
 TFonts gFonts;
 TMenuEntry gMenuTable[KMenuEntryCount];
 char gPageTitles[KPageCount][KMenuTextSize];
 TSettings gSettings;
-TGpsFix gGpsFix;
 TSessionState gSession;
-bool gRunning = true;
-char gMapFolder[KMapFolderSize];
-bool gMapFolderKnown = false;
-bool gMapFolderRefused = false;
 
 namespace
 {
-void ResetGpsFix()
-    {
-    memset(&gGpsFix, 0, sizeof(gGpsFix));
-    strcpy(gGpsFix.iSpeed, "0");
-    strcpy(gGpsFix.iHeading, "0");
-    strcpy(gGpsFix.iTimestamp, "20000000 000000");
-    }
-
 void ResetSession()
     {
     memset(&gSession, 0, sizeof(gSession));
@@ -51,7 +36,6 @@ struct TInitialState
 
 void ResetAppState()
     {
-    memset(gLogLine, 0, sizeof(gLogLine));
     memset(&gLayout, 0, sizeof(gLayout));
     gLayout.iTitleBandHeight = 19;
     gLayout.iBottomBandHeight = 38;
@@ -61,10 +45,5 @@ void ResetAppState()
     memset(gMenuTable, 0, sizeof(gMenuTable));
     memset(gPageTitles, 0, sizeof(gPageTitles));
     memset(&gSettings, 0, sizeof(gSettings));
-    ResetGpsFix();
     ResetSession();
-    gRunning = true;
-    memset(gMapFolder, 0, sizeof(gMapFolder));
-    gMapFolderKnown = false;
-    gMapFolderRefused = false;
     }

@@ -18,11 +18,6 @@ extern const char KAppName[];        // "Fieldmark"
 extern const char KLoadingText[];    // "Loading Fieldmark ...", the loading screen's line
 extern const char KCancelText[];     // "Cancel", on every page's Cancel button
 
-// Run log: every line is formatted into gLogLine, then WriteLogLine().
-const int KLogLineSize = 256;
-extern char gLogLine[KLogLineSize];
-void WriteLogLine();
-
 struct TLayout
     {
     int32_t iScreenHorizontal;
@@ -69,19 +64,9 @@ struct TSettings
     };
 extern TSettings gSettings;
 
-// The GPS fix texts.
+// Sizes of the GPS fix texts.
 const int KFixTextSize = 32;
 const int KTimestampSize = 16;
-struct TGpsFix
-    {
-    char iLatitude[KFixTextSize];
-    char iLongitude[KFixTextSize];
-    char iSpeed[KFixTextSize];
-    char iHeading[KFixTextSize];
-    char iTimestamp[KTimestampSize];
-    bool iHaveFix;
-    };
-extern TGpsFix gGpsFix;
 
 // Capture session state; the choices are kept from one session to the next.
 struct TSessionState
@@ -100,14 +85,8 @@ struct TSessionState
     };
 extern TSessionState gSession;
 
-// The main loop goes on while this is set.
-extern bool gRunning;
-
-// The current map folder, read once from "/mnt/sdcard/CurrentMap.dat".
+// Size of the map folder text (CurrentMap.dat's folder with its '/').
 const int KMapFolderSize = 256;
-extern char gMapFolder[KMapFolderSize];
-extern bool gMapFolderKnown;
-extern bool gMapFolderRefused; // the file names a folder that cannot be used
 
 // Puts every value above back to its start-up state (tests start afresh).
 void ResetAppState();

@@ -31,13 +31,6 @@ namespace
 {
 int gLarge = 0;
 
-// The SDK's request lines go into the run log like every other line.
-void LogSdkLine(const char* aLine)
-    {
-    snprintf(gLogLine, sizeof(gLogLine), "%s", aLine);
-    WriteLogLine();
-    }
-
 // The picture store's lines, with the clock as every progress line has it.
 void LogStoreLine(const char* aLine)
     {
@@ -106,15 +99,16 @@ void TakeDevices()
     GetInputReader();
     }
 
-namespace
-{
-CExampleHandler* gHandler = nullptr;
-}
+CApplication::CApplication()
+    : iKept(iMapFolder), iSession(iGpsFix, iMapFolder, iKept), iHandler(iSession, iKept), iRunning(true)
+    {
+    }
 
-void StartApplication()
+void CApplication::Start()
     {
     TakeDevices();
-    SetSdkLogWriter(&LogSdkLine);
+    // The SDK's request lines go into the run log like every other line.
+    SetSdkLogWriter(&WriteLogLine);
     CPictureStore::SetLogWriter(&LogStoreLine);
     ClearRunLog();
     LogLine("%9d %s\n", LogClock(), KVersionText);
@@ -123,7 +117,6 @@ void StartApplication()
     const int tmpVertical = static_cast<int>(tmpScreen.GetHeight());
     LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
     ComputeScreenLayout(tmpHorizontal, tmpVertical);
-    gHandler = new CExampleHandler;
     // The fonts draw from the glyph atlas when it was made from the font
     // file as it is; otherwise FreeType renders their glyphs, and the atlas
     // is made again for the next start.
@@ -148,7 +141,7 @@ void StartApplication()
     LogLine("%9d Menus loaded\n", LogClock());
     ReadSettingsFile();
     ComputeButtonGeometry();
-    KeptCaptures().Load();
+    iKept.Load();
     WarmUpFonts(gSession, gSettings);
     // The pictures stored on the card are checked now (the loading screen's
     // made when there is none), so that the first session draws them
@@ -165,40 +158,38 @@ void StartApplication()
     }
     }
 
-void RunPollingLoop()
+void CApplication::RunPollingLoop()
     {
     bool tmpLook = true;
-    while (gRunning)
+    while (Running())
         {
         if (tmpLook)
             {
-            PollCommands(KAppName, gHandler);
+            PollCommands(KAppName, &iHandler);
             }
-        if (gRunning)
+        if (Running())
             {
-            gHandler->PutBackLateHandOver();
-            KeptCaptures().Tick();
+            iHandler.PutBackLateHandOver();
+            iKept.Tick();
             // Sleeps until a marker comes to the message folder, the safety
             // net's look (a stat of the folder), or the next kept capture's
             // time; the folder is listed again only when a marker may have
             // come or the stat found the folder changed.
-            tmpLook = WaitForCommands(KeptCaptures().WakeUpTime());
+            tmpLook = WaitForCommands(iKept.WakeUpTime());
             }
         }
     }
 
-void StopApplication()
+void CApplication::Stop()
     {
     DeleteFonts();
     ReleasePageImages();
     LogLine("%9d Exiting\n", LogClock());
-    delete gHandler;
-    gHandler = nullptr;
     SetSdkLogWriter(nullptr);
     CPictureStore::SetLogWriter(nullptr);
     }
 
-int RunApplication()
+int RunApplication(const CKeptCaptures::TTiming& aTiming)
     {
     // A frame buffer that cannot serve would stop the program at its first
     // picture, in the middle of a capture: say so at once instead.
@@ -210,9 +201,13 @@ int RunApplication()
                 tmpFrameBuffer.Problem());
         return 1;
         }
-    StartApplication();
-    RunPollingLoop();
-    StopApplication();
+    // On this stack frame, not the heap: the outbox's fixed tables are most
+    // of the program's own memory.
+    CApplication tmpApplication;
+    tmpApplication.Kept().SetTiming(aTiming);
+    tmpApplication.Start();
+    tmpApplication.RunPollingLoop();
+    tmpApplication.Stop();
     return 0;
     }
 

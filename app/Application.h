@@ -1,24 +1,62 @@
 #ifndef FIELDMARK_APP_APPLICATION_H
 #define FIELDMARK_APP_APPLICATION_H
 
+#include "app/CExampleHandler.h"
+#include "app/CKeptCaptures.h"
+#include "app/CaptureSession.h"
 #include "app/FontChoice.h"
+#include "app/GpsFix.h"
+#include "app/MapFolder.h"
 
 class CGlyphAtlas;
 
-// The capture application's frame: start-up, the polling loop and the
-// teardown. The device program and `fieldmark-sim run` both call
-// RunApplication; it returns 0 after the user chose "Exit program", or 1 at
-// once, with one line on standard error, when the frame buffer cannot serve
-// (missing, unreadable geometry, not 16 bits per pixel, an odd height, a
-// stand-in shorter than its geometry).
-int RunApplication();
+// The capture application: it owns the current map folder, the GPS fix,
+// the outbox of kept captures, the capture session and the command
+// handler, and runs start-up, the polling loop and the teardown. The device
+// program and `fieldmark-sim run` run one through RunApplication.
+class CApplication
+    {
+public:
+    CApplication();
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
 
-// Its three stages: start-up (log, screen size, handler, fonts, menu table,
-// settings, button geometry, kept captures, the fonts' first glyphs), the polling loop while the running flag is
-// set, and the teardown.
-void StartApplication();
-void RunPollingLoop();
-void StopApplication();
+    // Start-up: log, screen size, fonts, menu table, settings, button
+    // geometry, kept captures, the fonts' first glyphs.
+    void Start();
+    // Polls for commands and runs the outbox until the driver chooses
+    // "Exit program" or EndLoop is called.
+    void RunPollingLoop();
+    // Teardown: fonts, page pictures, log writers.
+    void Stop();
+
+    // Ends the polling loop after its current pass (benchmarks end it from
+    // a timer thread).
+    void EndLoop() { iRunning = false; }
+
+    CMapFolder& MapFolder() { return iMapFolder; }
+    CGpsFixReader& GpsFix() { return iGpsFix; }
+    CKeptCaptures& Kept() { return iKept; }
+    CCaptureSession& Session() { return iSession; }
+
+private:
+    bool Running() const { return iRunning && !iSession.ExitChosen(); }
+
+    CMapFolder iMapFolder;
+    CGpsFixReader iGpsFix;
+    CKeptCaptures iKept;
+    CCaptureSession iSession;
+    CExampleHandler iHandler;
+    bool iRunning;
+    };
+
+// Runs one application from start-up to teardown: returns 0 after the user
+// chose "Exit program", or 1 at once, with one line on standard error, when
+// the frame buffer cannot serve (missing, unreadable geometry, not 16 bits
+// per pixel, an odd height, a stand-in shorter than its geometry).
+// The outbox keeps aTiming's retry intervals (tests and the simulator
+// shorten them).
+int RunApplication(const CKeptCaptures::TTiming& aTiming = CKeptCaptures::KProductTiming);
 
 // The three fonts at the screen's sizes (AppFontSizes), logging whether
 // they were made; and their end. aAtlas (may be null) is the font file's
@@ -32,7 +70,7 @@ void DeleteFonts();
 // Takes the one frame buffer, virtual screen and input reader of the
 // process (built on first use, over the device paths under the current
 // device root). The device program calls it during static initialisation;
-// RunApplication calls it again, which then changes nothing.
+// the start-up calls it again, which then changes nothing.
 void TakeDevices();
 
 // Layout values from the native screen size, before the settings file is

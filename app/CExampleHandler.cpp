@@ -13,7 +13,8 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 
-CExampleHandler::CExampleHandler() : iWatchingHandOver(false), iOwnerBefore(0), iWatchUntil(0)
+CExampleHandler::CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept)
+    : iSession(aSession), iKept(aKept), iWatchingHandOver(false), iOwnerBefore(0), iWatchUntil(0)
     {
     }
 
@@ -72,7 +73,7 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
     const CTomTomFileLayer* tmpLink = aLayer->AsFileLayer();
     if (tmpLink != nullptr)
         {
-        KeptCaptures().RememberLink(tmpLink->OwnName(), tmpLink->PeerName(), tmpLink->ProcessId());
+        iKept.RememberLink(tmpLink->OwnName(), tmpLink->PeerName(), tmpLink->ProcessId());
         }
     const int tmpCount = aLayer->ArgumentCount();
     if (tmpCount < 1)
@@ -89,6 +90,6 @@ int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLaye
         {
         return 0;
         }
-    RunCaptureSession(aLayer);
+    iSession.Run(aLayer);
     return 0;
     }

@@ -6,6 +6,9 @@
 #include "lib/MonotonicClock.h"
 #include "sdk/MCommandHandlerInterface.h"
 
+class CCaptureSession;
+class CKeptCaptures;
+
 // The application's command handler: "Dropmark" starts a capture session
 // once the UI registration word names this process (waiting up to
 // KSessionOwnerWaitMilliseconds for it, else the command is logged and
@@ -27,7 +30,9 @@ const int KLateHandOverMilliseconds = 60000;
 class CExampleHandler : public MCommandHandlerInterface
     {
 public:
-    CExampleHandler();
+    // Sessions run as aSession; kept captures in aKept go out again on the
+    // link of the last command.
+    CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept);
     virtual int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession);
 
     // Idle-loop work: a registration word that names this program after its
@@ -37,6 +42,9 @@ public:
 
 private:
     bool TakeScreenForSession();
+
+    CCaptureSession& iSession;
+    CKeptCaptures& iKept;
 
     bool iWatchingHandOver;
     int32_t iOwnerBefore;

@@ -34,8 +34,8 @@ bool FolderHoldsCapture(const char* aFolder, const TCaptureRecord& aCapture, int
 
 // True when a category file already holds the capture's POI (a submission
 // whose reply never came may have stored it): the one in the map folder it
-// was made in, and the one in the current map folder.
-bool AlreadyInCategory(const TCaptureRecord& aCapture)
+// was made in, and the one in the current map folder (aMapFolder).
+bool AlreadyInCategory(const TCaptureRecord& aCapture, CMapFolder& aMapFolder)
     {
     int32_t tmpLongitude = 0;
     int32_t tmpLatitude = 0;
@@ -49,13 +49,13 @@ bool AlreadyInCategory(const TCaptureRecord& aCapture)
         {
         return true;
         }
-    return GetMapFolder() && strcmp(gMapFolder, aCapture.iMapFolder) != 0
-           && FolderHoldsCapture(gMapFolder, aCapture, tmpLongitude, tmpLatitude);
+    return aMapFolder.Get() && strcmp(aMapFolder.Folder(), aCapture.iMapFolder) != 0
+           && FolderHoldsCapture(aMapFolder.Folder(), aCapture, tmpLongitude, tmpLatitude);
     }
 }
 
-CKeptCaptures::CKeptCaptures()
-    : iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
+CKeptCaptures::CKeptCaptures(CMapFolder& aMapFolder)
+    : iMapFolder(aMapFolder), iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
       iProcessId(0), iLinkSeen(false), iCategoryHidden(false), iLayer(nullptr)
     {
     memset(&iTexts, 0, sizeof(iTexts));
@@ -555,14 +555,14 @@ TSubmitResult CKeptCaptures::Submit(TCaptureRecord& aRecord, const TSubmitReques
     // Named before: an earlier submission may have stored it.
     const bool tmpSentBefore = aRequest.iAgain || aRecord.iPoiName[0] != '\0';
     TSubmitResult tmpResult;
-    if (!BeginSubmission(aRecord, aRequest, iTexts, tmpResult))
+    if (!BeginSubmission(aRecord, aRequest, iMapFolder, iTexts, tmpResult))
         {
         return tmpResult;
         }
     // The name is on the card before the add: a program stopped before the
     // reply finds it there, and the next try looks for it.
     Note(aRecord);
-    const bool tmpStored = tmpSentBefore && AlreadyInCategory(aRecord);
+    const bool tmpStored = tmpSentBefore && AlreadyInCategory(aRecord, iMapFolder);
     if (tmpStored)
         {
         LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aRecord.iId);
@@ -685,10 +685,4 @@ int CKeptCaptures::PendingCount() const
         tmpCount += iWaitingIds[(iWaitingHead + tmpIndex) % KMaxWaiting] != 0 ? 1 : 0;
         }
     return tmpCount;
-    }
-
-CKeptCaptures& KeptCaptures()
-    {
-    static CKeptCaptures tmpKept;
-    return tmpKept;
     }

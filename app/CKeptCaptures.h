@@ -8,6 +8,7 @@
 #include "app/PoiSubmission.h"
 #include "sdk/CMessageFolderWatch.h"
 
+class CMapFolder;
 class CTomTomFileLayer;
 class MTomTomCommunicationLayerInterface;
 
@@ -38,7 +39,9 @@ public:
         };
     static const TTiming KProductTiming;
 
-    CKeptCaptures();
+    // aMapFolder is the current map folder: a capture is looked for in its
+    // category file too, and its category files are made there.
+    explicit CKeptCaptures(CMapFolder& aMapFolder);
     ~CKeptCaptures();
     CKeptCaptures(const CKeptCaptures&) = delete;
     CKeptCaptures& operator=(const CKeptCaptures&) = delete;
@@ -135,6 +138,7 @@ private:
     void ShowCategoryWhenHidden();
     CTomTomFileLayer* LayerFor(const TCaptureRecord* aRecord);
 
+    CMapFolder& iMapFolder;
     TTiming iTiming;
     TSlot iSlots[KMaxKept];
     TCaptureRecord iOverflowRecord;
@@ -158,8 +162,5 @@ private:
     CTomTomFileLayer* iLayer;
     TPoiTexts iTexts;
     };
-
-// The process-wide kept captures.
-CKeptCaptures& KeptCaptures();
 
 #endif

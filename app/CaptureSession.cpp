@@ -36,9 +36,6 @@ namespace
 const int KCommandSize = 256;
 const int KDirectionPage = 5;
 
-// The touch record the session reads into; kept from one session to the next.
-TTouchEvent gTouchEvent;
-
 const char* DirectionLabel(int32_t aValue)
     {
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
@@ -66,7 +63,7 @@ bool IsShownButton(int aButton)
     }
 
 // Pen down: the highlight follows the pen.
-void FollowPen(int aButton)
+void FollowPen(int aButton, CMapFolder& aMapFolder)
     {
     if (aButton == gSession.iSelection)
         {
@@ -79,7 +76,7 @@ void FollowPen(int aButton)
         {
         if (IsShownButton(gSession.iSelection))
             {
-            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false);
+            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false, aMapFolder);
             }
         DrawCancelButton(tmpPage, true);
         }
@@ -91,11 +88,11 @@ void FollowPen(int aButton)
             }
         else if (IsShownButton(gSession.iSelection))
             {
-            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false);
+            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false, aMapFolder);
             }
         if (IsShownButton(aButton))
             {
-            DrawButton(tmpPage, gSession, gSettings, aButton, true);
+            DrawButton(tmpPage, gSession, gSettings, aButton, true, aMapFolder);
             }
         }
     gSession.iSelection = aButton;
@@ -130,8 +127,32 @@ void ToggleTimer(TMenuEntry& aEntry)
     SetMenuText(aEntry.iLabel, gSettings.iTimerSetting == 1 ? "Turn timer off" : "Turn timer on");
     }
 
+void CountDown()
+    {
+    if (!gSettings.iTimerRunning)
+        {
+        return;
+        }
+    gSession.iCountdown = gSession.iCountdown - 1;
+    if (gSession.iCountdown % KCountdownRedraw == 0)
+        {
+        gSession.iRedraw = true;
+        }
+    if (gSession.iCountdown <= 0)
+        {
+        gSession.iSelection = 0;
+        gSession.iInSession = false;
+        }
+    }
+}
+
+CCaptureSession::CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept)
+    : iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iExitChosen(false)
+    {
+    }
+
 // Pen lifted on aButton: the button is taken.
-bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
+bool CCaptureSession::TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
     {
     gSession.iSelection = aButton;
     if (aButton == 0)
@@ -160,7 +181,7 @@ bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
         }
     if (tmpEntry.iValue == KValueExitProgram)
         {
-        gRunning = false;
+        iExitChosen = true;
         FlashMessage(aLayer, "Fieldmark terminated. ");
         return true;
         }
@@ -175,33 +196,15 @@ bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
     return false;
     }
 
-void CountDown()
+void CCaptureSession::CaptureFromSession(TCaptureRecord& aCapture)
     {
-    if (!gSettings.iTimerRunning)
-        {
-        return;
-        }
-    gSession.iCountdown = gSession.iCountdown - 1;
-    if (gSession.iCountdown % KCountdownRedraw == 0)
-        {
-        gSession.iRedraw = true;
-        }
-    if (gSession.iCountdown <= 0)
-        {
-        gSession.iSelection = 0;
-        gSession.iInSession = false;
-        }
-    }
-}
-
-void CaptureFromSession(TCaptureRecord& aCapture)
-    {
+    const TGpsFix& tmpFix = iGpsFix.Fix();
     memset(&aCapture, 0, sizeof(aCapture));
-    snprintf(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", gGpsFix.iLatitude);
-    snprintf(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", gGpsFix.iLongitude);
-    snprintf(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", gGpsFix.iSpeed);
-    snprintf(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", gGpsFix.iHeading);
-    snprintf(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", gGpsFix.iTimestamp);
+    snprintf(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", tmpFix.iLatitude);
+    snprintf(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", tmpFix.iLongitude);
+    snprintf(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", tmpFix.iSpeed);
+    snprintf(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", tmpFix.iHeading);
+    snprintf(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", tmpFix.iTimestamp);
     aCapture.iTypeValue = gSession.iTypeValue;
     snprintf(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", gSession.iTypeLabel);
     aCapture.iSpeedValue = gSession.iSpeedValue;
@@ -222,25 +225,25 @@ void CaptureFromSession(TCaptureRecord& aCapture)
     aCapture.iState = ECaptureKept;
     // The map it was made in: a reply lost there is looked for there, even
     // once another map is the current one.
-    if (GetMapFolder())
+    if (iMapFolder.Get())
         {
-        snprintf(aCapture.iMapFolder, sizeof(aCapture.iMapFolder), "%s", gMapFolder);
+        snprintf(aCapture.iMapFolder, sizeof(aCapture.iMapFolder), "%s", iMapFolder.Folder());
         }
     }
 
-TCaptureRecord& KeepChosenCapture()
+TCaptureRecord& CCaptureSession::KeepChosenCapture()
     {
     TCaptureRecord tmpCapture;
     CaptureFromSession(tmpCapture);
-    return KeptCaptures().Keep(tmpCapture);
+    return iKept.Keep(tmpCapture);
     }
 
-TSubmitResult SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
+TSubmitResult CCaptureSession::SubmitPoi(MTomTomCommunicationLayerInterface* aLayer)
     {
-    return KeptCaptures().SubmitFirst(KeepChosenCapture(), aLayer);
+    return iKept.SubmitFirst(KeepChosenCapture(), aLayer);
     }
 
-EClearAnswer ConfirmDeleteAll()
+EClearAnswer CCaptureSession::ConfirmDeleteAll()
     {
     const EClearAnswer tmpAnswer = AskClearCameras(gLayout, gSettings.iRotationMode, gFonts, KCategoryName,
                                                    PageSurface(gSettings.iRotationMode), GetInputReader());
@@ -249,7 +252,7 @@ EClearAnswer ConfirmDeleteAll()
     return tmpAnswer;
     }
 
-bool ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
+bool CCaptureSession::ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
     {
     const EClearAnswer tmpAnswer = ConfirmDeleteAll();
     if (tmpAnswer == EClearAnswerNo)
@@ -334,44 +337,45 @@ void RedrawPage()
     gSession.iRedraw = true;
     }
 
-bool HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
+bool CCaptureSession::HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
     {
     StopAutomaticSave();
     const int tmpButton = HitTest(aEvent.iX, aEvent.iY, gSettings.iRotationMode);
     if (aEvent.iPressure != 0)
         {
-        FollowPen(tmpButton);
+        FollowPen(tmpButton, iMapFolder);
         return false;
         }
     return TakeButton(tmpButton, aLayer);
     }
 
-void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
+void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
     {
     DrawLoadingScreen();
-    gGpsFix.iHaveFix = false;
+    iGpsFix.ForgetFix();
     LogLine("%9d Getting RMC data\n", LogClock());
-    ReadGpsFix();
+    iGpsFix.Read();
     LogLine("%9d Have RMC data\n", LogClock());
     gSession.iPage = 1;
     gSession.iSelection = 0;
     gSession.iCountdown = KCountdownPasses;
     gSession.iRedraw = true;
-    if (!gGpsFix.iHaveFix)
+    const TGpsFix& tmpFix = iGpsFix.Fix();
+    if (!tmpFix.iHaveFix)
         {
         HandScreenBack();
         FlashMessage(aLayer, "No valid GPS signal! ");
         return;
         }
-    LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude,
-            gGpsFix.iSpeed, gGpsFix.iHeading);
+    LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), tmpFix.iLatitude, tmpFix.iLongitude,
+            tmpFix.iSpeed, tmpFix.iHeading);
     gSession.iInSession = true;
     CGOInputReader& tmpInput = GetInputReader();
     while (gSession.iInSession)
         {
         if (gSession.iRedraw)
             {
-            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, iMapFolder);
             gSession.iRedraw = false;
             gSession.iPresent = true;
             }
@@ -383,7 +387,7 @@ void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
         // The pass's time waits for the pen: a record there ends it at once,
         // so a tap is taken (and its page drawn) without waiting out a pass.
         tmpInput.WaitForInput(CGOInputReader::KTouchDevice, KPassMicroseconds / 1000);
-        if (tmpInput.ReadTouch(gTouchEvent) && HandleTouch(gTouchEvent, aLayer))
+        if (tmpInput.ReadTouch(iTouchEvent) && HandleTouch(iTouchEvent, aLayer))
             {
             return;
             }
@@ -398,5 +402,5 @@ void RunCaptureSession(MTomTomCommunicationLayerInterface* aLayer)
     // capture is never lost.
     TCaptureRecord& tmpCapture = KeepChosenCapture();
     HandScreenBack();
-    KeptCaptures().SubmitFirst(tmpCapture, aLayer);
+    iKept.SubmitFirst(tmpCapture, aLayer);
     }

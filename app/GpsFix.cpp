@@ -305,15 +305,6 @@ int OpenGpsDevice()
         }
     return tmpDevice;
     }
-
-void UseFix(const TRmcFix& aFix)
-    {
-    ApplyRmcFix(aFix);
-    LogLine("%9d Latitude: %s  Longitude: %s\n", LogClock(), gGpsFix.iLatitude, gGpsFix.iLongitude);
-    LogLine("%9d Speed: %s \n", LogClock(), gGpsFix.iSpeed);
-    LogLine("%9d Direction: %s \n", LogClock(), gGpsFix.iHeading);
-    LogLine("%9d GPS Timestamp: %s\n", LogClock(), gGpsFix.iTimestamp);
-    }
 }
 
 bool IsRmcTag(const char* aLine)
@@ -392,25 +383,42 @@ TRmcFix ParseRmcSentence(const char* aLine)
     return tmpFix;
     }
 
-void ApplyRmcFix(const TRmcFix& aFix)
+CGpsFixReader::CGpsFixReader()
     {
-    memcpy(gGpsFix.iLatitude, aFix.iLatitude, sizeof(gGpsFix.iLatitude));
-    memcpy(gGpsFix.iLongitude, aFix.iLongitude, sizeof(gGpsFix.iLongitude));
+    memset(&iFix, 0, sizeof(iFix));
+    strcpy(iFix.iSpeed, "0");
+    strcpy(iFix.iHeading, "0");
+    strcpy(iFix.iTimestamp, "20000000 000000");
+    }
+
+void CGpsFixReader::UseFix(const TRmcFix& aFix)
+    {
+    Apply(aFix);
+    LogLine("%9d Latitude: %s  Longitude: %s\n", LogClock(), iFix.iLatitude, iFix.iLongitude);
+    LogLine("%9d Speed: %s \n", LogClock(), iFix.iSpeed);
+    LogLine("%9d Direction: %s \n", LogClock(), iFix.iHeading);
+    LogLine("%9d GPS Timestamp: %s\n", LogClock(), iFix.iTimestamp);
+    }
+
+void CGpsFixReader::Apply(const TRmcFix& aFix)
+    {
+    memcpy(iFix.iLatitude, aFix.iLatitude, sizeof(iFix.iLatitude));
+    memcpy(iFix.iLongitude, aFix.iLongitude, sizeof(iFix.iLongitude));
     if (aFix.iHasSpeed)
         {
-        memcpy(gGpsFix.iSpeed, aFix.iSpeed, sizeof(gGpsFix.iSpeed));
+        memcpy(iFix.iSpeed, aFix.iSpeed, sizeof(iFix.iSpeed));
         }
     if (aFix.iHasHeading)
         {
-        memcpy(gGpsFix.iHeading, aFix.iHeading, sizeof(gGpsFix.iHeading));
+        memcpy(iFix.iHeading, aFix.iHeading, sizeof(iFix.iHeading));
         }
-    memcpy(gGpsFix.iTimestamp, aFix.iTimestamp, sizeof(gGpsFix.iTimestamp));
-    gGpsFix.iHaveFix = true;
+    memcpy(iFix.iTimestamp, aFix.iTimestamp, sizeof(iFix.iTimestamp));
+    iFix.iHaveFix = true;
     }
 
-bool ReadGpsFix()
+bool CGpsFixReader::Read()
     {
-    if (gGpsFix.iHaveFix)
+    if (iFix.iHaveFix)
         {
         return true;
         }

@@ -3,8 +3,20 @@
 
 #include "app/AppState.h"
 
+// The GPS fix texts of the capture sessions; the values are kept from one
+// session to the next.
+struct TGpsFix
+    {
+    char iLatitude[KFixTextSize];
+    char iLongitude[KFixTextSize];
+    char iSpeed[KFixTextSize];
+    char iHeading[KFixTextSize];
+    char iTimestamp[KTimestampSize];
+    bool iHaveFix;
+    };
+
 // What one NMEA line says as an RMC sentence, already in the texts that the
-// fix holds (see TGpsFix in AppState.h).
+// fix holds.
 enum ERmcResult
     {
     ERmcNotRmc,     // the line does not start with an RMC tag ("$GPRMC", "$GNRMC", ...)
@@ -38,16 +50,37 @@ bool IsRmcTag(const char* aLine);
 // Only when iResult is ERmcFix are the texts filled; otherwise they are "".
 TRmcFix ParseRmcSentence(const char* aLine);
 
-// Copies a parsed fix into gGpsFix: position and timestamp always, speed and
-// heading only when the sentence carried them. Sets the fix flag.
-void ApplyRmcFix(const TRmcFix& aFix);
+// Reads the fix from the GPS stream and keeps it: the sessions' position,
+// speed, heading and timestamp. Speed and heading start as "0", the
+// timestamp as "20000000 000000".
+class CGpsFixReader
+    {
+public:
+    CGpsFixReader();
 
-// Reads the GPS stream ("/dev/gpspipe", else "/dev/gpsdata") up to the first
-// usable RMC sentence and fills gGpsFix from it. Returns the fix flag. A
-// sentence with status 'V' gives false; a malformed one is passed over for
-// the next (five at most). A stream that ends, or that sends nothing for
-// KGpsSilenceMilliseconds, before a usable RMC sentence gives false.
-bool ReadGpsFix();
+    // Copies a parsed fix into the fix: position and timestamp always, speed
+    // and heading only when the sentence carried them. Sets the fix flag.
+    void Apply(const TRmcFix& aFix);
+
+    // Reads the GPS stream ("/dev/gpspipe", else "/dev/gpsdata") up to the
+    // first usable RMC sentence and fills the fix from it; reads nothing
+    // while the fix flag is set. Returns the fix flag. A sentence with
+    // status 'V' gives false; a malformed one is passed over for the next
+    // (five at most). A stream that ends, or that sends nothing for
+    // KGpsSilenceMilliseconds, before a usable RMC sentence gives false.
+    bool Read();
+
+    // Clears the fix flag, so that the next Read reads the stream (every
+    // session reads its own fix); the texts stay.
+    void ForgetFix() { iFix.iHaveFix = false; }
+
+    const TGpsFix& Fix() const { return iFix; }
+
+private:
+    void UseFix(const TRmcFix& aFix);
+
+    TGpsFix iFix;
+    };
 
 // A receiver sends its sentences about once a second; a stream silent for
 // three seconds has no receiver behind it (a GPS FIFO without a writer).

@@ -76,13 +76,25 @@ TMapFolderText ParseMapFolder(const char* aText, int aLength)
     return tmpResult;
     }
 
-bool GetMapFolder()
+CMapFolder::CMapFolder()
     {
-    if (gMapFolderKnown)
+    Forget();
+    }
+
+void CMapFolder::Forget()
+    {
+    memset(iFolder, 0, sizeof(iFolder));
+    iKnown = false;
+    iRefused = false;
+    }
+
+bool CMapFolder::Get()
+    {
+    if (iKnown)
         {
         return true;
         }
-    if (gMapFolderRefused)
+    if (iRefused)
         {
         return false;
         }
@@ -113,13 +125,13 @@ bool GetMapFolder()
     const TMapFolderText tmpFolder = ParseMapFolder(tmpText, static_cast<int>(tmpRead));
     if (tmpFolder.iProblem != nullptr)
         {
-        gMapFolderRefused = true;
+        iRefused = true;
         LogLine("%9d Map folder '%.*s' refused, %s: no category files, no map switch\n", LogClock(),
                 static_cast<int>(strnlen(tmpText, tmpRead)), tmpText, tmpFolder.iProblem);
         return false;
         }
-    memcpy(gMapFolder, tmpFolder.iFolder, strlen(tmpFolder.iFolder) + 1);
-    gMapFolderKnown = true;
-    LogLine("%9d Map folder: %s\n", LogClock(), gMapFolder);
+    memcpy(iFolder, tmpFolder.iFolder, strlen(tmpFolder.iFolder) + 1);
+    iKnown = true;
+    LogLine("%9d Map folder: %s\n", LogClock(), iFolder);
     return true;
     }

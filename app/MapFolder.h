@@ -21,9 +21,27 @@ TMapFolderText ParseMapFolder(const char* aText, int aLength);
 
 // The current map folder, named by "/mnt/sdcard/CurrentMap.dat": 4 bytes that
 // are not interpreted, then the folder text. Read on the first successful
-// call and kept for the rest of the run in gMapFolder. Returns false, and
-// tries again next time, while the file cannot be read; returns false for
-// the rest of the run (logged once) when the folder is refused.
-bool GetMapFolder();
+// Get and kept for the rest of the run.
+class CMapFolder
+    {
+public:
+    CMapFolder();
+
+    // True once the folder is known. False, trying again next time, while
+    // the file cannot be read; false for the rest of the run (logged once)
+    // when the folder is refused.
+    bool Get();
+
+    // The folder Get read ("" until then), ending in '/'.
+    const char* Folder() const { return iFolder; }
+
+    // Forgets what was read or refused: the next Get reads the file again.
+    void Forget();
+
+private:
+    char iFolder[KMapFolderSize];
+    bool iKnown;
+    bool iRefused; // the file names a folder that cannot be used
+    };
 
 #endif

@@ -170,16 +170,16 @@ bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeigh
 
 // The custom category's own 22 x 22 icon from the map folder, doubled in
 // place to 44 x 44.
-void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int aY)
+void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int aY, CMapFolder& aMapFolder)
     {
     // The name becomes a file name in the map folder; a name that could
     // reach outside that folder gets no icon of its own.
-    if (!IsSafeCategoryFileName(aEntry.iLabel) || !GetMapFolder())
+    if (!IsSafeCategoryFileName(aEntry.iLabel) || !aMapFolder.Get())
         {
         return;
         }
     char tmpPath[KPathSize];
-    const int tmpLength = snprintf(tmpPath, sizeof(tmpPath), "%s%s.bmp", gMapFolder, aEntry.iLabel);
+    const int tmpLength = snprintf(tmpPath, sizeof(tmpPath), "%s%s.bmp", aMapFolder.Folder(), aEntry.iLabel);
     if (tmpLength < 0 || tmpLength >= KPathSize)
         {
         return;
@@ -517,7 +517,7 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     }
 
 void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
-                bool aHighlighted)
+                bool aHighlighted, CMapFolder& aMapFolder)
     {
     if (aButton < 1 || aButton > 6)
         {
@@ -552,7 +552,7 @@ void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSet
         int tmpCustomX = 0;
         int tmpCustomY = 0;
         CustomIconCorner(tmpX, tmpY, tmpCustomX, tmpCustomY);
-        DrawCustomIcon(aScreen, tmpEntry, tmpCustomX, tmpCustomY);
+        DrawCustomIcon(aScreen, tmpEntry, tmpCustomX, tmpCustomY, aMapFolder);
         }
     if (tmpEntry.iValue == KValueToggleTimer && aSettings.iTimerSetting == 1)
         {
@@ -593,7 +593,7 @@ void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
              KWhite);
     }
 
-void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings)
+void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, CMapFolder& aMapFolder)
     {
     gPresenter.ForgetShown();
     gPageImages.BeginDraw();
@@ -613,7 +613,7 @@ void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSetti
         {
         if (MenuEntry(aSession.iPage, tmpButton).iNextPage != 0)
             {
-            DrawButton(aScreen, aSession, aSettings, tmpButton, false);
+            DrawButton(aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
             }
         }
     DrawPageText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);

@@ -8,6 +8,7 @@
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 
+class CMapFolder;
 class MFrameBuffer;
 
 // The menu pages of the capture session: drawing (into the page surface) and
@@ -39,11 +40,12 @@ size_t PageImageBytes();
 void PageBackgroundPath(char* aPath, size_t aSize);
 
 // Draws the session's current page completely, with its choices so far and
-// the save timer of the settings.
-void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings);
+// the save timer of the settings; a custom category's icon comes from the
+// current map folder aMapFolder.
+void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, CMapFolder& aMapFolder);
 // Draws button aButton (1..6) of the session's current page.
 void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
-                bool aHighlighted);
+                bool aHighlighted, CMapFolder& aMapFolder);
 void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted);
 // The status line of a running save timer, aSeconds left, into aLine
 // (aSize bytes).

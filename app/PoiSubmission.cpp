@@ -90,23 +90,23 @@ bool FileExists(const char* aDevicePath)
 
 // True when the map folder names a place on the card: an empty or relative
 // text would put the category files beside the program's working folder.
-bool IsAbsoluteMapFolder()
+bool IsAbsoluteMapFolder(const char* aFolder)
     {
-    if (gMapFolder[0] == '/')
+    if (aFolder[0] == '/')
         {
         return true;
         }
     LogLine("%9d Map folder '%s' is not an absolute path, category file and icon skipped\n", LogClock(),
-            gMapFolder);
+            aFolder);
     return false;
     }
 
 // The category's POI file, made empty when missing; a file once present is
 // never written again.
-void EnsureCategoryFile()
+void EnsureCategoryFile(const char* aFolder)
     {
     char tmpPath[KPathSize];
-    FormatInto(tmpPath, sizeof(tmpPath), "%s%s.ov2", gMapFolder, KCategoryName);
+    FormatInto(tmpPath, sizeof(tmpPath), "%s%s.ov2", aFolder, KCategoryName);
     if (FileExists(tmpPath))
         {
         return;
@@ -122,10 +122,10 @@ void EnsureCategoryFile()
 // Copies the category icon from the application folder into the map folder
 // when it is not there yet, whole or not at all. True when it was copied
 // just now.
-bool CopyCategoryIcon()
+bool CopyCategoryIcon(const char* aFolder)
     {
     char tmpTarget[KPathSize];
-    FormatInto(tmpTarget, sizeof(tmpTarget), "%s%s.bmp", gMapFolder, KCategoryName);
+    FormatInto(tmpTarget, sizeof(tmpTarget), "%s%s.bmp", aFolder, KCategoryName);
     if (FileExists(tmpTarget))
         {
         return false;
@@ -304,8 +304,8 @@ const char* DescribeSubmitOutcome(ESubmitOutcome aOutcome)
     return "unknown outcome";
     }
 
-bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, TPoiTexts& aTexts,
-                     TSubmitResult& aResult)
+bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, CMapFolder& aMapFolder,
+                     TPoiTexts& aTexts, TSubmitResult& aResult)
     {
     memset(&aTexts, 0, sizeof(aTexts));
     aResult.iOutcome = ESubmitUnconfirmed;
@@ -313,16 +313,16 @@ bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, T
     aResult.iCategoryHidden = false;
     aResult.iCategoryShown = false;
     TSequence tmpSequence(aRequest);
-    if (GetMapFolder() && IsAbsoluteMapFolder())
+    if (aMapFolder.Get() && IsAbsoluteMapFolder(aMapFolder.Folder()))
         {
-        EnsureCategoryFile();
-        if (CopyCategoryIcon())
+        EnsureCategoryFile(aMapFolder.Folder());
+        if (CopyCategoryIcon(aMapFolder.Folder()))
             {
             // The map is reloaded so that the navigation application sees
             // the new category; the capture stays kept and goes out later.
             tmpSequence.Send("FlashMessageV01|Reloading map... |3000");
             char tmpFolder[KPoiTextSize];
-            MakeFieldSafe(gMapFolder, tmpFolder, sizeof(tmpFolder));
+            MakeFieldSafe(aMapFolder.Folder(), tmpFolder, sizeof(tmpFolder));
             tmpSequence.Send("SwitchMapV01|%s", tmpFolder);
             aResult.iOutcome = ESubmitMapReloading;
             return false;

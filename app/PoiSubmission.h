@@ -6,6 +6,7 @@
 #include "lib/DeviceFiles.h"
 #include "sdk/SdkCommands.h"
 
+class CMapFolder;
 class MTomTomCommunicationLayerInterface;
 struct TCaptureRecord;
 
@@ -83,14 +84,14 @@ struct TSubmitRequest
 // the card and look for the POI in between.
 //
 // BeginSubmission makes sure that the category file and icon exist in the
-// map folder (a freshly copied icon reloads the map instead), asks for the
+// current map folder (aMapFolder) (a freshly copied icon reloads the map instead), asks for the
 // place and the device id, names the POI (a standard camera POI, or a custom
 // category's POI) and hides the category for the add. A capture named
 // before keeps its name; a new name is kept in aCapture once every reply it
 // rests on came. True when the add is to follow; false when the map is
 // reloading or a request gave way (aResult says which).
-bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, TPoiTexts& aTexts,
-                     TSubmitResult& aResult);
+bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, CMapFolder& aMapFolder,
+                     TPoiTexts& aTexts, TSubmitResult& aResult);
 
 // EndSubmission adds the POI unless aAlreadyStored, shows the driver the
 // confirmation when it is stored, "Failed to add POI! " when a first try is

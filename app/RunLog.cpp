@@ -122,15 +122,17 @@ int LogClock()
     return static_cast<int>(clock());
     }
 
-void WriteLogLine()
+void WriteLogLine(const char* aLine)
     {
-    // Every line ends in a line feed; one cut at the buffer keeps its end.
-    const size_t tmpLength = strlen(gLogLine);
-    if (tmpLength == sizeof(gLogLine) - 1 && gLogLine[tmpLength - 1] != '\n')
+    // Every line ends in a line feed; one cut at the line size keeps its end.
+    char tmpLine[KLogLineSize];
+    snprintf(tmpLine, sizeof(tmpLine), "%s", aLine);
+    const size_t tmpLength = strlen(tmpLine);
+    if (tmpLength == sizeof(tmpLine) - 1 && tmpLine[tmpLength - 1] != '\n')
         {
-        gLogLine[tmpLength - 1] = '\n';
+        tmpLine[tmpLength - 1] = '\n';
         }
-    printf("%s", gLogLine);
+    printf("%s", tmpLine);
     fflush(stdout);
     const TDevicePath tmpPath(RunLogPath());
     FILE* tmpFile = fopen(tmpPath.Ptr(), "a+");
@@ -138,7 +140,7 @@ void WriteLogLine()
         {
         return;
         }
-    fprintf(tmpFile, "%s", gLogLine);
+    fprintf(tmpFile, "%s", tmpLine);
     fflush(tmpFile);
     const long tmpSize = ftell(tmpFile);
     if (tmpSize > KRunLogBound)
@@ -150,9 +152,10 @@ void WriteLogLine()
 
 void LogLine(const char* aFormat, ...)
     {
+    char tmpLine[KLogLineSize];
     va_list tmpArguments;
     va_start(tmpArguments, aFormat);
-    vsnprintf(gLogLine, sizeof(gLogLine), aFormat, tmpArguments);
+    vsnprintf(tmpLine, sizeof(tmpLine), aFormat, tmpArguments);
     va_end(tmpArguments);
-    WriteLogLine();
+    WriteLogLine(tmpLine);
     }

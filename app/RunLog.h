@@ -25,10 +25,14 @@ void ClearRunLog();
 // The processor-time stamp that starts every line ("%9d ").
 int LogClock();
 
-// Formats one line into gLogLine (cut at its 256 bytes, the last kept byte
-// then becoming the line end) and writes it with
-// WriteLogLine. The format starts with "%9d " and the first argument is
-// LogClock().
+// Lines are cut at this size, the last kept byte then becoming the line end.
+const int KLogLineSize = 256;
+
+// Writes one line (cut at KLogLineSize bytes) to standard output and the log.
+void WriteLogLine(const char* aLine);
+
+// Formats one line and writes it with WriteLogLine. The format starts with
+// "%9d " and the first argument is LogClock().
 void LogLine(const char* aFormat, ...) FM_FORMAT_CHECK(1, 2);
 
 #endif

@@ -127,11 +127,11 @@ void RemoveRoot(const std::string& aRoot)
 
 // Kept out of line, so that callgrind can count exactly these
 // (--toggle-collect=*MeasuredPages* and *MeasuredCopies*).
-__attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, int aCount)
+__attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, CMapFolder& aMapFolder, int aCount)
     {
     for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
         {
-        DrawPage(aScreen, gSession, gSettings);
+        DrawPage(aScreen, gSession, gSettings, aMapFolder);
         PresentPage(0);
         }
     }
@@ -155,7 +155,8 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     bool tmpHaveIcons = false;
     const std::string tmpRoot = MakeRoot(aWidth, aHeight, tmpHaveIcons);
     SetDeviceRoot(tmpRoot.c_str());
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     gSession.iPage = 1;
     MFrameBuffer& tmpScreen = GetVirtualScreen();
     const size_t tmpFrame = static_cast<size_t>(aWidth) * aHeight * 2;
@@ -165,14 +166,14 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     // Warm the page cache, the picture cache and the glyph caches.
     for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
         {
-        DrawPage(tmpScreen, gSession, gSettings);
+        DrawPage(tmpScreen, gSession, gSettings, tmpApp.MapFolder());
         PresentPage(0);
         }
     if (aCallgrindPages > 0)
         {
-        MeasuredPages(tmpScreen, aCallgrindPages);
+        MeasuredPages(tmpScreen, tmpApp.MapFolder(), aCallgrindPages);
         MeasuredCopies(tmpFrom, tmpTo, aCallgrindPages);
-        StopApplication();
+        tmpApp.Stop();
         RemoveRoot(tmpRoot);
         return;
         }
@@ -184,7 +185,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
         {
         double tmpStart = Now(CLOCK_MONOTONIC);
-        MeasuredPages(tmpScreen, KPages);
+        MeasuredPages(tmpScreen, tmpApp.MapFolder(), KPages);
         tmpPage = std::min(tmpPage, (Now(CLOCK_MONOTONIC) - tmpStart) / KPages);
         tmpStart = Now(CLOCK_MONOTONIC);
         MeasuredCopies(tmpFrom, tmpTo, KCopies);
@@ -193,7 +194,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.1f (pictures kept: %zu bytes)\n",
             aWidth, aHeight, tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy,
             PageImageBytes());
-    StopApplication();
+    tmpApp.Stop();
     RemoveRoot(tmpRoot);
     }
 
@@ -223,16 +224,17 @@ void BenchIdleLoop(FILE* aReport)
     bool tmpHaveIcons = false;
     const std::string tmpRoot = MakeRoot(320, 240, tmpHaveIcons);
     SetDeviceRoot(tmpRoot.c_str());
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     const double KSeconds = 5.0;
     // The loop runs on this thread as in the program; a timer thread ends it.
-    std::thread tmpTimer([KSeconds] {
+    std::thread tmpTimer([KSeconds, &tmpApp] {
         usleep(static_cast<useconds_t>(KSeconds * 1e6));
-        gRunning = false;
+        tmpApp.EndLoop();
     });
     const double tmpCpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
     const double tmpWallStart = Now(CLOCK_MONOTONIC);
-    RunPollingLoop();
+    tmpApp.RunPollingLoop();
     const double tmpCpu = Now(CLOCK_PROCESS_CPUTIME_ID) - tmpCpuStart;
     const double tmpWall = Now(CLOCK_MONOTONIC) - tmpWallStart;
     tmpTimer.join();
@@ -240,7 +242,7 @@ void BenchIdleLoop(FILE* aReport)
            100.0 * tmpCpu / tmpWall, tmpWall);
     fprintf(aReport, "idle program resident memory: %ld kB (peak %ld kB)\n", ResidentKilobytes("VmRSS:"),
            ResidentKilobytes("VmHWM:"));
-    StopApplication();
+    tmpApp.Stop();
     RemoveRoot(tmpRoot);
     }
 

@@ -234,21 +234,22 @@ long VoluntarySwitches()
 std::vector<double> IdleLoop(const std::string& aRoot, int aMode, double aSeconds)
     {
     SetDeviceRoot(aRoot.c_str());
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     SetMode(aMode);
-    std::thread tmpTimer([aSeconds] {
+    std::thread tmpTimer([aSeconds, &tmpApp] {
         usleep(static_cast<useconds_t>(aSeconds * 1e6));
-        gRunning = false;
+        tmpApp.EndLoop();
     });
     const long tmpSwitches = VoluntarySwitches();
     const double tmpCpu = Now(CLOCK_PROCESS_CPUTIME_ID);
     const double tmpWall = Now();
-    RunPollingLoop();
+    tmpApp.RunPollingLoop();
     const double tmpCpuUsed = Now(CLOCK_PROCESS_CPUTIME_ID) - tmpCpu;
     const double tmpWallUsed = Now() - tmpWall;
     const double tmpWakes = static_cast<double>(VoluntarySwitches() - tmpSwitches) / tmpWallUsed;
     tmpTimer.join();
-    StopApplication();
+    tmpApp.Stop();
     return {tmpCpuUsed / tmpWallUsed, tmpWakes};
     }
 
@@ -290,14 +291,12 @@ double PeerReplyTime(CTomTomFileLayer* aLayer)
 std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds)
     {
     SetDeviceRoot(aRoot.c_str());
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     SetMode(aMode);
     SetOwner(aRoot, 0);
-    snprintf(gGpsFix.iLatitude, sizeof(gGpsFix.iLatitude), "5145092");
-    snprintf(gGpsFix.iLongitude, sizeof(gGpsFix.iLongitude), "-12745");
-    snprintf(gGpsFix.iSpeed, sizeof(gGpsFix.iSpeed), "30.5");
-    snprintf(gGpsFix.iHeading, sizeof(gGpsFix.iHeading), "271.3");
-    gGpsFix.iHaveFix = true;
+    TRmcFix tmpFix = {ERmcFix, "5145092", "-12745", true, "30.5", true, "271.3", "20000000 000000"};
+    tmpApp.GpsFix().Apply(tmpFix);
     gSession.iPage = 1;
     gSession.iSelection = 1;
     SetSdkLogWriter(&StampLine);
@@ -313,7 +312,7 @@ std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds
         gCommands.clear();
         gCommandTimes.clear();
         const double tmpStart = Now();
-        SubmitPoi(tmpLayer);
+        tmpApp.Session().SubmitPoi(tmpLayer);
         for (size_t tmpAt = 0; tmpAt < gCommands.size(); ++tmpAt)
             {
             if (gCommands[tmpAt].compare(0, 9, "AddPoiV01") == 0 && tmpRound > 0)
@@ -324,7 +323,7 @@ std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds
         }
     delete tmpLayer;
     SetSdkLogWriter(nullptr);
-    StopApplication();
+    tmpApp.Stop();
     return {Median(tmpToAdd), Median(tmpPeer), static_cast<double>(tmpToAdd.size())};
     }
 
@@ -439,7 +438,8 @@ std::vector<double> OneSession(const std::string& aRoot, int aMode, uint32_t aCo
 std::vector<double> DrawTimes(const std::string& aRoot)
     {
     SetDeviceRoot(aRoot.c_str());
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     SetOwner(aRoot, getpid());
     std::vector<double> tmpResult;
     for (int tmpPage = 1; tmpPage <= 2; ++tmpPage)
@@ -449,14 +449,14 @@ std::vector<double> DrawTimes(const std::string& aRoot)
         for (int tmpRound = 0; tmpRound < 21; ++tmpRound)
             {
             const double tmpStart = Now();
-            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
             PresentPage(gSettings.iRotationMode);
             tmpTimes.push_back(Now() - tmpStart);
             }
         tmpResult.push_back(Median(tmpTimes));
         }
     SetOwner(aRoot, 0);
-    StopApplication();
+    tmpApp.Stop();
     return tmpResult;
     }
 

@@ -52,19 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         }
     fwrite(aData, 1, aSize, tmpFile);
     fclose(tmpFile);
-    gMapFolderKnown = false;
-    gMapFolderRefused = false;
-    memset(gMapFolder, 0x55, sizeof(gMapFolder));
-    if (!GetMapFolder())
+    CMapFolder tmpMapFolder;
+    if (!tmpMapFolder.Get())
         {
         return 0;
         }
-    if (memchr(gMapFolder, 0, sizeof(gMapFolder)) == nullptr)
+    const char* tmpFolder = tmpMapFolder.Folder();
+    if (memchr(tmpFolder, 0, KMapFolderSize) == nullptr)
         {
         abort(); // the folder text must end inside its buffer
         }
-    const size_t tmpLength = strlen(gMapFolder);
-    if (strchr(gMapFolder, '|') != nullptr || (tmpLength > 0 && gMapFolder[tmpLength - 1] != '/'))
+    const size_t tmpLength = strlen(tmpFolder);
+    if (strchr(tmpFolder, '|') != nullptr || (tmpLength > 0 && tmpFolder[tmpLength - 1] != '/'))
         {
         abort(); // a usable folder ends in '/' and holds no field separator
         }

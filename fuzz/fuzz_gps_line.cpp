@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     Require(strpbrk(tmpFix.iHeading, ";!|") == nullptr);
     Require(strlen(tmpFix.iTimestamp) == 15 && tmpFix.iTimestamp[8] == ' ');
     Require(tmpFix.iHasHeading == (tmpFix.iHeading[0] != '\0'));
-    ResetAppState();
-    ApplyRmcFix(tmpFix);
-    Require(gGpsFix.iHaveFix);
+    CGpsFixReader tmpReader;
+    tmpReader.Apply(tmpFix);
+    Require(tmpReader.Fix().iHaveFix);
     return 0;
     }

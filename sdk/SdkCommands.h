@@ -122,9 +122,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
 // The run-log writer for SendCommand's lines. Each line arrives complete,
 // with its clock stamp and its line feed, at most 255 characters. The
 // application connects its run log at start-up, for instance
-//     void LogSdkLine(const char* aLine)
-//         { snprintf(gLogLine, sizeof(gLogLine), "%s", aLine); WriteLogLine(); }
-//     SetSdkLogWriter(&LogSdkLine);
+//     SetSdkLogWriter(&WriteLogLine);
 // Without a writer (or after SetSdkLogWriter(nullptr)) lines go to stdout.
 typedef void (*TSdkLogWriter)(const char* aLine);
 void SetSdkLogWriter(TSdkLogWriter aWriter);

@@ -76,6 +76,7 @@ protected:
         return GetVirtualScreen().GetPixel(tmpX, tmpY);
         }
     TTempRoot iRoot;
+    CApplication iApp;
     };
 }
 
@@ -101,13 +102,13 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
         gSession.iPage = tmpCase.iPage;
         gSession.iInSession = true;
         gSession.iRedraw = false;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, iApp.MapFolder());
         for (const TEvent& tmpEvent : tmpCase.iEvents)
             {
             TTouchEvent tmpTouch;
             ButtonPoint(tmpEvent.iButton, tmpTouch.iX, tmpTouch.iY);
             tmpTouch.iPressure = tmpEvent.iPressure;
-            EXPECT_FALSE(HandleTouch(tmpTouch, nullptr));
+            EXPECT_FALSE(iApp.Session().HandleTouch(tmpTouch, nullptr));
             }
         EXPECT_EQ(tmpCase.iPageAfter, gSession.iPage);
         EXPECT_EQ(tmpCase.iSelectionAfter, gSession.iSelection);
@@ -152,7 +153,7 @@ TEST_F(CaptureSessionTest, ChoicesAreKeptByPage)
         gSession.iInSession = true;
         TTouchEvent tmpTouch;
         ButtonPoint(tmpCase.iButton, tmpTouch.iX, tmpTouch.iY);
-        HandleTouch(tmpTouch, nullptr);
+        iApp.Session().HandleTouch(tmpTouch, nullptr);
         EXPECT_EQ(tmpCase.iType, gSession.iTypeValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         EXPECT_EQ(tmpCase.iSpeed, gSession.iSpeedValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         EXPECT_STREQ(tmpCase.iSpeedLabel, gSession.iSpeedLabel) << tmpCase.iPage << "/" << tmpCase.iButton;
@@ -167,14 +168,14 @@ TEST_F(CaptureSessionTest, TimerButtonFlipsTheLabelAndRewritesTheSettings)
     gSession.iInSession = true;
     TTouchEvent tmpTouch;
     ButtonPoint(1, tmpTouch.iX, tmpTouch.iY);
-    HandleTouch(tmpTouch, nullptr);
+    iApp.Session().HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(1, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
     EXPECT_FALSE(gSettings.iTimerRunning);
     EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_EQ(6, gSession.iPage);
     EXPECT_TRUE(gSession.iRedraw);
-    HandleTouch(tmpTouch, nullptr);
+    iApp.Session().HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(0, gSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile(KSettingsFile));

@@ -92,7 +92,7 @@ public:
                 _exit(127);
                 }
             const TDeviceRootScope tmpScope(tmpRoot.c_str());
-            const int tmpCode = RunApplication() == 0 ? 0 : 1;
+            const int tmpCode = RunApplication(iTiming) == 0 ? 0 : 1;
             fflush(stdout);
             _exit(tmpCode);
             }
@@ -276,6 +276,8 @@ public:
     TTempRoot iRoot;
     const int iWidth;
     const int iHeight;
+    // The outbox's retry intervals in the child (tests shorten them).
+    CKeptCaptures::TTiming iTiming = CKeptCaptures::KProductTiming;
 
 private:
     int iTouch = -1;

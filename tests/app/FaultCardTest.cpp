@@ -17,6 +17,7 @@
 #include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
+#include "app/Application.h"
 #include "app/GpsFix.h"
 #include "app/MenuTable.h"
 #include "app/CaptureSession.h"
@@ -85,7 +86,8 @@ protected:
     void SetUp() override
         {
         ResetAppState();
-        ApplyRmcFix(ParseRmcSentence(KExample));
+        iApp.reset(new CApplication);
+        iApp->GpsFix().Apply(ParseRmcSentence(KExample));
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KSdCardFolder);
         iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
@@ -113,12 +115,13 @@ protected:
     ESubmitOutcome Submit(std::string& aOutput)
         {
         testing::internal::CaptureStdout();
-        const ESubmitOutcome tmpStatus = SubmitPoi(iLayer.get()).iOutcome;
+        const ESubmitOutcome tmpStatus = iApp->Session().SubmitPoi(iLayer.get()).iOutcome;
         aOutput = testing::internal::GetCapturedStdout();
         return tmpStatus;
         }
 
     TTempRoot iRoot;
+    std::unique_ptr<CApplication> iApp;
     std::string iIcon;
     std::unique_ptr<TTestPeer> iPeer;
     std::unique_ptr<CTomTomFileLayer> iLayer;
@@ -180,7 +183,7 @@ TEST_F(FaultCardTest, MapFolderThatIsNotAbsoluteCreatesNothingBesideTheProgram)
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        gMapFolderKnown = false;
+        iApp->MapFolder().Forget();
         LayOutCard(tmpCase.iFolder);
         TTempDir tmpWorking;
         char tmpOld[4096];
@@ -204,7 +207,7 @@ TEST_F(FaultCardTest, MissingOrReadOnlyMapFolderStillAddsThePoi)
     for (const bool tmpReadOnly : {false, true})
         {
         SCOPED_TRACE(tmpReadOnly ? "read-only map folder" : "missing map folder");
-        gMapFolderKnown = false;
+        iApp->MapFolder().Forget();
         LayOutCard("/mnt/sdcard/Map/\0");
         std::unique_ptr<TTmpfsMount> tmpMount;
         if (tmpReadOnly)

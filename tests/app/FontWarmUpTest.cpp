@@ -62,14 +62,14 @@ void LayOut(const TTempRoot& aRoot, const TWarmUpCase& aCase, bool aWithFont)
 
 // What the session draws before its first touch: the loading screen, then
 // page 1 and, while the timer counts down, page 1 again at every redraw.
-void DrawFirstPage()
+void DrawFirstPage(CMapFolder& aMapFolder)
     {
     DrawLoadingScreen();
     gSession.iPage = 1;
     for (int tmpCountdown = KCountdownPasses; tmpCountdown >= 0; tmpCountdown -= KCountdownRedraw)
         {
         gSession.iCountdown = tmpCountdown;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, aMapFolder);
         PresentPage(gSettings.iRotationMode);
         }
     }
@@ -78,19 +78,20 @@ void FirstPageFindsItsGlyphs(const TWarmUpCase& aCase)
     {
     TTempRoot tmpRoot;
     LayOut(tmpRoot, aCase, true);
-    PrintedBy([] { StartApplication(); });
+    CApplication tmpApp;
+    PrintedBy([&] { tmpApp.Start(); });
     const unsigned long tmpWarmed = CCachedFreeTypeFont::GlyphLoads();
     if (tmpWarmed == 0)
         {
         Fail("glyphs made at start-up", tmpWarmed);
         }
     gSettings.iTimerRunning = aCase.iTimer == 1;
-    PrintedBy([] { DrawFirstPage(); });
+    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
     if (CCachedFreeTypeFont::GlyphLoads() != tmpWarmed)
         {
         Fail("glyphs the first page still made", CCachedFreeTypeFont::GlyphLoads() - tmpWarmed);
         }
-    PrintedBy([] { StopApplication(); });
+    PrintedBy([&] { tmpApp.Stop(); });
     _exit(0);
     }
 
@@ -101,8 +102,9 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
     {
     TTempRoot tmpRoot;
     LayOut(tmpRoot, aCase, true);
-    PrintedBy([] { StartApplication(); });
-    PrintedBy([] { DrawFirstPage(); });
+    CApplication tmpApp;
+    PrintedBy([&] { tmpApp.Start(); });
+    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
     const uint64_t tmpWarmedFrame = HashScreen();
 
     PrintedBy([] {
@@ -126,7 +128,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
         Fail("faces left open", CFreeTypeManager::Instance().OpenFaces());
         }
     tmpRoot.WriteFile(KFontFile, tmpFont);
-    PrintedBy([] { DrawFirstPage(); });
+    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
     if (CCachedFreeTypeFont::GlyphLoads() == tmpBefore)
         {
         Fail("glyphs the session made", 0);
@@ -135,7 +137,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
         {
         Fail("the page differs from the one drawn after a warm-up", 1);
         }
-    PrintedBy([] { StopApplication(); });
+    PrintedBy([&] { tmpApp.Stop(); });
     _exit(0);
     }
 
@@ -144,7 +146,8 @@ void NoFontFile(const TWarmUpCase& aCase)
     {
     TTempRoot tmpRoot;
     LayOut(tmpRoot, aCase, false);
-    const std::string tmpLog = PrintedBy([] { StartApplication(); });
+    CApplication tmpApp;
+    const std::string tmpLog = PrintedBy([&] { tmpApp.Start(); });
     if (gFonts.iTitle != nullptr || gFonts.iButton != nullptr || gFonts.iStatus != nullptr)
         {
         Fail("fonts made without a font file", 1);
@@ -157,8 +160,8 @@ void NoFontFile(const TWarmUpCase& aCase)
         {
         Fail("FreeType used without a font", CCachedFreeTypeFont::GlyphLoads());
         }
-    PrintedBy([] { DrawFirstPage(); });
-    PrintedBy([] { StopApplication(); });
+    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
+    PrintedBy([&] { tmpApp.Stop(); });
     _exit(0);
     }
 

@@ -44,14 +44,14 @@ void LayOut(const TTempRoot& aRoot, int aWidth, int aHeight)
     aRoot.WriteFile(KFontFile, ReadWholeFile(KShippedFont));
     }
 
-uint64_t FirstPage()
+uint64_t FirstPage(CMapFolder& aMapFolder)
     {
-    PrintedBy([] {
+    PrintedBy([&] {
         DrawLoadingScreen();
         gSession.iPage = 1;
         gSettings.iTimerRunning = true;
         gSession.iCountdown = KCountdownPasses;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, aMapFolder);
         PresentPage(gSettings.iRotationMode);
     });
     return HashScreen();
@@ -61,20 +61,21 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
     {
     TTempRoot tmpRoot;
     LayOut(tmpRoot, aWidth, aHeight);
-    const std::string tmpFirstLog = PrintedBy([] { StartApplication(); });
+    CApplication tmpApp;
+    const std::string tmpFirstLog = PrintedBy([&] { tmpApp.Start(); });
     if (CCachedFreeTypeFont::GlyphLoads() == 0 || tmpFirstLog.find("Glyph atlas written") == std::string::npos)
         {
         Fail("the first start made its glyphs with FreeType and wrote the atlas", CCachedFreeTypeFont::GlyphLoads());
         }
-    const uint64_t tmpFreeTypePage = FirstPage();
-    PrintedBy([] { StopApplication(); });
+    const uint64_t tmpFreeTypePage = FirstPage(tmpApp.MapFolder());
+    PrintedBy([&] { tmpApp.Stop(); });
     if (CFreeTypeManager::Instance().HasLibrary())
         {
         Fail("FreeType left after the fonts' end", 1);
         }
 
     const unsigned long tmpLoads = CCachedFreeTypeFont::GlyphLoads();
-    const std::string tmpSecondLog = PrintedBy([] { StartApplication(); });
+    const std::string tmpSecondLog = PrintedBy([&] { tmpApp.Start(); });
     if (tmpSecondLog.find("Glyph atlas") != std::string::npos || gFonts.iTitle == nullptr)
         {
         Fail("a line about a good atlas, or no fonts", 1);
@@ -83,7 +84,7 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
         {
         Fail("FreeType opened at a start with the atlas", 1);
         }
-    if (FirstPage() != tmpFreeTypePage)
+    if (FirstPage(tmpApp.MapFolder()) != tmpFreeTypePage)
         {
         Fail("the first page differs from the one FreeType's glyphs drew", 1);
         }
@@ -91,7 +92,7 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
         {
         Fail("glyphs loaded through FreeType", CCachedFreeTypeFont::GlyphLoads() - tmpLoads);
         }
-    PrintedBy([] { StopApplication(); });
+    PrintedBy([&] { tmpApp.Stop(); });
     _exit(0);
     }
 
@@ -99,8 +100,9 @@ void DamagedAtlasIsLoggedAndMadeAgain()
     {
     TTempRoot tmpRoot;
     LayOut(tmpRoot, 320, 240);
+    CApplication tmpApp;
     tmpRoot.WriteFile(KFontAtlasFile, "FMGA cut short");
-    const std::string tmpLog = PrintedBy([] { StartApplication(); });
+    const std::string tmpLog = PrintedBy([&] { tmpApp.Start(); });
     const std::string tmpLine = std::string("Glyph atlas ") + KFontAtlasFile + ": damaged or cut short";
     if (tmpLog.find(tmpLine) == std::string::npos || tmpLog.find("Glyph atlas written") == std::string::npos)
         {
@@ -110,7 +112,7 @@ void DamagedAtlasIsLoggedAndMadeAgain()
         {
         Fail("fonts made", 0);
         }
-    PrintedBy([] { StopApplication(); });
+    PrintedBy([&] { tmpApp.Stop(); });
     CGlyphAtlas tmpAtlas;
     if (tmpAtlas.Load(KFontAtlasFile, KFontFile) != CGlyphAtlas::EAtlasReady)
         {

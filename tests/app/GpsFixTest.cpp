@@ -145,29 +145,30 @@ protected:
     // A new session: the fix flag is cleared before every read.
     bool ReadNewSession()
         {
-        gGpsFix.iHaveFix = false;
-        return ReadGpsFix();
+        iReader.ForgetFix();
+        return iReader.Read();
         }
     TTempRoot iRoot;
+    CGpsFixReader iReader;
     };
 
 TEST_F(ReadGpsFixTest, SkipsOtherSentencesAndFillsTheFix)
     {
     iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGGA,123519,4807.038,N,01131.000,E,1,08\r\n") + KExample);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_TRUE(gGpsFix.iHaveFix);
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
-    EXPECT_STREQ("1151667", gGpsFix.iLongitude);
-    EXPECT_STREQ("42", gGpsFix.iSpeed);
-    EXPECT_STREQ("084.4", gGpsFix.iHeading);
-    EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+    EXPECT_TRUE(iReader.Fix().iHaveFix);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
+    EXPECT_STREQ("1151667", iReader.Fix().iLongitude);
+    EXPECT_STREQ("42", iReader.Fix().iSpeed);
+    EXPECT_STREQ("084.4", iReader.Fix().iHeading);
+    EXPECT_STREQ("20940323 123519", iReader.Fix().iTimestamp);
     }
 
 TEST_F(ReadGpsFixTest, FallsBackToGpsData)
     {
     iRoot.WriteFile(KGpsDataDevice, KExample);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, NoDeviceOrNoRmcGivesNoFix)
@@ -177,8 +178,8 @@ TEST_F(ReadGpsFixTest, NoDeviceOrNoRmcGivesNoFix)
     EXPECT_FALSE(ReadNewSession()); // the stream ends first
     iRoot.WriteFile(KGpsPipeDevice, "");
     EXPECT_FALSE(ReadNewSession());
-    EXPECT_STREQ("0", gGpsFix.iSpeed);
-    EXPECT_STREQ("20000000 000000", gGpsFix.iTimestamp);
+    EXPECT_STREQ("0", iReader.Fix().iSpeed);
+    EXPECT_STREQ("20000000 000000", iReader.Fix().iTimestamp);
     }
 
 TEST_F(ReadGpsFixTest, StatusVChangesNothing)
@@ -187,24 +188,24 @@ TEST_F(ReadGpsFixTest, StatusVChangesNothing)
     ASSERT_TRUE(ReadNewSession());
     iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,000000.000,V,0000.0000,S,00000.0000,W,1.0,1.0,010101,,*00\r\n");
     EXPECT_FALSE(ReadNewSession());
-    EXPECT_FALSE(gGpsFix.iHaveFix);
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
-    EXPECT_STREQ("42", gGpsFix.iSpeed);
-    EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+    EXPECT_FALSE(iReader.Fix().iHaveFix);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
+    EXPECT_STREQ("42", iReader.Fix().iSpeed);
+    EXPECT_STREQ("20940323 123519", iReader.Fix().iTimestamp);
     }
 
 TEST_F(ReadGpsFixTest, EmptyFieldsKeepTheLastValuesAndCourseIsReplacedWhole)
     {
     iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394*6A\r\n");
     ASSERT_TRUE(ReadNewSession());
-    EXPECT_STREQ("0", gGpsFix.iSpeed); // first session: the start value
-    EXPECT_STREQ("0", gGpsFix.iHeading);
+    EXPECT_STREQ("0", iReader.Fix().iSpeed); // first session: the start value
+    EXPECT_STREQ("0", iReader.Fix().iHeading);
     iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,10,123.45,230394\r\n");
     ASSERT_TRUE(ReadNewSession());
     iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,123519,A,4807.038,N,01131.000,E,,84.4,230394\r\n");
     ASSERT_TRUE(ReadNewSession());
-    EXPECT_STREQ("19", gGpsFix.iSpeed); // 10 knots x 1.855, kept
-    EXPECT_STREQ("84.4", gGpsFix.iHeading);
+    EXPECT_STREQ("19", iReader.Fix().iSpeed); // 10 knots x 1.855, kept
+    EXPECT_STREQ("84.4", iReader.Fix().iHeading);
     }
 
 TEST_F(ReadGpsFixTest, SecondCallInASessionReadsNothing)
@@ -212,8 +213,8 @@ TEST_F(ReadGpsFixTest, SecondCallInASessionReadsNothing)
     iRoot.WriteFile(KGpsPipeDevice, KExample);
     ASSERT_TRUE(ReadNewSession());
     iRoot.WriteFile(KGpsPipeDevice, "$GPRMC,000000,A,0100.000,N,00100.000,E,1,1,010101\r\n");
-    EXPECT_TRUE(ReadGpsFix());
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_TRUE(iReader.Read());
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, LongLinesAreReadInPiecesAndNeverMistakenForASentence)
@@ -224,7 +225,7 @@ TEST_F(ReadGpsFixTest, LongLinesAreReadInPiecesAndNeverMistakenForASentence)
         + std::string(40, 'y') + "\r\n";
     iRoot.WriteFile(KGpsPipeDevice, tmpLong + KExample);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, RmcSentenceAfterBinaryOutputOnTheSameLineIsFound)
@@ -239,8 +240,8 @@ TEST_F(ReadGpsFixTest, RmcSentenceAfterBinaryOutputOnTheSameLineIsFound)
         SCOPED_TRACE(tmpBinary.size());
         iRoot.WriteFile(KGpsPipeDevice, tmpBinary + KExample);
         EXPECT_TRUE(ReadNewSession());
-        EXPECT_STREQ("4811730", gGpsFix.iLatitude);
-        EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+        EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
+        EXPECT_STREQ("20940323 123519", iReader.Fix().iTimestamp);
         }
     }
 
@@ -248,7 +249,7 @@ TEST_F(ReadGpsFixTest, NulByteInsideALineDoesNotHideTheNextSentence)
     {
     iRoot.WriteFile(KGpsPipeDevice, std::string("$GPGSV,1\0garbage\r\n", 18) + KExample);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, StreamWhereOnlyGnrmcCarriesTheFix)
@@ -263,10 +264,10 @@ TEST_F(ReadGpsFixTest, StreamWhereOnlyGnrmcCarriesTheFix)
                     "$GNRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091202,,,A*57\r\n"
                     "$GNVTG,77.52,T,,M,0.004,N,0.008,K,A*3C\r\n");
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("4728524", gGpsFix.iLatitude);
-    EXPECT_STREQ("856525", gGpsFix.iLongitude);
-    EXPECT_STREQ("77.52", gGpsFix.iHeading);
-    EXPECT_STREQ("20021209 083559", gGpsFix.iTimestamp);
+    EXPECT_STREQ("4728524", iReader.Fix().iLatitude);
+    EXPECT_STREQ("856525", iReader.Fix().iLongitude);
+    EXPECT_STREQ("77.52", iReader.Fix().iHeading);
+    EXPECT_STREQ("20021209 083559", iReader.Fix().iTimestamp);
     }
 
 TEST_F(ReadGpsFixTest, SentencesThatCannotBeTrueArePassedOverForTheNext)
@@ -275,8 +276,8 @@ TEST_F(ReadGpsFixTest, SentencesThatCannotBeTrueArePassedOverForTheNext)
                                                 "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,27;1!3,230394\r\n")
                                         + KExample);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
-    EXPECT_STREQ("084.4", gGpsFix.iHeading);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
+    EXPECT_STREQ("084.4", iReader.Fix().iHeading);
     }
 
 TEST_F(ReadGpsFixTest, AStreamOfUnusableSentencesEndsWithoutAFix)
@@ -290,7 +291,7 @@ TEST_F(ReadGpsFixTest, AStreamOfUnusableSentencesEndsWithoutAFix)
         }
     iRoot.WriteFile(KGpsPipeDevice, tmpStream + KExample);
     EXPECT_FALSE(ReadNewSession());
-    EXPECT_STREQ("", gGpsFix.iLatitude);
+    EXPECT_STREQ("", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, StatusVEndsTheReadEvenWithAFixAfterIt)
@@ -326,7 +327,7 @@ TEST_F(ReadGpsFixTest, AFifoWhoseWriterStartsLateStillGivesTheFix)
     });
     EXPECT_TRUE(ReadNewSession());
     tmpReceiver.join();
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
+    EXPECT_STREQ("4811730", iReader.Fix().iLatitude);
     }
 
 TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWait)
@@ -365,6 +366,6 @@ TEST_F(ReadGpsFixTest, OverlongSentenceIsReadFromItsFirstPiece)
     std::string tmpLine = std::string(KExample, strlen(KExample) - 2) + std::string(400, ',') + "\r\n";
     iRoot.WriteFile(KGpsPipeDevice, tmpLine);
     EXPECT_TRUE(ReadNewSession());
-    EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+    EXPECT_STREQ("20940323 123519", iReader.Fix().iTimestamp);
     }
 }

@@ -18,6 +18,7 @@
 #include "app/CCaptureJournal.h"
 #include "app/CKeptCaptures.h"
 #include "app/CaptureRecord.h"
+#include "app/MapFolder.h"
 #include "sdk/SdkCommands.h"
 #include "lib/DevicePaths.h"
 
@@ -103,8 +104,7 @@ std::string CategoryFileWith(const std::string& aName)
 class KeptCaptureTest : public ::testing::Test
     {
 protected:
-    void SetUp() override { KeptCaptures().SetTiming(KQuickTiming); }
-    void TearDown() override { KeptCaptures().SetTiming(CKeptCaptures::KProductTiming); }
+    void SetUp() override { iApp.iTiming = KQuickTiming; }
 
     // Gatso, 30 mph, This side on the 320 x 240 layout.
     void CaptureGatso30()
@@ -216,7 +216,7 @@ TEST_F(KeptCaptureTest, KeptCaptureAlreadyInTheCategoryFileIsNotAddedAgain)
 
 TEST_F(KeptCaptureTest, CaptureIsGivenUpAfterItsLastTry)
     {
-    KeptCaptures().SetTiming(CKeptCaptures::TTiming{100, 200, 2});
+    iApp.iTiming = CKeptCaptures::TTiming{100, 200, 2};
     iApp.SetReply("AddPoiV01", "2|");
     iApp.Start();
     CaptureGatso30();
@@ -282,7 +282,8 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     // The first try is due its whole delay after the capture was taken up;
     // the product's delay, so that a slow read (a loaded machine, the
     // sanitizers) cannot use it up before it is looked at.
-    CKeptCaptures& tmpKept = KeptCaptures();
+    CMapFolder tmpMapFolder;
+    CKeptCaptures tmpKept(tmpMapFolder);
     const int64_t tmpDelay = CKeptCaptures::KProductTiming.iFirstRetryMs;
     tmpKept.SetTiming(CKeptCaptures::KProductTiming);
     const auto tmpBefore = std::chrono::steady_clock::now();
@@ -463,7 +464,7 @@ TEST_F(KeptCaptureTest, CaptureStoredInTheMapItWasMadeInIsNotAddedToTheNextMap)
 TEST_F(KeptCaptureTest, SameCameraCapturedAgainAfterAFreshMapIsOnePoi)
     {
     // Tries wait long enough for the driver to capture again first.
-    KeptCaptures().SetTiming(CKeptCaptures::TTiming{8000, 16000, 10});
+    iApp.iTiming = CKeptCaptures::TTiming{8000, 16000, 10};
     iApp.iRoot.MakeDir("/mnt/sdcard/Fresh");
     iApp.iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/Fresh/\0", 23));
     iApp.iRoot.WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", MakeBmp(22, 22, [](int, int) { return 0x3366CCu; }));
@@ -590,7 +591,8 @@ TEST(KeptCaptureLoadTest, ThousandKeptCapturesInAJournalPastItsBoundAreAllHeldAn
     const std::string tmpBefore = JournalOf(tmpRecords);
     ASSERT_GT(tmpBefore.size(), static_cast<size_t>(CCaptureJournal::KRewriteSize));
     tmpRoot.WriteFile(KJournal, tmpBefore);
-    CKeptCaptures& tmpOutbox = KeptCaptures();
+    CMapFolder tmpMapFolder;
+    CKeptCaptures tmpOutbox(tmpMapFolder);
     PrintedBy([&] { tmpOutbox.Load(); });
     EXPECT_EQ(static_cast<int>(tmpCount), tmpOutbox.PendingCount());
     // Rewritten to its bound with every kept capture in it, as the next
@@ -622,7 +624,8 @@ TEST(KeptCaptureLoadTest, CapturesPastTheHeldOnesAreKeptOrLoggedAsNotKept)
             {
             tmpRoot.MakeDir(KJournal);
             }
-        CKeptCaptures& tmpOutbox = KeptCaptures();
+        CMapFolder tmpMapFolder;
+        CKeptCaptures tmpOutbox(tmpMapFolder);
         PrintedBy([&] { tmpOutbox.Load(); });
         for (uint32_t tmpId = 1; tmpId <= 40; ++tmpId)
             {

@@ -70,12 +70,13 @@ TEST_F(LoadInputTest, GpsStreamOfHundredThousandLinesBeforeItsFirstRmcStillGives
     tmpStream += "$GPRMC,123519.000,A,4807.0380,N,01131.0000,E,022.4,084.4,230394,003.1,W*6A\r\n";
     gRoot->WriteFile(KGpsPipeDevice, tmpStream);
     testing::internal::CaptureStdout();
-    const bool tmpFound = ReadGpsFix();
+    CGpsFixReader tmpReader;
+    const bool tmpFound = tmpReader.Read();
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(tmpFound);
-    EXPECT_STREQ("4811730", gGpsFix.iLatitude);
-    EXPECT_STREQ("1151667", gGpsFix.iLongitude);
-    EXPECT_STREQ("20940323 123519", gGpsFix.iTimestamp);
+    EXPECT_STREQ("4811730", tmpReader.Fix().iLatitude);
+    EXPECT_STREQ("1151667", tmpReader.Fix().iLongitude);
+    EXPECT_STREQ("20940323 123519", tmpReader.Fix().iTimestamp);
     }
 
 TEST_F(LoadInputTest, BurstOfThousandTouchRecordsLosesNoneThatTheJitterFilterKeeps)

@@ -15,6 +15,7 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/MapFolder.h"
 #include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
@@ -66,6 +67,7 @@ protected:
         ComputeButtonGeometry();
         }
     TTempRoot iRoot;
+    CMapFolder iMapFolder;
     };
 }
 
@@ -158,7 +160,7 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
             CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                    static_cast<unsigned int>(gLayout.iLayoutHeight));
             CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-            DrawButton(tmpScreen, gSession, gSettings, 1, true);
+            DrawButton(tmpScreen, gSession, gSettings, 1, true, iMapFolder);
             int tmpX = 0;
             int tmpY = 0;
             ButtonPosition(1, tmpX, tmpY);
@@ -193,13 +195,13 @@ TEST_F(MenuLabelsTest, ShortNamesAndFitsKeepTheirText)
 namespace
 {
 // Button 1 of page 7 with the custom name aName, as drawn.
-std::vector<unsigned int> CustomButtonPixels()
+std::vector<unsigned int> CustomButtonPixels(CMapFolder& aMapFolder)
     {
     gSession.iPage = 7;
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gSession, gSettings, 1, true);
+    DrawButton(tmpScreen, gSession, gSettings, 1, true, aMapFolder);
     std::vector<unsigned int> tmpPixels;
     for (unsigned int tmpY = 0; tmpY < tmpScreen.GetHeight(); ++tmpY)
         for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
@@ -236,11 +238,11 @@ TEST_F(MenuLabelsTest, TypedNamesAreDrawnAsTheirCharacters)
         SCOPED_TRACE(tmpCase.iWithout);
         Start(KLayouts[0], tmpCase.iUtf8);
         ASSERT_STREQ(tmpCase.iUtf8, gMenuTable[KFirstCustomIndex].iLabel); // the bytes stay as typed
-        const std::vector<unsigned int> tmpUtf8 = CustomButtonPixels();
+        const std::vector<unsigned int> tmpUtf8 = CustomButtonPixels(iMapFolder);
         Start(KLayouts[0], tmpCase.iWindows1252);
-        const std::vector<unsigned int> tmpWindows = CustomButtonPixels();
+        const std::vector<unsigned int> tmpWindows = CustomButtonPixels(iMapFolder);
         Start(KLayouts[0], tmpCase.iWithout);
-        const std::vector<unsigned int> tmpWithout = CustomButtonPixels();
+        const std::vector<unsigned int> tmpWithout = CustomButtonPixels(iMapFolder);
         EXPECT_TRUE(tmpUtf8 == tmpWindows);
         EXPECT_GT(WhitePixels(tmpUtf8), WhitePixels(tmpWithout));
         }
@@ -263,7 +265,7 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
         gFonts.iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
         CPageSurface tmpPage(tmpW, tmpH);
         gSession.iPage = 1;
-        DrawPage(tmpPage, gSession, gSettings);
+        DrawPage(tmpPage, gSession, gSettings, iMapFolder);
         int tmpLinePixels = 0;
         for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
             for (unsigned int tmpY = tmpH - 40; tmpY < tmpH - 20; ++tmpY)
@@ -295,7 +297,7 @@ TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gSession, gSettings, 1, true);
+    DrawButton(tmpScreen, gSession, gSettings, 1, true, iMapFolder);
     int tmpX = 0;
     int tmpY = 0;
     ButtonPosition(1, tmpX, tmpY);
@@ -338,7 +340,7 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
         ++tmpCut;
         CPageSurface tmpPage(tmpW, tmpH);
         gSession.iPage = 1;
-        DrawPage(tmpPage, gSession, gSettings);
+        DrawPage(tmpPage, gSession, gSettings, iMapFolder);
         // White in the status line's rows but outside Cancel (whose own
         // label is white too).
         const int tmpCancelTop = gLayout.iLayoutHeight - gLayout.iBottomBandHeight + 5;

@@ -9,6 +9,7 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/MapFolder.h"
 #include "app/MenuGeometry.h"
 #include "app/MenuPages.h"
 #include "app/MenuTable.h"
@@ -48,6 +49,7 @@ protected:
         iRoot.MakeDir(KAppIconFolder);
         }
     TTempRoot iRoot; // an application folder without icons or font
+    CMapFolder iMapFolder;
     };
 }
 
@@ -131,7 +133,7 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, 0);
         CPageSurface tmpScreen(tmpCase.iWidth, tmpCase.iHeight);
-        DrawPage(tmpScreen, gSession, gSettings);
+        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
         // Title band on the plain background, then the light button band.
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
@@ -157,7 +159,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
     {
     StartLayout(320, 240, 0);
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings);
+    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     const struct
         {
         int iButton;
@@ -171,7 +173,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         };
     for (const auto& tmpCase : KCases)
         {
-        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, true);
+        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, true, iMapFolder);
         const int tmpX = tmpCase.iLeft + 4;
         const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
@@ -182,7 +184,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
-        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, false);
+        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, false, iMapFolder);
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
         }
     }
@@ -199,7 +201,7 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
     StartLayout(320, 240, 0);
     gSession.iPage = 4;
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings);
+    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     const unsigned int tmpRed565 = MakeRGB565(255, 0, 0);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
@@ -237,7 +239,7 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
         strcpy(gMenuTable[43].iLabel, tmpCase.iName);
         gMenuTable[43].iNextPage = 10;
         CPageSurface tmpScreen(320, 240);
-        DrawPage(tmpScreen, gSession, gSettings);
+        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
         // Button 1 at (1, 20): icon column 15, custom icon at (26, 27).
         const int tmpX = 26;
         const int tmpY = 27;
@@ -284,7 +286,7 @@ TEST_F(MenuPagesTest, TimerCrossLiesOnTheStopwatch)
         gSession.iPage = 6;
         CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                static_cast<unsigned int>(gLayout.iLayoutHeight));
-        DrawButton(tmpScreen, gSession, gSettings, 1, false);
+        DrawButton(tmpScreen, gSession, gSettings, 1, false, iMapFolder);
         int tmpX = 0;
         int tmpY = 0;
         ButtonPosition(1, tmpX, tmpY);
@@ -308,8 +310,8 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             const int tmpW = gLayout.iLayoutWidth;
             const int tmpH = gLayout.iLayoutHeight;
             CPageSurface tmpPage(tmpW, tmpH);
-            DrawPage(tmpPage, gSession, gSettings);
-            DrawButton(tmpPage, gSession, gSettings, tmpButton, true);
+            DrawPage(tmpPage, gSession, gSettings, iMapFolder);
+            DrawButton(tmpPage, gSession, gSettings, tmpButton, true, iMapFolder);
             TMemoryFrameBuffer tmpScreen(320, 240);
             TurnPage(tmpMode, tmpPage, tmpScreen);
             EXPECT_TRUE(tmpScreen.GuardIntact());
@@ -393,7 +395,7 @@ TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     EXPECT_EQ(KCancelButton, HitTest(0, 0, gSettings.iRotationMode));
     EXPECT_EQ(0, HitTest(300, 230, gSettings.iRotationMode));
     CPageSurface tmpPage(320, 240);
-    DrawPage(tmpPage, gSession, gSettings);
+    DrawPage(tmpPage, gSession, gSettings, iMapFolder);
     TMemoryFrameBuffer tmpScreen(320, 240);
     TurnPage(2, tmpPage, tmpScreen);
     EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(50, 15));
@@ -412,8 +414,8 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     gSession.iPage = 1;
     CPageSurface tmpScreen(320, 240);
     const std::string tmpLog = PrintedBy([&] {
-        DrawPage(tmpScreen, gSession, gSettings);
-        DrawPage(tmpScreen, gSession, gSettings);
+        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     });
     const std::string tmpLine =
         "Image /mnt/sdcard/Fieldmark/icons/gatso.bmp not drawn: compression 1 (RLE8); only uncompressed files are read\n";
@@ -424,10 +426,10 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     EXPECT_EQ(KLightColour, tmpScreen.GetPixel(54, 50));
 
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
-    DrawPage(tmpScreen, gSession, gSettings);
+    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(0, 255, 0), tmpScreen.GetPixel(54, 50));
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbRed; }));
-    DrawPage(tmpScreen, gSession, gSettings);
+    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
     ReleasePageImages();
     }
@@ -444,7 +446,7 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
     gSession.iPage = 4;
     ReleasePageImages();
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings);
+    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
     const int tmpRows[] = {0, 1, 18, 202, 239};
     for (int tmpY : tmpRows)
         {

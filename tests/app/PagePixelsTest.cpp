@@ -131,7 +131,8 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
         {
         return false;
         }
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     strcpy(gSession.iTypeLabel, "Gatso");
     strcpy(gSession.iSpeedLabel, "30 mph");
     gSettings.iTimerRunning = true;
@@ -139,16 +140,16 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
         gSession.iPage = tmpPage;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
         PresentPage(gSettings.iRotationMode);
         aHashes[tmpPage - 1] = HashScreen();
         }
     DrawLoadingScreen();
     aHashes[KPages] = HashScreen();
     // Answered NO by the queued tap; the screen keeps the dialog.
-    ConfirmDeleteAll();
+    tmpApp.Session().ConfirmDeleteAll();
     aHashes[KPages + 1] = HashScreen();
-    StopApplication();
+    tmpApp.Stop();
     return true;
     }
 }
@@ -206,14 +207,15 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
         {
         aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
         }
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     int tmpDiffer = 0;
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
         gSession.iPage = tmpPage;
         gSession.iSelection = 0;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
         PresentPageChanges(gSettings.iRotationMode);
         for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
             {
@@ -227,12 +229,12 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iX = tmpX;
             tmpEvent.iY = tmpY;
             tmpEvent.iPressure = 1;
-            HandleTouch(tmpEvent, nullptr);
+            tmpApp.Session().HandleTouch(tmpEvent, nullptr);
             PresentPageChanges(gSettings.iRotationMode);
             tmpDiffer += aLook(tmpScreen) ? 1 : 0;
             }
         }
-    StopApplication();
+    tmpApp.Stop();
     return tmpDiffer;
     }
 

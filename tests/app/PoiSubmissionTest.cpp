@@ -14,6 +14,7 @@
 #include "TTestPeer.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
+#include "app/Application.h"
 #include "app/Base64.h"
 #include "app/GpsFix.h"
 #include "app/MenuTable.h"
@@ -62,22 +63,23 @@ protected:
         BuildMenuTable();
         gLayout.iScreenHorizontal = gLayout.iLayoutWidth = 320;
         gLayout.iScreenVertical = gLayout.iLayoutHeight = 240;
-        ApplyRmcFix(ParseRmcSentence(KExample));
+        iApp.reset(new CApplication);
+        iApp->GpsFix().Apply(ParseRmcSentence(KExample));
         std::string tmpRemove = "rm -rf " + gRoot->Join("mnt");
         ASSERT_EQ(0, system(tmpRemove.c_str()));
         gRoot->WriteFile(std::string(KAppIconFolder) + "Roadwatchcameras.bmp", "BM category icon");
         gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.ov2", KEmptyOv2);
         gRoot->WriteFile(std::string(KMapFolder) + "Roadwatchcameras.bmp", "BM");
-        // No capture of an earlier test waits (the journal is gone): one
-        // still kept would take the next one of the same camera.
-        KeptCaptures().Load();
+        // Start-up reads the journal (gone with the card's folders).
+        iApp->Kept().Load();
         iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
         iLayer.reset(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         }
     void TearDown() override
         {
         iPeer.reset();
+        iApp.reset();
         ResetAppState();
         }
 
@@ -94,6 +96,7 @@ protected:
         ASSERT_EQ(8, write(gTouchWriter, tmpRecord, sizeof(tmpRecord)));
         }
 
+    std::unique_ptr<CApplication> iApp;
     std::unique_ptr<TTestPeer> iPeer;
     std::unique_ptr<CTomTomFileLayer> iLayer;
     };
@@ -102,7 +105,7 @@ TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
     {
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     ChooseGatso30ThisSide();
-    EXPECT_EQ(ESubmitStored, SubmitPoi(iLayer.get()).iOutcome);
+    EXPECT_EQ(ESubmitStored, iApp->Session().SubmitPoi(iLayer.get()).iOutcome);
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
         "GetApplicationVersionV01",
@@ -114,7 +117,7 @@ TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
         "MakeUserPoiVisibleV01|Roadwatchcameras|1",
     };
     EXPECT_EQ(tmpExpected, iPeer->Requests());
-    EXPECT_STREQ("42;0084.4;unknown;G;20940323 123519;1;2;0", KeptCaptures().LastTexts().iMetadata);
+    EXPECT_STREQ("42;0084.4;unknown;G;20940323 123519;1;2;0", iApp->Kept().LastTexts().iMetadata);
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile(std::string(KMapFolder) + "Roadwatchcameras.ov2"));
     }
 
@@ -123,11 +126,11 @@ TEST_F(PoiSubmissionTest, DeviceIdAndPlaceComeFromTheReplies)
     iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO-1234|");
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon) (UK)|");
     ChooseGatso30ThisSide();
-    SubmitPoi(iLayer.get());
-    EXPECT_STREQ("GO-1234", KeptCaptures().LastTexts().iDeviceId);
-    EXPECT_STREQ("Main Street", KeptCaptures().LastTexts().iPlaceA);
-    EXPECT_STREQ("12", KeptCaptures().LastTexts().iPlaceB);
-    EXPECT_STREQ("Bristol", KeptCaptures().LastTexts().iPlaceC);
+    iApp->Session().SubmitPoi(iLayer.get());
+    EXPECT_STREQ("GO-1234", iApp->Kept().LastTexts().iDeviceId);
+    EXPECT_STREQ("Main Street", iApp->Kept().LastTexts().iPlaceA);
+    EXPECT_STREQ("12", iApp->Kept().LastTexts().iPlaceB);
+    EXPECT_STREQ("Bristol", iApp->Kept().LastTexts().iPlaceC);
     const std::string tmpName =
         std::string("Gatso 30 mph !01") + Base64Encode("42;0084.4;GO-1234;G;20940323 123519;1;2;0") + "!";
     EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + tmpName + "|Roadwatchcameras", iPeer->Requests().at(5));
@@ -139,9 +142,9 @@ TEST_F(PoiSubmissionTest, DeviceIdCannotSplitTheMetadata)
     // '/' as '|' does in a field.
     iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO;12!34|");
     ChooseGatso30ThisSide();
-    SubmitPoi(iLayer.get());
-    EXPECT_STREQ("GO/12/34", KeptCaptures().LastTexts().iDeviceId);
-    EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", KeptCaptures().LastTexts().iMetadata);
+    iApp->Session().SubmitPoi(iLayer.get());
+    EXPECT_STREQ("GO/12/34", iApp->Kept().LastTexts().iDeviceId);
+    EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", iApp->Kept().LastTexts().iMetadata);
     }
 
 TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
@@ -149,7 +152,7 @@ TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
     iPeer->SetReply("AddPoiV01", "-5|");
     iPeer->SetReply("MakeUserPoiVisibleV01", "3|");
     ChooseGatso30ThisSide();
-    const TSubmitResult tmpResult = SubmitPoi(iLayer.get());
+    const TSubmitResult tmpResult = iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(ESubmitRefused, tmpResult.iOutcome);
     EXPECT_EQ(Replied(-5), tmpResult.iAdd);
     const std::vector<std::string> tmpRequests = iPeer->Requests();
@@ -162,7 +165,7 @@ TEST_F(PoiSubmissionTest, TimerSaveWithoutChoicesIsAStandardCapture)
     {
     gSession.iPage = 1;
     gSession.iSelection = 0;
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     const std::vector<std::string> tmpRequests = iPeer->Requests();
     ASSERT_EQ(8u, tmpRequests.size());
     EXPECT_EQ("GetUniqueDeviceIdV01", tmpRequests[3]);
@@ -177,7 +180,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
     ChooseGatso30ThisSide();
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     iPeer->SetReply("SwitchMapV01", "4|");
-    EXPECT_EQ(ESubmitMapReloading, SubmitPoi(iLayer.get()).iOutcome);
+    EXPECT_EQ(ESubmitMapReloading, iApp->Session().SubmitPoi(iLayer.get()).iOutcome);
     EXPECT_EQ((std::vector<std::string>{"FlashMessageV01|Reloading map... |3000", "SwitchMapV01|/mnt/sdcard/Map/"}),
               iPeer->Requests());
     EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
@@ -188,7 +191,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
                                              "/mnt/sdcard/Map/Roadwatchcameras.bmp\n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Icon copied, restarting\n"));
     // The next capture adds the POI.
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     const std::vector<std::string> tmpRequests = iPeer->Requests();
     ASSERT_EQ(10u, tmpRequests.size());
     EXPECT_EQ("AddPoiV01|Roadwatchcameras|1151667|4811730|" + KExampleName + "|Roadwatchcameras", tmpRequests[7]);
@@ -199,14 +202,14 @@ TEST_F(PoiSubmissionTest, MissingIconOrMapFolderStillAddsThePoi)
     unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
     unlink(gRoot->HostPath(std::string(KAppIconFolder) + "Roadwatchcameras.bmp").c_str());
     ChooseGatso30ThisSide();
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(8u, iPeer->Requests().size());
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
 
-    gMapFolderKnown = false;
+    iApp->MapFolder().Forget();
     unlink(gRoot->HostPath(KCurrentMapFile).c_str());
     unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(16u, iPeer->Requests().size());
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
     }
@@ -233,7 +236,7 @@ TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
         unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
         unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
         gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + tmpCase.iText);
-        SubmitPoi(iLayer.get());
+        iApp->Session().SubmitPoi(iLayer.get());
         EXPECT_EQ(KEmptyOv2, gRoot->ReadFile("/mnt/sdcard/Map/Roadwatchcameras.ov2"));
         EXPECT_TRUE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
         EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/MapRoadwatchcameras.ov2"));
@@ -248,7 +251,7 @@ TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
     gRoot->MakeDir("/mnt/sdcard/A|B");
     gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/A|B/\0", 20));
     ChooseGatso30ThisSide();
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     // No category files anywhere, no map switch; the POI is still offered
     // to the navigation application.
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/A|B/Roadwatchcameras.ov2"));
@@ -265,7 +268,7 @@ TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
               tmpLog.find(" Map folder '/mnt/sdcard/A|B/' refused, it holds '|': no category files, no map switch\n"))
         << tmpLog;
     // Refused once for the run: a second capture neither reads nor logs it again.
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     const std::string tmpSecondLog = gRoot->ReadFile(KRunLogFile);
     EXPECT_EQ(tmpLog.find(" refused"), tmpSecondLog.rfind(" refused"));
     }
@@ -279,7 +282,7 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon)|");
     gSession.iPage = 7;
     gSession.iSelection = 1;
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
         "GetApplicationVersionV01",
@@ -298,10 +301,10 @@ TEST_F(PoiSubmissionTest, PlaceNumberThatIsNotANumberGivesZero)
     iPeer->SetReply("GetLocationInfoExV01", "0|||||  -7b|||");
     gSession.iPage = 7;
     gSession.iSelection = 1;
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ("AddPoiV01|Hazard|1151667|4811730|-7 , |Roadwatchcameras", iPeer->Requests().at(4));
     iPeer->SetReply("GetLocationInfoExV01", "0||||A|north||C|");
-    SubmitPoi(iLayer.get());
+    iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ("AddPoiV01|Hazard|1151667|4811730|0 A, C|Roadwatchcameras", iPeer->Requests().at(11));
     }
 
@@ -315,23 +318,27 @@ TEST_F(PoiSubmissionTest, OverlongRepliesAndTextsAreCutAtTheirBuffers)
         }
     iPeer->SetReply("GetLocationInfoExV01", tmpReply);
     iPeer->SetReply("GetUniqueDeviceIdV01", tmpReply);
-    gGpsFix = TGpsFix();
-    memset(gGpsFix.iSpeed, '9', sizeof(gGpsFix.iSpeed) - 1);
-    memset(gGpsFix.iHeading, '8', sizeof(gGpsFix.iHeading) - 1);
-    memset(gGpsFix.iLatitude, '7', sizeof(gGpsFix.iLatitude) - 1);
-    memset(gGpsFix.iLongitude, '6', sizeof(gGpsFix.iLongitude) - 1);
-    strcpy(gGpsFix.iTimestamp, "20940323 123519");
+    TRmcFix tmpFix = {};
+    tmpFix.iResult = ERmcFix;
+    tmpFix.iHasSpeed = true;
+    tmpFix.iHasHeading = true;
+    memset(tmpFix.iSpeed, '9', sizeof(tmpFix.iSpeed) - 1);
+    memset(tmpFix.iHeading, '8', sizeof(tmpFix.iHeading) - 1);
+    memset(tmpFix.iLatitude, '7', sizeof(tmpFix.iLatitude) - 1);
+    memset(tmpFix.iLongitude, '6', sizeof(tmpFix.iLongitude) - 1);
+    strcpy(tmpFix.iTimestamp, "20940323 123519");
+    iApp->GpsFix().Apply(tmpFix);
     memset(gSession.iTypeLabel, 't', sizeof(gSession.iTypeLabel) - 1);
     memset(gSession.iSpeedLabel, 's', sizeof(gSession.iSpeedLabel) - 1);
-    SubmitPoi(iLayer.get());
-    EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), KeptCaptures().LastTexts().iDeviceId);
-    EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), KeptCaptures().LastTexts().iPlaceB);
+    iApp->Session().SubmitPoi(iLayer.get());
+    EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), iApp->Kept().LastTexts().iDeviceId);
+    EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), iApp->Kept().LastTexts().iPlaceB);
     for (const std::string& tmpRequest : iPeer->Requests())
         {
         EXPECT_LT(tmpRequest.size(), static_cast<size_t>(KPoiTextSize)) << tmpRequest;
         }
     // The metadata is cut at the encoder's work buffer, the name at its own.
-    EXPECT_LT(strlen(KeptCaptures().LastTexts().iPoiName), static_cast<size_t>(KPoiTextSize));
+    EXPECT_LT(strlen(iApp->Kept().LastTexts().iPoiName), static_cast<size_t>(KPoiTextSize));
     }
 
 TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
@@ -341,7 +348,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
     OwnScreen();
     Touch(1, 250, 200);
     Touch(0, 250, 200);
-    EXPECT_FALSE(ClearCategory(iLayer.get()));
+    EXPECT_FALSE(iApp->Session().ClearCategory(iLayer.get()));
     EXPECT_TRUE(gSession.iRedraw);
     EXPECT_TRUE(gSession.iInSession);
     EXPECT_TRUE(iPeer->Requests().empty());
@@ -373,7 +380,7 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         Touch(1, tmpX, 200);
         Touch(0, tmpX, 200);
         tmpX += 10;
-        ClearCategory(iLayer.get());
+        iApp->Session().ClearCategory(iLayer.get());
         EXPECT_EQ((std::vector<std::string>{"DeleteAllPoiV01|Roadwatchcameras", tmpCase.iMessage}),
                   iPeer->Requests());
         EXPECT_EQ(7, gSession.iSelection);
@@ -392,7 +399,7 @@ TEST_F(PoiSubmissionTest, ClearingWhoseScreenIsTakenBackEndsAsCancel)
     SetUIOwner(1);
     Touch(1, 60, 200);
     Touch(0, 60, 200);
-    EXPECT_FALSE(ClearCategory(iLayer.get()));
+    EXPECT_FALSE(iApp->Session().ClearCategory(iLayer.get()));
     EXPECT_TRUE(iPeer->Requests().empty());
     EXPECT_EQ(7, gSession.iSelection);
     EXPECT_FALSE(gSession.iInSession);
@@ -417,7 +424,7 @@ TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersInTheTurnedDialog)
     OwnScreen();
     Touch(1, 279, 180);
     Touch(0, 279, 180);
-    EXPECT_EQ(EClearAnswerYes, ConfirmDeleteAll());
+    EXPECT_EQ(EClearAnswerYes, iApp->Session().ConfirmDeleteAll());
     EXPECT_EQ(ClearDialogYesColour(), GetVirtualScreen().GetPixel(279, 180));
     EXPECT_EQ(MakeRGB565(102, 0, 0), GetVirtualScreen().GetPixel(20, 20));
     }

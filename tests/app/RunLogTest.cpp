@@ -86,29 +86,29 @@ TEST_F(RunLogTest, MapFolderComesFromTheMapFile)
     };
     for (const TMapCase& tmpCase : KCases)
         {
-        ResetAppState();
+        CMapFolder tmpMapFolder;
         iRoot.WriteFile(KCurrentMapFile, tmpCase.iFile);
-        EXPECT_EQ(tmpCase.iKnown, GetMapFolder()) << tmpCase.iName;
-        EXPECT_EQ(tmpCase.iKnown, gMapFolderKnown) << tmpCase.iName;
+        EXPECT_EQ(tmpCase.iKnown, tmpMapFolder.Get()) << tmpCase.iName;
         if (tmpCase.iFolder != nullptr)
             {
-            EXPECT_STREQ(tmpCase.iFolder, gMapFolder) << tmpCase.iName;
+            EXPECT_STREQ(tmpCase.iFolder, tmpMapFolder.Folder()) << tmpCase.iName;
             }
         else
             {
-            EXPECT_EQ(static_cast<size_t>(KMapFolderSize - 1), strlen(gMapFolder)) << tmpCase.iName;
+            EXPECT_EQ(static_cast<size_t>(KMapFolderSize - 1), strlen(tmpMapFolder.Folder())) << tmpCase.iName;
             }
         }
     }
 
 TEST_F(RunLogTest, MapFolderIsReadOnceAndRetriedWhileMissing)
     {
-    EXPECT_FALSE(GetMapFolder());
+    CMapFolder tmpMapFolder;
+    EXPECT_FALSE(tmpMapFolder.Get());
     iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
-    EXPECT_TRUE(GetMapFolder());
+    EXPECT_TRUE(tmpMapFolder.Get());
     iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/FR/\0", 20));
-    EXPECT_TRUE(GetMapFolder());
-    EXPECT_STREQ("/mnt/sdcard/UK/", gMapFolder);
+    EXPECT_TRUE(tmpMapFolder.Get());
+    EXPECT_STREQ("/mnt/sdcard/UK/", tmpMapFolder.Folder());
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Map folder: /mnt/sdcard/UK/\n"));
     }

@@ -125,14 +125,16 @@ TEST(SimInit, GpsStreamAndMapFolderWorkForTheProgram)
     ResetAppState();
     const TDeviceRootScope tmpScope(tmpDir.Path().c_str());
     ASSERT_TRUE(tmpScope.IsSet());
-    EXPECT_TRUE(ReadGpsFix());
-    EXPECT_STREQ("5145092", gGpsFix.iLatitude);
-    EXPECT_STREQ("-12745", gGpsFix.iLongitude);
-    EXPECT_STREQ("20260622 123519", gGpsFix.iTimestamp);
-    ASSERT_TRUE(GetMapFolder());
-    EXPECT_STREQ(KInitMapFolder, gMapFolder);
+    CGpsFixReader tmpGpsFix;
+    EXPECT_TRUE(tmpGpsFix.Read());
+    EXPECT_STREQ("5145092", tmpGpsFix.Fix().iLatitude);
+    EXPECT_STREQ("-12745", tmpGpsFix.Fix().iLongitude);
+    EXPECT_STREQ("20260622 123519", tmpGpsFix.Fix().iTimestamp);
+    CMapFolder tmpMapFolder;
+    ASSERT_TRUE(tmpMapFolder.Get());
+    EXPECT_STREQ(KInitMapFolder, tmpMapFolder.Folder());
     struct stat tmpStat;
-    EXPECT_EQ(0, stat(TDevicePath(gMapFolder).Ptr(), &tmpStat));
+    EXPECT_EQ(0, stat(TDevicePath(tmpMapFolder.Folder()).Ptr(), &tmpStat));
     EXPECT_TRUE(S_ISDIR(tmpStat.st_mode));
     ResetAppState();
     }

@@ -17,7 +17,7 @@
 // not wait the device's 10 and 30 seconds.
 int SimRun(int aArgc, char** aArgv)
     {
-    CKeptCaptures::TTiming tmpTiming = KeptCaptures().Timing();
+    CKeptCaptures::TTiming tmpTiming = CKeptCaptures::KProductTiming;
     unsigned int tmpReplyTimeout = ReplyTimeoutMilliseconds();
     CSimArguments tmpArguments("run", aArgc, aArgv);
     while (tmpArguments.More())
@@ -69,7 +69,6 @@ int SimRun(int aArgc, char** aArgv)
                 tmpFrameBufferPath.Ptr());
         return KSimExitFailure;
         }
-    KeptCaptures().SetTiming(tmpTiming);
     SetReplyTimeout(tmpReplyTimeout);
-    return RunApplication() == 0 ? KSimExitOk : KSimExitFailure;
+    return RunApplication(tmpTiming) == 0 ? KSimExitOk : KSimExitFailure;
     }

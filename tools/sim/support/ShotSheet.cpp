@@ -148,7 +148,8 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
         {
         return 1;
         }
-    StartApplication();
+    CApplication tmpApp;
+    tmpApp.Start();
     // A session of a run whose timer is on, after a Gatso at 30 mph.
     snprintf(gSession.iTypeLabel, sizeof(gSession.iTypeLabel), "%s", "Gatso");
     snprintf(gSession.iSpeedLabel, sizeof(gSession.iSpeedLabel), "%s", "30 mph");
@@ -161,7 +162,7 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
     for (int tmpPage = 1; tmpPage <= KPages && tmpSent; ++tmpPage)
         {
         gSession.iPage = tmpPage;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings);
+        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
         PresentPage(gSettings.iRotationMode);
         const std::string tmpName = "page" + std::to_string(tmpPage);
         tmpSent = TakeFrame(aLayout, tmpName.c_str(), tmpFrame) && SendFrame(aFd, tmpFrame);
@@ -170,7 +171,7 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
     DrawClearDialog(PageSurface(gSettings.iRotationMode), gLayout, gFonts, KCategoryName);
     PresentPage(gSettings.iRotationMode);
     tmpSent = tmpSent && TakeFrame(aLayout, "dialog", tmpFrame) && SendFrame(aFd, tmpFrame);
-    StopApplication();
+    tmpApp.Stop();
     return tmpSent ? 0 : 1;
     }
 
