@@ -95,10 +95,6 @@ void BenchScreen(unsigned int aWidth, unsigned int aHeight)
         memcpy(tmpTo, tmpFrom, tmpSize);
         Clobber(tmpTo);
     };
-    auto tmpUpdate = [&] {
-        tmpScreen.UpdateScreen(false);
-        Clobber(tmpTo);
-    };
     printf("%ux%u screen (%zu bytes a frame)\n", aWidth, aHeight, tmpSize);
     char tmpName[96];
     snprintf(tmpName, sizeof(tmpName), "%ux%u memcpy of the frame", aWidth, aHeight);
@@ -118,18 +114,34 @@ void BenchScreen(unsigned int aWidth, unsigned int aHeight)
         double iGoal;
         } KCopies[] = {
         {"7\n", "plain copy (model 7)", 1.2},
-        {"121\n", "converting copy (model 121)", 4.0},
-        {"144\n", "converting copy (model 144/400)", 4.0},
+        {"121\n", "row-layout copy (model 121)", 1.2},
+        {"144\n", "row-layout copy (model 144/400)", 1.2},
     };
     for (const auto& tmpCopy : KCopies)
         {
+        // The screen takes the model's layout when it is made.
         WriteModel(tmpCopy.iModel);
-        tmpScreen.UpdateScreen(false);
-        const double tmpRatio = Ratio(tmpUpdate, tmpMemcpy);
+        CVirtualScreen tmpModelScreen(tmpDevice);
+        CDesktop::FillRect(tmpModelScreen, 0, 0, aWidth - 1, aHeight - 1, KMidBlue, 4);
+        auto tmpModelUpdate = [&] {
+            tmpModelScreen.UpdateScreen(false);
+            Clobber(tmpTo);
+        };
+        tmpModelScreen.UpdateScreen(false);
+        const double tmpRatio = Ratio(tmpModelUpdate, tmpMemcpy);
         printf("  UpdateScreen %-32s %5.2fx memcpy   (goal within %.1fx)\n", tmpCopy.iName, tmpRatio, tmpCopy.iGoal);
         snprintf(tmpName, sizeof(tmpName), "%ux%u UpdateScreen %s", aWidth, aHeight, tmpCopy.iName);
-        CountInstructions(tmpName, tmpUpdate, 20);
+        CountInstructions(tmpName, tmpModelUpdate, 20);
         }
+    // The conversion each present of a row-layout model paid while the
+    // screen was kept in the column layout (the screen tools still use it).
+    auto tmpConvert = [&] {
+        ColumnsToRows(tmpFrom, tmpTo, aWidth, aHeight);
+        Clobber(tmpTo);
+    };
+    printf("  ColumnsToRows (the former row-layout present) %5.2fx memcpy\n", Ratio(tmpConvert, tmpMemcpy));
+    snprintf(tmpName, sizeof(tmpName), "%ux%u ColumnsToRows", aWidth, aHeight);
+    CountInstructions(tmpName, tmpConvert, 20);
     for (unsigned int tmpRounding : {0u, 4u})
         {
         unsigned int tmpColour = 0;

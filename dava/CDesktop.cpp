@@ -1,5 +1,5 @@
-// Fills with rounded corners and vertical lines on column-ordered
-// surfaces, and the named colours.
+// Fills with rounded corners and vertical lines on column-ordered and
+// row-ordered surfaces, and the named colours.
 #include "dava/CDesktop.h"
 
 #include <stddef.h>
@@ -291,6 +291,34 @@ bool RectangleCells(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned in
     aStride = tmpStride;
     return true;
     }
+
+// Where a rectangle's pixels are in memory on a surface with the row
+// layout: (x, y) at aTop + (x - x0) * 2 + (y - y0) * aRowStep for the
+// rectangle (x0, y0)-(x1, y1). Read from its corners; false when the
+// surface does not place them so.
+bool RectangleRows(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                   unsigned int aYTo, char*& aTop, ptrdiff_t& aRowStep)
+    {
+    const ptrdiff_t tmpRowBytes = static_cast<ptrdiff_t>(aXTo - aXFrom) * 2;
+    const ptrdiff_t tmpTop = aFrameBuffer.GetPixelOffset(aXFrom, aYFrom);
+    if (static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXTo, aYFrom)) - tmpTop != tmpRowBytes)
+        {
+        return false;
+        }
+    ptrdiff_t tmpStep = tmpRowBytes + 2;
+    if (aYTo > aYFrom)
+        {
+        tmpStep = static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXFrom, aYFrom + 1)) - tmpTop;
+        if (tmpStep < tmpRowBytes + 2 || static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aXTo, aYTo)) - tmpTop !=
+                                             static_cast<ptrdiff_t>(aYTo - aYFrom) * tmpStep + tmpRowBytes)
+            {
+            return false;
+            }
+        }
+    aTop = aFrameBuffer.GetScreenBuffer() + tmpTop;
+    aRowStep = tmpStep;
+    return true;
+    }
 }
 
 namespace
@@ -321,6 +349,38 @@ void FillLinear(char* aLow, ptrdiff_t aStride, unsigned int aColumns, unsigned i
                         aColumns - 2 * aIndented, aColour);
         }
     }
+
+// FillRect on a surface whose rectangle's rows lie at aTop, aRowStep bytes
+// apart (RectangleRows): a row at distance r from the top or bottom edge
+// leaves out, at either side, the columns whose corner indent is above r;
+// the rows that leave out none go in one go.
+void FillRows(char* aTop, ptrdiff_t aRowStep, unsigned int aColumns, unsigned int aRows, uint16_t aColour,
+              unsigned int aRow, unsigned int aIndented)
+    {
+    const unsigned int tmpDeepest = aIndented == 0 ? 0 : KRoundingIndent[aRow][0];
+    for (unsigned int tmpY = 0; tmpY < aRows; ++tmpY)
+        {
+        const unsigned int tmpDistance = tmpY < aRows - 1 - tmpY ? tmpY : aRows - 1 - tmpY;
+        char* const tmpRowStart = aTop + static_cast<ptrdiff_t>(tmpY) * aRowStep;
+        if (tmpDistance >= tmpDeepest)
+            {
+            const unsigned int tmpLast = aRows - 1 - tmpDeepest;
+            FillColumnCells(tmpRowStart, aColumns, aRowStep, tmpLast - tmpY + 1, aColour);
+            tmpY = tmpLast;
+            continue;
+            }
+        // The indents fall from the side inwards.
+        unsigned int tmpInset = 0;
+        while (tmpInset < aIndented && KRoundingIndent[aRow][tmpInset] > tmpDistance)
+            {
+            ++tmpInset;
+            }
+        if (2 * tmpInset < aColumns)
+            {
+            FillCells(tmpRowStart + static_cast<size_t>(tmpInset) * 2u, aColumns - 2 * tmpInset, aColour);
+            }
+        }
+    }
 }
 
 void CDesktop::VLine(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aYFrom, unsigned int aYTo,
@@ -331,6 +391,17 @@ void CDesktop::VLine(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int a
         return;
         }
     const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
+    if (aYTo > aYFrom && static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aX, aYFrom + 1)) -
+                                 static_cast<ptrdiff_t>(aFrameBuffer.GetPixelOffset(aX, aYFrom)) !=
+                             -2)
+        {
+        // Not a column-ordered surface: each pixel where the surface puts it.
+        for (unsigned int tmpY = aYFrom; tmpY <= aYTo; ++tmpY)
+            {
+            StorePixel(aFrameBuffer.GetPixelAddress(aX, tmpY), tmpColour);
+            }
+        return;
+        }
     if (aYFrom & 1u)
         {
         StorePixel(aFrameBuffer.GetPixelAddress(aX, aYFrom), tmpColour);
@@ -384,6 +455,11 @@ void CDesktop::FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigne
     if (tmpLinear)
         {
         FillLinear(tmpLow, tmpStride, aXTo - aXFrom + 1, aYFrom, aYTo, tmpColour, tmpRow, tmpIndented);
+        return;
+        }
+    if (aYFrom <= aYTo && RectangleRows(aFrameBuffer, aXFrom, aYFrom, aXTo, aYTo, tmpLow, tmpStride))
+        {
+        FillRows(tmpLow, tmpStride, aXTo - aXFrom + 1, aYTo - aYFrom + 1, tmpColour, tmpRow, tmpIndented);
         return;
         }
     // The indented columns at either side one by one; a column shorter than

@@ -3,8 +3,9 @@
 
 #include "dava/MFrameBuffer.h"
 
-// Drawing routines for surfaces with the column layout of the device (the
-// virtual screen): a vertical run of pixels is contiguous in memory.
+// Drawing routines for the surfaces of the device's layouts: the column
+// layout, where a vertical run of pixels is contiguous in memory, and the
+// row layout, where a horizontal one is; any other surface pixel by pixel.
 class CDesktop
     {
 public:
@@ -14,10 +15,10 @@ public:
     static void VLine(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aYFrom, unsigned int aYTo,
                       unsigned int aColour);
 
-    // Fills the rectangle between the two corners (inclusive) with aColour,
-    // column by column. aRounding 0: square corners; 1 to 4: rounded corners
+    // Fills the rectangle between the two corners (inclusive) with aColour. aRounding 0: square corners; 1 to 4: rounded corners
     // of growing size; above 4 acts like 1. Columns too short for their
-    // corner indent stay untouched.
+    // corner indent stay untouched. Column by column or row by row, as the
+    // surface keeps its pixels.
     static void FillRect(MFrameBuffer& aFrameBuffer, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
                          unsigned int aYTo, unsigned int aColour, unsigned int aRounding);
 

@@ -455,6 +455,24 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
                          tmpFirstTop == tmpFirst + tmpRunBytes && tmpLastTop == tmpLast + tmpRunBytes;
     // The packed pixels of the column drawn next.
     const unsigned short* tmpPixels = iRunIndex == nullptr ? nullptr : PackedPixelsOf(aFromX);
+    // A row-ordered surface: a column's pixels a fixed step apart, upwards
+    // from row aToY, on even addresses.
+    const long tmpUp = aToY > aFromY ? (tmpFirstTop - tmpFirst) / static_cast<long>(aToY - aFromY) : 0;
+    const bool tmpStepped = !tmpEven && aToY > aFromY && tmpFirstTop == tmpFirst + tmpUp * static_cast<long>(aToY - aFromY) &&
+                            tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
+                            tmpLastTop == tmpLast + (tmpFirstTop - tmpFirst) &&
+                            ((reinterpret_cast<uintptr_t>(aFrameBuffer.GetScreenBuffer() + tmpFirst) |
+                              static_cast<uintptr_t>(tmpStep) | static_cast<uintptr_t>(tmpUp)) &
+                             1u) == 0;
+    if (tmpStepped)
+        {
+        char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
+        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
+            {
+            StepColumn(tmpTarget, tmpUp, aFromY, aToY, tmpColumn, tmpPixels);
+            }
+        return;
+        }
     if (!tmpEven)
         {
         for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)
@@ -515,6 +533,34 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
             {
             CopyCells(aTarget + static_cast<size_t>(tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
                       tmpRunTo - tmpRunFrom + 1);
+            }
+        }
+    }
+
+// Rows aFirstRow..aLastRow of image column aColumn to aTarget, the screen
+// address of row aLastRow, each row above aCellStep bytes further: the whole
+// column, or each run of drawn pixels in it. aPixels as for CopyColumn.
+void CImage::StepColumn(char* aTarget, ptrdiff_t aCellStep, unsigned int aFirstRow, unsigned int aLastRow,
+                        unsigned int aColumn, const unsigned short*& aPixels)
+    {
+    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
+    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
+    if (iRunIndex == nullptr)
+        {
+        CopyCellsStepped(aTarget, aCellStep, iImageData + static_cast<size_t>(aColumn) * iHeight + tmpFrom,
+                         tmpTo - tmpFrom + 1);
+        return;
+        }
+    const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
+    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
+        {
+        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
+        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
+        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
+        if (tmpRunFrom <= tmpRunTo)
+            {
+            CopyCellsStepped(aTarget + static_cast<ptrdiff_t>(tmpRunFrom - tmpFrom) * aCellStep,
+                             aCellStep, aPixels + (tmpRunFrom - tmpRun->iStart), tmpRunTo - tmpRunFrom + 1);
             }
         }
     }

@@ -61,6 +61,8 @@ private:
                      unsigned int aToX, unsigned int aFromY, unsigned int aToY);
     void CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
                     const unsigned short*& aPixels);
+    void StepColumn(char* aTarget, ptrdiff_t aCellStep, unsigned int aFirstRow, unsigned int aLastRow,
+                    unsigned int aColumn, const unsigned short*& aPixels);
     void DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
                     unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
                     const unsigned short*& aPixels);

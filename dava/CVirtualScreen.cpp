@@ -1,6 +1,8 @@
-// The off-screen copy of the screen and UpdateScreen: a plain copy to the
-// device, or the row layouts of the models whose panel scans in landscape,
-// converted in tiles.
+// The off-screen copy of the screen, kept in the device's own layout (the
+// column layout, or the row layout of the models whose panel scans in
+// landscape), and UpdateScreen, a plain copy to the device. The conversion
+// from the column layout to the row layout, tiled, serves the tools that
+// show a device's memory.
 #include "dava/CVirtualScreen.h"
 
 #include <errno.h>
@@ -232,7 +234,8 @@ CVirtualScreen::CVirtualScreen(MFrameBuffer& aFrameBuffer)
       iHeight(aFrameBuffer.GetHeight()), iBitsPerPixel(aFrameBuffer.GetBitsPerPixel()),
       iDeviceColumnStep(DeviceColumnStep(aFrameBuffer, iWidth, iHeight)),
       iColumnLayout(HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8, iDeviceColumnStep)),
-      iPaddedColumns(iColumnLayout && iDeviceColumnStep != iHeight * (iBitsPerPixel / 8))
+      iPaddedColumns(iColumnLayout && iDeviceColumnStep != iHeight * (iBitsPerPixel / 8)),
+      iRowLayout(iBitsPerPixel == 16 && IsRowLayoutModel(GetModelId()))
     {
     const unsigned int tmpSize = ScreenSize();
     m_pVirtualScreen = static_cast<char*>(malloc(tmpSize > 0 ? tmpSize : 1));
@@ -272,6 +275,10 @@ unsigned int CVirtualScreen::GetBitsPerPixel()
 
 unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
+    if (iRowLayout)
+        {
+        return (aY * iWidth + aX) * 2;
+        }
     if (iColumnLayout)
         {
         return ColumnLayoutOffset(aX, aY, iHeight, iBitsPerPixel / 8);
@@ -281,6 +288,10 @@ unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
 
 bool CVirtualScreen::GetSteps(TSurfaceSteps& aSteps)
     {
+    if (iRowLayout)
+        {
+        return RowLayoutSteps(m_pVirtualScreen, iWidth, iHeight, aSteps);
+        }
     return iColumnLayout && iBitsPerPixel == 16 && ColumnLayoutSteps(m_pVirtualScreen, iWidth, iHeight, aSteps);
     }
 
@@ -299,23 +310,31 @@ bool ColumnLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight,
     return true;
     }
 
+bool RowLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight, TSurfaceSteps& aSteps)
+    {
+    if (aPixels == nullptr)
+        {
+        return false;
+        }
+    aSteps.iPixels = aPixels;
+    aSteps.iWidth = aWidth;
+    aSteps.iHeight = aHeight;
+    aSteps.iOrigin = 0;
+    aSteps.iColumnStep = 2;
+    aSteps.iRowStep = static_cast<ptrdiff_t>(aWidth) * 2;
+    return true;
+    }
+
 void CVirtualScreen::UpdateScreen(bool aCheckOwner)
     {
     if (!IsUIOwner(aCheckOwner))
         {
         return;
         }
-    const int tmpModel = GetModelId();
-    char* tmpDevice = GetDeviceBuffer();
-    const unsigned int tmpWidth = GetWidth();
-    const unsigned int tmpHeight = GetHeight();
-    // The converting copies move 16-bit pixels; a shallower screen has no
-    // room for them and gets the plain copy. Model 121 is a 320 x 240 panel;
-    // should it report another geometry, the device's own geometry is used so
-    // that neither buffer is overrun.
-    if (IsRowLayoutModel(tmpModel) && GetBitsPerPixel() >= 16)
+    if (iRowLayout)
         {
-        ColumnsToRows(m_pVirtualScreen, tmpDevice, tmpWidth, tmpHeight);
+        // The device's rows follow one another without padding.
+        memcpy(GetDeviceBuffer(), m_pVirtualScreen, ScreenSize());
         return;
         }
     CopyWithDevice(true);
@@ -328,6 +347,11 @@ void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, uns
     const unsigned int tmpHeight = GetHeight();
     aXTo = aXTo < tmpWidth ? aXTo : tmpWidth - 1;
     aYTo = aYTo < tmpHeight ? aYTo : tmpHeight - 1;
+    if (iRowLayout)
+        {
+        UpdateRows(aCheckOwner, aXFrom, aYFrom, aXTo, aYTo);
+        return;
+        }
     if (!iColumnLayout || GetBitsPerPixel() != 16)
         {
         UpdateScreen(aCheckOwner);
@@ -338,12 +362,6 @@ void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, uns
         return;
         }
     char* tmpDevice = GetDeviceBuffer();
-    if (IsRowLayoutModel(GetModelId()))
-        {
-        ConvertTile(reinterpret_cast<const TPixel16*>(m_pVirtualScreen), reinterpret_cast<TPixel16*>(tmpDevice),
-                    tmpWidth, tmpHeight, aXFrom, aXTo + 1, aYFrom, aYTo + 1);
-        return;
-        }
     // A column's rows from aYTo up to aYFrom lie one after the other, on
     // the device at the start of its scan line when they are padded.
     const size_t tmpBytes = static_cast<size_t>(aYTo - aYFrom + 1) * 2;
@@ -357,10 +375,33 @@ void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, uns
         }
     }
 
+// A row's pixels from aXFrom to aXTo lie one after the other, on the
+// screen and on the device alike.
+void CVirtualScreen::UpdateRows(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                                unsigned int aYTo)
+    {
+    if (iWidth == 0 || iHeight == 0 || aXFrom > aXTo || aYFrom > aYTo || !IsUIOwner(aCheckOwner))
+        {
+        return;
+        }
+    char* const tmpDevice = GetDeviceBuffer();
+    const size_t tmpBytes = static_cast<size_t>(aXTo - aXFrom + 1) * 2;
+    for (unsigned int tmpY = aYFrom; tmpY <= aYTo; ++tmpY)
+        {
+        const size_t tmpOffset = GetPixelOffset(aXFrom, tmpY);
+        memcpy(tmpDevice + tmpOffset, m_pVirtualScreen + tmpOffset, tmpBytes);
+        }
+    }
+
 void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
     {
     if (!IsUIOwner(aCheckOwner))
         {
+        return;
+        }
+    if (iRowLayout)
+        {
+        memcpy(m_pVirtualScreen, GetDeviceBuffer(), ScreenSize());
         return;
         }
     CopyWithDevice(false);

@@ -3,9 +3,10 @@
 
 #include "dava/MVirtualScreen.h"
 
-// The off-screen surface over a device frame buffer: same geometry, same
-// column layout, pixels in ordinary memory. UpdateScreen converts to the row
-// layout of the models whose panel scans in landscape.
+// The off-screen surface over a device frame buffer: same geometry and the
+// device's own layout, pixels in ordinary memory, so that UpdateScreen is a
+// copy. That layout is the column layout, or on the models whose panel scans
+// in landscape the row layout (row y from x = 0, top row first).
 class CVirtualScreen : public MVirtualScreen
     {
 public:
@@ -21,10 +22,10 @@ public:
 
     virtual void UpdateScreen(bool aCheckOwner);
     // Copies to the device only the pixels from (aXFrom, aYFrom) to
-    // (aXTo, aYTo) (inclusive, cut at the screen's edges), converted as
-    // UpdateScreen converts them: for a caller that knows nothing else
-    // changed since the last copy. The whole screen when the device's
-    // memory is not in the column layout.
+    // (aXTo, aYTo) (inclusive, cut at the screen's edges), as UpdateScreen
+    // copies them: for a caller that knows nothing else changed since the
+    // last copy. The whole screen when the device's memory is in neither
+    // layout.
     void UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
                           unsigned int aYTo);
     virtual void CopyFromScreen(bool aCheckOwner);
@@ -36,6 +37,8 @@ private:
 
     unsigned int ScreenSize();
     void CopyWithDevice(bool aToDevice);
+    void UpdateRows(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
+                    unsigned int aYTo);
 
 private:
     char* m_pVirtualScreen;
@@ -53,6 +56,10 @@ private:
     // The virtual screen keeps its columns back to back; a device that pads
     // its scan lines gets them one by one.
     bool iPaddedColumns;
+    // The pixels are kept row by row, as the device holds them (a row-layout
+    // model at 16 bits a pixel): drawing takes the layout from the offsets
+    // and steps given here, and the device gets plain copies.
+    bool iRowLayout;
     };
 
 // The program's one virtual screen over GetFrameBuffer(), made on the first
@@ -84,6 +91,8 @@ enum EDeviceModel
 // The steps of aWidth x aHeight 16-bit pixels at aPixels in the column
 // layout (column x from y = aHeight - 1 down to 0); false without pixels.
 bool ColumnLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight, TSurfaceSteps& aSteps);
+// The same in the row layout (row y from x = 0, top row first).
+bool RowLayoutSteps(char* aPixels, unsigned int aWidth, unsigned int aHeight, TSurfaceSteps& aSteps);
 
 // True for the models whose memory holds the screen row by row.
 bool IsRowLayoutModel(int aModel);

@@ -65,4 +65,16 @@ inline void CopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount)
 #endif
     }
 
+// Copies aCount 16-bit pixels from aFrom to aTo, aStep bytes from one
+// target pixel to the next (an image column on a row-ordered surface).
+inline void CopyCellsStepped(char* aTo, ptrdiff_t aStep, const uint16_t* aFrom, unsigned int aCount)
+    {
+    typedef uint16_t __attribute__((may_alias)) TCell;
+    for (const uint16_t* const tmpEnd = aFrom + aCount; aFrom != tmpEnd; ++aFrom)
+        {
+        *reinterpret_cast<TCell*>(aTo) = *aFrom;
+        aTo += aStep;
+        }
+    }
+
 #endif

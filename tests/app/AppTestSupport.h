@@ -44,16 +44,22 @@ inline void WriteFrameBuffer(const TTempRoot& aRoot, int aWidth, int aHeight)
     WriteFrameBufferStandIn(aRoot.Path(), static_cast<unsigned int>(aWidth), static_cast<unsigned int>(aHeight));
     }
 
-// FNV-1a, 64 bits, over the virtual screen's bytes: one number a frame.
+// FNV-1a, 64 bits, over the virtual screen's pixels, low byte first, in
+// the column layout's order (column x from y = height - 1 down to 0)
+// whatever layout the screen keeps: one number a frame, the same on every
+// device model.
 inline uint64_t HashScreen()
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
-    const unsigned char* tmpBytes = reinterpret_cast<const unsigned char*>(tmpScreen.GetScreenBuffer());
-    const size_t tmpSize = static_cast<size_t>(tmpScreen.GetWidth()) * tmpScreen.GetHeight() * 2;
     uint64_t tmpHash = 14695981039346656037ull;
-    for (size_t tmpI = 0; tmpI < tmpSize; ++tmpI)
+    for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
         {
-        tmpHash = (tmpHash ^ tmpBytes[tmpI]) * 1099511628211ull;
+        for (unsigned int tmpY = tmpScreen.GetHeight(); tmpY-- > 0;)
+            {
+            const unsigned int tmpPixel = tmpScreen.GetPixel(tmpX, tmpY);
+            tmpHash = (tmpHash ^ (tmpPixel & 0xFFu)) * 1099511628211ull;
+            tmpHash = (tmpHash ^ (tmpPixel >> 8)) * 1099511628211ull;
+            }
         }
     return tmpHash;
     }

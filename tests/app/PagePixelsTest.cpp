@@ -99,10 +99,10 @@ void QueueNoTap(const TTempRoot& aRoot, const TFrameCase& aCase)
 // every frame. Runs in a child process: the frame buffer and virtual screen
 // are made once a process. False, with the reason on standard error, when
 // the device cannot be laid out.
-bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase)
+bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel = 7)
     {
     WriteFrameBuffer(aRoot, aCase.iWidth, aCase.iHeight);
-    aRoot.WriteFile(KModelIdFile, "7\n");
+    aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
     aRoot.MakeDir(KSdkMessageFolder);
     aRoot.MakeDir("/mnt/sdcard/UK");
     std::error_code tmpError;
@@ -124,10 +124,10 @@ bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFr
     return true;
     }
 
-bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase,
+bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel,
                 uint64_t aHashes[KFrames])
     {
-    if (!LayOutDevice(aRoot, aShipped, aCase))
+    if (!LayOutDevice(aRoot, aShipped, aCase, aModel))
         {
         return false;
         }
@@ -314,10 +314,13 @@ TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
         {
         GTEST_SKIP() << "no application folder in " << tmpShipped;
         }
+    // A row-layout model keeps the screen row by row; its frames are the
+    // same pixels.
     for (const TFrameCase& tmpCase : KCases)
+        for (int tmpModel : {7, 121})
         {
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
-                                        << tmpCase.iRotation);
+                                        << tmpCase.iRotation << " model " << tmpModel);
         TTempRoot tmpRoot;
         int tmpPipe[2];
         ASSERT_EQ(0, pipe(tmpPipe));
@@ -330,7 +333,7 @@ TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
             // The run log's lines are not what this test looks at.
             freopen("/dev/null", "w", stdout);
             uint64_t tmpHashes[KFrames] = {};
-            const bool tmpDrawn = DrawFrames(tmpRoot, tmpShipped, tmpCase, tmpHashes);
+            const bool tmpDrawn = DrawFrames(tmpRoot, tmpShipped, tmpCase, tmpModel, tmpHashes);
             const bool tmpWritten = write(tmpPipe[1], tmpHashes, sizeof(tmpHashes)) == sizeof(tmpHashes);
             _exit(tmpDrawn && tmpWritten ? 0 : 1);
             }

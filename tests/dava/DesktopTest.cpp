@@ -199,9 +199,11 @@ TEST(Desktop, FillRectSingleColumnAndDegenerateRectangles)
 
 TEST(Desktop, FillRectMatchesItsColumnRuleOnEverySurface)
     {
-    // Whole columns are filled as one run, other rectangles column by column;
-    // either way every pixel follows the rounding rule, on aligned and odd
-    // addresses, for colours with equal and with unequal bytes.
+    // Whole columns are filled as one run, other rectangles column by column,
+    // and on a row-ordered surface row by row; every way every pixel follows
+    // the rounding rule, on aligned and odd addresses, for colours with equal
+    // and with unequal bytes, also where a rectangle is shorter or narrower
+    // than its corners.
     const unsigned int KIndent[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 1, 0, 0}, {3, 2, 1, 0}, {4, 2, 1, 1}};
     const struct
         {
@@ -209,15 +211,19 @@ TEST(Desktop, FillRectMatchesItsColumnRuleOnEverySurface)
         unsigned int iYFrom;
         unsigned int iXTo;
         unsigned int iYTo;
-        } KRects[] = {{0, 0, 11, 15}, {1, 0, 10, 15}, {2, 3, 9, 12}, {0, 0, 0, 15}, {3, 0, 11, 14}};
+        } KRects[] = {{0, 0, 11, 15}, {1, 0, 10, 15}, {2, 3, 9, 12}, {0, 0, 0, 15}, {3, 0, 11, 14},
+                      {1, 6, 10, 8},  {4, 2, 6, 13},  {0, 9, 11, 9}, {5, 5, 6, 6}};
+    for (TMemoryFrameBuffer::ELayout tmpLayout : {TMemoryFrameBuffer::EColumns, TMemoryFrameBuffer::ERows})
     for (unsigned int tmpShift : {0u, 1u})
         for (unsigned int tmpColour : {0xFFFFu, 0x841Fu, 0x0000u})
-            for (unsigned int tmpRounding : {0u, 1u, 4u})
+            for (unsigned int tmpRounding : {0u, 1u, 2u, 3u, 4u})
                 for (const auto& tmpRect : KRects)
                     {
-                    SCOPED_TRACE(testing::Message() << "shift " << tmpShift << " colour " << tmpColour << " rounding "
-                                                    << tmpRounding << " from x " << tmpRect.iXFrom);
-                    TColumnFrameBuffer tmpSurface(12, 16, tmpShift);
+                    SCOPED_TRACE(testing::Message() << "layout " << tmpLayout << " shift " << tmpShift << " colour "
+                                                    << tmpColour << " rounding " << tmpRounding << " rectangle "
+                                                    << tmpRect.iXFrom << "," << tmpRect.iYFrom << " to "
+                                                    << tmpRect.iXTo << "," << tmpRect.iYTo);
+                    TMemoryFrameBuffer tmpSurface(12, 16, tmpLayout, tmpShift);
                     for (size_t tmpCell = 0; tmpCell < 12 * 16; ++tmpCell)
                         {
                         tmpSurface.SetCell(tmpCell, 0x1234);

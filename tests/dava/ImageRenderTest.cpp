@@ -224,7 +224,7 @@ TEST_F(ImageRenderTest, EmptyImageIsNeverDrawn)
     EXPECT_FALSE(tmpImage->Render(tmpScreen, 0, 0));
     }
 
-TEST_F(ImageRenderTest, SurfaceInRowOrderIsDrawnPixelByPixel)
+TEST_F(ImageRenderTest, SurfaceInRowOrderGetsEveryPixelInItsPlace)
     {
     std::unique_ptr<MImage> tmpReference = MakeGradient(3, 4);
     ASSERT_NE(nullptr, tmpReference);
@@ -261,7 +261,9 @@ TEST_F(ImageRenderTest, RenderPartialDrawsTheChosenColumnsAndRows)
         {
         SCOPED_TRACE(std::to_string(tmpCase.iFromX) + "," + std::to_string(tmpCase.iFromY) + " to " +
                      std::to_string(tmpCase.iToX) + "," + std::to_string(tmpCase.iToY));
-        TColumnFrameBuffer tmpScreen(6, 5);
+        for (TMemoryFrameBuffer::ELayout tmpLayout : {TMemoryFrameBuffer::EColumns, TMemoryFrameBuffer::ERows})
+        {
+        TMemoryFrameBuffer tmpScreen(6, 5, tmpLayout);
         tmpScreen.Fill(KBackground);
         EXPECT_EQ(tmpCase.iDrawn,
                   tmpImage->RenderPartial(tmpScreen, 1, 1, tmpCase.iFromX, tmpCase.iFromY, tmpCase.iToX, tmpCase.iToY));
@@ -271,15 +273,17 @@ TEST_F(ImageRenderTest, RenderPartialDrawsTheChosenColumnsAndRows)
                 const bool tmpInside = tmpCase.iDrawn && tmpX >= 1 + tmpCase.iFromX && tmpX <= 1 + tmpCase.iToX &&
                                        tmpY >= 1 + tmpCase.iFromY && tmpY <= 1 + tmpCase.iToY && tmpX <= 4 && tmpY <= 3;
                 EXPECT_EQ(tmpInside ? tmpFull.GetPixel(tmpX, tmpY) : KBackground, tmpScreen.GetPixel(tmpX, tmpY))
-                    << tmpX << ", " << tmpY;
+                    << "layout " << tmpLayout << ": " << tmpX << ", " << tmpY;
                 }
+        EXPECT_TRUE(tmpScreen.GuardIntact());
+        }
         }
     TColumnFrameBuffer tmpTooSmall(4, 3);
     EXPECT_FALSE(tmpImage->RenderPartial(tmpTooSmall, 1, 0, 0, 0, 0, 0));
     }
 
 // A colour-keyed image keeps only its drawn pixels: every part of it, drawn
-// on a column-ordered surface or pixel by pixel on a row-ordered one, shows
+// on a column-ordered surface or a row-ordered one, shows
 // each pixel's own colour where it is drawn and leaves the key's pixels
 // alone, whatever runs and wholly keyed or wholly drawn columns it has.
 TEST_F(ImageRenderTest, KeyedImageDrawsEachPartOfItsPackedRuns)

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "SurfaceSteps.h"
@@ -165,9 +166,10 @@ TEST_F(VirtualScreen, ModelFileMessages)
             tmpRoot.WriteFile(KModelIdFile, tmpCase.iModel);
             }
         TColumnFrameBuffer tmpDevice(4, 2);
-        CVirtualScreen tmpScreen(tmpDevice);
-        // Printed once, at the first update; the model is cached after that.
+        // Printed once, when the screen is made (it takes the device's
+        // layout); the model is cached after that.
         EXPECT_EQ(tmpCase.iMessage, PrintedBy([&] {
+                      CVirtualScreen tmpScreen(tmpDevice);
                       tmpScreen.UpdateScreen(false);
                       tmpScreen.UpdateScreen(false);
                   }));
@@ -194,15 +196,17 @@ TEST_F(VirtualScreen, CopiesOnlyWhileOwningTheScreen)
     // Another process (the parent) owns the screen; no modelid file.
     iRoot.WriteFile(KUIRegistrationFile, RegistrationWord(getppid()));
     TColumnFrameBuffer tmpDevice(6, 4);
-    CVirtualScreen tmpScreen(tmpDevice);
+    std::unique_ptr<CVirtualScreen> tmpMade;
+    EXPECT_EQ("GetProcInt: Unable to open /proc/vivadiviz/modelid: No such file or directory\n",
+              PrintedBy([&] { tmpMade.reset(new CVirtualScreen(tmpDevice)); }));
+    CVirtualScreen& tmpScreen = *tmpMade;
     DrawPattern(tmpScreen);
     const std::string tmpBlank(tmpDevice.Size(), '\0');
-    // Not owner: the device is untouched and the model is not even read.
+    // Not owner: the device is untouched.
     EXPECT_EQ("Opening in SLAVE mode\n", PrintedBy([&] { tmpScreen.UpdateScreen(true); }));
     EXPECT_EQ(0, memcmp(tmpBlank.data(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
     // Without the check the copy is made.
-    EXPECT_EQ("GetProcInt: Unable to open /proc/vivadiviz/modelid: No such file or directory\n",
-              PrintedBy([&] { tmpScreen.UpdateScreen(false); }));
+    EXPECT_EQ("", PrintedBy([&] { tmpScreen.UpdateScreen(false); }));
     EXPECT_EQ(0, memcmp(tmpScreen.GetScreenBuffer(), tmpDevice.GetScreenBuffer(), tmpDevice.Size()));
 
     // Handed to this process: checked updates reach the device.
