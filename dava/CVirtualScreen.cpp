@@ -233,9 +233,10 @@ CVirtualScreen::CVirtualScreen(MFrameBuffer& aFrameBuffer)
     : m_pVirtualScreen(nullptr), m_FrameBuffer(aFrameBuffer), iWidth(aFrameBuffer.GetWidth()),
       iHeight(aFrameBuffer.GetHeight()), iBitsPerPixel(aFrameBuffer.GetBitsPerPixel()),
       iDeviceColumnStep(DeviceColumnStep(aFrameBuffer, iWidth, iHeight)),
-      iColumnLayout(HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8, iDeviceColumnStep)),
-      iPaddedColumns(iColumnLayout && iDeviceColumnStep != iHeight * (iBitsPerPixel / 8)),
-      iRowLayout(iBitsPerPixel == 16 && IsRowLayoutModel(GetModelId()))
+      iRowLayout(iBitsPerPixel == 16 && IsRowLayoutModel(GetModelId())),
+      iColumnLayout(!iRowLayout &&
+                    HasColumnLayout(aFrameBuffer, iWidth, iHeight, iBitsPerPixel / 8, iDeviceColumnStep)),
+      iPaddedColumns(iColumnLayout && iDeviceColumnStep != iHeight * (iBitsPerPixel / 8))
     {
     const unsigned int tmpSize = ScreenSize();
     m_pVirtualScreen = static_cast<char*>(malloc(tmpSize > 0 ? tmpSize : 1));
@@ -275,13 +276,13 @@ unsigned int CVirtualScreen::GetBitsPerPixel()
 
 unsigned int CVirtualScreen::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
-    if (iRowLayout)
-        {
-        return (aY * iWidth + aX) * 2;
-        }
     if (iColumnLayout)
         {
         return ColumnLayoutOffset(aX, aY, iHeight, iBitsPerPixel / 8);
+        }
+    if (iRowLayout)
+        {
+        return (aY * iWidth + aX) * 2;
         }
     return m_FrameBuffer.GetPixelOffset(aX, aY);
     }

@@ -52,14 +52,15 @@ private:
     // Bytes between the device's columns: a column's pixels, or more when
     // the device pads its scan lines.
     unsigned int iDeviceColumnStep;
-    bool iColumnLayout;
-    // The virtual screen keeps its columns back to back; a device that pads
-    // its scan lines gets them one by one.
-    bool iPaddedColumns;
     // The pixels are kept row by row, as the device holds them (a row-layout
     // model at 16 bits a pixel): drawing takes the layout from the offsets
     // and steps given here, and the device gets plain copies.
     bool iRowLayout;
+    // Otherwise in the column layout, when the device keeps it.
+    bool iColumnLayout;
+    // The virtual screen keeps its columns back to back; a device that pads
+    // its scan lines gets them one by one.
+    bool iPaddedColumns;
     };
 
 // The program's one virtual screen over GetFrameBuffer(), made on the first

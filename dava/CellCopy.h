@@ -67,13 +67,23 @@ inline void CopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount)
 
 // Copies aCount 16-bit pixels from aFrom to aTo, aStep bytes from one
 // target pixel to the next (an image column on a row-ordered surface).
+// Four pixels a pass, each store at a fixed distance from the pass's first.
 inline void CopyCellsStepped(char* aTo, ptrdiff_t aStep, const uint16_t* aFrom, unsigned int aCount)
     {
     typedef uint16_t __attribute__((may_alias)) TCell;
-    for (const uint16_t* const tmpEnd = aFrom + aCount; aFrom != tmpEnd; ++aFrom)
+    const ptrdiff_t tmpTwo = 2 * aStep;
+    const ptrdiff_t tmpThree = 3 * aStep;
+    const ptrdiff_t tmpFour = 4 * aStep;
+    for (; aCount >= 4; aCount -= 4, aFrom += 4, aTo += tmpFour)
+        {
+        *reinterpret_cast<TCell*>(aTo) = aFrom[0];
+        *reinterpret_cast<TCell*>(aTo + aStep) = aFrom[1];
+        *reinterpret_cast<TCell*>(aTo + tmpTwo) = aFrom[2];
+        *reinterpret_cast<TCell*>(aTo + tmpThree) = aFrom[3];
+        }
+    for (; aCount > 0; --aCount, ++aFrom, aTo += aStep)
         {
         *reinterpret_cast<TCell*>(aTo) = *aFrom;
-        aTo += aStep;
         }
     }
 
