@@ -9,6 +9,9 @@
 #     and a later one), and from a tap to the next page (seen before, and a
 #     page not seen before in the program's run);
 #   - one whole capture that stores a POI (Dropmark, four taps, the requests);
+#   - one present of the page (UpdateScreen) at the size and model measured,
+#     and the conversion to the row layout that a row-layout model's present
+#     used to make;
 #   - one minute of the idle loop waiting for its first command (after a
 #     capture the journal may still be submitting kept captures).
 # The counts repeat from run to run; the machine's speed does not enter them.
@@ -16,8 +19,8 @@
 #     IDLE_SECONDS  the idle stretch counted (default 60)
 #     SIZE          320x240 (default) or 480x272
 #     MODEL         the device's model number (/proc/vivadiviz/modelid):
-#                   7 shows the page with a plain copy (the default), 121
-#                   converts it to its row layout at every present
+#                   7 (the default) keeps the screen column by column,
+#                   121 row by row; either way a present is a plain copy
 #     OTHER_FILES   files of other programs put in /var/run for the
 #                   measured run (default 0)
 # Needs scripts/device-build.sh to have run (build-device/, build/).
@@ -31,10 +34,11 @@ other_files=${4:-0}
 sim=$PWD/build/tools/fieldmark-sim
 arm_sim=$PWD/build-device/tools/fieldmark-sim
 copy=$PWD/build-device/bench/bench_device_frame_copy
+present=$PWD/build-device/bench/bench_device_present
 driver_name="bench-device"
 # shellcheck source=scripts/device/sim-driver.sh
 . scripts/device/sim-driver.sh
-for program in "$arm_sim" "$copy"; do
+for program in "$arm_sim" "$copy" "$present"; do
   [ -x "$program" ] || fail "$program is missing (run scripts/device-build.sh first)"
 done
 
@@ -53,6 +57,23 @@ one=$(tr -d ' \n' <"$count_file")
 qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$copy" 101
 many=$(tr -d ' \n' <"$count_file")
 frame_copy=$(( (many - one) / 100 ))
+
+# One present of the page at the measured size and model (UpdateScreen), and
+# the conversion to the row layout that a present of models 121, 144 and 400
+# paid while the screen was kept in the column layout; each the count of 21
+# less that of 1, over 20.
+present_root=$(mktemp -d)
+"$sim" init --root "$present_root" --size "$driver_size" --model "$driver_model" >/dev/null
+count_present() {  # MODE
+  qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$present" "$present_root" "$1" 1
+  local one_present
+  one_present=$(tr -d ' \n' <"$count_file")
+  qemu-arm -cpu ti925t -plugin "$plugin,out=$count_file" "$present" "$present_root" "$1" 21
+  echo $(( ($(tr -d ' \n' <"$count_file") - one_present) / 20 ))
+}
+one_present=$(count_present present)
+one_conversion=$(count_present convert)
+rm -rf "$present_root"
 
 # Two runs on one simulated card. The first starts from the application
 # folder as copied there: it hashes the font file once to trust the glyph
@@ -126,6 +147,8 @@ echo
 echo "| what | ARM instructions | vs one memcpy of the frame |"
 echo "|---|---|---|"
 row "memcpy of one 320 × 240 frame (153,600 bytes)" "$frame_copy"
+row "one present of the page, ${driver_size/x/ × }, model $driver_model (UpdateScreen)" "$one_present"
+row "the conversion to the row layout a present of models 121, 144, 400 paid before" "$one_conversion"
 row "start-up to the idle loop" "$later_start"
 row "the same, the first start from a freshly copied folder" "$fresh_start"
 row "\"Dropmark\" to the first page, first session after start-up" "$((later_cold_page1 - later_cold))"
