@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "lib/DescriptorIo.h"
 #include "lib/DeviceRoot.h"
 
 namespace
@@ -122,32 +123,58 @@ int LogClock()
     return static_cast<int>(clock());
     }
 
-void WriteLogLine(const char* aLine)
+namespace
+{
+// Appends aLength bytes (one whole line) to standard output and the run log.
+// Plain descriptor writes: the line is formatted once, and nothing of it is
+// formatted again on its way out.
+void WriteRunLog(const char* aLine, size_t aLength)
     {
-    // Every line ends in a line feed; one cut at the line size keeps its end.
-    char tmpLine[KLogLineSize];
-    snprintf(tmpLine, sizeof(tmpLine), "%s", aLine);
-    const size_t tmpLength = strlen(tmpLine);
-    if (tmpLength == sizeof(tmpLine) - 1 && tmpLine[tmpLength - 1] != '\n')
-        {
-        tmpLine[tmpLength - 1] = '\n';
-        }
-    printf("%s", tmpLine);
+    // Whatever the stream still holds goes first, so lines keep their order.
     fflush(stdout);
+    WriteWhole(STDOUT_FILENO, aLine, aLength);
     const TDevicePath tmpPath(RunLogPath());
-    FILE* tmpFile = fopen(tmpPath.Ptr(), "a+");
-    if (tmpFile == nullptr)
+    const int tmpFile = open(tmpPath.Ptr(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (tmpFile < 0)
         {
         return;
         }
-    fprintf(tmpFile, "%s", tmpLine);
-    fflush(tmpFile);
-    const long tmpSize = ftell(tmpFile);
-    if (tmpSize > KRunLogBound)
+    const bool tmpWritten = WriteWhole(tmpFile, aLine, aLength);
+    const off_t tmpSize = lseek(tmpFile, 0, SEEK_END);
+    close(tmpFile);
+    if (!tmpWritten || tmpSize <= KRunLogBound)
         {
-        BoundRunLog(tmpFile, tmpSize, tmpPath.Ptr());
+        return;
         }
-    fclose(tmpFile);
+    FILE* tmpLog = fopen(tmpPath.Ptr(), "rb");
+    if (tmpLog != nullptr)
+        {
+        BoundRunLog(tmpLog, static_cast<long>(tmpSize), tmpPath.Ptr());
+        fclose(tmpLog);
+        }
+    }
+
+// Writes the first aLength bytes of aLine (a KLogLineSize buffer), cut to
+// a log line's size; a cut line still ends in a line feed.
+void WriteCutLine(char* aLine, size_t aLength)
+    {
+    const size_t KLongest = static_cast<size_t>(KLogLineSize) - 1;
+    if (aLength >= KLongest)
+        {
+        aLength = KLongest;
+        aLine[aLength - 1] = '\n';
+        }
+    WriteRunLog(aLine, aLength);
+    }
+}
+
+void WriteLogLine(const char* aLine)
+    {
+    char tmpLine[KLogLineSize];
+    const size_t tmpLength = strnlen(aLine, sizeof(tmpLine) - 1);
+    memcpy(tmpLine, aLine, tmpLength);
+    tmpLine[tmpLength] = '\0';
+    WriteCutLine(tmpLine, tmpLength);
     }
 
 void LogLine(const char* aFormat, ...)
@@ -155,7 +182,7 @@ void LogLine(const char* aFormat, ...)
     char tmpLine[KLogLineSize];
     va_list tmpArguments;
     va_start(tmpArguments, aFormat);
-    vsnprintf(tmpLine, sizeof(tmpLine), aFormat, tmpArguments);
+    const int tmpLength = vsnprintf(tmpLine, sizeof(tmpLine), aFormat, tmpArguments);
     va_end(tmpArguments);
-    WriteLogLine(tmpLine);
+    WriteCutLine(tmpLine, tmpLength < 0 ? 0 : static_cast<size_t>(tmpLength));
     }

@@ -8,7 +8,8 @@
 #   - from "Dropmark" to the first page shown (first session after start-up,
 #     and a later one), and from a tap to the next page (seen before, and a
 #     page not seen before in the program's run);
-#   - one whole capture that stores a POI (Dropmark, four taps, the requests);
+#   - one whole capture that stores a POI (Dropmark, four taps, the requests),
+#     and of it the last tap to the POI stored;
 #   - one present of the page (UpdateScreen) at the size and model measured,
 #     and the conversion to the row layout that a row-layout model's present
 #     used to make;
@@ -115,6 +116,7 @@ walk() {  # PREFIX: settle, idle, two sessions; sets PREFIX_* counts
   eval "${prefix}_page4=\$(settled_count)"
   tap_button 2            # 70 mph
   wait_for_page
+  eval "${prefix}_last_tap=\$(settled_count)"
   tap_button 2            # Other side: the POI is stored
   wait_for "$root/sim/flash.log" "'Mobile 70 mph' saved "
   eval "${prefix}_stored=\$(settled_count)"
@@ -158,4 +160,5 @@ row "a tap to the next page shown, page seen before" "$((later_page3 - later_pag
 row "a tap to the next page shown, first visit in the program's run" "$((later_page4 - later_page3))"
 row "the same, first visit from a freshly copied folder" "$((fresh_page4 - fresh_page3))"
 row "a whole capture that stores a POI (Dropmark, 4 taps, requests)" "$((later_stored - later_later))"
+row "the last tap to the POI stored (the requests, journal and log lines)" "$((later_stored - later_last_tap))"
 row "one minute of the idle loop" "$later_idle"

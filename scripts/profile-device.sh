@@ -6,7 +6,8 @@
 # in each (on a card the program has run from before, as the figures of
 # scripts/bench-device.sh are): the start-up (from the start of the program until its idle loop
 # waits), ten seconds of the idle loop, "Dropmark" to the first page (first
-# session after start-up, and a later one), a tap to the next page.
+# session after start-up, and a later one), the last tap of a capture to
+# its POI stored, a tap to the next page.
 #   scripts/profile-device.sh [TOP]   (default 25 functions a stretch)
 # Needs scripts/device-build.sh to have run (build-device/, build/) and
 # python3.
@@ -67,20 +68,23 @@ for button in 1 1; do    # Gatso, 30 mph
   tap_button $button
   wait_for_page
 done
+sleep 0.5
+dump                     # 4
 tap_button 1             # This side
 wait_for "$root/sim/flash.log" "'Gatso 30 mph' saved "
-sleep 1
-dump                     # 4
+sleep 2
+dump                     # 5
 dropmark
 sleep 0.5
-dump                     # 5
+dump                     # 6
 tap_button 2             # Mobile
 wait_for_page
 sleep 0.5
-dump                     # 6
+dump                     # 7
 
 report "start-up to the idle loop" - 1
 report "ten seconds of the idle loop" 1 2
 report "\"Dropmark\" to the first page, first session after start-up" 2 3
-report "\"Dropmark\" to the first page, a later session" 4 5
-report "a tap to the next page" 5 6
+report "the last tap to the POI stored" 4 5
+report "\"Dropmark\" to the first page, a later session" 5 6
+report "a tap to the next page" 6 7

@@ -21,8 +21,10 @@
 
 namespace
 {
-const char KMessageFormat[] = "%s.%s.%u.%u.message";
-const char KMarkerFormat[] = "%s.%s.%u.%u.finished";
+// A message's file is "SENDER.RECEIVER.PID.ID.message", its marker the same
+// name ending in ".finished".
+const char KMessageEnding[] = ".message";
+const char KMarkerEnding[] = ".finished";
 const unsigned int KMessageDirectory = KSystemDirSdkMessages; // "/var/run/"
 
 void CopyName(char* aTarget, const char* aSource)
@@ -34,27 +36,66 @@ void CopyName(char* aTarget, const char* aSource)
     snprintf(aTarget, CTomTomFileLayer::KNameSize, "%s", aSource);
     }
 
-// Builds "/var/run/" + the formatted file name into the shared system path
-// and returns it, or null when the whole path would not fit (a cut name
-// would name another file than the one the peer writes or reads) or the
-// name could not be kept as it is.
-TString* BuildPath(const char* aFormat, const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
+// Appends aText (aLength bytes) to aName at aAt; false when it does not fit
+// in KPathSize bytes with the NUL.
+bool PutName(char* aName, int& aAt, const char* aText, int aLength)
     {
-    const int tmpNameLength = snprintf(nullptr, 0, aFormat, aSender, aReceiver, aPid, aId);
-    TString& tmpPath = SystemPath(KMessageDirectory);
-    if (tmpNameLength < 0 || tmpPath.Length() + tmpNameLength > CTomTomFileLayer::KPathSize - 1)
+    if (aLength > CTomTomFileLayer::KPathSize - 1 - aAt)
         {
-        return nullptr;
+        return false;
         }
+    memcpy(aName + aAt, aText, static_cast<size_t>(aLength));
+    aAt += aLength;
+    return true;
+    }
+
+bool PutText(char* aName, int& aAt, const char* aText)
+    {
+    return PutName(aName, aAt, aText, static_cast<int>(strnlen(aText, CTomTomFileLayer::KPathSize)));
+    }
+
+// "." and aValue in decimal.
+bool PutNumber(char* aName, int& aAt, uint32_t aValue)
+    {
+    char tmpDigits[12];
+    int tmpStart = sizeof(tmpDigits);
+    do
+        {
+        tmpDigits[--tmpStart] = static_cast<char>('0' + aValue % 10);
+        aValue /= 10;
+        }
+    while (aValue != 0);
+    tmpDigits[--tmpStart] = '.';
+    return PutName(aName, aAt, tmpDigits + tmpStart, static_cast<int>(sizeof(tmpDigits)) - tmpStart);
+    }
+
+// Builds "/var/run/" + "SENDER.RECEIVER.PID.ID" + aEnding into the shared
+// system path and returns it, or null when the whole path would not fit (a
+// cut name would name another file than the one the peer writes or reads)
+// or the name could not be kept as it is. The name is put together once,
+// piece by piece: every request and reply builds several.
+TString* BuildPath(const char* aEnding, const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
+    {
     if (aSender[0] == '>' && aSender[1] == '>')
         {
         // The library's strings take text that starts with ">>" for their
         // wide form: such a name would become another one on the way.
         return nullptr;
         }
-    TStringBuffer<CTomTomFileLayer::KPathSize> tmpName;
-    tmpName.Format(aFormat, aSender, aReceiver, aPid, aId);
-    tmpPath.Append(tmpName);
+    char tmpName[CTomTomFileLayer::KPathSize];
+    int tmpLength = 0;
+    if (!PutText(tmpName, tmpLength, aSender) || !PutName(tmpName, tmpLength, ".", 1)
+        || !PutText(tmpName, tmpLength, aReceiver) || !PutNumber(tmpName, tmpLength, aPid)
+        || !PutNumber(tmpName, tmpLength, aId) || !PutText(tmpName, tmpLength, aEnding))
+        {
+        return nullptr;
+        }
+    TString& tmpPath = SystemPath(KMessageDirectory);
+    if (tmpPath.Length() + tmpLength > CTomTomFileLayer::KPathSize - 1)
+        {
+        return nullptr;
+        }
+    tmpPath.Append(tmpName, tmpLength);
     tmpPath.ZeroTerminate();
     return &tmpPath;
     }
@@ -207,7 +248,7 @@ MTomTomSession* CTomTomFileLayer::Send()
     {
     const uint32_t tmpId = iReplyMode != 0 ? static_cast<uint32_t>(iReplyId) : NextMessageId();
     iLastId = static_cast<int32_t>(tmpId);
-    TString* tmpPath = BuildPath(KMessageFormat, iOwnName, iPeerName, iProcessId, tmpId);
+    TString* tmpPath = BuildPath(KMessageEnding, iOwnName, iPeerName, iProcessId, tmpId);
     const char* tmpText = iArguments->Buffer();
     // Written whole and synced, or not at all: a short message must never get
     // a marker, the peer would act on a cut command.
@@ -215,7 +256,7 @@ MTomTomSession* CTomTomFileLayer::Send()
         {
         return nullptr;
         }
-    tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
+    tmpPath = BuildPath(KMarkerEnding, iOwnName, iPeerName, iProcessId, tmpId);
     if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != EFileOk)
         {
         return nullptr;
@@ -233,7 +274,7 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
         {
         return 0;
         }
-    TString* tmpPath = BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId,
+    TString* tmpPath = BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId,
                                  static_cast<uint32_t>(SessionId(aSession)));
     if (tmpPath == nullptr)
         {
@@ -259,7 +300,7 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         return;
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
-    if (BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId, tmpId) == nullptr
+    if (BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId, tmpId) == nullptr
         || !WaitForMarker(aSession, MonotonicClock() + ReplyTimeoutMilliseconds()))
         {
         // No file of that name can exist, or it did not come in time.
@@ -268,14 +309,14 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         delete aSession;
         return;
         }
-    TString* tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
+    TString* tmpPath = BuildPath(KMessageEnding, iPeerName, iOwnName, iProcessId, tmpId);
     iLastReceive = tmpPath != nullptr ? ReadMessage(*tmpPath, iArguments, &iLastMessageSize) : EReceiveNoMessage;
-    tmpPath = BuildPath(KMarkerFormat, iPeerName, iOwnName, iProcessId, tmpId);
+    tmpPath = BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId, tmpId);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
         }
-    tmpPath = BuildPath(KMessageFormat, iPeerName, iOwnName, iProcessId, tmpId);
+    tmpPath = BuildPath(KMessageEnding, iPeerName, iOwnName, iProcessId, tmpId);
     if (tmpPath != nullptr && iLastReceive != EReceiveNoMessage)
         {
         // Something else under the message's name (a FIFO, say) is not ours
@@ -306,14 +347,14 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
     delete aSession;
-    TString* tmpPath = BuildPath(KMarkerFormat, iOwnName, iPeerName, iProcessId, tmpId);
+    TString* tmpPath = BuildPath(KMarkerEnding, iOwnName, iPeerName, iProcessId, tmpId);
     // The peer takes the marker first: once it is gone, the message is the
     // peer's to read and remove.
     if (tmpPath == nullptr || DeleteFile(*tmpPath) != EFileOk)
         {
         return false;
         }
-    tmpPath = BuildPath(KMessageFormat, iOwnName, iPeerName, iProcessId, tmpId);
+    tmpPath = BuildPath(KMessageEnding, iOwnName, iPeerName, iProcessId, tmpId);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
@@ -324,10 +365,10 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
 void CTomTomFileLayer::Discard(const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
     {
     // The marker first: a peer never acts on a message without it.
-    const char* const tmpFormats[] = {KMarkerFormat, KMessageFormat};
-    for (const char* tmpFormat : tmpFormats)
+    const char* const tmpEndings[] = {KMarkerEnding, KMessageEnding};
+    for (const char* tmpEnding : tmpEndings)
         {
-        TString* tmpPath = BuildPath(tmpFormat, aSender, aReceiver, aPid, aId);
+        TString* tmpPath = BuildPath(tmpEnding, aSender, aReceiver, aPid, aId);
         if (tmpPath != nullptr)
             {
             DeleteFile(*tmpPath);
