@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "app/Ov2PoiScan.h"
+#include "lib/DecimalText.h"
 #include "lib/NumberText.h"
 
 const char KCaptureGaveUp[] = "gave up";
@@ -79,10 +80,17 @@ struct TLineWriter
             }
         }
 
-    void Number(long long aValue)
+    void Number(int32_t aValue)
         {
-        char tmpText[24];
-        snprintf(tmpText, sizeof(tmpText), "%lld", aValue);
+        char tmpText[KDecimalTextSize + 1];
+        tmpText[SignedDecimalText(aValue, tmpText)] = '\0';
+        Text(tmpText);
+        }
+
+    void Number(uint32_t aValue)
+        {
+        char tmpText[KDecimalTextSize + 1];
+        tmpText[UnsignedDecimalText(aValue, tmpText)] = '\0';
         Text(tmpText);
         }
     };
@@ -426,22 +434,23 @@ int FormatCaptureLine(const TCaptureRecord& aRecord, char* aOut, int aSize)
     tmpLine.Text(aRecord.iPoiName);
     tmpLine.Text(aRecord.iConfirmation);
     char tmpState[sizeof(KStateFailed) + KCaptureReasonSize];
-    switch (aRecord.iState)
+    const char* tmpPrefix = aRecord.iState == ECaptureFailed   ? KStateFailed
+                            : aRecord.iState == ECaptureMerged ? KStateMerged
+                                                               : nullptr;
+    if (tmpPrefix == nullptr)
         {
-        case ECaptureStored:
-            snprintf(tmpState, sizeof(tmpState), "%s", KStateStored);
-            break;
-        case ECaptureFailed:
-            snprintf(tmpState, sizeof(tmpState), "%s%s", KStateFailed, aRecord.iReason[0] != '\0' ? aRecord.iReason : "?");
-            break;
-        case ECaptureMerged:
-            snprintf(tmpState, sizeof(tmpState), "%s%s", KStateMerged, aRecord.iReason[0] != '\0' ? aRecord.iReason : "?");
-            break;
-        default:
-            snprintf(tmpState, sizeof(tmpState), "%s", KStateKept);
-            break;
+        tmpLine.Text(aRecord.iState == ECaptureStored ? KStateStored : KStateKept);
         }
-    tmpLine.Text(tmpState);
+    else
+        {
+        const char* tmpReason = aRecord.iReason[0] != '\0' ? aRecord.iReason : "?";
+        const size_t tmpPrefixLength = strlen(tmpPrefix);
+        const size_t tmpReasonLength = strnlen(tmpReason, sizeof(tmpState) - 1 - tmpPrefixLength);
+        memcpy(tmpState, tmpPrefix, tmpPrefixLength);
+        memcpy(tmpState + tmpPrefixLength, tmpReason, tmpReasonLength);
+        tmpState[tmpPrefixLength + tmpReasonLength] = '\0';
+        tmpLine.Text(tmpState);
+        }
     tmpLine.Number(aRecord.iTries);
     tmpLine.Text(aRecord.iPeer);
     tmpLine.Number(aRecord.iPid);

@@ -11,6 +11,7 @@
 
 #include <new>
 
+#include "lib/DecimalText.h"
 #include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
 #include "lib/SystemPath.h"
@@ -57,16 +58,9 @@ bool PutText(char* aName, int& aAt, const char* aText)
 // "." and aValue in decimal.
 bool PutNumber(char* aName, int& aAt, uint32_t aValue)
     {
-    char tmpDigits[12];
-    int tmpStart = sizeof(tmpDigits);
-    do
-        {
-        tmpDigits[--tmpStart] = static_cast<char>('0' + aValue % 10);
-        aValue /= 10;
-        }
-    while (aValue != 0);
-    tmpDigits[--tmpStart] = '.';
-    return PutName(aName, aAt, tmpDigits + tmpStart, static_cast<int>(sizeof(tmpDigits)) - tmpStart);
+    char tmpText[KDecimalTextSize + 1];
+    tmpText[0] = '.';
+    return PutName(aName, aAt, tmpText, 1 + UnsignedDecimalText(aValue, tmpText + 1));
     }
 
 // Builds "/var/run/" + "SENDER.RECEIVER.PID.ID" + aEnding into the shared

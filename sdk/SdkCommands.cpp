@@ -14,6 +14,7 @@
 #include <new>
 
 #include "lib/CFileScanner.h"
+#include "lib/DecimalText.h"
 #include "lib/SystemPath.h"
 #include "lib/TString.h"
 #include "sdk/CMessageFolderWatch.h"
@@ -38,6 +39,24 @@ bool gLinkDown = false;
 CPendingCommand gPendingCommand;
 CAbandonedRequests gAbandonedRequests;
 
+int ClockStamp()
+    {
+    return static_cast<int>(clock());
+    }
+
+// Hands one finished line (NUL-terminated) to the log writer, or to
+// standard output without one.
+void PassSdkLine(const char* aLine)
+    {
+    if (gLogWriter != nullptr)
+        {
+        gLogWriter(aLine);
+        return;
+        }
+    fputs(aLine, stdout);
+    fflush(stdout);
+    }
+
 void WriteSdkLog(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 
 void WriteSdkLog(const char* aFormat, ...)
@@ -52,19 +71,52 @@ void WriteSdkLog(const char* aFormat, ...)
         // A cut line still ends its line.
         tmpLine[KLogSize - 2] = '\n';
         }
-    if (gLogWriter != nullptr)
-        {
-        gLogWriter(tmpLine);
-        return;
-        }
-    fputs(tmpLine, stdout);
-    fflush(stdout);
+    PassSdkLine(tmpLine);
     }
 
-int ClockStamp()
+// The request's own lines (the command, the reply's fields), the log's
+// most frequent, put together piece by piece without printf: the same
+// text as "%9d " and the pieces would print, cut as WriteSdkLog cuts.
+class TSdkLine
     {
-    return static_cast<int>(clock());
-    }
+public:
+    TSdkLine() : iLength(PaddedDecimalText(ClockStamp(), 9, iText)), iCut(false) { Text(" "); }
+
+    TSdkLine& Text(const char* aText)
+        {
+        aText = aText != nullptr ? aText : "(null)";
+        const size_t tmpFree = static_cast<size_t>(KLogSize - 1 - iLength);
+        const size_t tmpLength = strnlen(aText, tmpFree + 1);
+        const size_t tmpTaken = tmpLength > tmpFree ? tmpFree : tmpLength;
+        memcpy(iText + iLength, aText, tmpTaken);
+        iLength += static_cast<int>(tmpTaken);
+        iCut = iCut || tmpTaken < tmpLength;
+        return *this;
+        }
+
+    TSdkLine& Number(int aValue)
+        {
+        char tmpDigits[KDecimalTextSize + 1];
+        tmpDigits[SignedDecimalText(aValue, tmpDigits)] = '\0';
+        return Text(tmpDigits);
+        }
+
+    void Write()
+        {
+        Text("\n");
+        if (iCut)
+            {
+            iText[KLogSize - 2] = '\n';
+            }
+        iText[iLength] = '\0';
+        PassSdkLine(iText);
+        }
+
+private:
+    char iText[KLogSize];
+    int iLength;
+    bool iCut;
+    };
 
 // Plain decimal: digits only, no leading zero unless the number is 0, at
 // most 32 bits. Exactly what "%u" writes back.
@@ -664,7 +716,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         ClearReplyFields();
         return Outcome(ESendLinkDown);
         }
-    WriteSdkLog("%9d Send Command %s\n", ClockStamp(), aCommandLine);
+    TSdkLine().Text("Send Command ").Text(aCommandLine).Write();
     if (aLayer == nullptr)
         {
         ClearReplyFields();
@@ -713,7 +765,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         LogRefused("Reply", aLayer->AsFileLayer(), tmpId);
         }
     const int tmpCount = aLayer->ArgumentCount();
-    WriteSdkLog("%9d Number of Fields =%d\n", ClockStamp(), tmpCount);
+    TSdkLine().Text("Number of Fields =").Number(tmpCount).Write();
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
         if (tmpIndex >= tmpCount)
@@ -722,7 +774,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
             continue;
             }
         const char* tmpField = aLayer->Argument(tmpIndex);
-        WriteSdkLog("%9d %d\t:%s\n", ClockStamp(), tmpIndex, tmpField);
+        TSdkLine().Number(tmpIndex).Text("\t:").Text(tmpField).Write();
         CopyReplyField(ReplyFields[tmpIndex], tmpField);
         }
     if (!tmpSent)

@@ -294,6 +294,31 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         }
     }
 
+TEST_F(SdkCommandsTest, OverLongRequestLinesAreCutAtTheLogLineAndKeepTheirLineEnd)
+    {
+    const std::string tmpId = NextIdText();
+    const std::string tmpField(300, 'r');
+    WritePair("nav.Fieldmark.77." + tmpId, "0|" + tmpField + "|");
+    CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
+    gLogLines.clear();
+    const std::string tmpCommand = "FlashMessageV01|" + std::string(300, 'c');
+    SendCommand(tmpCommand.c_str(), tmpLayer);
+    delete tmpLayer;
+    ASSERT_EQ(4u, gLogLines.size());
+    // Each line is the 254 characters "%9d " and the text start with, then
+    // its line feed.
+    const std::string KExpected[] = {"Send Command " + tmpCommand, "1\t:" + tmpField};
+    const std::string* tmpExpected = KExpected;
+    for (const std::string& tmpLine : {gLogLines[0], gLogLines[3]})
+        {
+        ASSERT_EQ(255u, tmpLine.size());
+        EXPECT_TRUE(HasClockStamp(tmpLine)) << tmpLine;
+        EXPECT_EQ(tmpExpected->substr(0, 244), tmpLine.substr(10, 244));
+        ++tmpExpected;
+        }
+    EXPECT_NE(std::string::npos, gLogLines[1].find(" Number of Fields =2\n"));
+    }
+
 TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Character)
     {
     const std::string a60(60, 'a');
