@@ -63,35 +63,29 @@ bool PutNumber(char* aName, int& aAt, uint32_t aValue)
     return PutName(aName, aAt, tmpText, 1 + UnsignedDecimalText(aValue, tmpText + 1));
     }
 
-// Builds "/var/run/" + "SENDER.RECEIVER.PID.ID" + aEnding into the shared
-// system path and returns it, or null when the whole path would not fit (a
-// cut name would name another file than the one the peer writes or reads)
-// or the name could not be kept as it is. The name is put together once,
-// piece by piece: every request and reply builds several.
-TString* BuildPath(const char* aEnding, const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
+// Builds "/var/run/SENDER.RECEIVER.PID." into aPath and returns its length,
+// or -1 when the name could not be kept as it is (a cut name would name
+// another file than the one the peer writes or reads).
+int BuildStem(TString& aPath, const char* aSender, const char* aReceiver, uint32_t aPid)
     {
+    aPath.SetLength(0);
     if (aSender[0] == '>' && aSender[1] == '>')
         {
         // The library's strings take text that starts with ">>" for their
         // wide form: such a name would become another one on the way.
-        return nullptr;
+        return -1;
         }
     char tmpName[CTomTomFileLayer::KPathSize];
     int tmpLength = 0;
-    if (!PutText(tmpName, tmpLength, aSender) || !PutName(tmpName, tmpLength, ".", 1)
-        || !PutText(tmpName, tmpLength, aReceiver) || !PutNumber(tmpName, tmpLength, aPid)
-        || !PutNumber(tmpName, tmpLength, aId) || !PutText(tmpName, tmpLength, aEnding))
+    const TString& tmpFolder = SystemPath(KMessageDirectory);
+    if (!PutName(tmpName, tmpLength, tmpFolder.Ptr(), tmpFolder.Length()) || !PutText(tmpName, tmpLength, aSender)
+        || !PutName(tmpName, tmpLength, ".", 1) || !PutText(tmpName, tmpLength, aReceiver)
+        || !PutNumber(tmpName, tmpLength, aPid) || !PutName(tmpName, tmpLength, ".", 1))
         {
-        return nullptr;
+        return -1;
         }
-    TString& tmpPath = SystemPath(KMessageDirectory);
-    if (tmpPath.Length() + tmpLength > CTomTomFileLayer::KPathSize - 1)
-        {
-        return nullptr;
-        }
-    tmpPath.Append(tmpName, tmpLength);
-    tmpPath.ZeroTerminate();
-    return &tmpPath;
+    aPath.Copy(tmpName, tmpLength);
+    return tmpLength;
     }
 
 int32_t SessionId(MTomTomSession* aSession)
@@ -211,6 +205,26 @@ CTomTomFileLayer::CTomTomFileLayer(MArguments* aArguments, const char* aOwnName,
     {
     CopyName(iOwnName, aOwnName);
     CopyName(iPeerName, aPeerName);
+    iOutgoingStem = BuildStem(iOutgoing, iOwnName, iPeerName, iProcessId);
+    iIncomingStem = BuildStem(iIncoming, iPeerName, iOwnName, iProcessId);
+    }
+
+TString* CTomTomFileLayer::PathOf(TString& aPath, int aStemLength, uint32_t aId, const char* aEnding)
+    {
+    if (aStemLength < 0)
+        {
+        return nullptr;
+        }
+    char tmpTail[KPathSize];
+    int tmpLength = UnsignedDecimalText(aId, tmpTail);
+    if (!PutText(tmpTail, tmpLength, aEnding) || aStemLength + tmpLength > KPathSize - 1)
+        {
+        return nullptr;
+        }
+    aPath.SetLength(aStemLength);
+    aPath.Append(tmpTail, tmpLength);
+    aPath.ZeroTerminate();
+    return &aPath;
     }
 
 CTomTomFileLayer::~CTomTomFileLayer()
@@ -242,7 +256,7 @@ MTomTomSession* CTomTomFileLayer::Send()
     {
     const uint32_t tmpId = iReplyMode != 0 ? static_cast<uint32_t>(iReplyId) : NextMessageId();
     iLastId = static_cast<int32_t>(tmpId);
-    TString* tmpPath = BuildPath(KMessageEnding, iOwnName, iPeerName, iProcessId, tmpId);
+    TString* tmpPath = OutgoingPath(tmpId, KMessageEnding);
     const char* tmpText = iArguments->Buffer();
     // Written whole and synced, or not at all: a short message must never get
     // a marker, the peer would act on a cut command.
@@ -250,7 +264,7 @@ MTomTomSession* CTomTomFileLayer::Send()
         {
         return nullptr;
         }
-    tmpPath = BuildPath(KMarkerEnding, iOwnName, iPeerName, iProcessId, tmpId);
+    tmpPath = OutgoingPath(tmpId, KMarkerEnding);
     if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != EFileOk)
         {
         return nullptr;
@@ -268,8 +282,7 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
         {
         return 0;
         }
-    TString* tmpPath = BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId,
-                                 static_cast<uint32_t>(SessionId(aSession)));
+    TString* tmpPath = IncomingPath(static_cast<uint32_t>(SessionId(aSession)), KMarkerEnding);
     if (tmpPath == nullptr)
         {
         return 0;
@@ -294,7 +307,7 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         return;
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
-    if (BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId, tmpId) == nullptr
+    if (IncomingPath(tmpId, KMarkerEnding) == nullptr
         || !WaitForMarker(aSession, MonotonicClock() + ReplyTimeoutMilliseconds()))
         {
         // No file of that name can exist, or it did not come in time.
@@ -303,14 +316,14 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         delete aSession;
         return;
         }
-    TString* tmpPath = BuildPath(KMessageEnding, iPeerName, iOwnName, iProcessId, tmpId);
+    TString* tmpPath = IncomingPath(tmpId, KMessageEnding);
     iLastReceive = tmpPath != nullptr ? ReadMessage(*tmpPath, iArguments, &iLastMessageSize) : EReceiveNoMessage;
-    tmpPath = BuildPath(KMarkerEnding, iPeerName, iOwnName, iProcessId, tmpId);
+    tmpPath = IncomingPath(tmpId, KMarkerEnding);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
         }
-    tmpPath = BuildPath(KMessageEnding, iPeerName, iOwnName, iProcessId, tmpId);
+    tmpPath = IncomingPath(tmpId, KMessageEnding);
     if (tmpPath != nullptr && iLastReceive != EReceiveNoMessage)
         {
         // Something else under the message's name (a FIFO, say) is not ours
@@ -341,14 +354,14 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
     delete aSession;
-    TString* tmpPath = BuildPath(KMarkerEnding, iOwnName, iPeerName, iProcessId, tmpId);
+    TString* tmpPath = OutgoingPath(tmpId, KMarkerEnding);
     // The peer takes the marker first: once it is gone, the message is the
     // peer's to read and remove.
     if (tmpPath == nullptr || DeleteFile(*tmpPath) != EFileOk)
         {
         return false;
         }
-    tmpPath = BuildPath(KMessageEnding, iOwnName, iPeerName, iProcessId, tmpId);
+    tmpPath = OutgoingPath(tmpId, KMessageEnding);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
@@ -362,10 +375,10 @@ void CTomTomFileLayer::Discard(const char* aSender, const char* aReceiver, uint3
     const char* const tmpEndings[] = {KMarkerEnding, KMessageEnding};
     for (const char* tmpEnding : tmpEndings)
         {
-        TString* tmpPath = BuildPath(tmpEnding, aSender, aReceiver, aPid, aId);
-        if (tmpPath != nullptr)
+        TStringBuffer<KPathSize> tmpPath;
+        if (PathOf(tmpPath, BuildStem(tmpPath, aSender, aReceiver, aPid), aId, tmpEnding) != nullptr)
             {
-            DeleteFile(*tmpPath);
+            DeleteFile(tmpPath);
             }
         }
     }

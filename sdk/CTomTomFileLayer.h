@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "lib/TString.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/MTomTomCommunicationLayerInterface.h"
 #include "sdk/MTomTomSession.h"
@@ -79,8 +80,21 @@ private:
     bool WaitForMarker(MTomTomSession* aSession, TMonotonicTime aDeadline);
     CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
 
+    // The path of this layer's file aId with aEnding, built on the stem in
+    // aPath; null when it does not fit.
+    static TString* PathOf(TString& aPath, int aStemLength, uint32_t aId, const char* aEnding);
+    TString* OutgoingPath(uint32_t aId, const char* aEnding) { return PathOf(iOutgoing, iOutgoingStem, aId, aEnding); }
+    TString* IncomingPath(uint32_t aId, const char* aEnding) { return PathOf(iIncoming, iIncomingStem, aId, aEnding); }
+
     char iOwnName[KNameSize];
     char iPeerName[KNameSize];
+    // "/var/run/OWN.PEER.PID." and "/var/run/PEER.OWN.PID.", made once: a
+    // request and its reply name a dozen files. A stem length of -1: no
+    // file of that direction can be named.
+    TStringBuffer<KPathSize> iOutgoing;
+    TStringBuffer<KPathSize> iIncoming;
+    int iOutgoingStem;
+    int iIncomingStem;
     int32_t iLastId;
     uint32_t iProcessId;
     uint32_t iReplyMode;
