@@ -267,7 +267,7 @@ unsigned int CGOFrameBufferImpl::GetBitsPerPixel()
 
 unsigned int CGOFrameBufferImpl::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
-    return aX * iColumnStep + (iHeight - 1 - aY) * iBytesPerPixel;
+    return ColumnLayoutOffset(aX, aY, iHeight, iBytesPerPixel, iColumnStep);
     }
 
 CGOFrameBufferImpl& GetFrameBuffer()

@@ -48,7 +48,7 @@ unsigned int CPageSurface::GetBitsPerPixel()
 
 unsigned int CPageSurface::GetPixelOffset(unsigned int aX, unsigned int aY)
     {
-    return (aX * iHeight + (iHeight - 1 - aY)) * 2;
+    return ColumnLayoutOffset(aX, aY, iHeight, 2);
     }
 
 bool CPageSurface::GetSteps(TSurfaceSteps& aSteps)

@@ -27,11 +27,20 @@ struct TSurfaceSteps
 
 // Offset of pixel (aX, aY) in the column layout of the device's screen:
 // column x after column x - 1, each from y = height - 1 down to y = 0,
-// aBytesPerPixel bytes a pixel. The one home of that layout's arithmetic.
+// aBytesPerPixel bytes a pixel, columns aColumnStep bytes apart (more than
+// aHeight pixels where the device pads its scan lines). The one home of that
+// layout's arithmetic.
+inline unsigned int ColumnLayoutOffset(unsigned int aX, unsigned int aY, unsigned int aHeight,
+                                       unsigned int aBytesPerPixel, unsigned int aColumnStep)
+    {
+    return aX * aColumnStep + (aHeight - 1 - aY) * aBytesPerPixel;
+    }
+
+// The same without padding: columns of exactly aHeight pixels.
 inline unsigned int ColumnLayoutOffset(unsigned int aX, unsigned int aY, unsigned int aHeight,
                                        unsigned int aBytesPerPixel)
     {
-    return (aX * aHeight + (aHeight - 1 - aY)) * aBytesPerPixel;
+    return ColumnLayoutOffset(aX, aY, aHeight, aBytesPerPixel, aHeight * aBytesPerPixel);
     }
 
 class MFrameBuffer

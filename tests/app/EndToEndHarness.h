@@ -231,7 +231,8 @@ public:
         {
         const int tmpFile = open(iRoot.HostPath(KFrameBufferDevice).c_str(), O_RDONLY);
         unsigned char tmpBytes[2] = {0, 0};
-        const off_t tmpOffset = (static_cast<off_t>(aX) * iHeight + (iHeight - 1 - aY)) * 2;
+        const off_t tmpOffset = ColumnLayoutOffset(static_cast<unsigned int>(aX), static_cast<unsigned int>(aY),
+                                                   static_cast<unsigned int>(iHeight), 2);
         if (tmpFile < 0 || pread(tmpFile, tmpBytes, 2, tmpOffset) != 2)
             {
             ADD_FAILURE() << "frame buffer not readable";
