@@ -418,6 +418,7 @@ MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, uns
     tmpRequest.iFirstLine = aFirstLine;
     tmpRequest.iLines = aLines;
     gPageImages.SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
+    gPageImages.SetStoreFolder(KPictureStoreFolder);
     char tmpReason[128];
     MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpRequest, tmpReason, sizeof(tmpReason));
     if (tmpReason[0] != '\0')

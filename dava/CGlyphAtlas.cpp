@@ -355,28 +355,10 @@ bool CGlyphAtlas::HashFile(const char* aDevicePath, uint32_t& aHash, uint32_t& a
         {
         return false;
         }
-    static const unsigned int KBlock = 4096;
-    uint32_t tmpWords[KBlock / 4];
-    unsigned char* tmpBlock = reinterpret_cast<unsigned char*>(tmpWords);
-    uint32_t tmpHash = KContentHashStart;
-    uint32_t tmpSize = 0;
-    bool tmpRead = true;
-    for (;;)
-        {
-        const uint64_t tmpGot = ReadWhole(tmpDescriptor, tmpBlock, KBlock);
-        tmpHash = HashContent(tmpHash, tmpBlock, static_cast<unsigned int>(tmpGot));
-        tmpSize += static_cast<uint32_t>(tmpGot);
-        if (tmpGot < KBlock)
-            {
-            // A short block is the end, unless the read failed.
-            struct stat tmpStat;
-            tmpRead = fstat(tmpDescriptor, &tmpStat) == 0 && static_cast<uint64_t>(tmpStat.st_size) == tmpSize;
-            break;
-            }
-        }
+    uint64_t tmpSize = 0;
+    const bool tmpRead = HashFileContent(tmpDescriptor, aHash, tmpSize);
     close(tmpDescriptor);
-    aHash = tmpHash;
-    aSize = tmpSize;
+    aSize = static_cast<uint32_t>(tmpSize);
     return tmpRead;
     }
 

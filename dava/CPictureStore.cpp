@@ -28,7 +28,8 @@
 namespace
 {
 const unsigned char KMagic[4] = {'F', 'M', 'P', 'X'};
-const uint32_t KVersion = 1;
+// 2: the BMP known by its content hash, its inode only a hint.
+const uint32_t KVersion = 2;
 // A picture side the store takes (the screens are 480 wide at most).
 const unsigned int KMaxSide = 4096;
 
@@ -42,8 +43,8 @@ enum
     EBmpModifiedNanoseconds,
     EBmpChanged,
     EBmpChangedNanoseconds,
+    EBmpContentHash,
     EBmpInode,
-    EBmpInodeHigh,
     ERequestRed,
     ERequestGreen,
     ERequestBlue,
@@ -94,12 +95,19 @@ TVouched VouchedOf(const struct stat& aStat)
     return tmpVouched;
     }
 
+// The inode and size told apart first: most entries differ there.
+bool SameStat(const TVouched& aLeft, const TVouched& aRight)
+    {
+    return aLeft.iInode == aRight.iInode && aLeft.iSize == aRight.iSize &&
+           memcmp(&aLeft, &aRight, sizeof(aRight)) == 0 && aRight.iInode != 0;
+    }
+
 bool IsVouched(const struct stat& aStat)
     {
     const TVouched tmpWanted = VouchedOf(aStat);
     for (const TVouched& tmpVouched : gVouched)
         {
-        if (memcmp(&tmpVouched, &tmpWanted, sizeof(tmpWanted)) == 0 && tmpWanted.iInode != 0)
+        if (SameStat(tmpVouched, tmpWanted))
             {
             return true;
             }
@@ -118,6 +126,49 @@ void Vouch(const struct stat& aStat)
 unsigned long gLoads = 0;
 unsigned long gSaves = 0;
 
+// The content hashes of BMPs read in this process, by their stat: a BMP is
+// hashed once a version and process.
+struct TBmpHash
+    {
+    TVouched iVersion;
+    uint32_t iHash;
+    };
+const unsigned int KMaxBmpHashes = 16;
+TBmpHash gBmpHashes[KMaxBmpHashes];
+unsigned int gBmpHashNext = 0;
+
+// The content hash of the BMP at aPath (a file-system path) whose stat is
+// aVersion; false when it cannot be read or is no longer that version.
+bool BmpHash(const char* aPath, const struct stat& aVersion, uint32_t& aHash)
+    {
+    const TVouched tmpWanted = VouchedOf(aVersion);
+    for (const TBmpHash& tmpKnown : gBmpHashes)
+        {
+        if (SameStat(tmpKnown.iVersion, tmpWanted))
+            {
+            aHash = tmpKnown.iHash;
+            return true;
+            }
+        }
+    const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
+    if (tmpFile < 0)
+        {
+        return false;
+        }
+    struct stat tmpOpened;
+    uint64_t tmpSize = 0;
+    const bool tmpRead = fstat(tmpFile, &tmpOpened) == 0 && SameStat(VouchedOf(tmpOpened), tmpWanted) &&
+                         HashFileContent(tmpFile, aHash, tmpSize);
+    close(tmpFile);
+    if (tmpRead)
+        {
+        gBmpHashes[gBmpHashNext].iVersion = tmpWanted;
+        gBmpHashes[gBmpHashNext].iHash = aHash;
+        gBmpHashNext = (gBmpHashNext + 1) % KMaxBmpHashes;
+        }
+    return tmpRead;
+    }
+
 void Log(const char* aLine)
     {
     if (gLogWriter != nullptr)
@@ -127,7 +178,7 @@ void Log(const char* aLine)
     }
 
 // What the header says of the BMP's version and the request.
-void Describe(const struct stat& aVersion, const TImageRequest& aRequest, uint32_t aHeader[EHeaderWords])
+void DescribeHeader(const struct stat& aVersion, const TImageRequest& aRequest, uint32_t aHeader[EHeaderWords])
     {
     memset(aHeader, 0, EHeaderWords * sizeof(uint32_t));
     memcpy(&aHeader[EMagic], KMagic, sizeof(KMagic));
@@ -138,7 +189,6 @@ void Describe(const struct stat& aVersion, const TImageRequest& aRequest, uint32
     aHeader[EBmpChanged] = static_cast<uint32_t>(aVersion.st_ctim.tv_sec);
     aHeader[EBmpChangedNanoseconds] = static_cast<uint32_t>(aVersion.st_ctim.tv_nsec);
     aHeader[EBmpInode] = static_cast<uint32_t>(aVersion.st_ino);
-    aHeader[EBmpInodeHigh] = static_cast<uint32_t>(static_cast<uint64_t>(aVersion.st_ino) >> 32);
     aHeader[ERequestRed] = static_cast<uint32_t>(aRequest.iRed);
     aHeader[ERequestGreen] = static_cast<uint32_t>(aRequest.iGreen);
     aHeader[ERequestBlue] = static_cast<uint32_t>(aRequest.iBlue);
@@ -154,7 +204,7 @@ bool StoredName(const char* aFolder, const char* aPath, const TImageRequest& aRe
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpNoVersion;
     memset(&tmpNoVersion, 0, sizeof(tmpNoVersion));
-    Describe(tmpNoVersion, aRequest, tmpHeader);
+    DescribeHeader(tmpNoVersion, aRequest, tmpHeader);
     uint32_t tmpHash = HashContent(KContentHashStart, &tmpHeader[ERequestRed],
                                    (ERequestLines - ERequestRed + 1) * sizeof(uint32_t));
     tmpHash = HashContent(tmpHash, aPath, strlen(aPath));
@@ -178,10 +228,30 @@ size_t BodyBytes(const uint32_t aHeader[EHeaderWords])
     return tmpIndex + tmpRuns * 4 + static_cast<size_t>(aHeader[EPixels]) * sizeof(uint16_t);
     }
 
+// Whether the header was made from the BMP at aPath as it is (aVersion) and
+// for aRequest: the same request, size and times, and the same content. The
+// inode of the BMP it was made from spares hashing the BMP; on FAT the
+// inode is handed out anew at every mount, so there a stored file outlives
+// it through the BMP's content hash instead.
+bool SameSource(const uint32_t aHeader[EHeaderWords], const uint32_t aWanted[EHeaderWords], const char* aPath,
+                const struct stat& aVersion)
+    {
+    if (memcmp(&aHeader[EBmpSize], &aWanted[EBmpSize], (EBmpChangedNanoseconds - EBmpSize + 1) * sizeof(uint32_t)) != 0 ||
+        memcmp(&aHeader[ERequestRed], &aWanted[ERequestRed], (ERequestLines - ERequestRed + 1) * sizeof(uint32_t)) != 0)
+        {
+        return false;
+        }
+    uint32_t tmpHash = 0;
+    return aHeader[EBmpInode] == aWanted[EBmpInode] ||
+           (BmpHash(aPath, aVersion, tmpHash) && tmpHash == aHeader[EBmpContentHash]);
+    }
+
 // Opens the stored file and reads its header; EStoreUsed when the header
-// belongs to aVersion and aRequest and its numbers hold together.
-CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVersion, const TImageRequest& aRequest,
-                                      int& aDescriptor, uint32_t aHeader[EHeaderWords], struct stat& aStat)
+// belongs to the BMP at aPath as it is (aVersion) and aRequest, and its
+// numbers hold together.
+CPictureStore::ELoadResult OpenStored(const char* aName, const char* aPath, const struct stat& aVersion,
+                                      const TImageRequest& aRequest, int& aDescriptor, uint32_t aHeader[EHeaderWords],
+                                      struct stat& aStat)
     {
     aDescriptor = open(TDevicePath(aName).Ptr(), O_RDONLY | O_NONBLOCK);
     if (aDescriptor < 0)
@@ -189,7 +259,7 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVer
         return CPictureStore::EStoreMissing;
         }
     uint32_t tmpWanted[EHeaderWords];
-    Describe(aVersion, aRequest, tmpWanted);
+    DescribeHeader(aVersion, aRequest, tmpWanted);
     const bool tmpRead = fstat(aDescriptor, &aStat) == 0 && S_ISREG(aStat.st_mode) &&
                          ReadWhole(aDescriptor, aHeader, EHeaderWords * sizeof(uint32_t)) ==
                              EHeaderWords * sizeof(uint32_t);
@@ -198,7 +268,7 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVer
         {
         tmpResult = CPictureStore::EStoreDamaged;
         }
-    else if (memcmp(&aHeader[EBmpSize], &tmpWanted[EBmpSize], (ERequestLines - EBmpSize + 1) * sizeof(uint32_t)) != 0)
+    else if (!SameSource(aHeader, tmpWanted, aPath, aVersion))
         {
         tmpResult = CPictureStore::EStoreStale;
         }
@@ -223,11 +293,23 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const struct stat& aVer
     return tmpResult;
     }
 
+// One line for a stored file that is not used: "Stored picture NAME
+// damaged: made again from its BMP" (or stale). Nothing for a missing one.
+void LogRemade(const char* aName, CPictureStore::ELoadResult aResult)
+    {
+    if (aResult != CPictureStore::EStoreDamaged && aResult != CPictureStore::EStoreStale)
+        {
+        return;
+        }
+    char tmpLine[KMaxDevicePathSize + 64];
+    snprintf(tmpLine, sizeof(tmpLine), "Stored picture %s %s: made again from its BMP", aName,
+             CPictureStore::Describe(aResult));
+    Log(tmpLine);
+    }
+
 void LogDamaged(const char* aName)
     {
-    char tmpLine[KMaxDevicePathSize + 64];
-    snprintf(tmpLine, sizeof(tmpLine), "Stored picture %s damaged: made again from its BMP", aName);
-    Log(tmpLine);
+    LogRemade(aName, CPictureStore::EStoreDamaged);
     }
 
 // Whether aFrameBuffer keeps its pixels as a aWidth x aHeight image keeps
@@ -315,6 +397,12 @@ bool WriteStored(const char* aFolder, const char* aName, const uint32_t aHeader[
     }
 }
 
+const char* CPictureStore::Describe(ELoadResult aResult)
+    {
+    static const char* const KWords[] = {"used", "missing", "stale", "damaged"};
+    return static_cast<unsigned int>(aResult) < sizeof(KWords) / sizeof(KWords[0]) ? KWords[aResult] : "unknown";
+    }
+
 void CPictureStore::SetLogWriter(void (*aWriter)(const char* aLine))
     {
     gLogWriter = aWriter;
@@ -342,13 +430,10 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     int tmpFile = -1;
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpStored;
-    aResult = OpenStored(tmpName, aVersion, aRequest, tmpFile, tmpHeader, tmpStored);
+    aResult = OpenStored(tmpName, aPath, aVersion, aRequest, tmpFile, tmpHeader, tmpStored);
     if (aResult != EStoreUsed)
         {
-        if (aResult == EStoreDamaged)
-            {
-            LogDamaged(tmpName);
-            }
+        LogRemade(tmpName, aResult);
         return nullptr;
         }
     const unsigned int tmpWidth = tmpHeader[EWidth];
@@ -427,7 +512,11 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
         return false;
         }
     uint32_t tmpHeader[EHeaderWords];
-    Describe(aVersion, aRequest, tmpHeader);
+    DescribeHeader(aVersion, aRequest, tmpHeader);
+    if (!BmpHash(aPath, aVersion, tmpHeader[EBmpContentHash]))
+        {
+        return false;
+        }
     const bool tmpKeyed = aImage.iRunIndex != nullptr;
     const uint32_t tmpRuns = tmpKeyed ? aImage.iRunIndex[aImage.iWidth] : 0;
     const uint32_t tmpPixels = tmpKeyed ? aImage.iPackedPixels : aImage.iWidth * aImage.iHeight;
@@ -476,7 +565,7 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
     ELoadResult tmpResult = EStoreMissing;
     if (StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
         {
-        tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
+        tmpResult = OpenStored(tmpName, aPath, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
         }
     if (tmpResult == EStoreUsed && tmpHeader[ERuns] == 0 && aX == 0 && aY == 0 &&
         InImageOrder(aFrameBuffer, tmpHeader[EWidth], tmpHeader[EHeight]))
@@ -537,14 +626,16 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
     int tmpStored = -1;
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpStoredStat;
-    const ELoadResult tmpResult = OpenStored(tmpName, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
+    const ELoadResult tmpResult = OpenStored(tmpName, aPath, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
     if (tmpResult == EStoreUsed && CheckBody(tmpStored, tmpHeader, tmpStoredStat))
         {
         return true;
         }
-    if (tmpResult == EStoreDamaged || tmpResult == EStoreUsed)
+    LogRemade(tmpName, tmpResult == EStoreUsed ? EStoreDamaged : tmpResult);
+    uint32_t tmpBmpHash = 0;
+    if (!BmpHash(aPath, tmpVersion, tmpBmpHash))
         {
-        LogDamaged(tmpName);
+        return false;
         }
     const unsigned int tmpWidth = aScratch.GetWidth();
     const unsigned int tmpHeight = aScratch.GetHeight();
@@ -588,7 +679,8 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
     if (tmpWhole)
         {
         const size_t tmpBytes = tmpCount * sizeof(uint16_t);
-        Describe(tmpVersion, aRequest, tmpHeader);
+        DescribeHeader(tmpVersion, aRequest, tmpHeader);
+        tmpHeader[EBmpContentHash] = tmpBmpHash;
         tmpHeader[EWidth] = tmpWidth;
         tmpHeader[EHeight] = tmpHeight;
         tmpHeader[EKey] = tmpKeyed ? tmpKey : 0xFFFFFFFFu;

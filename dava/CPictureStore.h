@@ -12,20 +12,26 @@ class MFrameBuffer;
 // an image (RGB565, column by column, with the runs of drawn pixels of a
 // colour-keyed picture found) is written to a file of its own in the store's
 // folder, and read back instead of decoding the BMP again while the BMP's
-// size, modification and change times and inode are those it was made from.
+// size, modification and change times and content are those it was made
+// from. The content is told by a hash of the BMP's bytes, taken once a
+// version and process; the BMP's inode, when it is still the one the file
+// was made from, spares that hash. The inode alone would not do: on the
+// card's FAT Linux hands out inode numbers anew at every mount, and every
+// stored file would be made again (and written) at every start of the device.
 //
 // One file a picture and request (colour key, size limit, lines kept): its
 // name is the BMP's name and a hash of the BMP's path and the request, so a
 // new version of the picture takes the old one's place and the store holds
 // at most one file for each picture a layout draws. A file that is cut,
 // damaged (its contents carry a hash, and every run is checked to lie in
-// its column) or of another version is never drawn: the BMP is decoded and
-// the file made again, with one line to the log writer. A file is written
+// its column), of another version or format, or for another request is
+// never drawn: the BMP is decoded and the file made again, with one line to
+// the log writer. A file is written
 // under a temporary name, synced and renamed, so none is left half-written;
 // when the card refuses it, drawing goes on without.
 //
-// The file (little-endian): "FMPX", the version, the BMP's size, times and
-// inode, the request, the image's width, height, colour key, drawn pixels,
+// The file (little-endian): "FMPX", the version, the BMP's size, times,
+// content hash and inode, the request, the image's width, height, colour key, drawn pixels,
 // runs and the hash of what follows; then, for a keyed image, each column's
 // first run (width + 1 words) and the runs (first row, rows: two 16-bit
 // values), and the drawn pixels.
@@ -39,6 +45,8 @@ public:
         EStoreStale,    // made from another version of the BMP, or another request
         EStoreDamaged   // cut short, damaged, or not a stored picture of this version
         };
+    // One word for aResult, for a log line: "used", "missing", "stale", "damaged".
+    static const char* Describe(ELoadResult aResult);
 
     // Where log lines go ("Stored picture ... damaged: made again"); null: nowhere.
     static void SetLogWriter(void (*aWriter)(const char* aLine));

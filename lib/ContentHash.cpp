@@ -2,6 +2,9 @@
 #include "lib/ContentHash.h"
 
 #include <string.h>
+#include <sys/stat.h>
+
+#include "lib/DescriptorIo.h"
 
 #if defined(__arm__) && !defined(__thumb__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define FIELDMARK_HASH_ARM 1
@@ -102,4 +105,27 @@ uint32_t HashContent(uint32_t aHash, const void* aData, size_t aLength)
         aHash = (aHash ^ Get32(tmpLast)) * KPrime;
         }
     return aHash;
+    }
+
+bool HashFileContent(int aDescriptor, uint32_t& aHash, uint64_t& aSize)
+    {
+    static const unsigned int KBlock = 4096;
+    uint32_t tmpWords[KBlock / 4];
+    uint32_t tmpHash = KContentHashStart;
+    uint64_t tmpSize = 0;
+    for (;;)
+        {
+        const uint64_t tmpGot = ReadWholeAt(aDescriptor, tmpWords, KBlock, tmpSize);
+        tmpHash = HashContent(tmpHash, tmpWords, static_cast<size_t>(tmpGot));
+        tmpSize += tmpGot;
+        if (tmpGot < KBlock)
+            {
+            break;
+            }
+        }
+    aHash = tmpHash;
+    aSize = tmpSize;
+    // A short block is the end, unless the read failed.
+    struct stat tmpStat;
+    return fstat(aDescriptor, &tmpStat) == 0 && static_cast<uint64_t>(tmpStat.st_size) == tmpSize;
     }

@@ -13,4 +13,9 @@
 const uint32_t KContentHashStart = 2166136261u;
 uint32_t HashContent(uint32_t aHash, const void* aData, size_t aLength);
 
+// The hash of every byte of the file open on aDescriptor, read from its
+// start a block at a time (the file position is left alone), and its size;
+// false when a read fails or the file's size is not what was read.
+bool HashFileContent(int aDescriptor, uint32_t& aHash, uint64_t& aSize);
+
 #endif

@@ -30,6 +30,7 @@
 #include "app/PoiSubmission.h"
 #include "dava/CGOInputReader.h"
 #include "dava/CPageSurface.h"
+#include "dava/CPictureStore.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/PageTurn.h"
 #include "lib/UIRegistration.h"
@@ -105,9 +106,14 @@ bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFr
     aRoot.WriteFile(KModelIdFile, std::to_string(aModel) + "\n");
     aRoot.MakeDir(KSdkMessageFolder);
     aRoot.MakeDir("/mnt/sdcard/UK");
+    // A second start on the same card finds the folder, and the pictures
+    // stored from it, as the first left them.
     std::error_code tmpError;
-    std::filesystem::copy(aShipped, aRoot.HostPath(KAppFolder), std::filesystem::copy_options::recursive,
-                          tmpError);
+    if (!std::filesystem::exists(aRoot.HostPath(KAppFolder)))
+        {
+        std::filesystem::copy(aShipped, aRoot.HostPath(KAppFolder), std::filesystem::copy_options::recursive,
+                              tmpError);
+        }
     if (tmpError)
         {
         fprintf(stderr, "cannot copy the application folder: %s\n", tmpError.message().c_str());
@@ -116,7 +122,8 @@ bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFr
     aRoot.WriteFile(KSettingsFile,
                     std::to_string(aCase.iRotation) + "\r\n1\r\nSchool zones\r\nRoadworks\r\n");
     aRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/UK/\0", 20));
-    aRoot.WriteFile("/mnt/sdcard/UK/School zones.bmp",
+    if (!std::filesystem::exists(aRoot.HostPath("/mnt/sdcard/UK/School zones.bmp")))
+        aRoot.WriteFile("/mnt/sdcard/UK/School zones.bmp",
                     MakeBmp(22, 22, [](int aX, int aY) { return static_cast<uint32_t>(0x102030 + aX * 0x0A0000 + aY * 0x000A00); }));
     QueueNoTap(aRoot, aCase);
     const int32_t tmpPid = static_cast<int32_t>(getpid());
@@ -124,8 +131,9 @@ bool LayOutDevice(const TTempRoot& aRoot, const std::string& aShipped, const TFr
     return true;
     }
 
+// The frames' hashes, then the pictures read from their stored files.
 bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel,
-                uint64_t aHashes[KFrames])
+                uint64_t aHashes[KFrames + 1])
     {
     if (!LayOutDevice(aRoot, aShipped, aCase, aModel))
         {
@@ -150,6 +158,7 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     tmpApp.Session().ConfirmDeleteAll();
     aHashes[KPages + 1] = HashScreen();
     tmpApp.Stop();
+    aHashes[KFrames] = CPictureStore::Loads();
     return true;
     }
 }
@@ -307,6 +316,52 @@ TEST(PagePixelsTest, PenFramesShowTheWholeTurnedPage)
         }
     }
 
+// The frames of one start on aRoot drawn in a child process (the program's
+// state is process-wide), and the pictures read from their stored files.
+bool DrawFramesInAChild(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel,
+                        uint64_t aHashes[KFrames + 1])
+    {
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0)
+        {
+        return false;
+        }
+    fflush(stdout);
+    const pid_t tmpChild = fork();
+    if (tmpChild == 0)
+        {
+        close(tmpPipe[0]);
+        // The run log's lines are not what this test looks at.
+        freopen("/dev/null", "w", stdout);
+        uint64_t tmpHashes[KFrames + 1] = {};
+        const bool tmpDrawn = DrawFrames(aRoot, aShipped, aCase, aModel, tmpHashes);
+        const bool tmpWritten = write(tmpPipe[1], tmpHashes, sizeof(tmpHashes)) == sizeof(tmpHashes);
+        _exit(tmpDrawn && tmpWritten ? 0 : 1);
+        }
+    close(tmpPipe[1]);
+    const size_t tmpSize = (KFrames + 1) * sizeof(uint64_t);
+    const bool tmpRead = tmpChild > 0 && read(tmpPipe[0], aHashes, tmpSize) == static_cast<ssize_t>(tmpSize);
+    close(tmpPipe[0]);
+    int tmpStatus = 0;
+    return tmpRead && waitpid(tmpChild, &tmpStatus, 0) == tmpChild && WIFEXITED(tmpStatus) &&
+           WEXITSTATUS(tmpStatus) == 0;
+    }
+
+size_t FilesIn(const std::string& aFolder)
+    {
+    std::error_code tmpError;
+    size_t tmpCount = 0;
+    for (std::filesystem::directory_iterator tmpAt(aFolder, tmpError), tmpEnd; !tmpError && tmpAt != tmpEnd;
+         tmpAt.increment(tmpError))
+        {
+        ++tmpCount;
+        }
+    return tmpCount;
+    }
+
+// Each case starts twice on one card: the first start decodes the pictures
+// and stores them, the second draws them from their stored files; both
+// draw the same pixels, and the second adds no file.
 TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
     {
     const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
@@ -322,28 +377,13 @@ TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                         << tmpCase.iRotation << " model " << tmpModel);
         TTempRoot tmpRoot;
-        int tmpPipe[2];
-        ASSERT_EQ(0, pipe(tmpPipe));
-        fflush(stdout);
-        const pid_t tmpChild = fork();
-        ASSERT_GE(tmpChild, 0);
-        if (tmpChild == 0)
-            {
-            close(tmpPipe[0]);
-            // The run log's lines are not what this test looks at.
-            freopen("/dev/null", "w", stdout);
-            uint64_t tmpHashes[KFrames] = {};
-            const bool tmpDrawn = DrawFrames(tmpRoot, tmpShipped, tmpCase, tmpModel, tmpHashes);
-            const bool tmpWritten = write(tmpPipe[1], tmpHashes, sizeof(tmpHashes)) == sizeof(tmpHashes);
-            _exit(tmpDrawn && tmpWritten ? 0 : 1);
-            }
-        close(tmpPipe[1]);
-        uint64_t tmpHashes[KFrames] = {};
-        const bool tmpRead = read(tmpPipe[0], tmpHashes, sizeof(tmpHashes)) == sizeof(tmpHashes);
-        close(tmpPipe[0]);
-        int tmpStatus = 0;
-        ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
-        ASSERT_TRUE(tmpRead && WIFEXITED(tmpStatus) && WEXITSTATUS(tmpStatus) == 0) << "the drawing child failed";
+        uint64_t tmpFirst[KFrames + 1] = {};
+        ASSERT_TRUE(DrawFramesInAChild(tmpRoot, tmpShipped, tmpCase, tmpModel, tmpFirst)) << "the drawing child failed";
+        const size_t tmpStored = FilesIn(tmpRoot.HostPath(KPictureStoreFolder));
+        uint64_t tmpHashes[KFrames + 1] = {};
+        ASSERT_TRUE(DrawFramesInAChild(tmpRoot, tmpShipped, tmpCase, tmpModel, tmpHashes)) << "the second start failed";
+        EXPECT_GT(tmpHashes[KFrames], tmpFirst[KFrames] + KPages) << "the second start decoded its icons again";
+        EXPECT_EQ(tmpStored, FilesIn(tmpRoot.HostPath(KPictureStoreFolder)));
         std::string tmpRow;
         bool tmpSame = true;
         for (int tmpFrame = 0; tmpFrame < KFrames; ++tmpFrame)
@@ -351,7 +391,8 @@ TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
             char tmpHex[32];
             snprintf(tmpHex, sizeof(tmpHex), "0x%016llx", static_cast<unsigned long long>(tmpHashes[tmpFrame]));
             tmpRow += std::string(tmpFrame == 0 ? "" : ", ") + tmpHex;
-            EXPECT_EQ(tmpCase.iHashes[tmpFrame], tmpHashes[tmpFrame]) << KFrameNames[tmpFrame];
+            EXPECT_EQ(tmpCase.iHashes[tmpFrame], tmpFirst[tmpFrame]) << KFrameNames[tmpFrame] << ", first start";
+            EXPECT_EQ(tmpCase.iHashes[tmpFrame], tmpHashes[tmpFrame]) << KFrameNames[tmpFrame] << ", second start";
             tmpSame = tmpSame && tmpCase.iHashes[tmpFrame] == tmpHashes[tmpFrame];
             }
         if (!tmpSame)

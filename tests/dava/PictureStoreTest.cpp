@@ -157,7 +157,47 @@ TEST_F(PictureStoreTest, NewVersionOfTheBmpReplacesItsStoredFile)
     EXPECT_EQ(tmpNew, DrawnByAFreshCache(iRoot, KIcon, WhiteKey(), tmpFromStore));
     EXPECT_TRUE(tmpFromStore);
     EXPECT_EQ(1u, StoredFiles(iRoot).size());
-    EXPECT_TRUE(gLogged.empty());
+    ASSERT_EQ(1u, gLogged.size());
+    EXPECT_NE(std::string::npos, gLogged[0].find("stale: made again"));
+    }
+
+// On the card's FAT the BMP's inode number is new at every mount: the stored
+// file, made under another inode, is used while the BMP's size, times and
+// content are the same, and made again when its content is not.
+TEST_F(PictureStoreTest, StoredFileOutlivesTheBmpsInodeButNotItsContent)
+    {
+    iRoot.WriteFile(KIcon, KeyedIcon(40));
+    bool tmpFromStore = false;
+    const std::vector<uint16_t> tmpDecoded = DrawnByAFreshCache(iRoot, KIcon, WhiteKey(), tmpFromStore);
+    const std::string tmpStoredPath = std::string(KFolder) + StoredFiles(iRoot).at(0);
+    const std::string tmpGood = iRoot.ReadFile(tmpStoredPath);
+    const size_t KContentHashAt = 7 * 4;
+    const size_t KInodeAt = 8 * 4;
+    struct
+        {
+        const char* iWhat;
+        bool iOtherContent;
+        bool iUsed;
+        } const KCases[] = {
+        {"another inode, the same content", false, true},
+        {"another inode, other content", true, false},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iWhat);
+        std::string tmpMoved = tmpGood;
+        tmpMoved[KInodeAt] ^= 0x55;
+        if (tmpCase.iOtherContent)
+            {
+            tmpMoved[KContentHashAt] ^= 0x55;
+            }
+        iRoot.WriteFile(tmpStoredPath, tmpMoved);
+        gLogged.clear();
+        EXPECT_EQ(tmpDecoded, DrawnByAFreshCache(iRoot, KIcon, WhiteKey(), tmpFromStore));
+        EXPECT_EQ(tmpCase.iUsed, tmpFromStore);
+        EXPECT_EQ(tmpCase.iUsed ? 0u : 1u, gLogged.size());
+        EXPECT_EQ(tmpCase.iUsed ? tmpMoved : tmpGood, iRoot.ReadFile(tmpStoredPath));
+        }
     }
 
 TEST_F(PictureStoreTest, DamagedStoredFileIsNeverDrawnAndIsMadeAgain)
