@@ -299,7 +299,7 @@ void DrawLoadingScreen()
     // Drawn once a session, keeping no picture: from its stored device
     // pixels (PrepareLoadingScreen makes them), else straight from the file.
     const bool tmpDrawn = CPictureStore::DrawPicture(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(),
-                                                     PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr, 0);
+                                                     PageImageRequest(tmpScreen, true), tmpScreen, 0, 0, nullptr);
     if (!tmpDrawn)
         {
         // A quarter-turned layout does not fit the unturned screen: fill

@@ -419,10 +419,12 @@ MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, uns
     tmpRequest.iLines = aLines;
     gPageImages.SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
     gPageImages.SetStoreFolder(KPictureStoreFolder);
-    char tmpReason[128];
-    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpRequest, tmpReason, sizeof(tmpReason));
-    if (tmpReason[0] != '\0')
+    TBmpRefusal tmpRefusal;
+    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpRequest, &tmpRefusal);
+    if (tmpRefusal.iRefusal != EBmpAccepted)
         {
+        char tmpReason[128];
+        DescribeBmpRefusal(tmpRefusal, tmpReason, sizeof(tmpReason));
         LogLine("%9d Image %s not drawn: %s\n", LogClock(), aPath, tmpReason);
         }
     return tmpImage;

@@ -114,7 +114,7 @@ void BenchDecodeAndLookup(const std::string& aFolder)
             delete tmpImage;
         }));
         tmpStraight = std::min(tmpStraight, BestOf(1, 20, [&](int) {
-            gSink += MImage::DrawBMPFile(open(tmpPath.c_str(), O_RDONLY), tmpRequest, tmpScreen, 0, 0, nullptr, 0);
+            gSink += MImage::DrawBMPFile(open(tmpPath.c_str(), O_RDONLY), tmpRequest, tmpScreen, 0, 0, nullptr);
         }));
         tmpRead = std::min(tmpRead, BestOf(1, 20, [&](int) {
             const int tmpFile = open(tmpPath.c_str(), O_RDONLY);
@@ -122,7 +122,7 @@ void BenchDecodeAndLookup(const std::string& aFolder)
             close(tmpFile);
         }));
         tmpLookup = std::min(tmpLookup, BestOf(1, 2000, [&](int) {
-            gSink += tmpCache.Get(tmpPath.c_str(), tmpRequest, nullptr, 0) != nullptr;
+            gSink += tmpCache.Get(tmpPath.c_str(), tmpRequest, nullptr) != nullptr;
         }));
         tmpStat = std::min(tmpStat, BestOf(1, 2000, [&](int) {
             struct stat tmpInfo;

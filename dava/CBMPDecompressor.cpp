@@ -384,13 +384,14 @@ EBmpRefusal ParseBmpHeader(const unsigned char* aBytes, size_t aSize, uint64_t a
     return CheckLayout(aHeader, aFileSize);
     }
 
-void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* aText, size_t aSize)
+void DescribeBmpRefusal(const TBmpRefusal& aRefusal, char* aText, size_t aSize)
     {
     if (aSize == 0)
         {
         return;
         }
-    switch (aRefusal)
+    const TBmpHeader& aHeader = aRefusal.iHeader;
+    switch (aRefusal.iRefusal)
         {
         case EBmpAccepted:
             aText[0] = '\0';
@@ -444,18 +445,27 @@ void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* a
         case EBmpUnreadable:
             snprintf(aText, aSize, "cannot be read");
             break;
+        case EBmpRowsCutShort:
+            snprintf(aText, aSize, "pixel rows cut short while read");
+            break;
+        case EBmpNotRegularFile:
+            snprintf(aText, aSize, "not a regular file");
+            break;
+        case EBmpCannotOpen:
+            snprintf(aText, aSize, "cannot be opened");
+            break;
         }
     }
 
 CBMPDecompressor::CBMPDecompressor()
     : iWidth(0), iHeight(0), iFirstLine(0), iFile(-1), iPaletteSize(0), iBitmapBuffer(nullptr), iRowsBuffered(0),
       iRowsPerBlock(0),
-      iNextRowInBuffer(0), iRowsRead(0), iKeptRead(0), iDecodedLine(nullptr), iRefusal(EBmpAccepted)
+      iNextRowInBuffer(0), iRowsRead(0), iKeptRead(0), iDecodedLine(nullptr)
     {
     memset(&iHeader, 0, sizeof(iHeader));
     memset(iMaskShift, 0, sizeof(iMaskShift));
     memset(iMaskBits, 0, sizeof(iMaskBits));
-    iRefusalText[0] = '\0';
+    memset(&iRefusal, 0, sizeof(iRefusal));
     }
 
 CBMPDecompressor::~CBMPDecompressor()
@@ -495,8 +505,8 @@ bool CBMPDecompressor::Fail(int aFile, EBmpRefusal aRefusal)
         close(aFile);
         }
     Release();
-    iRefusal = aRefusal;
-    DescribeBmpRefusal(aRefusal, tmpHeader, iRefusalText, sizeof(iRefusalText));
+    iRefusal.iRefusal = aRefusal;
+    iRefusal.iHeader = tmpHeader;
     return false;
     }
 
@@ -518,12 +528,10 @@ bool CBMPDecompressor::Initisalize(int aFile)
 bool CBMPDecompressor::Initisalize(int aFile, unsigned int aMaxWidth, unsigned int aMaxHeight)
     {
     Release();
-    iRefusal = EBmpAccepted;
-    iRefusalText[0] = '\0';
+    memset(&iRefusal, 0, sizeof(iRefusal));
     if (aFile < 0)
         {
-        iRefusal = EBmpUnreadable;
-        DescribeBmpRefusal(iRefusal, iHeader, iRefusalText, sizeof(iRefusalText));
+        iRefusal.iRefusal = EBmpUnreadable;
         return false;
         }
     struct stat tmpStat;

@@ -25,7 +25,11 @@ enum EBmpRefusal
     EBmpDataOffset,
     EBmpTruncated,
     EBmpTooLarge,
-    EBmpUnreadable
+    EBmpUnreadable,
+    // Found while the rows are read, or before the file is opened.
+    EBmpRowsCutShort,
+    EBmpNotRegularFile,
+    EBmpCannotOpen
     };
 
 const unsigned int KBmpCompressionNone = 0;
@@ -56,8 +60,16 @@ const unsigned int KBmpHeaderBytes = 14 + 124;
 // and checks that the pixel rows they claim lie inside the file.
 EBmpRefusal ParseBmpHeader(const unsigned char* aBytes, size_t aSize, uint64_t aFileSize, TBmpHeader& aHeader);
 
-// One line for the run log saying why aRefusal: "compression 1 (RLE8)".
-void DescribeBmpRefusal(EBmpRefusal aRefusal, const TBmpHeader& aHeader, char* aText, size_t aSize);
+// A refusal with the header numbers its line names.
+struct TBmpRefusal
+    {
+    EBmpRefusal iRefusal;
+    TBmpHeader iHeader;
+    };
+
+// One line for the run log saying why aRefusal ("compression 1 (RLE8); only
+// uncompressed files are read"); "" for EBmpAccepted.
+void DescribeBmpRefusal(const TBmpRefusal& aRefusal, char* aText, size_t aSize);
 
 class MBitmapDecompressor
     {
@@ -105,11 +117,11 @@ public:
     // Bytes of one stored pixel row, padding included.
     unsigned int GetStride() const;
     // Why the last Initisalize refused the file; EBmpAccepted after success.
-    EBmpRefusal GetRefusal() const { return iRefusal; }
-    // The refusal as one line for the run log ("" when accepted).
-    const char* GetRefusalText() const { return iRefusalText; }
+    EBmpRefusal GetRefusal() const { return iRefusal.iRefusal; }
+    // The same with the header numbers DescribeBmpRefusal names.
+    const TBmpRefusal& GetRefusalDetails() const { return iRefusal; }
     // Refuses the bitmap already read (a depth the caller cannot use): it is
-    // released and the text records why.
+    // released and the refusal records why.
     void Refuse(EBmpRefusal aRefusal);
 
     // Makes the picture's lines aFirstLine .. aFirstLine + aLines - 1 (cut at
@@ -164,8 +176,7 @@ private:
     unsigned int iRowsRead;
     unsigned int iKeptRead;
     unsigned char* iDecodedLine;
-    EBmpRefusal iRefusal;
-    char iRefusalText[128];
+    TBmpRefusal iRefusal;
     };
 
 #endif

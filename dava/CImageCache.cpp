@@ -198,7 +198,7 @@ void CImageCache::FitBudget(const TEntry* aKeep)
     }
 
 CImage* CImageCache::MakeImage(const char* aPath, const TImageRequest& aRequest, int aFile, const struct stat& aOpened,
-                              char* aReason, unsigned int aReasonSize)
+                              TBmpRefusal* aRefusal)
     {
     // The picture as stored on the card when it was decoded before; else
     // decoded now, and stored for the next time.
@@ -210,7 +210,7 @@ CImage* CImageCache::MakeImage(const char* aPath, const TImageRequest& aRequest,
         close(aFile);
         return tmpImage;
         }
-    tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(aFile, aRequest, aReason, aReasonSize));
+    tmpImage = static_cast<CImage*>(MImage::CreateBMPImage(aFile, aRequest, aRefusal));
     if (tmpImage != nullptr && iStoreFolder != nullptr)
         {
         CPictureStore::Save(iStoreFolder, aPath, aOpened, aRequest, *tmpImage);
@@ -218,13 +218,22 @@ CImage* CImageCache::MakeImage(const char* aPath, const TImageRequest& aRequest,
     return tmpImage;
     }
 
-MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize)
+namespace
+{
+void Report(EBmpRefusal aWhy, TBmpRefusal* aRefusal)
+    {
+    if (aRefusal != nullptr)
+        {
+        memset(aRefusal, 0, sizeof(*aRefusal));
+        aRefusal->iRefusal = aWhy;
+        }
+    }
+}
+
+MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
     FM_CHECK(__null != aPath);
-    if (aReason != nullptr && aReasonSize > 0)
-        {
-        aReason[0] = '\0';
-        }
+    Report(EBmpAccepted, aRefusal);
     size_t tmpPathLength = 0;
     const uint32_t tmpPathHash = PathHash(aPath, tmpPathLength);
     TEntry* tmpEntry = Find(aPath, tmpPathHash, aRequest);
@@ -286,7 +295,7 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
     // the file actually read.
     if (!S_ISREG(tmpStat.st_mode))
         {
-        snprintf(aReason, aReasonSize, "not a regular file");
+        Report(EBmpNotRegularFile, aRefusal);
         return nullptr;
         }
     const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
@@ -297,11 +306,11 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, char*
             {
             close(tmpFile);
             }
-        snprintf(aReason, aReasonSize, "cannot be opened");
+        Report(EBmpCannotOpen, aRefusal);
         return nullptr;
         }
     tmpEntry->iVersion = VersionOf(tmpOpened);
-    CImage* tmpImage = MakeImage(aPath, aRequest, tmpFile, tmpOpened, aReason, aReasonSize);
+    CImage* tmpImage = MakeImage(aPath, aRequest, tmpFile, tmpOpened, aRefusal);
     tmpEntry->iImage = tmpImage;
     if (tmpEntry->iImage != nullptr)
         {

@@ -46,11 +46,11 @@ public:
     CImageCache& operator=(const CImageCache&) = delete;
 
     // The image that aRequest makes of the BMP file at aPath (a file-system
-    // path); null when the file is missing or refused. aReason (aReasonSize
-    // bytes) receives the refusal's one line when the file was read just now
-    // and refused, else "". The image stays the cache's and lives until the
-    // next Get, SetBudget or Clear.
-    MImage* Get(const char* aPath, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize);
+    // path); null when the file is missing or refused. aRefusal (unless
+    // null) receives the refusal when the file was read just now and
+    // refused, else EBmpAccepted. The image stays the cache's and lives
+    // until the next Get, SetBudget or Clear.
+    MImage* Get(const char* aPath, const TImageRequest& aRequest, TBmpRefusal* aRefusal);
     // A draw's lookups follow, until EndDraw: see above.
     void BeginDraw();
     void EndDraw();
@@ -110,7 +110,7 @@ private:
     // The image of the BMP open on aFile (closed here), whose stat is
     // aOpened: from the picture store, or decoded and stored.
     CImage* MakeImage(const char* aPath, const TImageRequest& aRequest, int aFile, const struct stat& aOpened,
-                      char* aReason, unsigned int aReasonSize);
+                      TBmpRefusal* aRefusal);
     TEntry* Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest);
     TEntry* FreeEntry();
     void DropImage(TEntry& aEntry);

@@ -546,12 +546,11 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
     }
 
 bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
-                                MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
-                                unsigned int aReasonSize)
+                                MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, TBmpRefusal* aRefusal)
     {
-    if (aReason != nullptr && aReasonSize > 0)
+    if (aRefusal != nullptr)
         {
-        aReason[0] = '\0';
+        memset(aRefusal, 0, sizeof(*aRefusal));
         }
     struct stat tmpVersion;
     if (stat(aPath, &tmpVersion) != 0 || !S_ISREG(tmpVersion.st_mode))
@@ -605,8 +604,7 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
         {
         // Straight from the file, row by row, holding no image (Prepare
         // makes the stored form).
-        return MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aFrameBuffer, aX, aY, aReason,
-                                   aReasonSize);
+        return MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aFrameBuffer, aX, aY, aRefusal);
         }
     const bool tmpDrawn = tmpImage->Render(aFrameBuffer, aX, aY);
     delete tmpImage;
@@ -670,7 +668,7 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
         {
         tmpPixels[tmpAt] = tmpKey;
         }
-    bool tmpWhole = MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aScratch, 0, 0, nullptr, 0);
+    bool tmpWhole = MImage::DrawBMPFile(open(aPath, O_RDONLY | O_NONBLOCK), aRequest, aScratch, 0, 0, nullptr);
     for (size_t tmpAt = 0; tmpWhole && tmpKeyed && tmpAt < tmpCount; ++tmpAt)
         {
         tmpWhole = tmpPixels[tmpAt] != tmpKey;

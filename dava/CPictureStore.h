@@ -68,11 +68,10 @@ public:
     // picture without undrawn pixels on a screen in the image's own column
     // order is read straight into the screen's memory (and checked there
     // before anything else is drawn). False, nothing drawn, when the BMP is
-    // missing or refused (aReason, aReasonSize bytes, says why) or does not
-    // lie wholly on the surface.
+    // missing or refused (aRefusal, unless null, says why) or does not lie
+    // wholly on the surface.
     static bool DrawPicture(const char* aFolder, const char* aPath, const TImageRequest& aRequest,
-                            MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, char* aReason,
-                            unsigned int aReasonSize);
+                            MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, TBmpRefusal* aRefusal);
 
     // Makes the stored form of a BMP of aScratch's own size that DrawPicture
     // reads straight into a screen, when there is none good: the BMP drawn

@@ -3,7 +3,7 @@
 #include "dava/MImage.h"
 
 #include <stdint.h>
-#include <stdio.h>
+#include <string.h>
 
 #include <new>
 
@@ -14,29 +14,37 @@
 
 namespace
 {
-void CopyReason(const char* aText, char* aReason, unsigned int aReasonSize)
+void Report(const TBmpRefusal& aWhy, TBmpRefusal* aRefusal)
     {
-    if (aReason != nullptr && aReasonSize > 0)
+    if (aRefusal != nullptr)
         {
-        snprintf(aReason, aReasonSize, "%s", aText);
+        *aRefusal = aWhy;
+        }
+    }
+
+void Report(EBmpRefusal aWhy, TBmpRefusal* aRefusal)
+    {
+    if (aRefusal != nullptr)
+        {
+        memset(aRefusal, 0, sizeof(*aRefusal));
+        aRefusal->iRefusal = aWhy;
         }
     }
 
 // Reads the headers of the BMP open on aFile for aRequest; false, with the
-// reason, when it is refused.
-bool Open(CBMPDecompressor& aDecompressor, int aFile, const TImageRequest& aRequest, char* aReason,
-          unsigned int aReasonSize)
+// refusal, when it is refused.
+bool Open(CBMPDecompressor& aDecompressor, int aFile, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
-    CopyReason("", aReason, aReasonSize);
+    Report(EBmpAccepted, aRefusal);
     if (!aDecompressor.Initisalize(aFile, aRequest.iMaxWidth, aRequest.iMaxHeight))
         {
-        CopyReason(aDecompressor.GetRefusalText(), aReason, aReasonSize);
+        Report(aDecompressor.GetRefusalDetails(), aRefusal);
         return false;
         }
     if (aDecompressor.IsMonochome())
         {
         aDecompressor.Refuse(EBmpDepth);
-        CopyReason(aDecompressor.GetRefusalText(), aReason, aReasonSize);
+        Report(aDecompressor.GetRefusalDetails(), aRefusal);
         return false;
         }
     return true;
@@ -44,8 +52,7 @@ bool Open(CBMPDecompressor& aDecompressor, int aFile, const TImageRequest& aRequ
 
 // The image of an opened decoder; null, with the reason, when the file
 // ended before its rows did.
-MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest, char* aReason,
-                  unsigned int aReasonSize)
+MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
     aDecompressor.KeepLines(aRequest.iFirstLine, aRequest.iLines);
     CImage* tmpResult = new (std::nothrow) CImage(aDecompressor, aRequest.iRed, aRequest.iGreen, aRequest.iBlue);
@@ -54,7 +61,7 @@ MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest
     if (!tmpResult->IsComplete())
         {
         delete tmpResult;
-        CopyReason("pixel rows cut short while read", aReason, aReasonSize);
+        Report(EBmpRowsCutShort, aRefusal);
         return nullptr;
         }
     return tmpResult;
@@ -67,37 +74,37 @@ MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue)
     tmpRequest.iRed = aRed;
     tmpRequest.iGreen = aGreen;
     tmpRequest.iBlue = aBlue;
-    return CreateBMPImage(aFile, tmpRequest, nullptr, 0);
+    return CreateBMPImage(aFile, tmpRequest, nullptr);
     }
 
-MImage* MImage::CreateBMPImage(int aFile, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize)
+MImage* MImage::CreateBMPImage(int aFile, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
     CBMPDecompressor tmpDecompressor;
-    if (!Open(tmpDecompressor, aFile, aRequest, aReason, aReasonSize))
+    if (!Open(tmpDecompressor, aFile, aRequest, aRefusal))
         {
         return nullptr;
         }
-    return MakeImage(tmpDecompressor, aRequest, aReason, aReasonSize);
+    return MakeImage(tmpDecompressor, aRequest, aRefusal);
     }
 
 // Each row is converted straight into the surface, through the address step
 // between the row's first two pixels when its last pixel lies where that
 // step puts it; else into one line of RGB565 values set pixel by pixel.
 bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer& aFrameBuffer, unsigned int aX,
-                         unsigned int aY, char* aReason, unsigned int aReasonSize)
+                         unsigned int aY, TBmpRefusal* aRefusal)
     {
     TImageRequest tmpWhole = aRequest;
     tmpWhole.iFirstLine = 0;
     tmpWhole.iLines = 0xFFFFFFFFu;
     CBMPDecompressor tmpDecompressor;
-    if (!Open(tmpDecompressor, aFile, tmpWhole, aReason, aReasonSize))
+    if (!Open(tmpDecompressor, aFile, tmpWhole, aRefusal))
         {
         return false;
         }
     if (tmpDecompressor.HasAlpha())
         {
         // Whether alpha counts is known only once every row is read.
-        MImage* tmpImage = MakeImage(tmpDecompressor, tmpWhole, aReason, aReasonSize);
+        MImage* tmpImage = MakeImage(tmpDecompressor, tmpWhole, aRefusal);
         const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
         delete tmpImage;
         return tmpDrawn;
@@ -154,7 +161,7 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
     delete[] tmpLine;
     if (tmpRows < tmpHeight)
         {
-        CopyReason("pixel rows cut short while read", aReason, aReasonSize);
+        Report(EBmpRowsCutShort, aRefusal);
         return false;
         }
     return true;

@@ -4,6 +4,8 @@
 // Pictures for the pages: what to make of a BMP file (TImageRequest) and
 // MImage, a decoded picture ready to draw, made with the reason of a refusal.
 
+#include "dava/CBMPDecompressor.h"
+
 class MFrameBuffer;
 
 // What to make of a BMP file.
@@ -44,15 +46,16 @@ public:
     // colour key. Null when the file is not a usable bitmap; the caller owns
     // and deletes the result.
     static MImage* CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue);
-    // The same for aRequest. When the result is null, aReason (aReasonSize
-    // bytes) holds one line saying why the file was refused.
-    static MImage* CreateBMPImage(int aFile, const TImageRequest& aRequest, char* aReason, unsigned int aReasonSize);
+    // The same for aRequest. When the result is null, aRefusal (unless null)
+    // says why the file was refused (DescribeBmpRefusal gives its line).
+    static MImage* CreateBMPImage(int aFile, const TImageRequest& aRequest, TBmpRefusal* aRefusal);
     // Draws the BMP open on aFile (which it closes) at (aX, aY) straight from
     // the file, row by row, holding no image: for a picture drawn once. False,
-    // and nothing drawn, when it is refused (aReason says why) or does not lie
-    // wholly on the surface. aRequest's lines are ignored.
+    // and nothing drawn, when it is refused (aRefusal, unless null, says why;
+    // EBmpAccepted when it does not lie wholly on the surface). aRequest's
+    // lines are ignored.
     static bool DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer& aFrameBuffer, unsigned int aX,
-                            unsigned int aY, char* aReason, unsigned int aReasonSize);
+                            unsigned int aY, TBmpRefusal* aRefusal);
     };
 
 #endif

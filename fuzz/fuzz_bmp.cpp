@@ -95,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         tmpRequest.iFirstLine = 1;
         tmpRequest.iLines = 2;
         }
+    TBmpRefusal tmpRefusal;
+    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpRequest, &tmpRefusal);
     char tmpReason[128];
-    MImage* tmpImage = MImage::CreateBMPImage(tmpFile, tmpRequest, tmpReason, sizeof(tmpReason));
-    if (tmpImage == nullptr && (tmpReason[0] == '\0' || strlen(tmpReason) >= sizeof(tmpReason)))
+    DescribeBmpRefusal(tmpRefusal, tmpReason, sizeof(tmpReason));
+    if (tmpImage == nullptr && (tmpRefusal.iRefusal == EBmpAccepted || tmpReason[0] == '\0' ||
+                                strlen(tmpReason) + 1 >= sizeof(tmpReason)))
         {
         // Every refusal says why.
         abort();

@@ -70,7 +70,7 @@ void StoreOnePicture()
     gRequest.iMaxHeight = 64;
     CPictureStore::ELoadResult tmpResult = CPictureStore::EStoreMissing;
     FILE* tmpBmpFile = fopen(gBmpPath.c_str(), "rb");
-    MImage* tmpImage = MImage::CreateBMPImage(dup(fileno(tmpBmpFile)), gRequest, nullptr, 0);
+    MImage* tmpImage = MImage::CreateBMPImage(dup(fileno(tmpBmpFile)), gRequest, nullptr);
     fclose(tmpBmpFile);
     if (tmpImage == nullptr || !CPictureStore::Save(KFolder, gBmpPath.c_str(), gBmpVersion, gRequest,
                                                     *static_cast<CImage*>(tmpImage)))

@@ -16,6 +16,14 @@
 
 namespace
 {
+// The line a refusal gives for the run log.
+std::string Line(const TBmpRefusal& aRefusal)
+    {
+    char tmpText[128];
+    DescribeBmpRefusal(aRefusal, tmpText, sizeof(tmpText));
+    return tmpText;
+    }
+
 std::string Rows(size_t aBytes)
     {
     return std::string(aBytes, '\x11');
@@ -108,12 +116,13 @@ TEST(BmpDecoderTest, UnusableFilesGiveNullAReasonAndAreClosed)
         SCOPED_TRACE(tmpCase.iName);
         const int tmpFile = OpenBytes(tmpDir, tmpCase.iBytes);
         ASSERT_GE(tmpFile, 0);
-        char tmpReason[128];
-        MImage* tmpImage = MImage::CreateBMPImage(tmpFile, Request(255, 1000, 1000), tmpReason, sizeof(tmpReason));
+        TBmpRefusal tmpRefusal;
+        MImage* tmpImage = MImage::CreateBMPImage(tmpFile, Request(255, 1000, 1000), &tmpRefusal);
+        const std::string tmpReason = Line(tmpRefusal);
         EXPECT_EQ(nullptr, tmpImage);
         delete tmpImage;
         EXPECT_TRUE(IsClosed(tmpFile));
-        EXPECT_NE(nullptr, strstr(tmpReason, tmpCase.iReason)) << tmpReason;
+        EXPECT_NE(std::string::npos, tmpReason.find(tmpCase.iReason)) << tmpReason;
         }
     EXPECT_EQ(nullptr, MImage::CreateBMPImage(-1, -1, -1, -1));
     }
@@ -139,20 +148,20 @@ TEST(BmpDecoderTest, TooLargeForTheScreenIsRefusedFromItsHeader)
     const std::string tmpPath = tmpDir.Join("huge.bmp");
     WriteWholeFile(tmpPath, BmpHeader(4000, 3000, 24, 54));
     ASSERT_EQ(0, truncate(tmpPath.c_str(), 54 + 4000 * 3 * 3000));
-    char tmpReason[128];
-    EXPECT_EQ(nullptr, MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), Request(-1, 320, 240), tmpReason, sizeof(tmpReason)));
-    EXPECT_STREQ("4000 x 3000 pixels do not fit the screen", tmpReason);
+    TBmpRefusal tmpRefusal;
+    EXPECT_EQ(nullptr, MImage::CreateBMPImage(open(tmpPath.c_str(), O_RDONLY), Request(-1, 320, 240), &tmpRefusal));
+    EXPECT_EQ("4000 x 3000 pixels do not fit the screen", Line(tmpRefusal));
 
     // Exactly the size of the screen is fine; one pixel more either way is not.
     const auto tmpGrey = [](unsigned, unsigned) { return 0x808080u; };
     MImage* tmpFits = MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 24, 24, {}, tmpGrey)), Request(-1, 32, 24),
-                                             tmpReason, sizeof(tmpReason));
+                                             &tmpRefusal);
     EXPECT_NE(nullptr, tmpFits);
     delete tmpFits;
     EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(33, 24, 24, {}, tmpGrey)), Request(-1, 32, 24),
-                                              tmpReason, sizeof(tmpReason)));
+                                              &tmpRefusal));
     EXPECT_EQ(nullptr, MImage::CreateBMPImage(OpenBytes(tmpDir, MakeBmp(32, 25, 24, {}, tmpGrey)), Request(-1, 32, 24),
-                                              tmpReason, sizeof(tmpReason)));
+                                              &tmpRefusal));
     }
 
 TEST(BmpDecoderTest, LastRowWithoutItsPaddingStillDecodes)
@@ -240,7 +249,7 @@ TEST(BmpDecoderTest, RowsDecodeToRedGreenBlue)
         {
         SCOPED_TRACE(tmpCase.iName);
         CBMPDecompressor tmpDecoder;
-        ASSERT_TRUE(tmpDecoder.Initisalize(OpenBytes(tmpDir, tmpCase.iFile))) << tmpDecoder.GetRefusalText();
+        ASSERT_TRUE(tmpDecoder.Initisalize(OpenBytes(tmpDir, tmpCase.iFile))) << Line(tmpDecoder.GetRefusalDetails());
         ASSERT_EQ(tmpCase.iTopLine.size(), tmpDecoder.GetWidth() * 3);
         const unsigned char* tmpLine = static_cast<const unsigned char*>(tmpDecoder.DecompressLine(0));
         EXPECT_EQ(tmpCase.iTopLine, std::vector<int>(tmpLine, tmpLine + tmpCase.iTopLine.size()));
@@ -320,10 +329,10 @@ TEST(BmpDecoderTest, ImageMagickFilesDecodeAsImageMagickDecodesThem)
         SCOPED_TRACE(tmpName);
         const std::string tmpExpected = Fixture(std::string(tmpName) + ".rgba");
         ASSERT_EQ(7u * 5u * 4u, tmpExpected.size());
-        char tmpReason[128];
+        TBmpRefusal tmpRefusal;
         std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, Fixture(std::string(tmpName) + ".bmp")),
-                                                                Request(-1, 320, 240), tmpReason, sizeof(tmpReason)));
-        ASSERT_NE(nullptr, tmpImage) << tmpReason;
+                                                                Request(-1, 320, 240), &tmpRefusal));
+        ASSERT_NE(nullptr, tmpImage) << Line(tmpRefusal);
         ASSERT_EQ(7u, tmpImage->GetWidth());
         ASSERT_EQ(5u, tmpImage->GetHeight());
         const std::vector<unsigned int> tmpDrawn = Drawn(*tmpImage);
@@ -526,7 +535,7 @@ TEST(BmpDecoderTest, BandOfLinesKeepsOnlyThoseLines)
             TImageRequest tmpRequest;
             tmpRequest.iFirstLine = tmpBand.iFirst;
             tmpRequest.iLines = tmpBand.iLines;
-            std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr, 0));
+            std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr));
             ASSERT_NE(nullptr, tmpImage);
             ASSERT_EQ(tmpWidth, tmpImage->GetWidth());
             ASSERT_EQ(tmpBand.iHeight, tmpImage->GetHeight());
@@ -559,7 +568,7 @@ TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
     const std::string tmpFile = MakeBmp(5, 4, 24, {}, tmpPixel);
     TImageRequest tmpRequest;
     tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = 255;
-    std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr, 0));
+    std::unique_ptr<MImage> tmpImage(MImage::CreateBMPImage(OpenBytes(tmpDir, tmpFile), tmpRequest, nullptr));
     ASSERT_NE(nullptr, tmpImage);
     TColumnFrameBuffer tmpExpected(8, 6);
     tmpExpected.Fill(KBackground);
@@ -568,7 +577,7 @@ TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
     TColumnFrameBuffer tmpColumns(8, 6);
     tmpColumns.Fill(KBackground);
     const int tmpOpened = OpenBytes(tmpDir, tmpFile);
-    EXPECT_TRUE(MImage::DrawBMPFile(tmpOpened, tmpRequest, tmpColumns, 2, 1, nullptr, 0));
+    EXPECT_TRUE(MImage::DrawBMPFile(tmpOpened, tmpRequest, tmpColumns, 2, 1, nullptr));
     EXPECT_TRUE(IsClosed(tmpOpened));
     EXPECT_EQ(tmpExpected.Snapshot(), tmpColumns.Snapshot());
     // In rows, and split in two halves (rows that do not step evenly: pixel
@@ -577,7 +586,7 @@ TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
         {
         TMemoryFrameBuffer tmpRows(8, 6, tmpLayout);
         tmpRows.Fill(KBackground);
-        EXPECT_TRUE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpRows, 2, 1, nullptr, 0));
+        EXPECT_TRUE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpRows, 2, 1, nullptr));
         EXPECT_TRUE(tmpRows.GuardIntact());
         for (unsigned int tmpY = 0; tmpY < 6; ++tmpY)
             {
@@ -591,10 +600,10 @@ TEST(BmpDecoderTest, DrawnStraightFromTheFileLikeTheImage)
     TColumnFrameBuffer tmpUntouched(8, 6);
     tmpUntouched.Fill(KBackground);
     const std::vector<char> tmpBefore = tmpUntouched.Snapshot();
-    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpUntouched, 4, 1, nullptr, 0));
-    char tmpReason[128];
-    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, Fixture("rle8.bmp")), tmpRequest, tmpUntouched, 0, 0, tmpReason,
-                                     sizeof(tmpReason)));
-    EXPECT_NE(nullptr, strstr(tmpReason, "RLE8"));
+    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, tmpFile), tmpRequest, tmpUntouched, 4, 1, nullptr));
+    TBmpRefusal tmpRefusal;
+    EXPECT_FALSE(MImage::DrawBMPFile(OpenBytes(tmpDir, Fixture("rle8.bmp")), tmpRequest, tmpUntouched, 0, 0, &tmpRefusal));
+    EXPECT_EQ(EBmpCompression, tmpRefusal.iRefusal);
+    EXPECT_NE(std::string::npos, Line(tmpRefusal).find("RLE8"));
     EXPECT_EQ(tmpBefore, tmpUntouched.Snapshot());
     }

@@ -44,7 +44,10 @@ protected:
         tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = aKey;
         tmpRequest.iMaxWidth = 320;
         tmpRequest.iMaxHeight = 240;
-        return iCache.Get(iDir.Join(aName).c_str(), tmpRequest, iReason, sizeof(iReason));
+        TBmpRefusal tmpRefusal;
+        MImage* tmpImage = iCache.Get(iDir.Join(aName).c_str(), tmpRequest, &tmpRefusal);
+        DescribeBmpRefusal(tmpRefusal, iReason, sizeof(iReason));
+        return tmpImage;
         }
     void Write(const std::string& aName, const std::string& aBytes) { WriteWholeFile(iDir.Join(aName), aBytes); }
 
@@ -282,9 +285,8 @@ MImage* DrawLookup(CImageCache& aCache, const TTempDir& aDir)
     TImageRequest tmpRequest;
     tmpRequest.iMaxWidth = 320;
     tmpRequest.iMaxHeight = 240;
-    char tmpReason[128];
     aCache.BeginDraw();
-    MImage* tmpImage = aCache.Get(aDir.Join(KPicture).c_str(), tmpRequest, tmpReason, sizeof(tmpReason));
+    MImage* tmpImage = aCache.Get(aDir.Join(KPicture).c_str(), tmpRequest, nullptr);
     aCache.EndDraw();
     return tmpImage;
     }
@@ -319,8 +321,7 @@ TEST(ImageCacheDrawTest, EveryChangeIsSeenAtTheNextDraw)
             TImageRequest tmpRequest;
             tmpRequest.iMaxWidth = 320;
             tmpRequest.iMaxHeight = 240;
-            char tmpReason[128];
-            tmpCache.Get(tmpDir.Join(KPicture).c_str(), tmpRequest, tmpReason, sizeof(tmpReason));
+            tmpCache.Get(tmpDir.Join(KPicture).c_str(), tmpRequest, nullptr);
             EXPECT_EQ(tmpBefore + 1, tmpCache.GetLookCount());
             }
         }

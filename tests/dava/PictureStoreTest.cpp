@@ -69,7 +69,7 @@ std::vector<uint16_t> DrawnByAFreshCache(const TTempRoot& aRoot, const std::stri
         for (unsigned int tmpX = 0; tmpX < 40; ++tmpX)
             tmpSurface.SetPixel(tmpX, tmpY, 0x8410);
     const unsigned long tmpLoads = CPictureStore::Loads();
-    MImage* tmpImage = tmpCache.Get(aRoot.HostPath(aPath).c_str(), aRequest, nullptr, 0);
+    MImage* tmpImage = tmpCache.Get(aRoot.HostPath(aPath).c_str(), aRequest, nullptr);
     EXPECT_NE(nullptr, tmpImage);
     if (tmpImage != nullptr)
         {
@@ -267,19 +267,19 @@ TEST_F(PictureStoreTest, FullScreenPictureIsStoredFromAScratchScreenAndReadStrai
     tmpRequest.iMaxHeight = 32;
     // Without a stored form: straight from the BMP, nothing stored.
     TColumnFrameBuffer tmpDecoded(48, 32);
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpDecoded, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpDecoded, 0, 0, nullptr));
     EXPECT_TRUE(StoredFiles(iRoot).empty());
     TColumnFrameBuffer tmpScratch(48, 32);
     ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpScratch));
     EXPECT_EQ(std::vector<uint16_t>(48 * 32, 0), Pixels(tmpScratch));
     const unsigned long tmpLoads = CPictureStore::Loads();
     TColumnFrameBuffer tmpRead(48, 32);
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRead, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRead, 0, 0, nullptr));
     EXPECT_EQ(tmpLoads + 1, CPictureStore::Loads());
     EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpRead));
     // A row-ordered surface takes the stored image the ordinary way.
     TMemoryFrameBuffer tmpRows(48, 32);
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRows, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRows, 0, 0, nullptr));
     EXPECT_EQ(tmpLoads + 2, CPictureStore::Loads());
     EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpRows));
 
@@ -289,11 +289,11 @@ TEST_F(PictureStoreTest, FullScreenPictureIsStoredFromAScratchScreenAndReadStrai
     tmpBad[tmpBad.size() / 2] ^= 0x10;
     iRoot.WriteFile(tmpStoredPath, tmpBad);
     TColumnFrameBuffer tmpAgain(48, 32);
-    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpAgain, 0, 0, nullptr, 0));
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpAgain, 0, 0, nullptr));
     EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpAgain));
     EXPECT_EQ(1u, gLogged.size());
     EXPECT_FALSE(CPictureStore::DrawPicture(KFolder, iRoot.HostPath("/icons/none.bmp").c_str(), tmpRequest, tmpAgain, 0,
-                                            0, nullptr, 0));
+                                            0, nullptr));
     }
 
 TEST_F(PictureStoreTest, PictureThatLeavesPixelsUndrawnOrDoesNotFillTheScreenIsNotStored)
