@@ -95,19 +95,24 @@ TVouched VouchedOf(const struct stat& aStat)
     return tmpVouched;
     }
 
-// The inode and size told apart first: most entries differ there.
-bool SameStat(const TVouched& aLeft, const TVouched& aRight)
+// Field by field, the inode and size first: most entries differ there.
+inline bool SameStat(const TVouched& aLeft, const TVouched& aRight)
     {
-    return aLeft.iInode == aRight.iInode && aLeft.iSize == aRight.iSize &&
-           memcmp(&aLeft, &aRight, sizeof(aRight)) == 0 && aRight.iInode != 0;
+    return aLeft.iInode == aRight.iInode && aLeft.iSize == aRight.iSize && aLeft.iDevice == aRight.iDevice &&
+           aLeft.iModified == aRight.iModified && aLeft.iModifiedNanoseconds == aRight.iModifiedNanoseconds &&
+           aLeft.iChanged == aRight.iChanged && aLeft.iChangedNanoseconds == aRight.iChangedNanoseconds &&
+           aRight.iInode != 0;
     }
+
+// Slots of gVouched filled so far: only those are looked at.
+unsigned int gVouchedUsed = 0;
 
 bool IsVouched(const struct stat& aStat)
     {
     const TVouched tmpWanted = VouchedOf(aStat);
-    for (const TVouched& tmpVouched : gVouched)
+    for (unsigned int tmpAt = 0; tmpAt < gVouchedUsed; ++tmpAt)
         {
-        if (SameStat(tmpVouched, tmpWanted))
+        if (SameStat(gVouched[tmpAt], tmpWanted))
             {
             return true;
             }
@@ -121,6 +126,7 @@ void Vouch(const struct stat& aStat)
         {
         gVouched[gVouchedNext] = VouchedOf(aStat);
         gVouchedNext = (gVouchedNext + 1) % KMaxVouched;
+        gVouchedUsed = gVouchedUsed < KMaxVouched ? gVouchedUsed + 1 : KMaxVouched;
         }
     }
 unsigned long gLoads = 0;
@@ -236,10 +242,12 @@ size_t BodyBytes(const uint32_t aHeader[EHeaderWords])
 bool SameSource(const uint32_t aHeader[EHeaderWords], const uint32_t aWanted[EHeaderWords], const char* aPath,
                 const struct stat& aVersion)
     {
-    if (memcmp(&aHeader[EBmpSize], &aWanted[EBmpSize], (EBmpChangedNanoseconds - EBmpSize + 1) * sizeof(uint32_t)) != 0 ||
-        memcmp(&aHeader[ERequestRed], &aWanted[ERequestRed], (ERequestLines - ERequestRed + 1) * sizeof(uint32_t)) != 0)
+    for (int tmpWord = EBmpSize; tmpWord <= ERequestLines; ++tmpWord)
         {
-        return false;
+        if (aHeader[tmpWord] != aWanted[tmpWord] && tmpWord != EBmpContentHash && tmpWord != EBmpInode)
+            {
+            return false;
+            }
         }
     uint32_t tmpHash = 0;
     return aHeader[EBmpInode] == aWanted[EBmpInode] ||
