@@ -6,6 +6,7 @@
 //   bench_sdk_poll POLLS --size N     only POLLS polls over N unrelated files,
 //                                     for strace -c or callgrind per size
 
+#include <dirent.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +27,33 @@ namespace
 {
 using namespace PollBench;
 
+// The id of a request marker "Fieldmark.nav.7.ID.finished" in aRun, or
+// an empty text while there is none. Ids start from the clock, so the peer
+// learns them from the folder.
+std::string WaitingRequestId(const std::string& aRun)
+    {
+    const std::string KPrefix = "Fieldmark.nav.7.";
+    const std::string KEnding = ".finished";
+    std::string tmpId;
+    DIR* tmpFolder = opendir(aRun.c_str());
+    if (tmpFolder == nullptr)
+        {
+        return tmpId;
+        }
+    while (const dirent* tmpEntry = readdir(tmpFolder))
+        {
+        const std::string tmpName = tmpEntry->d_name;
+        if (tmpName.size() > KPrefix.size() + KEnding.size() && tmpName.compare(0, KPrefix.size(), KPrefix) == 0 &&
+            tmpName.compare(tmpName.size() - KEnding.size(), KEnding.size(), KEnding) == 0)
+            {
+            tmpId = tmpName.substr(KPrefix.size(), tmpName.size() - KPrefix.size() - KEnding.size());
+            break;
+            }
+        }
+    closedir(tmpFolder);
+    return tmpId;
+    }
+
 // A peer in its own process that answers each request as soon as it sees it.
 pid_t StartEagerPeer(const std::string& aRun)
     {
@@ -34,14 +62,16 @@ pid_t StartEagerPeer(const std::string& aRun)
         {
         return tmpPid;
         }
-    for (unsigned tmpId = 1;; ++tmpId)
+    for (;;)
         {
-        const std::string tmpRequest = aRun + "Fieldmark.nav.7." + std::to_string(tmpId);
-        const std::string tmpReply = aRun + "nav.Fieldmark.7." + std::to_string(tmpId);
-        while (access((tmpRequest + ".finished").c_str(), F_OK) != 0)
+        const std::string tmpId = WaitingRequestId(aRun);
+        if (tmpId.empty())
             {
             usleep(200);
+            continue;
             }
+        const std::string tmpRequest = aRun + "Fieldmark.nav.7." + tmpId;
+        const std::string tmpReply = aRun + "nav.Fieldmark.7." + tmpId;
         unlink((tmpRequest + ".finished").c_str());
         unlink((tmpRequest + ".message").c_str());
         BenchSupport::WriteFile(tmpReply + ".message", "0|1|2|", 7);
