@@ -1,5 +1,5 @@
-// The process-wide state's storage and the resets that bring
-// the session and the whole state back to their starting values.
+// The process-wide state's storage, its reset, and the session state a
+// program starts with.
 #include "app/AppState.h"
 
 #include <string.h>
@@ -13,20 +13,8 @@ TLayout gLayout;
 TFonts gFonts;
 TMenuEntry gMenuTable[KMenuEntryCount];
 char gPageTitles[KPageCount][KMenuTextSize];
-TSettings gSettings;
-TSessionState gSession;
-
 namespace
 {
-void ResetSession()
-    {
-    memset(&gSession, 0, sizeof(gSession));
-    gSession.iPage = 1;
-    gSession.iCountdown = 200;
-    gSession.iRedraw = true;
-    strcpy(gSession.iTypeLabel, "Unknown type and speed");
-    }
-
 // Static initialisation leaves everything as a fresh start.
 struct TInitialState
     {
@@ -44,6 +32,15 @@ void ResetAppState()
     memset(&gFonts, 0, sizeof(gFonts));
     memset(gMenuTable, 0, sizeof(gMenuTable));
     memset(gPageTitles, 0, sizeof(gPageTitles));
-    memset(&gSettings, 0, sizeof(gSettings));
-    ResetSession();
+    }
+
+TSessionState InitialSessionState()
+    {
+    TSessionState tmpState;
+    memset(&tmpState, 0, sizeof(tmpState));
+    tmpState.iPage = 1;
+    tmpState.iCountdown = 200;
+    tmpState.iRedraw = true;
+    strcpy(tmpState.iTypeLabel, "Unknown type and speed");
+    return tmpState;
     }

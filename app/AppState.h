@@ -55,14 +55,13 @@ struct TMenuEntry
 extern TMenuEntry gMenuTable[KMenuEntryCount];
 extern char gPageTitles[KPageCount][KMenuTextSize];
 
-// Settings file values.
+// Settings file values (all 0 until the file is read).
 struct TSettings
     {
     uint32_t iRotationMode; // an ERotationMode
     int32_t iTimerSetting;  // 0 or 1
     bool iTimerRunning;
     };
-extern TSettings gSettings;
 
 // Sizes of the GPS fix texts.
 const int KFixTextSize = 32;
@@ -83,7 +82,10 @@ struct TSessionState
     char iSpeedLabel[KMenuTextSize];
     int32_t iDirectionValue;
     };
-extern TSessionState gSession;
+
+// The session state of a program just started: page 1, the whole countdown,
+// a page to draw, "Unknown type and speed".
+TSessionState InitialSessionState();
 
 // Size of the map folder text (CurrentMap.dat's folder with its '/').
 const int KMapFolderSize = 256;

@@ -100,7 +100,8 @@ void TakeDevices()
     }
 
 CApplication::CApplication()
-    : iKept(iMapFolder), iSession(iGpsFix, iMapFolder, iKept), iHandler(iSession, iKept), iRunning(true)
+    : iSettings(), iKept(iMapFolder), iSession(iGpsFix, iMapFolder, iKept, iSettings), iHandler(iSession, iKept),
+      iRunning(true)
     {
     }
 
@@ -139,10 +140,10 @@ void CApplication::Start()
     tmpAtlas.Release();
     BuildMenuTable();
     LogLine("%9d Menus loaded\n", LogClock());
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     ComputeButtonGeometry();
     iKept.Load();
-    WarmUpFonts(gSession, gSettings);
+    WarmUpFonts(iSession.State(), iSettings);
     // The pictures stored on the card are checked now (the loading screen's
     // made when there is none), so that the first session draws them
     // without decoding or hashing them.

@@ -10,9 +10,9 @@
 
 class CGlyphAtlas;
 
-// The capture application: it owns the current map folder, the GPS fix,
-// the outbox of kept captures, the capture session and the command
-// handler, and runs start-up, the polling loop and the teardown. The device
+// The capture application: it owns the settings, the current map folder,
+// the GPS fix, the outbox of kept captures, the capture session and the
+// command handler, and runs start-up, the polling loop and the teardown. The device
 // program and `fieldmark-sim run` run one through RunApplication.
 class CApplication
     {
@@ -34,6 +34,7 @@ public:
     // a timer thread).
     void EndLoop() { iRunning = false; }
 
+    TSettings& Settings() { return iSettings; }
     CMapFolder& MapFolder() { return iMapFolder; }
     CGpsFixReader& GpsFix() { return iGpsFix; }
     CKeptCaptures& Kept() { return iKept; }
@@ -42,6 +43,7 @@ public:
 private:
     bool Running() const { return iRunning && !iSession.ExitChosen(); }
 
+    TSettings iSettings;
     CMapFolder iMapFolder;
     CGpsFixReader iGpsFix;
     CKeptCaptures iKept;

@@ -57,122 +57,124 @@ TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char*
     return SendCommand(tmpCommand, aLayer);
     }
 
-bool IsShownButton(int aButton)
+bool IsShownButton(const TSessionState& aSession, int aButton)
     {
-    return aButton >= 1 && aButton <= 6 && MenuEntry(gSession.iPage, aButton).iNextPage != 0;
+    return aButton >= 1 && aButton <= 6 && MenuEntry(aSession.iPage, aButton).iNextPage != 0;
     }
 
 // Pen down: the highlight follows the pen.
-void FollowPen(int aButton, CMapFolder& aMapFolder)
+void FollowPen(TSessionState& aSession, const TSettings& aSettings, int aButton, CMapFolder& aMapFolder)
     {
-    if (aButton == gSession.iSelection)
+    if (aButton == aSession.iSelection)
         {
         return;
         }
-    MFrameBuffer& tmpPage = PageSurface(gSettings.iRotationMode);
+    MFrameBuffer& tmpPage = PageSurface(aSettings.iRotationMode);
     // Only these buttons change: a turned page is turned again only there.
     TrackPageChanges();
     if (aButton == KCancelButton)
         {
-        if (IsShownButton(gSession.iSelection))
+        if (IsShownButton(aSession, aSession.iSelection))
             {
-            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false, aMapFolder);
+            DrawButton(tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
             }
         DrawCancelButton(tmpPage, true);
         }
     else
         {
-        if (gSession.iSelection == KCancelButton)
+        if (aSession.iSelection == KCancelButton)
             {
             DrawCancelButton(tmpPage, false);
             }
-        else if (IsShownButton(gSession.iSelection))
+        else if (IsShownButton(aSession, aSession.iSelection))
             {
-            DrawButton(tmpPage, gSession, gSettings, gSession.iSelection, false, aMapFolder);
+            DrawButton(tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
             }
-        if (IsShownButton(aButton))
+        if (IsShownButton(aSession, aButton))
             {
-            DrawButton(tmpPage, gSession, gSettings, aButton, true, aMapFolder);
+            DrawButton(tmpPage, aSession, aSettings, aButton, true, aMapFolder);
             }
         }
-    gSession.iSelection = aButton;
-    gSession.iPresent = true;
+    aSession.iSelection = aButton;
+    aSession.iPresent = true;
     }
 
-void RecordChoice(const TMenuEntry& aEntry)
+void RecordChoice(TSessionState& aSession, const TMenuEntry& aEntry)
     {
-    switch (gSession.iPage)
+    switch (aSession.iPage)
         {
         case 1:
         case 2:
-            gSession.iTypeValue = aEntry.iValue;
-            SetMenuText(gSession.iTypeLabel, aEntry.iLabel);
+            aSession.iTypeValue = aEntry.iValue;
+            SetMenuText(aSession.iTypeLabel, aEntry.iLabel);
             break;
         case 3:
         case 4:
-            gSession.iSpeedValue = aEntry.iValue;
-            SetMenuText(gSession.iSpeedLabel, aEntry.iLabel);
+            aSession.iSpeedValue = aEntry.iValue;
+            SetMenuText(aSession.iSpeedLabel, aEntry.iLabel);
             break;
         case 5:
-            gSession.iDirectionValue = aEntry.iValue;
+            aSession.iDirectionValue = aEntry.iValue;
             break;
         default:
             break;
         }
     }
 
-void ToggleTimer(TMenuEntry& aEntry)
+void ToggleTimer(TSettings& aSettings, TMenuEntry& aEntry)
     {
-    ToggleTimerSetting();
-    SetMenuText(aEntry.iLabel, gSettings.iTimerSetting == 1 ? "Turn timer off" : "Turn timer on");
+    ToggleTimerSetting(aSettings);
+    SetMenuText(aEntry.iLabel, aSettings.iTimerSetting == 1 ? "Turn timer off" : "Turn timer on");
     }
 
-void CountDown()
+void CountDown(TSessionState& aSession, const TSettings& aSettings)
     {
-    if (!gSettings.iTimerRunning)
+    if (!aSettings.iTimerRunning)
         {
         return;
         }
-    gSession.iCountdown = gSession.iCountdown - 1;
-    if (gSession.iCountdown % KCountdownRedraw == 0)
+    aSession.iCountdown = aSession.iCountdown - 1;
+    if (aSession.iCountdown % KCountdownRedraw == 0)
         {
-        gSession.iRedraw = true;
+        aSession.iRedraw = true;
         }
-    if (gSession.iCountdown <= 0)
+    if (aSession.iCountdown <= 0)
         {
-        gSession.iSelection = 0;
-        gSession.iInSession = false;
+        aSession.iSelection = 0;
+        aSession.iInSession = false;
         }
     }
 }
 
-CCaptureSession::CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept)
-    : iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iExitChosen(false)
+CCaptureSession::CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept,
+                                 TSettings& aSettings)
+    : iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iSettings(aSettings),
+      iState(InitialSessionState()), iExitChosen(false)
     {
     }
 
 // Pen lifted on aButton: the button is taken.
 bool CCaptureSession::TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer)
     {
-    gSession.iSelection = aButton;
+    iState.iSelection = aButton;
     if (aButton == 0)
         {
         return false;
         }
     if (aButton == KCancelButton)
         {
-        gSession.iInSession = false;
+        iState.iInSession = false;
         return false;
         }
-    TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, aButton);
+    TMenuEntry& tmpEntry = MenuEntry(iState.iPage, aButton);
     if (tmpEntry.iNextPage == 0)
         {
         return false;
         }
-    RecordChoice(tmpEntry);
+    RecordChoice(iState, tmpEntry);
     if (tmpEntry.iValue == KValueToggleTimer)
         {
-        ToggleTimer(tmpEntry);
+        ToggleTimer(iSettings, tmpEntry);
         }
     if (tmpEntry.iValue == KValueClearCategory)
         {
@@ -187,12 +189,12 @@ bool CCaptureSession::TakeButton(int aButton, MTomTomCommunicationLayerInterface
         }
     if (tmpEntry.iNextPage > KLastPage)
         {
-        gSession.iInSession = false;
+        iState.iInSession = false;
         return false;
         }
-    gSession.iPage = tmpEntry.iNextPage;
-    gSession.iSelection = 0;
-    gSession.iRedraw = true;
+    iState.iPage = tmpEntry.iNextPage;
+    iState.iSelection = 0;
+    iState.iRedraw = true;
     return false;
     }
 
@@ -205,13 +207,13 @@ void CCaptureSession::CaptureFromSession(TCaptureRecord& aCapture)
     snprintf(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", tmpFix.iSpeed);
     snprintf(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", tmpFix.iHeading);
     snprintf(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", tmpFix.iTimestamp);
-    aCapture.iTypeValue = gSession.iTypeValue;
-    snprintf(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", gSession.iTypeLabel);
-    aCapture.iSpeedValue = gSession.iSpeedValue;
-    snprintf(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", gSession.iSpeedLabel);
-    aCapture.iDirectionValue = gSession.iDirectionValue;
-    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(gSession.iDirectionValue));
-    const TMenuEntry& tmpEntry = MenuEntry(gSession.iPage, gSession.iSelection);
+    aCapture.iTypeValue = iState.iTypeValue;
+    snprintf(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", iState.iTypeLabel);
+    aCapture.iSpeedValue = iState.iSpeedValue;
+    snprintf(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", iState.iSpeedLabel);
+    aCapture.iDirectionValue = iState.iDirectionValue;
+    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(iState.iDirectionValue));
+    const TMenuEntry& tmpEntry = MenuEntry(iState.iPage, iState.iSelection);
     if (tmpEntry.iValue < KValueFirstCustom)
         {
         aCapture.iKind = ECaptureStandard;
@@ -245,8 +247,8 @@ TSubmitResult CCaptureSession::SubmitPoi(MTomTomCommunicationLayerInterface* aLa
 
 EClearAnswer CCaptureSession::ConfirmDeleteAll()
     {
-    const EClearAnswer tmpAnswer = AskClearCameras(gLayout, gSettings.iRotationMode, gFonts, KCategoryName,
-                                                   PageSurface(gSettings.iRotationMode), GetInputReader());
+    const EClearAnswer tmpAnswer = AskClearCameras(gLayout, iSettings.iRotationMode, gFonts, KCategoryName,
+                                                   PageSurface(iSettings.iRotationMode), GetInputReader());
     LogLine("%9d Clear cameras: %s\n", LogClock(), DescribeClearAnswer(tmpAnswer));
     RedrawPage();
     return tmpAnswer;
@@ -324,26 +326,26 @@ void DrawLoadingScreen()
     tmpScreen.UpdateScreen(true);
     }
 
-void EndSession()
+void CCaptureSession::EndSession()
     {
-    gSession.iSelection = KCancelButton;
-    gSession.iInSession = false;
+    iState.iSelection = KCancelButton;
+    iState.iInSession = false;
     }
 
-void RedrawPage()
+void CCaptureSession::RedrawPage()
     {
     // Called after something else drew on the screen.
     ForgetShownPage();
-    gSession.iRedraw = true;
+    iState.iRedraw = true;
     }
 
 bool CCaptureSession::HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
     {
-    StopAutomaticSave();
-    const int tmpButton = HitTest(aEvent.iX, aEvent.iY, gSettings.iRotationMode);
+    StopAutomaticSave(iSettings);
+    const int tmpButton = HitTest(aEvent.iX, aEvent.iY, iSettings.iRotationMode);
     if (aEvent.iPressure != 0)
         {
-        FollowPen(tmpButton, iMapFolder);
+        FollowPen(iState, iSettings, tmpButton, iMapFolder);
         return false;
         }
     return TakeButton(tmpButton, aLayer);
@@ -356,10 +358,10 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
     LogLine("%9d Getting RMC data\n", LogClock());
     iGpsFix.Read();
     LogLine("%9d Have RMC data\n", LogClock());
-    gSession.iPage = 1;
-    gSession.iSelection = 0;
-    gSession.iCountdown = KCountdownPasses;
-    gSession.iRedraw = true;
+    iState.iPage = 1;
+    iState.iSelection = 0;
+    iState.iCountdown = KCountdownPasses;
+    iState.iRedraw = true;
     const TGpsFix& tmpFix = iGpsFix.Fix();
     if (!tmpFix.iHaveFix)
         {
@@ -369,20 +371,20 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
         }
     LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), tmpFix.iLatitude, tmpFix.iLongitude,
             tmpFix.iSpeed, tmpFix.iHeading);
-    gSession.iInSession = true;
+    iState.iInSession = true;
     CGOInputReader& tmpInput = GetInputReader();
-    while (gSession.iInSession)
+    while (iState.iInSession)
         {
-        if (gSession.iRedraw)
+        if (iState.iRedraw)
             {
-            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, iMapFolder);
-            gSession.iRedraw = false;
-            gSession.iPresent = true;
+            DrawPage(PageSurface(iSettings.iRotationMode), iState, iSettings, iMapFolder);
+            iState.iRedraw = false;
+            iState.iPresent = true;
             }
-        if (gSession.iPresent)
+        if (iState.iPresent)
             {
-            PresentPageChanges(gSettings.iRotationMode);
-            gSession.iPresent = false;
+            PresentPageChanges(iSettings.iRotationMode);
+            iState.iPresent = false;
             }
         // The pass's time waits for the pen: a record there ends it at once,
         // so a tap is taken (and its page drawn) without waiting out a pass.
@@ -391,9 +393,9 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
             {
             return;
             }
-        CountDown();
+        CountDown(iState, iSettings);
         }
-    if (gSession.iSelection == KCancelButton)
+    if (iState.iSelection == KCancelButton)
         {
         HandScreenBack();
         return;

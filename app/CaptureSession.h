@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "app/AppState.h"
 #include "app/ClearDialog.h"
 #include "app/PoiSubmission.h"
 #include "dava/MInputReader.h"
@@ -18,11 +19,13 @@ struct TCaptureRecord;
 // timer, then the POI, a cancel, a cleared category or the end of the
 // program. Every request goes through the session's layer; each logs its
 // own outcome. The fix comes from aGpsFix, the current map folder from
-// aMapFolder, and a complete choice goes to the outbox aKept.
+// aMapFolder, the rotation and the save timer from aSettings, and a
+// complete choice goes to the outbox aKept. The session's page and choices
+// are kept from one session to the next.
 class CCaptureSession
     {
 public:
-    CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept);
+    CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept, TSettings& aSettings);
     CCaptureSession(const CCaptureSession&) = delete;
     CCaptureSession& operator=(const CCaptureSession&) = delete;
 
@@ -31,6 +34,9 @@ public:
 
     // True once the driver chose "Exit program": the program ends.
     bool ExitChosen() const { return iExitChosen; }
+
+    // The page, the selection and the choices so far.
+    TSessionState& State() { return iState; }
 
     // The choice of the session that just ended (fix texts, labels, the
     // final entry's kind and category) as a capture record.
@@ -64,10 +70,16 @@ public:
 
 private:
     bool TakeButton(int aButton, MTomTomCommunicationLayerInterface* aLayer);
+    // Ends the session as a Cancel does (after the category was cleared).
+    void EndSession();
+    // Has the page drawn anew at the next pass (after a dialog drew over it).
+    void RedrawPage();
 
     CGpsFixReader& iGpsFix;
     CMapFolder& iMapFolder;
     CKeptCaptures& iKept;
+    TSettings& iSettings;
+    TSessionState iState;
     bool iExitChosen;
     // The touch record the session reads into.
     TTouchEvent iTouchEvent;
@@ -76,12 +88,6 @@ private:
 // Gives the user interface back: the registration word becomes 0 unless it
 // already is.
 void HandScreenBack();
-
-// Ends the session as a Cancel does (after the category was cleared).
-void EndSession();
-
-// Has the page drawn anew at the next pass (after a dialog drew over it).
-void RedrawPage();
 
 // At start-up, while the virtual screen holds nothing yet: makes the loading
 // screen's stored pixels when there are none good (dava/CPictureStore.h),

@@ -318,7 +318,7 @@ ESettingsRead ReadSettingsBytes(int aDescriptor, int& aSize, int64_t& aFileSize)
 
 // The log lines for what is not plain: the encoding, where a NUL byte ended
 // the text, digit lines that hold no digit.
-void LogSettingsText(const TSettingsFile& aSettings, int aSize)
+void LogSettingsText(const TSettingsFile& aSettings, int aSize, const TSettings& aKept)
     {
     if (aSettings.iEncoding != ESettingsBytes)
         {
@@ -332,12 +332,12 @@ void LogSettingsText(const TSettingsFile& aSettings, int aSize)
     if (aSettings.iRotationUnread)
         {
         LogLine("%9d ini file line 1 does not start with the rotation digit: rotation %u kept\n", LogClock(),
-                gSettings.iRotationMode);
+                aKept.iRotationMode);
         }
     if (aSettings.iTimerUnread)
         {
         LogLine("%9d ini file line 2 does not start with the timer digit: timer %s kept\n", LogClock(),
-                gSettings.iTimerSetting == 1 ? "on" : "off");
+                aKept.iTimerSetting == 1 ? "on" : "off");
         }
     }
 
@@ -465,12 +465,12 @@ void DescribeLeftOut(const TSettingsFile& aSettings, int aIndex, char* aOut, int
     snprintf(aOut, aSize, "Custom POI '%s' left out", tmpName);
     }
 
-void ApplySettings(const TSettingsFile& aSettings)
+void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues)
     {
     if (aSettings.iHasRotation)
         {
-        gSettings.iRotationMode = aSettings.iRotationMode;
-        if (IsQuarterTurn(gSettings.iRotationMode))
+        aValues.iRotationMode = aSettings.iRotationMode;
+        if (IsQuarterTurn(aValues.iRotationMode))
             {
             gLayout.iLayoutWidth = gLayout.iScreenVertical;
             gLayout.iLayoutHeight = gLayout.iScreenHorizontal;
@@ -478,12 +478,12 @@ void ApplySettings(const TSettingsFile& aSettings)
         }
     if (aSettings.iHasTimer)
         {
-        gSettings.iTimerSetting = aSettings.iTimerSetting;
+        aValues.iTimerSetting = aSettings.iTimerSetting;
         }
-    if (gSettings.iTimerSetting == 1)
+    if (aValues.iTimerSetting == 1)
         {
         SetMenuText(gMenuTable[KTimerIndex].iLabel, "Turn timer off");
-        gSettings.iTimerRunning = true;
+        aValues.iTimerRunning = true;
         }
     if (!aSettings.iHasCustom)
         {
@@ -498,7 +498,7 @@ void ApplySettings(const TSettingsFile& aSettings)
         }
     }
 
-void ReadSettingsFile()
+void ReadSettingsFile(TSettings& aValues)
     {
     char tmpPath[KMapFolderSize];
     SettingsPath(tmpPath, sizeof(tmpPath));
@@ -523,8 +523,8 @@ void ReadSettingsFile()
                 static_cast<long long>(tmpFileSize), tmpSize);
         }
     const TSettingsFile tmpSettings = ParseSettings(gSettingsBytes, tmpSize);
-    LogSettingsText(tmpSettings, tmpSize);
-    ApplySettings(tmpSettings);
+    LogSettingsText(tmpSettings, tmpSize, aValues);
+    ApplySettings(tmpSettings, aValues);
     if (tmpSettings.iNamesOffset >= 0 && tmpSettings.iNamesOffset < tmpSettings.iTextEnd)
         {
         LogLine("%9d Loading custom POI\n", LogClock());
@@ -554,23 +554,23 @@ void ReadSettingsFile()
     LogLine("%9d Loaded custom POI\n", LogClock());
     }
 
-bool ToggleTimerSetting()
+bool ToggleTimerSetting(TSettings& aSettings)
     {
-    gSettings.iTimerSetting = (gSettings.iTimerSetting + 1) & 1;
-    return RewriteSettingsFile();
+    aSettings.iTimerSetting = (aSettings.iTimerSetting + 1) & 1;
+    return RewriteSettingsFile(aSettings);
     }
 
-void StopAutomaticSave()
+void StopAutomaticSave(TSettings& aSettings)
     {
-    gSettings.iTimerRunning = false;
+    aSettings.iTimerRunning = false;
     }
 
-bool RewriteSettingsFile()
+bool RewriteSettingsFile(const TSettings& aSettings)
     {
     char tmpPath[KMapFolderSize];
     SettingsPath(tmpPath, sizeof(tmpPath));
-    const char tmpRotation = static_cast<char>('0' + (gSettings.iRotationMode & 3u));
-    const char tmpTimer = static_cast<char>('0' + (gSettings.iTimerSetting & 1));
+    const char tmpRotation = static_cast<char>('0' + (aSettings.iRotationMode & 3u));
+    const char tmpTimer = static_cast<char>('0' + (aSettings.iTimerSetting & 1));
     const char tmpBytes[4] = {tmpRotation, '\r', '\n', tmpTimer};
     const int tmpDescriptor = OpenSettings(tmpPath, O_RDWR);
     if (tmpDescriptor < 0)

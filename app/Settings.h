@@ -70,23 +70,23 @@ TSettingsFile ParseSettings(const unsigned char* aBytes, int aSize);
 // A line that says why aSettings' left-out name aIndex gave no category.
 void DescribeLeftOut(const TSettingsFile& aSettings, int aIndex, char* aOut, int aSize);
 
-// Applies parsed settings to gSettings, the layout (a quarter-turn swaps
+// Applies parsed settings to aValues, the layout (a quarter-turn swaps
 // width and height) and the menu table (timer label, custom buttons, the
 // "Custom POI" entry).
-void ApplySettings(const TSettingsFile& aSettings);
+void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues);
 
 // Start-up: reads the file, logs what it finds and applies it. A missing
-// file leaves every default.
-void ReadSettingsFile();
+// file leaves every default in aSettings.
+void ReadSettingsFile(TSettings& aSettings);
 
 // The timer button: turns the timer setting over and rewrites the file.
 // Returns what RewriteSettingsFile returns.
-bool ToggleTimerSetting();
+bool ToggleTimerSetting(TSettings& aSettings);
 
 // Any touch: the automatic save stays off for the rest of the run.
-void StopAutomaticSave();
+void StopAutomaticSave(TSettings& aSettings);
 
-// After a timer toggle: writes the rotation and timer digits over the digits
+// After a timer toggle: writes aSettings' rotation and timer digits over the digits
 // of lines 1 and 2, in the file's own encoding, keeping every other byte
 // (for "d\r\nd..." that is the first four bytes, as the toggle always wrote
 // them). A file without those digits and without names gets the four bytes
@@ -94,7 +94,7 @@ void StopAutomaticSave();
 // them. A file with names but without the two digit lines is left as it is:
 // writing into it would break a name. Returns false (and logs it) when the
 // file is not written.
-bool RewriteSettingsFile();
+bool RewriteSettingsFile(const TSettings& aSettings);
 
 // True when aName, appended to the map folder, names a file inside that
 // folder: it holds no '/' and no "..". The page drawing leaves out the

@@ -127,11 +127,11 @@ void RemoveRoot(const std::string& aRoot)
 
 // Kept out of line, so that callgrind can count exactly these
 // (--toggle-collect=*MeasuredPages* and *MeasuredCopies*).
-__attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, CMapFolder& aMapFolder, int aCount)
+__attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, CApplication& aApp, int aCount)
     {
     for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
         {
-        DrawPage(aScreen, gSession, gSettings, aMapFolder);
+        DrawPage(aScreen, aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
         PresentPage(0);
         }
     }
@@ -157,7 +157,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     SetDeviceRoot(tmpRoot.c_str());
     CApplication tmpApp;
     tmpApp.Start();
-    gSession.iPage = 1;
+    tmpApp.Session().State().iPage = 1;
     MFrameBuffer& tmpScreen = GetVirtualScreen();
     const size_t tmpFrame = static_cast<size_t>(aWidth) * aHeight * 2;
     std::vector<char> tmpFrom(tmpFrame, 1);
@@ -166,12 +166,12 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     // Warm the page cache, the picture cache and the glyph caches.
     for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
         {
-        DrawPage(tmpScreen, gSession, gSettings, tmpApp.MapFolder());
+        DrawPage(tmpScreen, tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
         PresentPage(0);
         }
     if (aCallgrindPages > 0)
         {
-        MeasuredPages(tmpScreen, tmpApp.MapFolder(), aCallgrindPages);
+        MeasuredPages(tmpScreen, tmpApp, aCallgrindPages);
         MeasuredCopies(tmpFrom, tmpTo, aCallgrindPages);
         tmpApp.Stop();
         RemoveRoot(tmpRoot);
@@ -185,7 +185,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
         {
         double tmpStart = Now(CLOCK_MONOTONIC);
-        MeasuredPages(tmpScreen, tmpApp.MapFolder(), KPages);
+        MeasuredPages(tmpScreen, tmpApp, KPages);
         tmpPage = std::min(tmpPage, (Now(CLOCK_MONOTONIC) - tmpStart) / KPages);
         tmpStart = Now(CLOCK_MONOTONIC);
         MeasuredCopies(tmpFrom, tmpTo, KCopies);

@@ -297,8 +297,8 @@ std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds
     SetOwner(aRoot, 0);
     TRmcFix tmpFix = {ERmcFix, "5145092", "-12745", true, "30.5", true, "271.3", "20000000 000000"};
     tmpApp.GpsFix().Apply(tmpFix);
-    gSession.iPage = 1;
-    gSession.iSelection = 1;
+    tmpApp.Session().State().iPage = 1;
+    tmpApp.Session().State().iSelection = 1;
     SetSdkLogWriter(&StampLine);
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", static_cast<int>(getpid()));
     std::vector<double> tmpToAdd;
@@ -444,13 +444,13 @@ std::vector<double> DrawTimes(const std::string& aRoot)
     std::vector<double> tmpResult;
     for (int tmpPage = 1; tmpPage <= 2; ++tmpPage)
         {
-        gSession.iPage = tmpPage;
+        tmpApp.Session().State().iPage = tmpPage;
         std::vector<double> tmpTimes;
         for (int tmpRound = 0; tmpRound < 21; ++tmpRound)
             {
             const double tmpStart = Now();
-            DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
-            PresentPage(gSettings.iRotationMode);
+            DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+            PresentPage(tmpApp.Settings().iRotationMode);
             tmpTimes.push_back(Now() - tmpStart);
             }
         tmpResult.push_back(Median(tmpTimes));

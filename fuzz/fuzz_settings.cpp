@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         DescribeLeftOut(tmpSettings, tmpIndex, tmpWhy, sizeof(tmpWhy));
         Require(memchr(tmpWhy, '\0', sizeof(tmpWhy)) != nullptr);
         }
-    ApplySettings(tmpSettings);
+    TSettings tmpValues = {};
+    ApplySettings(tmpSettings, tmpValues);
     for (const TMenuEntry& tmpEntry : gMenuTable)
         {
         Require(memchr(tmpEntry.iLabel, '\0', KMenuTextSize) != nullptr);

@@ -26,15 +26,15 @@ inline int MakeTouchWriter(const TTempRoot& aRoot)
     }
 
 // The session as the touch loop leaves it after Gatso, 30 mph, This side.
-inline void ChooseGatso30ThisSide()
+inline void ChooseGatso30ThisSide(TSessionState& aSession)
     {
-    gSession.iTypeValue = 1;
-    SetMenuText(gSession.iTypeLabel, "Gatso");
-    gSession.iSpeedValue = 2;
-    SetMenuText(gSession.iSpeedLabel, "30 mph");
-    gSession.iDirectionValue = 0;
-    gSession.iPage = 5;
-    gSession.iSelection = 1;
+    aSession.iTypeValue = 1;
+    SetMenuText(aSession.iTypeLabel, "Gatso");
+    aSession.iSpeedValue = 2;
+    SetMenuText(aSession.iSpeedLabel, "30 mph");
+    aSession.iDirectionValue = 0;
+    aSession.iPage = 5;
+    aSession.iSelection = 1;
     }
 
 // The frame-buffer stand-in of a aWidth x aHeight 16-bit screen and its

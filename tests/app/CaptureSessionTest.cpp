@@ -77,6 +77,8 @@ protected:
         }
     TTempRoot iRoot;
     CApplication iApp;
+    TSessionState& iSession = iApp.Session().State();
+    TSettings& iSettings = iApp.Settings();
     };
 }
 
@@ -96,13 +98,15 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
         {
         SCOPED_TRACE(tmpCase.iName);
         ResetAppState();
+        iSession = InitialSessionState();
+        iSettings = TSettings();
         BuildMenuTable();
         ComputeScreenLayout(320, 240);
         ComputeButtonGeometry();
-        gSession.iPage = tmpCase.iPage;
-        gSession.iInSession = true;
-        gSession.iRedraw = false;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, iApp.MapFolder());
+        iSession.iPage = tmpCase.iPage;
+        iSession.iInSession = true;
+        iSession.iRedraw = false;
+        DrawPage(PageSurface(iSettings.iRotationMode), iSession, iSettings, iApp.MapFolder());
         for (const TEvent& tmpEvent : tmpCase.iEvents)
             {
             TTouchEvent tmpTouch;
@@ -110,11 +114,11 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
             tmpTouch.iPressure = tmpEvent.iPressure;
             EXPECT_FALSE(iApp.Session().HandleTouch(tmpTouch, nullptr));
             }
-        EXPECT_EQ(tmpCase.iPageAfter, gSession.iPage);
-        EXPECT_EQ(tmpCase.iSelectionAfter, gSession.iSelection);
-        EXPECT_EQ(tmpCase.iInSessionAfter, gSession.iInSession);
-        EXPECT_STREQ(tmpCase.iTypeLabel, gSession.iTypeLabel);
-        EXPECT_EQ(tmpCase.iPageAfter != tmpCase.iPage, gSession.iRedraw);
+        EXPECT_EQ(tmpCase.iPageAfter, iSession.iPage);
+        EXPECT_EQ(tmpCase.iSelectionAfter, iSession.iSelection);
+        EXPECT_EQ(tmpCase.iInSessionAfter, iSession.iInSession);
+        EXPECT_STREQ(tmpCase.iTypeLabel, iSession.iTypeLabel);
+        EXPECT_EQ(tmpCase.iPageAfter != tmpCase.iPage, iSession.iRedraw);
         if (tmpCase.iHighlighted != 0)
             {
             EXPECT_EQ(tmpCase.iHighlighted == KCancelButton ? KBlack : KMidBlue, ShownColour(tmpCase.iHighlighted));
@@ -146,38 +150,40 @@ TEST_F(CaptureSessionTest, ChoicesAreKeptByPage)
     for (const auto& tmpCase : KCases)
         {
         ResetAppState();
+        iSession = InitialSessionState();
+        iSettings = TSettings();
         BuildMenuTable();
         ComputeScreenLayout(320, 240);
         ComputeButtonGeometry();
-        gSession.iPage = tmpCase.iPage;
-        gSession.iInSession = true;
+        iSession.iPage = tmpCase.iPage;
+        iSession.iInSession = true;
         TTouchEvent tmpTouch;
         ButtonPoint(tmpCase.iButton, tmpTouch.iX, tmpTouch.iY);
         iApp.Session().HandleTouch(tmpTouch, nullptr);
-        EXPECT_EQ(tmpCase.iType, gSession.iTypeValue) << tmpCase.iPage << "/" << tmpCase.iButton;
-        EXPECT_EQ(tmpCase.iSpeed, gSession.iSpeedValue) << tmpCase.iPage << "/" << tmpCase.iButton;
-        EXPECT_STREQ(tmpCase.iSpeedLabel, gSession.iSpeedLabel) << tmpCase.iPage << "/" << tmpCase.iButton;
-        EXPECT_EQ(tmpCase.iDirection, gSession.iDirectionValue) << tmpCase.iPage << "/" << tmpCase.iButton;
+        EXPECT_EQ(tmpCase.iType, iSession.iTypeValue) << tmpCase.iPage << "/" << tmpCase.iButton;
+        EXPECT_EQ(tmpCase.iSpeed, iSession.iSpeedValue) << tmpCase.iPage << "/" << tmpCase.iButton;
+        EXPECT_STREQ(tmpCase.iSpeedLabel, iSession.iSpeedLabel) << tmpCase.iPage << "/" << tmpCase.iButton;
+        EXPECT_EQ(tmpCase.iDirection, iSession.iDirectionValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         }
     }
 
 TEST_F(CaptureSessionTest, TimerButtonFlipsTheLabelAndRewritesTheSettings)
     {
-    gSettings.iTimerRunning = true; // a countdown that the touch stops for good
-    gSession.iPage = 6;
-    gSession.iInSession = true;
+    iSettings.iTimerRunning = true; // a countdown that the touch stops for good
+    iSession.iPage = 6;
+    iSession.iInSession = true;
     TTouchEvent tmpTouch;
     ButtonPoint(1, tmpTouch.iX, tmpTouch.iY);
     iApp.Session().HandleTouch(tmpTouch, nullptr);
-    EXPECT_EQ(1, gSettings.iTimerSetting);
+    EXPECT_EQ(1, iSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
-    EXPECT_FALSE(gSettings.iTimerRunning);
+    EXPECT_FALSE(iSettings.iTimerRunning);
     EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile(KSettingsFile));
-    EXPECT_EQ(6, gSession.iPage);
-    EXPECT_TRUE(gSession.iRedraw);
+    EXPECT_EQ(6, iSession.iPage);
+    EXPECT_TRUE(iSession.iRedraw);
     iApp.Session().HandleTouch(tmpTouch, nullptr);
-    EXPECT_EQ(0, gSettings.iTimerSetting);
+    EXPECT_EQ(0, iSettings.iTimerSetting);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile(KSettingsFile));
-    EXPECT_FALSE(gSettings.iTimerRunning);
+    EXPECT_FALSE(iSettings.iTimerRunning);
     }

@@ -22,6 +22,11 @@
 
 namespace
 {
+// The session and the settings the pages are drawn with; each layout starts
+// them afresh.
+TSessionState gTestSession = InitialSessionState();
+TSettings gTestSettings = {};
+
 struct TLayoutCase
     {
     int iScreenWidth;
@@ -47,9 +52,11 @@ const TLayoutCase KLayouts[] = {
 void StartLayout(const TLayoutCase& aCase)
     {
     ResetAppState();
+    gTestSession = InitialSessionState();
+    gTestSettings = TSettings();
     BuildMenuTable();
     ComputeScreenLayout(aCase.iScreenWidth, aCase.iScreenHeight);
-    gSettings.iRotationMode = aCase.iRotation;
+    gTestSettings.iRotationMode = aCase.iRotation;
     if (IsQuarterTurn(aCase.iRotation))
         {
         std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
@@ -70,7 +77,7 @@ TTouchEvent Event(int aPressure, int aX, int aY)
 // point (aX, aY): 0 nothing, 1 YES, 2 NO.
 int TapAnswer(int aX, int aY)
     {
-    CClearDialogWait tmpWait(gLayout, gSettings.iRotationMode, 0);
+    CClearDialogWait tmpWait(gLayout, gTestSettings.iRotationMode, 0);
     EClearAnswer tmpAnswer = EClearAnswerNo;
     EXPECT_FALSE(tmpWait.TakeTouch(Event(255, aX, aY), tmpAnswer));
     if (!tmpWait.TakeTouch(Event(0, aX, aY), tmpAnswer))
@@ -111,7 +118,7 @@ TEST(ClearDialogTest, TapsOnThePreferencesPageNeverAnswerYes)
         SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight << " rotation "
                                         << tmpCase.iRotation);
         StartLayout(tmpCase);
-        gSession.iPage = 6;
+        gTestSession.iPage = 6;
         int tmpYes = 0;
         int tmpNo = 0;
         int tmpOnPageButtons = 0;
@@ -119,7 +126,7 @@ TEST(ClearDialogTest, TapsOnThePreferencesPageNeverAnswerYes)
             {
             for (int tmpY = 0; tmpY < tmpCase.iScreenHeight; ++tmpY)
                 {
-                const int tmpButton = HitTest(tmpX, tmpY, gSettings.iRotationMode);
+                const int tmpButton = HitTest(tmpX, tmpY, gTestSettings.iRotationMode);
                 const bool tmpOnPage = tmpButton == KCancelButton ||
                                        (tmpButton != 0 && MenuEntry(6, tmpButton).iNextPage != 0);
                 int tmpLayoutX = 0;

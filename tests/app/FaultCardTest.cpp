@@ -92,7 +92,7 @@ protected:
         iRoot.MakeDir(KSdCardFolder);
         iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
         BuildMenuTable();
-        ChooseGatso30ThisSide();
+        ChooseGatso30ThisSide(iApp->Session().State());
         }
     void TearDown() override { ResetAppState(); }
 
@@ -151,9 +151,9 @@ TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
     // The icon could not be copied, so the POI goes out as usual.
     EXPECT_TRUE(iPeer->Sent("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     // A settings file made on the full card is not left cut either.
-    gSettings.iTimerSetting = 1;
+    iApp->Settings().iTimerSetting = 1;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(RewriteSettingsFile());
+    EXPECT_FALSE(RewriteSettingsFile(iApp->Settings()));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(" Cannot write ini file\n"));
     EXPECT_FALSE(iRoot.Exists(KSettingsFile));
     EXPECT_FALSE(iRoot.Exists(std::string(KSettingsFile) + ".part"));
@@ -165,7 +165,7 @@ TEST_F(FaultCardTest, FullCardLeavesNoCutFileAndTheNextCaptureWorks)
     EXPECT_EQ(iIcon, iRoot.ReadFile(KBmp));
     EXPECT_EQ(2u, FolderNames(iRoot.HostPath("/mnt/sdcard/Map")).size());
     EXPECT_TRUE(iPeer->Sent("SwitchMapV01|/mnt/sdcard/Map/"));
-    EXPECT_TRUE(RewriteSettingsFile());
+    EXPECT_TRUE(RewriteSettingsFile(iApp->Settings()));
     EXPECT_EQ("0\r\n1", iRoot.ReadFile(KSettingsFile));
     }
 

@@ -62,15 +62,15 @@ void LayOut(const TTempRoot& aRoot, const TWarmUpCase& aCase, bool aWithFont)
 
 // What the session draws before its first touch: the loading screen, then
 // page 1 and, while the timer counts down, page 1 again at every redraw.
-void DrawFirstPage(CMapFolder& aMapFolder)
+void DrawFirstPage(CApplication& aApp)
     {
     DrawLoadingScreen();
-    gSession.iPage = 1;
+    aApp.Session().State().iPage = 1;
     for (int tmpCountdown = KCountdownPasses; tmpCountdown >= 0; tmpCountdown -= KCountdownRedraw)
         {
-        gSession.iCountdown = tmpCountdown;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, aMapFolder);
-        PresentPage(gSettings.iRotationMode);
+        aApp.Session().State().iCountdown = tmpCountdown;
+        DrawPage(PageSurface(aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPage(aApp.Settings().iRotationMode);
         }
     }
 
@@ -85,8 +85,8 @@ void FirstPageFindsItsGlyphs(const TWarmUpCase& aCase)
         {
         Fail("glyphs made at start-up", tmpWarmed);
         }
-    gSettings.iTimerRunning = aCase.iTimer == 1;
-    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
+    tmpApp.Settings().iTimerRunning = aCase.iTimer == 1;
+    PrintedBy([&] { DrawFirstPage(tmpApp); });
     if (CCachedFreeTypeFont::GlyphLoads() != tmpWarmed)
         {
         Fail("glyphs the first page still made", CCachedFreeTypeFont::GlyphLoads() - tmpWarmed);
@@ -104,7 +104,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
     LayOut(tmpRoot, aCase, true);
     CApplication tmpApp;
     PrintedBy([&] { tmpApp.Start(); });
-    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
+    PrintedBy([&] { DrawFirstPage(tmpApp); });
     const uint64_t tmpWarmedFrame = HashScreen();
 
     PrintedBy([] {
@@ -118,7 +118,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
     const std::string tmpFont = tmpRoot.ReadFile(KFontFile);
     unlink(tmpRoot.HostPath(KFontFile).c_str());
     const unsigned long tmpBefore = CCachedFreeTypeFont::GlyphLoads();
-    WarmUpFonts(gSession, gSettings);
+    WarmUpFonts(tmpApp.Session().State(), tmpApp.Settings());
     if (CCachedFreeTypeFont::GlyphLoads() != tmpBefore)
         {
         Fail("glyphs loaded without the font file", CCachedFreeTypeFont::GlyphLoads() - tmpBefore);
@@ -128,7 +128,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
         Fail("faces left open", CFreeTypeManager::Instance().OpenFaces());
         }
     tmpRoot.WriteFile(KFontFile, tmpFont);
-    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
+    PrintedBy([&] { DrawFirstPage(tmpApp); });
     if (CCachedFreeTypeFont::GlyphLoads() == tmpBefore)
         {
         Fail("glyphs the session made", 0);
@@ -160,7 +160,7 @@ void NoFontFile(const TWarmUpCase& aCase)
         {
         Fail("FreeType used without a font", CCachedFreeTypeFont::GlyphLoads());
         }
-    PrintedBy([&] { DrawFirstPage(tmpApp.MapFolder()); });
+    PrintedBy([&] { DrawFirstPage(tmpApp); });
     PrintedBy([&] { tmpApp.Stop(); });
     _exit(0);
     }

@@ -44,15 +44,15 @@ void LayOut(const TTempRoot& aRoot, int aWidth, int aHeight)
     aRoot.WriteFile(KFontFile, ReadWholeFile(KShippedFont));
     }
 
-uint64_t FirstPage(CMapFolder& aMapFolder)
+uint64_t FirstPage(CApplication& aApp)
     {
     PrintedBy([&] {
         DrawLoadingScreen();
-        gSession.iPage = 1;
-        gSettings.iTimerRunning = true;
-        gSession.iCountdown = KCountdownPasses;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, aMapFolder);
-        PresentPage(gSettings.iRotationMode);
+        aApp.Session().State().iPage = 1;
+        aApp.Settings().iTimerRunning = true;
+        aApp.Session().State().iCountdown = KCountdownPasses;
+        DrawPage(PageSurface(aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPage(aApp.Settings().iRotationMode);
     });
     return HashScreen();
     }
@@ -67,7 +67,7 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
         {
         Fail("the first start made its glyphs with FreeType and wrote the atlas", CCachedFreeTypeFont::GlyphLoads());
         }
-    const uint64_t tmpFreeTypePage = FirstPage(tmpApp.MapFolder());
+    const uint64_t tmpFreeTypePage = FirstPage(tmpApp);
     PrintedBy([&] { tmpApp.Stop(); });
     if (CFreeTypeManager::Instance().HasLibrary())
         {
@@ -84,7 +84,7 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
         {
         Fail("FreeType opened at a start with the atlas", 1);
         }
-    if (FirstPage(tmpApp.MapFolder()) != tmpFreeTypePage)
+    if (FirstPage(tmpApp) != tmpFreeTypePage)
         {
         Fail("the first page differs from the one FreeType's glyphs drew", 1);
         }

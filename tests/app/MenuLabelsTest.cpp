@@ -27,6 +27,11 @@
 
 namespace
 {
+// The session and the settings the pages are drawn with; each layout starts
+// them afresh.
+TSessionState gTestSession = InitialSessionState();
+TSettings gTestSettings = {};
+
 const std::string KShippedFont = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark/Kestrel.ttf";
 
 struct TLayoutCase
@@ -56,6 +61,8 @@ protected:
         {
         DeleteFonts();
         ResetAppState();
+        gTestSession = InitialSessionState();
+        gTestSettings = TSettings();
         BuildMenuTable();
         ComputeScreenLayout(aCase.iWidth, aCase.iHeight);
         PrintedBy([] { CreateFonts(); });
@@ -63,7 +70,8 @@ protected:
         ASSERT_NE(nullptr, gFonts.iStatus);
         const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
-                                    static_cast<int>(tmpSettings.size())));
+                                    static_cast<int>(tmpSettings.size())),
+                      gTestSettings);
         ComputeButtonGeometry();
         }
     TTempRoot iRoot;
@@ -156,11 +164,11 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
             // Drawn highlighted, the label is the only white on the button
             // (the icons take white as transparent): all of it inside its
             // own button.
-            gSession.iPage = 7;
+            gTestSession.iPage = 7;
             CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                    static_cast<unsigned int>(gLayout.iLayoutHeight));
             CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-            DrawButton(tmpScreen, gSession, gSettings, 1, true, iMapFolder);
+            DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
             int tmpX = 0;
             int tmpY = 0;
             ButtonPosition(1, tmpX, tmpY);
@@ -197,11 +205,11 @@ namespace
 // Button 1 of page 7 with the custom name aName, as drawn.
 std::vector<unsigned int> CustomButtonPixels(CMapFolder& aMapFolder)
     {
-    gSession.iPage = 7;
+    gTestSession.iPage = 7;
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gSession, gSettings, 1, true, aMapFolder);
+    DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, aMapFolder);
     std::vector<unsigned int> tmpPixels;
     for (unsigned int tmpY = 0; tmpY < tmpScreen.GetHeight(); ++tmpY)
         for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
@@ -264,8 +272,8 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
         CPageSurface tmpAlone(tmpW, tmpH);
         gFonts.iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
         CPageSurface tmpPage(tmpW, tmpH);
-        gSession.iPage = 1;
-        DrawPage(tmpPage, gSession, gSettings, iMapFolder);
+        gTestSession.iPage = 1;
+        DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
         int tmpLinePixels = 0;
         for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
             for (unsigned int tmpY = tmpH - 40; tmpY < tmpH - 20; ++tmpY)
@@ -293,11 +301,11 @@ TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
     EXPECT_EQ(gFonts.iButton, tmpFitted.iFont);
     EXPECT_STREQ("Roadwork zones", tmpFitted.iText);
 
-    gSession.iPage = 7;
+    gTestSession.iPage = 7;
     CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                            static_cast<unsigned int>(gLayout.iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gSession, gSettings, 1, true, iMapFolder);
+    DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
     int tmpX = 0;
     int tmpY = 0;
     ButtonPosition(1, tmpX, tmpY);
@@ -327,8 +335,8 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
         Start(tmpCase);
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                         << tmpCase.iRotation);
-        strcpy(gSession.iTypeLabel, "Unknown type and speed");
-        strcpy(gSession.iSpeedLabel, "Unknown speed");
+        strcpy(gTestSession.iTypeLabel, "Unknown type and speed");
+        strcpy(gTestSession.iSpeedLabel, "Unknown speed");
         const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth);
         const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
         const int tmpCancelLeft = gLayout.iLayoutWidth - gLayout.iCancelWidth - 3;
@@ -339,8 +347,8 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
             }
         ++tmpCut;
         CPageSurface tmpPage(tmpW, tmpH);
-        gSession.iPage = 1;
-        DrawPage(tmpPage, gSession, gSettings, iMapFolder);
+        gTestSession.iPage = 1;
+        DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
         // White in the status line's rows but outside Cancel (whose own
         // label is white too).
         const int tmpCancelTop = gLayout.iLayoutHeight - gLayout.iBottomBandHeight + 5;

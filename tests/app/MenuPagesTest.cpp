@@ -22,15 +22,22 @@
 
 namespace
 {
+// The session and the settings the pages are drawn with; each layout starts
+// them afresh.
+TSessionState gTestSession = InitialSessionState();
+TSettings gTestSettings = {};
+
 const uint32_t KRgbRed = 0xFF0000;
 const uint32_t KRgbGreen = 0x00FF00;
 
 void StartLayout(int aWidth, int aHeight, uint32_t aRotationMode)
     {
     ResetAppState();
+    gTestSession = InitialSessionState();
+    gTestSettings = TSettings();
     BuildMenuTable();
     ComputeScreenLayout(aWidth, aHeight);
-    gSettings.iRotationMode = aRotationMode;
+    gTestSettings.iRotationMode = aRotationMode;
     if ((aRotationMode & 1) != 0)
         {
         std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
@@ -67,7 +74,7 @@ TEST_F(MenuPagesTest, HitTestFindsTheButtons)
         };
     for (const auto& tmpCase : KCases)
         {
-        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY, gSettings.iRotationMode)) << tmpCase.iX << "," << tmpCase.iY;
+        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY, gTestSettings.iRotationMode)) << tmpCase.iX << "," << tmpCase.iY;
         }
     }
 
@@ -108,7 +115,7 @@ TEST_F(MenuPagesTest, EveryButtonCentreHitsItsButton)
             int tmpX = 0;
             int tmpY = 0;
             ButtonCentre(tmpButton, tmpX, tmpY);
-            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY, gSettings.iRotationMode)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
+            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY, gTestSettings.iRotationMode)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
             }
         }
     }
@@ -133,7 +140,7 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, 0);
         CPageSurface tmpScreen(tmpCase.iWidth, tmpCase.iHeight);
-        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
         // Title band on the plain background, then the light button band.
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
@@ -159,7 +166,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
     {
     StartLayout(320, 240, 0);
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const struct
         {
         int iButton;
@@ -173,7 +180,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         };
     for (const auto& tmpCase : KCases)
         {
-        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, true, iMapFolder);
+        DrawButton(tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, true, iMapFolder);
         const int tmpX = tmpCase.iLeft + 4;
         const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
@@ -184,7 +191,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
-        DrawButton(tmpScreen, gSession, gSettings, tmpCase.iButton, false, iMapFolder);
+        DrawButton(tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, false, iMapFolder);
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
         }
     }
@@ -199,9 +206,9 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
         iRoot.WriteFile(std::string(KAppIconFolder) + tmpIcon + ".bmp", tmpRed);
         }
     StartLayout(320, 240, 0);
-    gSession.iPage = 4;
+    gTestSession.iPage = 4;
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const unsigned int tmpRed565 = MakeRGB565(255, 0, 0);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
@@ -235,11 +242,11 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
     for (const auto& tmpCase : KCases)
         {
         StartLayout(320, 240, 0);
-        gSession.iPage = 7;
+        gTestSession.iPage = 7;
         strcpy(gMenuTable[43].iLabel, tmpCase.iName);
         gMenuTable[43].iNextPage = 10;
         CPageSurface tmpScreen(320, 240);
-        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
         // Button 1 at (1, 20): icon column 15, custom icon at (26, 27).
         const int tmpX = 26;
         const int tmpY = 27;
@@ -282,11 +289,11 @@ TEST_F(MenuPagesTest, TimerCrossLiesOnTheStopwatch)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                         << tmpCase.iRotation);
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, tmpCase.iRotation);
-        gSettings.iTimerSetting = 1;
-        gSession.iPage = 6;
+        gTestSettings.iTimerSetting = 1;
+        gTestSession.iPage = 6;
         CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
                                static_cast<unsigned int>(gLayout.iLayoutHeight));
-        DrawButton(tmpScreen, gSession, gSettings, 1, false, iMapFolder);
+        DrawButton(tmpScreen, gTestSession, gTestSettings, 1, false, iMapFolder);
         int tmpX = 0;
         int tmpY = 0;
         ButtonPosition(1, tmpX, tmpY);
@@ -310,8 +317,8 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             const int tmpW = gLayout.iLayoutWidth;
             const int tmpH = gLayout.iLayoutHeight;
             CPageSurface tmpPage(tmpW, tmpH);
-            DrawPage(tmpPage, gSession, gSettings, iMapFolder);
-            DrawButton(tmpPage, gSession, gSettings, tmpButton, true, iMapFolder);
+            DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
+            DrawButton(tmpPage, gTestSession, gTestSettings, tmpButton, true, iMapFolder);
             TMemoryFrameBuffer tmpScreen(320, 240);
             TurnPage(tmpMode, tmpPage, tmpScreen);
             EXPECT_TRUE(tmpScreen.GuardIntact());
@@ -338,7 +345,7 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
                 tmpScreenX = tmpH - 1 - tmpLayoutY;
                 tmpScreenY = tmpLayoutX;
                 }
-            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY, gSettings.iRotationMode));
+            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY, gTestSettings.iRotationMode));
             EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpScreenX, tmpScreenY));
             // The light band covers the rest of the screen's button area.
             EXPECT_EQ(KLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
@@ -392,10 +399,10 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
 TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     {
     StartLayout(320, 240, 2);
-    EXPECT_EQ(KCancelButton, HitTest(0, 0, gSettings.iRotationMode));
-    EXPECT_EQ(0, HitTest(300, 230, gSettings.iRotationMode));
+    EXPECT_EQ(KCancelButton, HitTest(0, 0, gTestSettings.iRotationMode));
+    EXPECT_EQ(0, HitTest(300, 230, gTestSettings.iRotationMode));
     CPageSurface tmpPage(320, 240);
-    DrawPage(tmpPage, gSession, gSettings, iMapFolder);
+    DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
     TMemoryFrameBuffer tmpScreen(320, 240);
     TurnPage(2, tmpPage, tmpScreen);
     EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(50, 15));
@@ -411,11 +418,11 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     tmpCompressed[30] = 1; // RLE8
     iRoot.WriteFile(KGatso, tmpCompressed);
     StartLayout(320, 240, 0);
-    gSession.iPage = 1;
+    gTestSession.iPage = 1;
     CPageSurface tmpScreen(320, 240);
     const std::string tmpLog = PrintedBy([&] {
-        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
-        DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     });
     const std::string tmpLine =
         "Image /mnt/sdcard/Fieldmark/icons/gatso.bmp not drawn: compression 1 (RLE8); only uncompressed files are read\n";
@@ -426,10 +433,10 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     EXPECT_EQ(KLightColour, tmpScreen.GetPixel(54, 50));
 
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
-    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(0, 255, 0), tmpScreen.GetPixel(54, 50));
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbRed; }));
-    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
     ReleasePageImages();
     }
@@ -443,10 +450,10 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
     iRoot.WriteFile(std::string(KAppIconFolder) + "bglandscape320.bmp",
                     MakeBmp(320, 240, [](int aX, int aY) { return static_cast<uint32_t>((aY << 16) | (aX & 0xF8) << 8 | 7); }));
     StartLayout(320, 240, 0);
-    gSession.iPage = 4;
+    gTestSession.iPage = 4;
     ReleasePageImages();
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gSession, gSettings, iMapFolder);
+    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const int tmpRows[] = {0, 1, 18, 202, 239};
     for (int tmpY : tmpRows)
         {

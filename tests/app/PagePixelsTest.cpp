@@ -141,15 +141,15 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
         }
     CApplication tmpApp;
     tmpApp.Start();
-    strcpy(gSession.iTypeLabel, "Gatso");
-    strcpy(gSession.iSpeedLabel, "30 mph");
-    gSettings.iTimerRunning = true;
-    gSession.iCountdown = KCountdownPasses;
+    strcpy(tmpApp.Session().State().iTypeLabel, "Gatso");
+    strcpy(tmpApp.Session().State().iSpeedLabel, "30 mph");
+    tmpApp.Settings().iTimerRunning = true;
+    tmpApp.Session().State().iCountdown = KCountdownPasses;
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
-        gSession.iPage = tmpPage;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
-        PresentPage(gSettings.iRotationMode);
+        tmpApp.Session().State().iPage = tmpPage;
+        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPage(tmpApp.Settings().iRotationMode);
         aHashes[tmpPage - 1] = HashScreen();
         }
     DrawLoadingScreen();
@@ -163,20 +163,20 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     }
 }
 
-// A screen point of button aButton (1..6, or Cancel) in the current
-// rotation; false when none hits it.
-bool ScreenPointOf(int aButton, int& aX, int& aY)
+// A screen point of button aButton (1..6, or Cancel) in rotation mode
+// aRotationMode; false when none hits it.
+bool ScreenPointOf(uint32_t aRotationMode, int aButton, int& aX, int& aY)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     for (aX = 0; aX < static_cast<int>(tmpScreen.GetWidth()); aX += 3)
         for (aY = 0; aY < static_cast<int>(tmpScreen.GetHeight()); aY += 3)
-            if (HitTest(aX, aY, gSettings.iRotationMode) == aButton)
+            if (HitTest(aX, aY, aRotationMode) == aButton)
                 return true;
     return false;
     }
 
 // Whether the frame after a pen move differs from what it should be.
-typedef bool (*TFrameLook)(CVirtualScreen& aScreen);
+typedef bool (*TFrameLook)(CVirtualScreen& aScreen, uint32_t aRotationMode);
 
 size_t ScreenBytes(CVirtualScreen& aScreen)
     {
@@ -184,16 +184,16 @@ size_t ScreenBytes(CVirtualScreen& aScreen)
     }
 
 // The screen is each time the whole page turned.
-bool DiffersFromTheTurnedPage(CVirtualScreen& aScreen)
+bool DiffersFromTheTurnedPage(CVirtualScreen& aScreen, uint32_t aRotationMode)
     {
     CPageSurface tmpWhole(aScreen.GetWidth(), aScreen.GetHeight());
-    TurnPage(gSettings.iRotationMode, PageSurface(gSettings.iRotationMode), tmpWhole);
+    TurnPage(aRotationMode, PageSurface(aRotationMode), tmpWhole);
     return memcmp(tmpWhole.GetScreenBuffer(), aScreen.GetScreenBuffer(), ScreenBytes(aScreen)) != 0;
     }
 
 // The display, shown with only what changed, is each time what a whole copy
 // of the screen makes it.
-bool DiffersFromAWholeCopy(CVirtualScreen& aScreen)
+bool DiffersFromAWholeCopy(CVirtualScreen& aScreen, uint32_t)
     {
     const size_t tmpSize = ScreenBytes(aScreen);
     const std::vector<char> tmpShown(aScreen.GetDeviceBuffer(), aScreen.GetDeviceBuffer() + tmpSize);
@@ -222,15 +222,15 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
     int tmpDiffer = 0;
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
-        gSession.iPage = tmpPage;
-        gSession.iSelection = 0;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
-        PresentPageChanges(gSettings.iRotationMode);
+        tmpApp.Session().State().iPage = tmpPage;
+        tmpApp.Session().State().iSelection = 0;
+        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPageChanges(tmpApp.Settings().iRotationMode);
         for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
             {
             int tmpX = 0;
             int tmpY = 0;
-            if (!ScreenPointOf(tmpButton, tmpX, tmpY))
+            if (!ScreenPointOf(tmpApp.Settings().iRotationMode, tmpButton, tmpX, tmpY))
                 {
                 continue;
                 }
@@ -239,8 +239,8 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iY = tmpY;
             tmpEvent.iPressure = 1;
             tmpApp.Session().HandleTouch(tmpEvent, nullptr);
-            PresentPageChanges(gSettings.iRotationMode);
-            tmpDiffer += aLook(tmpScreen) ? 1 : 0;
+            PresentPageChanges(tmpApp.Settings().iRotationMode);
+            tmpDiffer += aLook(tmpScreen, tmpApp.Settings().iRotationMode) ? 1 : 0;
             }
         }
     tmpApp.Stop();

@@ -104,7 +104,7 @@ protected:
 TEST_F(PoiSubmissionTest, StandardCaptureSendsTheRequestsInOrder)
     {
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     EXPECT_EQ(ESubmitStored, iApp->Session().SubmitPoi(iLayer.get()).iOutcome);
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
@@ -125,7 +125,7 @@ TEST_F(PoiSubmissionTest, DeviceIdAndPlaceComeFromTheReplies)
     {
     iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO-1234|");
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon) (UK)|");
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_STREQ("GO-1234", iApp->Kept().LastTexts().iDeviceId);
     EXPECT_STREQ("Main Street", iApp->Kept().LastTexts().iPlaceA);
@@ -141,7 +141,7 @@ TEST_F(PoiSubmissionTest, DeviceIdCannotSplitTheMetadata)
     // ';' splits the metadata's fields and '!' ends its payload; both become
     // '/' as '|' does in a field.
     iPeer->SetReply("GetUniqueDeviceIdV01", "0|GO;12!34|");
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_STREQ("GO/12/34", iApp->Kept().LastTexts().iDeviceId);
     EXPECT_STREQ("42;0084.4;GO/12/34;G;20940323 123519;1;2;0", iApp->Kept().LastTexts().iMetadata);
@@ -151,7 +151,7 @@ TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
     {
     iPeer->SetReply("AddPoiV01", "-5|");
     iPeer->SetReply("MakeUserPoiVisibleV01", "3|");
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     const TSubmitResult tmpResult = iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(ESubmitRefused, tmpResult.iOutcome);
     EXPECT_EQ(Replied(-5), tmpResult.iAdd);
@@ -163,8 +163,8 @@ TEST_F(PoiSubmissionTest, FailedAddIsReportedAndVisibilityStillRestored)
 
 TEST_F(PoiSubmissionTest, TimerSaveWithoutChoicesIsAStandardCapture)
     {
-    gSession.iPage = 1;
-    gSession.iSelection = 0;
+    iApp->Session().State().iPage = 1;
+    iApp->Session().State().iSelection = 0;
     iApp->Session().SubmitPoi(iLayer.get());
     const std::vector<std::string> tmpRequests = iPeer->Requests();
     ASSERT_EQ(8u, tmpRequests.size());
@@ -177,7 +177,7 @@ TEST_F(PoiSubmissionTest, FreshMapFolderGetsItsCategoryAndReloadsTheMap)
     {
     unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
     unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     iPeer->SetReply("GetUniqueDeviceIdV01", "-1|");
     iPeer->SetReply("SwitchMapV01", "4|");
     EXPECT_EQ(ESubmitMapReloading, iApp->Session().SubmitPoi(iLayer.get()).iOutcome);
@@ -201,7 +201,7 @@ TEST_F(PoiSubmissionTest, MissingIconOrMapFolderStillAddsThePoi)
     {
     unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
     unlink(gRoot->HostPath(std::string(KAppIconFolder) + "Roadwatchcameras.bmp").c_str());
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(8u, iPeer->Requests().size());
     EXPECT_FALSE(gRoot->Exists("/mnt/sdcard/Map/Roadwatchcameras.bmp"));
@@ -250,7 +250,7 @@ TEST_F(PoiSubmissionTest, MapFolderWithTheFieldSeparatorIsRefused)
     {
     gRoot->MakeDir("/mnt/sdcard/A|B");
     gRoot->WriteFile(KCurrentMapFile, std::string("\0\0\0\0/mnt/sdcard/A|B/\0", 20));
-    ChooseGatso30ThisSide();
+    ChooseGatso30ThisSide(iApp->Session().State());
     iApp->Session().SubmitPoi(iLayer.get());
     // No category files anywhere, no map switch; the POI is still offered
     // to the navigation application.
@@ -278,10 +278,10 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
     const std::string tmpSettings = "0\r\n0\r\nSpeed trap\r\nHazard\r\n";
     TSettingsFile tmpFile = ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
                                           static_cast<int>(tmpSettings.size()));
-    ApplySettings(tmpFile);
+    ApplySettings(tmpFile, iApp->Settings());
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon)|");
-    gSession.iPage = 7;
-    gSession.iSelection = 1;
+    iApp->Session().State().iPage = 7;
+    iApp->Session().State().iSelection = 1;
     iApp->Session().SubmitPoi(iLayer.get());
     const std::vector<std::string> tmpExpected = {
         "GetSDKVersionInfoV01",
@@ -297,10 +297,10 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
 
 TEST_F(PoiSubmissionTest, PlaceNumberThatIsNotANumberGivesZero)
     {
-    ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>("0\r\n0\r\nHazard\n"), 13));
+    ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>("0\r\n0\r\nHazard\n"), 13), iApp->Settings());
     iPeer->SetReply("GetLocationInfoExV01", "0|||||  -7b|||");
-    gSession.iPage = 7;
-    gSession.iSelection = 1;
+    iApp->Session().State().iPage = 7;
+    iApp->Session().State().iSelection = 1;
     iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ("AddPoiV01|Hazard|1151667|4811730|-7 , |Roadwatchcameras", iPeer->Requests().at(4));
     iPeer->SetReply("GetLocationInfoExV01", "0||||A|north||C|");
@@ -328,8 +328,8 @@ TEST_F(PoiSubmissionTest, OverlongRepliesAndTextsAreCutAtTheirBuffers)
     memset(tmpFix.iLongitude, '6', sizeof(tmpFix.iLongitude) - 1);
     strcpy(tmpFix.iTimestamp, "20940323 123519");
     iApp->GpsFix().Apply(tmpFix);
-    memset(gSession.iTypeLabel, 't', sizeof(gSession.iTypeLabel) - 1);
-    memset(gSession.iSpeedLabel, 's', sizeof(gSession.iSpeedLabel) - 1);
+    memset(iApp->Session().State().iTypeLabel, 't', sizeof(iApp->Session().State().iTypeLabel) - 1);
+    memset(iApp->Session().State().iSpeedLabel, 's', sizeof(iApp->Session().State().iSpeedLabel) - 1);
     iApp->Session().SubmitPoi(iLayer.get());
     EXPECT_EQ(std::string(KDeviceIdSize - 1, 'f'), iApp->Kept().LastTexts().iDeviceId);
     EXPECT_EQ(std::string(KPlaceBSize - 1, 'f'), iApp->Kept().LastTexts().iPlaceB);
@@ -343,14 +343,14 @@ TEST_F(PoiSubmissionTest, OverlongRepliesAndTextsAreCutAtTheirBuffers)
 
 TEST_F(PoiSubmissionTest, ClearingAnsweredNoSendsNothing)
     {
-    gSession.iRedraw = false;
-    gSession.iInSession = true;
+    iApp->Session().State().iRedraw = false;
+    iApp->Session().State().iInSession = true;
     OwnScreen();
     Touch(1, 250, 200);
     Touch(0, 250, 200);
     EXPECT_FALSE(iApp->Session().ClearCategory(iLayer.get()));
-    EXPECT_TRUE(gSession.iRedraw);
-    EXPECT_TRUE(gSession.iInSession);
+    EXPECT_TRUE(iApp->Session().State().iRedraw);
+    EXPECT_TRUE(iApp->Session().State().iInSession);
     EXPECT_TRUE(iPeer->Requests().empty());
     EXPECT_EQ(getpid(), GetUIOwner());
     CVirtualScreen& tmpScreen = GetVirtualScreen();
@@ -374,8 +374,8 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         {
         iPeer.reset(new TTestPeer(gRoot->HostPath(KSdkMessageFolder)));
         iPeer->SetReply("DeleteAllPoiV01", tmpCase.iReply);
-        gSession.iInSession = true;
-        gSession.iSelection = 2;
+        iApp->Session().State().iInSession = true;
+        iApp->Session().State().iSelection = 2;
         OwnScreen();
         Touch(1, tmpX, 200);
         Touch(0, tmpX, 200);
@@ -383,8 +383,8 @@ TEST_F(PoiSubmissionTest, ClearingAnsweredYesDeletesTheCategory)
         iApp->Session().ClearCategory(iLayer.get());
         EXPECT_EQ((std::vector<std::string>{"DeleteAllPoiV01|Roadwatchcameras", tmpCase.iMessage}),
                   iPeer->Requests());
-        EXPECT_EQ(7, gSession.iSelection);
-        EXPECT_FALSE(gSession.iInSession);
+        EXPECT_EQ(7, iApp->Session().State().iSelection);
+        EXPECT_FALSE(iApp->Session().State().iInSession);
         EXPECT_EQ(0, GetUIOwner());
         }
     }
@@ -393,16 +393,16 @@ TEST_F(PoiSubmissionTest, ClearingWhoseScreenIsTakenBackEndsAsCancel)
     {
     // A YES tap is queued, but the navigation application has the screen
     // again: nothing is deleted and the session ends as Cancel ends it.
-    gSession.iInSession = true;
-    gSession.iSelection = 2;
+    iApp->Session().State().iInSession = true;
+    iApp->Session().State().iSelection = 2;
     OwnScreen();
     SetUIOwner(1);
     Touch(1, 60, 200);
     Touch(0, 60, 200);
     EXPECT_FALSE(iApp->Session().ClearCategory(iLayer.get()));
     EXPECT_TRUE(iPeer->Requests().empty());
-    EXPECT_EQ(7, gSession.iSelection);
-    EXPECT_FALSE(gSession.iInSession);
+    EXPECT_EQ(7, iApp->Session().State().iSelection);
+    EXPECT_FALSE(iApp->Session().State().iInSession);
     OwnScreen();
     GetInputReader().DiscardQueued();
     }
@@ -418,7 +418,7 @@ TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersInTheTurnedDialog)
     {
     // Layout 240 x 320 on the 320 x 240 screen: the dialog is turned as the
     // pages are; YES's middle (59, 279) of the layout shows at (279, 180).
-    gSettings.iRotationMode = 1;
+    iApp->Settings().iRotationMode = 1;
     gLayout.iLayoutWidth = 240;
     gLayout.iLayoutHeight = 320;
     OwnScreen();

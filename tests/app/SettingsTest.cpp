@@ -132,15 +132,16 @@ protected:
         }
     void TearDown() override { ResetAppState(); }
     TTempRoot iRoot;
+    TSettings iSettings = {};
     };
 
 TEST_F(SettingsFileTest, MissingFileKeepsTheDefaults)
     {
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_EQ(320, gLayout.iLayoutWidth);
-    EXPECT_EQ(0u, gSettings.iRotationMode);
-    EXPECT_EQ(0, gSettings.iTimerSetting);
-    EXPECT_FALSE(gSettings.iTimerRunning);
+    EXPECT_EQ(0u, iSettings.iRotationMode);
+    EXPECT_EQ(0, iSettings.iTimerSetting);
+    EXPECT_FALSE(iSettings.iTimerRunning);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ("", iRoot.ReadFile(KRunLogFile)); // nothing logged
@@ -149,12 +150,12 @@ TEST_F(SettingsFileTest, MissingFileKeepsTheDefaults)
 TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
     {
     iRoot.WriteFile(KSettingsFile, "1\r\n1\r\n");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_EQ(240, gLayout.iLayoutWidth);
     EXPECT_EQ(320, gLayout.iLayoutHeight);
-    EXPECT_EQ(1u, gSettings.iRotationMode);
-    EXPECT_EQ(1, gSettings.iTimerSetting);
-    EXPECT_TRUE(gSettings.iTimerRunning);
+    EXPECT_EQ(1u, iSettings.iRotationMode);
+    EXPECT_EQ(1, iSettings.iTimerSetting);
+    EXPECT_TRUE(iSettings.iTimerRunning);
     EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
@@ -166,8 +167,8 @@ TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
 TEST_F(SettingsFileTest, HalfTurnKeepsTheLayoutSize)
     {
     iRoot.WriteFile(KSettingsFile, "2\r\n0\r\n");
-    ReadSettingsFile();
-    EXPECT_EQ(2u, gSettings.iRotationMode);
+    ReadSettingsFile(iSettings);
+    EXPECT_EQ(2u, iSettings.iRotationMode);
     EXPECT_EQ(320, gLayout.iLayoutWidth);
     EXPECT_EQ(240, gLayout.iLayoutHeight);
     }
@@ -175,7 +176,7 @@ TEST_F(SettingsFileTest, HalfTurnKeepsTheLayoutSize)
 TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nAlpha\r\nBeta Cam\r\n");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_STREQ("Alpha", gMenuTable[43].iLabel);
     EXPECT_STREQ("Beta Cam", gMenuTable[44].iLabel);
@@ -195,7 +196,7 @@ TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
 TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nSchools|Zones\r\nSchool zones\r\n..\r\n");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_STREQ("School zones", gMenuTable[43].iLabel);
     EXPECT_EQ(10, gMenuTable[43].iNextPage);
     EXPECT_EQ(0, gMenuTable[44].iNextPage);
@@ -212,7 +213,7 @@ TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
 TEST_F(SettingsFileTest, LongNamesAreLeftOutWithALogLine)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\n" + std::string(40, 'L') + "\n" + std::string(5000, 'M') + "\nShort\n");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_STREQ("Short", gMenuTable[43].iLabel);
     EXPECT_EQ(0, gMenuTable[44].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
@@ -227,7 +228,7 @@ TEST_F(SettingsFileTest, LongNamesAreLeftOutWithALogLine)
 TEST_F(SettingsFileTest, OnlyBlankNameLinesShowNoCustomPage)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\n\r\n  \r\n");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     for (int tmpIndex = KFirstCustomIndex; tmpIndex <= KLastCustomIndex; ++tmpIndex)
         {
@@ -238,10 +239,10 @@ TEST_F(SettingsFileTest, OnlyBlankNameLinesShowNoCustomPage)
 TEST_F(SettingsFileTest, Utf16FileIsReadAndSaysSo)
     {
     iRoot.WriteFile(KSettingsFile, Utf16(u"1\r\n1\r\nZone \u00e9cole\r\n", false));
-    ReadSettingsFile();
-    EXPECT_EQ(1u, gSettings.iRotationMode);
+    ReadSettingsFile(iSettings);
+    EXPECT_EQ(1u, iSettings.iRotationMode);
     EXPECT_EQ(240, gLayout.iLayoutWidth);
-    EXPECT_TRUE(gSettings.iTimerRunning);
+    EXPECT_TRUE(iSettings.iTimerRunning);
     EXPECT_STREQ("Zone \xc3\xa9" "cole", gMenuTable[43].iLabel);
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
@@ -254,12 +255,12 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
     // A FIFO nobody writes into: opening it must not wait for a writer.
     const std::string tmpFifo = iRoot.Path() + KSettingsFile;
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0644));
-    ReadSettingsFile();
-    EXPECT_EQ(0u, gSettings.iRotationMode);
+    ReadSettingsFile(iSettings);
+    EXPECT_EQ(0u, iSettings.iRotationMode);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_NE(std::string::npos, iRoot.ReadFile(KRunLogFile).find(" is not a regular file: not read, the defaults kept\n"));
-    gSettings.iTimerSetting = 1;
-    EXPECT_FALSE(RewriteSettingsFile());
+    iSettings.iTimerSetting = 1;
+    EXPECT_FALSE(RewriteSettingsFile(iSettings));
     unlink(tmpFifo.c_str());
 
     // 10 MB of binary: read as far as the first NUL, its size logged.
@@ -270,11 +271,12 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
         }
     tmpBinary.replace(0, 10, std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10));
     ResetAppState();
+    iSettings = TSettings();
     BuildMenuTable();
     iRoot.WriteFile(KSettingsFile, tmpBinary);
-    ReadSettingsFile();
-    EXPECT_EQ(0u, gSettings.iRotationMode);
-    EXPECT_EQ(0, gSettings.iTimerSetting);
+    ReadSettingsFile(iSettings);
+    EXPECT_EQ(0u, iSettings.iRotationMode);
+    EXPECT_EQ(0, iSettings.iTimerSetting);
     EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file is 10485760 bytes: only its first 65536 read\n")) << tmpLog;
@@ -286,7 +288,7 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
 TEST_F(SettingsFileTest, AnUnendedLastNameIsACustomButton)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nlonely");
-    ReadSettingsFile();
+    ReadSettingsFile(iSettings);
     EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
     EXPECT_STREQ("lonely", gMenuTable[43].iLabel);
     EXPECT_EQ(10, gMenuTable[43].iNextPage);
@@ -296,21 +298,21 @@ TEST_F(SettingsFileTest, AnUnendedLastNameIsACustomButton)
 
 TEST_F(SettingsFileTest, RewriteCreatesFourBytesWhenMissing)
     {
-    gSettings.iRotationMode = 3;
-    gSettings.iTimerSetting = 1;
-    EXPECT_TRUE(RewriteSettingsFile());
+    iSettings.iRotationMode = 3;
+    iSettings.iTimerSetting = 1;
+    EXPECT_TRUE(RewriteSettingsFile(iSettings));
     EXPECT_EQ("3\r\n1", iRoot.ReadFile(KSettingsFile));
     }
 
 TEST_F(SettingsFileTest, RewriteKeepsTheNames)
     {
     iRoot.WriteFile(KSettingsFile, "1\r\n0\r\nAlpha\r\n");
-    ReadSettingsFile();
-    gSettings.iTimerSetting = 1;
-    EXPECT_TRUE(RewriteSettingsFile());
+    ReadSettingsFile(iSettings);
+    iSettings.iTimerSetting = 1;
+    EXPECT_TRUE(RewriteSettingsFile(iSettings));
     EXPECT_EQ("1\r\n1\r\nAlpha\r\n", iRoot.ReadFile(KSettingsFile));
-    gSettings.iTimerSetting = 0;
-    EXPECT_TRUE(RewriteSettingsFile());
+    iSettings.iTimerSetting = 0;
+    EXPECT_TRUE(RewriteSettingsFile(iSettings));
     EXPECT_EQ("1\r\n0\r\nAlpha\r\n", iRoot.ReadFile(KSettingsFile));
     }
 
@@ -336,11 +338,11 @@ TEST_F(SettingsFileTest, RewriteTurnsTheTimerDigitInEveryEditorsFile)
         {
         SCOPED_TRACE(tmpCase.iName);
         iRoot.WriteFile(KSettingsFile, tmpCase.iBefore);
-        gSettings.iRotationMode = ParseSettings(reinterpret_cast<const unsigned char*>(tmpCase.iBefore.data()),
+        iSettings.iRotationMode = ParseSettings(reinterpret_cast<const unsigned char*>(tmpCase.iBefore.data()),
                                                 static_cast<int>(tmpCase.iBefore.size()))
                                       .iRotationMode;
-        gSettings.iTimerSetting = 1;
-        EXPECT_EQ(tmpCase.iBefore != tmpCase.iAfter, RewriteSettingsFile());
+        iSettings.iTimerSetting = 1;
+        EXPECT_EQ(tmpCase.iBefore != tmpCase.iAfter, RewriteSettingsFile(iSettings));
         EXPECT_EQ(tmpCase.iAfter, iRoot.ReadFile(KSettingsFile));
         }
     }
@@ -348,8 +350,8 @@ TEST_F(SettingsFileTest, RewriteTurnsTheTimerDigitInEveryEditorsFile)
 TEST_F(SettingsFileTest, RewriteReportsAFolderThatCannotBeWritten)
     {
     TTempRoot tmpOtherRoot; // no application folder at all
-    gSettings.iTimerSetting = 1;
-    EXPECT_FALSE(RewriteSettingsFile());
+    iSettings.iTimerSetting = 1;
+    EXPECT_FALSE(RewriteSettingsFile(iSettings));
     EXPECT_FALSE(tmpOtherRoot.Exists(KSettingsFile));
     }
 

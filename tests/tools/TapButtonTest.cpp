@@ -69,10 +69,12 @@ protected:
         ResetAppState();
         BuildMenuTable();
         ComputeScreenLayout(iWidth, iHeight);
+        TSettings tmpSettings = {};
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(iSettings.data()),
-                                    static_cast<int>(iSettings.size())));
+                                    static_cast<int>(iSettings.size())),
+                      tmpSettings);
         ComputeButtonGeometry();
-        return HitTest(aPoint.iX, aPoint.iY, gSettings.iRotationMode);
+        return HitTest(aPoint.iX, aPoint.iY, tmpSettings.iRotationMode);
         }
 
     TTempRoot iRoot;

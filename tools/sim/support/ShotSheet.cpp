@@ -151,25 +151,25 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
     CApplication tmpApp;
     tmpApp.Start();
     // A session of a run whose timer is on, after a Gatso at 30 mph.
-    snprintf(gSession.iTypeLabel, sizeof(gSession.iTypeLabel), "%s", "Gatso");
-    snprintf(gSession.iSpeedLabel, sizeof(gSession.iSpeedLabel), "%s", "30 mph");
-    gSettings.iTimerRunning = true;
-    gSession.iCountdown = KCountdownPasses;
+    snprintf(tmpApp.Session().State().iTypeLabel, sizeof(tmpApp.Session().State().iTypeLabel), "%s", "Gatso");
+    snprintf(tmpApp.Session().State().iSpeedLabel, sizeof(tmpApp.Session().State().iSpeedLabel), "%s", "30 mph");
+    tmpApp.Settings().iTimerRunning = true;
+    tmpApp.Session().State().iCountdown = KCountdownPasses;
     bool tmpSent = true;
     TShotFrame tmpFrame;
     DrawLoadingScreen();
     tmpSent = tmpSent && TakeFrame(aLayout, "loading", tmpFrame) && SendFrame(aFd, tmpFrame);
     for (int tmpPage = 1; tmpPage <= KPages && tmpSent; ++tmpPage)
         {
-        gSession.iPage = tmpPage;
-        DrawPage(PageSurface(gSettings.iRotationMode), gSession, gSettings, tmpApp.MapFolder());
-        PresentPage(gSettings.iRotationMode);
+        tmpApp.Session().State().iPage = tmpPage;
+        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPage(tmpApp.Settings().iRotationMode);
         const std::string tmpName = "page" + std::to_string(tmpPage);
         tmpSent = TakeFrame(aLayout, tmpName.c_str(), tmpFrame) && SendFrame(aFd, tmpFrame);
         }
-    gSession.iPage = 6; // the dialog opens from the preferences page
-    DrawClearDialog(PageSurface(gSettings.iRotationMode), gLayout, gFonts, KCategoryName);
-    PresentPage(gSettings.iRotationMode);
+    tmpApp.Session().State().iPage = 6; // the dialog opens from the preferences page
+    DrawClearDialog(PageSurface(tmpApp.Settings().iRotationMode), gLayout, gFonts, KCategoryName);
+    PresentPage(tmpApp.Settings().iRotationMode);
     tmpSent = tmpSent && TakeFrame(aLayout, "dialog", tmpFrame) && SendFrame(aFd, tmpFrame);
     tmpApp.Stop();
     return tmpSent ? 0 : 1;

@@ -36,9 +36,10 @@ bool ScreenSize(unsigned int& aWidth, unsigned int& aHeight)
     }
 
 // The menu, the layout and its turn as the application makes them at
-// start-up: the screen size, then the settings file.
-void TakeLayout(unsigned int aWidth, unsigned int aHeight)
+// start-up: the screen size, then the settings file. Returns the settings.
+TSettings TakeLayout(unsigned int aWidth, unsigned int aHeight)
     {
+    TSettings tmpSettings = {};
     BuildMenuTable();
     ComputeScreenLayout(static_cast<int>(aWidth), static_cast<int>(aHeight));
     FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "rb");
@@ -47,9 +48,10 @@ void TakeLayout(unsigned int aWidth, unsigned int aHeight)
         unsigned char tmpBytes[KMaxSettingsBytes];
         const size_t tmpSize = fread(tmpBytes, 1, sizeof(tmpBytes), tmpFile);
         fclose(tmpFile);
-        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)));
+        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)), tmpSettings);
         }
     ComputeButtonGeometry();
+    return tmpSettings;
     }
 }
 
@@ -88,7 +90,7 @@ bool SimButtonPoint(int aButton, int& aX, int& aY)
         {
         return false;
         }
-    TakeLayout(tmpWidth, tmpHeight);
+    const TSettings tmpSettings = TakeLayout(tmpWidth, tmpHeight);
     int tmpLayoutX = 0;
     int tmpLayoutY = 0;
     ButtonCentre(aButton, tmpLayoutX, tmpLayoutY);
@@ -99,7 +101,7 @@ bool SimButtonPoint(int aButton, int& aX, int& aY)
             {
             int tmpAtX = 0;
             int tmpAtY = 0;
-            ScreenToLayout(gSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
+            ScreenToLayout(tmpSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
             if (tmpAtX == tmpLayoutX && tmpAtY == tmpLayoutY)
                 {
                 aX = tmpX;
