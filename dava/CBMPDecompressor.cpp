@@ -22,8 +22,10 @@ const unsigned int KSignature = 0x4D42;
 // No buffer of a bitmap, nor the image made from it, may exceed this: every
 // size then fits a 32-bit size_t and int on the device.
 const uint64_t KMaxBitmapBytes = 0x7FFFFFFFu;
-// Stored rows are read this many bytes at a time (at least one row).
-const unsigned int KReadBlockBytes = 8192;
+// Stored rows are read this many bytes at a time (at least one row): a row
+// or two of a screen-wide picture, kept small since pictures are decoded
+// while the virtual screen and the kept pictures are held.
+const unsigned int KReadBlockBytes = 2048;
 const unsigned int KNoLimit = 0xFFFFFFFFu;
 
 unsigned int ReadUnsigned16(const unsigned char* aBytes)

@@ -26,8 +26,17 @@ bool CBitmappedFont::TakeInkBox(unsigned int& aXFrom, unsigned int& aYFrom, unsi
 
 CBitmappedFont::CBitmapData::CBitmapData()
     : iChar(0), iBitmapWidth(0), iBitmapHeight(0), iBitmapBytesPerLine(0), iCharWidth(0), iCharHeight(0),
-      iXOffset(0), iYOffset(0), iData(nullptr), iRuns(nullptr), iRunCount(0)
+      iXOffset(0), iYOffset(0), iRunCount(KNoRuns), iData(nullptr)
     {
+    }
+
+bool CBitmappedFont::CBitmapData::Fits(unsigned int aBitmapWidth, unsigned int aBitmapHeight,
+                                       unsigned int aBytesPerLine, unsigned int aCharWidth,
+                                       unsigned int aCharHeight, int aXOffset, int aYOffset)
+    {
+    return aBitmapWidth <= 0xFFFFu && aBitmapHeight <= 0xFFFFu && aBytesPerLine <= 0xFFFFu && aCharWidth <= 0xFFFFu &&
+           aCharHeight <= 0xFFFFu && aXOffset >= INT16_MIN && aXOffset <= INT16_MAX && aYOffset >= INT16_MIN &&
+           aYOffset <= INT16_MAX;
     }
 
 CBitmappedFont::CBitmapData::~CBitmapData()
@@ -39,8 +48,7 @@ void CBitmappedFont::CBitmapData::Empty()
     {
     delete[] iData;
     iData = nullptr;
-    iRuns = nullptr;
-    iRunCount = 0;
+    iRunCount = KNoRuns;
     iChar = 0;
     }
 
@@ -93,17 +101,29 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
     {
     delete[] iData;
     iData = nullptr;
-    iRuns = nullptr;
-    iRunCount = 0;
+    iRunCount = KNoRuns;
     iChar = aChar;
-    iCharWidth = aCharWidth;
-    iXOffset = aXOffset;
-    iYOffset = aYOffset;
-    iBitmapWidth = aBitmapWidth;
-    iBitmapHeight = aBitmapHeight;
-    iBitmapBytesPerLine = aBytesPerLine;
     // A height that reads as negative is taken as one row.
-    iCharHeight = static_cast<int>(aCharHeight) < 0 ? 1u : aCharHeight;
+    if (static_cast<int>(aCharHeight) < 0)
+        {
+        aCharHeight = 1;
+        }
+    // A glyph too large for the entry keeps its advance (cut to the field)
+    // and no bitmap: nothing is drawn from numbers that do not hold.
+    if (!Fits(aBitmapWidth, aBitmapHeight, aBytesPerLine, aCharWidth, aCharHeight, aXOffset, aYOffset))
+        {
+        aData = nullptr;
+        aBitmapWidth = aBitmapHeight = aBytesPerLine = aCharHeight = 0;
+        aXOffset = aYOffset = 0;
+        aCharWidth = aCharWidth > 0xFFFFu ? 0xFFFFu : aCharWidth;
+        }
+    iCharWidth = static_cast<uint16_t>(aCharWidth);
+    iXOffset = static_cast<int16_t>(aXOffset);
+    iYOffset = static_cast<int16_t>(aYOffset);
+    iBitmapWidth = static_cast<uint16_t>(aBitmapWidth);
+    iBitmapHeight = static_cast<uint16_t>(aBitmapHeight);
+    iBitmapBytesPerLine = static_cast<uint16_t>(aBytesPerLine);
+    iCharHeight = static_cast<uint16_t>(aCharHeight);
 
     if (nullptr != aData)
         {
@@ -111,7 +131,7 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
         FM_CHECK(iBitmapHeight);
         FM_CHECK(iBitmapBytesPerLine);
         const size_t tmpSize = static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
-                const unsigned int tmpColumns = MonoBitmapColumns(iBitmapWidth, iBitmapBytesPerLine);
+        const unsigned int tmpColumns = MonoBitmapColumns(iBitmapWidth, iBitmapBytesPerLine);
         const bool tmpRunsFit = tmpColumns <= KMaxRunSide && iBitmapHeight <= KMaxRunSide;
         const unsigned int tmpRuns =
             tmpRunsFit ? ColumnRuns(aData, tmpColumns, iBitmapHeight, iBitmapBytesPerLine, nullptr) : 0;
@@ -120,8 +140,8 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
         memcpy(iData, aData, tmpSize);
         if (tmpRunsFit)
             {
-            iRuns = iData + tmpSize;
-            iRunCount = ColumnRuns(aData, tmpColumns, iBitmapHeight, iBitmapBytesPerLine, iData + tmpSize);
+            iRunCount = static_cast<uint16_t>(
+                ColumnRuns(aData, tmpColumns, iBitmapHeight, iBitmapBytesPerLine, iData + tmpSize));
             }
         }
     FM_CHECK(iCharWidth);
@@ -146,7 +166,7 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
                                            unsigned int aColour)
     {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (iRuns == nullptr)
+    if (iRunCount == KNoRuns)
         {
         return false;
         }
@@ -203,8 +223,9 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
     AddGlyphInk(tmpLeft, tmpTop, tmpRight, tmpBottom);
     const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
     // Every run holds at least one pixel.
-    const unsigned char* const tmpEnd = iRuns + 3 * static_cast<size_t>(iRunCount);
-    for (const unsigned char* tmpRun = iRuns; tmpRun != tmpEnd; tmpRun += 3)
+    const unsigned char* const tmpRuns = iData + static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
+    const unsigned char* const tmpEnd = tmpRuns + 3 * static_cast<size_t>(iRunCount);
+    for (const unsigned char* tmpRun = tmpRuns; tmpRun != tmpEnd; tmpRun += 3)
         {
         char* tmpPixel = tmpCorner + tmpRun[0] * tmpColumnStep + tmpRun[1] * tmpRowStep;
         unsigned int tmpLeftInRun = tmpRun[2];

@@ -1,6 +1,8 @@
 #ifndef FIELDMARK_DAVA_CBITMAPPEDFONT_H
 #define FIELDMARK_DAVA_CBITMAPPEDFONT_H
 
+#include <stdint.h>
+
 #include "dava/MFont.h"
 
 // A font that draws ready one-bit glyph bitmaps from a fixed, direct-mapped
@@ -33,20 +35,27 @@ public:
         // Frees the bitmap and marks the entry empty.
         void Empty();
 
+        // Whether a glyph's numbers fit the entry's 16-bit fields (every
+        // glyph of a font at screen sizes does).
+        static bool Fits(unsigned int aBitmapWidth, unsigned int aBitmapHeight, unsigned int aBytesPerLine,
+                         unsigned int aCharWidth, unsigned int aCharHeight, int aXOffset, int aYOffset);
+
+        // The fields are 16 bits wide: three fonts keep a table of these.
         unsigned int iChar;                 // code held; 0 = empty entry
-        unsigned int iBitmapWidth;
-        unsigned int iBitmapHeight;
-        unsigned int iBitmapBytesPerLine;
-        unsigned int iCharWidth;            // pen advance; never 0
-        unsigned int iCharHeight;           // height above the baseline
-        int iXOffset;                       // pen x to the bitmap's left column
-        int iYOffset;                       // baseline up to the bitmap's top row
-        unsigned char* iData;               // owned, or null
+        uint16_t iBitmapWidth;
+        uint16_t iBitmapHeight;
+        uint16_t iBitmapBytesPerLine;
+        uint16_t iCharWidth;                // pen advance; never 0
+        uint16_t iCharHeight;               // height above the baseline
+        int16_t iXOffset;                   // pen x to the bitmap's left column
+        int16_t iYOffset;                   // baseline up to the bitmap's top row
         // The set pixels as runs down the columns, three bytes each
         // (column, first row, rows), kept behind the bitmap in iData's
-        // block; null for a bitmap too large to describe so.
-        const unsigned char* iRuns;
-        unsigned int iRunCount;
+        // block; KNoRuns for a bitmap too large to describe so.
+        uint16_t iRunCount;
+        unsigned char* iData;               // owned, or null
+
+        static const uint16_t KNoRuns = 0xFFFF;
 
     private:
         // Draws the runs when the whole bitmap is on the surface and the

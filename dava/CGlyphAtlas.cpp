@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,24 +101,19 @@ bool StampMatches(const unsigned char* aHeader, const uint32_t aStamp[KStampWord
     return !tmpAllZero;
     }
 
-// Reads the open file aDescriptor whole into a new block; null when it
-// cannot be read whole or is larger than aLimit.
-unsigned char* ReadFileBlock(int aDescriptor, unsigned int aLimit, unsigned int& aLength)
+// Maps the open file aDescriptor whole, read-only; null when it is not a
+// regular file, is empty, larger than aLimit, or cannot be mapped.
+const unsigned char* MapFile(int aDescriptor, unsigned int aLimit, unsigned int& aLength)
     {
     struct stat tmpStat;
-    if (fstat(aDescriptor, &tmpStat) != 0 || !S_ISREG(tmpStat.st_mode) || tmpStat.st_size < 0 ||
+    if (fstat(aDescriptor, &tmpStat) != 0 || !S_ISREG(tmpStat.st_mode) || tmpStat.st_size <= 0 ||
         static_cast<unsigned long long>(tmpStat.st_size) > aLimit)
         {
         return nullptr;
         }
     aLength = static_cast<unsigned int>(tmpStat.st_size);
-    unsigned char* tmpBlock = new (std::nothrow) unsigned char[aLength == 0 ? 1 : aLength];
-    if (tmpBlock != nullptr && ReadWhole(aDescriptor, tmpBlock, aLength) != aLength)
-        {
-        delete[] tmpBlock;
-        tmpBlock = nullptr;
-        }
-    return tmpBlock;
+    void* tmpMapping = mmap(nullptr, aLength, PROT_READ, MAP_PRIVATE, aDescriptor, 0);
+    return tmpMapping == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(tmpMapping);
     }
 
 // One size built for writing: its bytes and its hash.
@@ -127,15 +123,6 @@ struct TBuiltSize
     unsigned int iLength;
     unsigned int iPixelSize;
     };
-
-// Whether a rendered glyph's numbers fit the record's fields.
-bool FitsRecord(const CBitmappedFont::CBitmapData& aGlyph)
-    {
-    return aGlyph.iBitmapWidth <= 0xFFFF && aGlyph.iBitmapHeight <= 0xFFFF && aGlyph.iBitmapBytesPerLine <= 0xFFFF &&
-           aGlyph.iCharWidth <= 0xFFFF && aGlyph.iCharHeight <= 0xFFFF && aGlyph.iXOffset >= -32768 &&
-           aGlyph.iXOffset <= 32767 && aGlyph.iYOffset >= -32768 && aGlyph.iYOffset <= 32767 &&
-           aGlyph.iData != nullptr;
-    }
 
 // Renders one size of aFontFile into a new size block; false when the file
 // gives no font at that size.
@@ -164,7 +151,7 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
             continue;
             }
         const CBitmappedFont::CBitmapData& tmpGlyph = tmpGlyphs[tmpChar];
-        tmpKinds[tmpChar] = FitsRecord(tmpGlyph) ? CAtlasGlyphs::EGlyphReady : CAtlasGlyphs::EGlyphNotHeld;
+        tmpKinds[tmpChar] = tmpGlyph.iData != nullptr ? CAtlasGlyphs::EGlyphReady : CAtlasGlyphs::EGlyphNotHeld;
         if (tmpKinds[tmpChar] == CAtlasGlyphs::EGlyphReady)
             {
             tmpLength += tmpGlyph.iBitmapHeight * tmpGlyph.iBitmapBytesPerLine;
@@ -217,13 +204,14 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
     }
 }
 
-CAtlasGlyphs::CAtlasGlyphs(unsigned char* aSection) : iSection(aSection)
+CAtlasGlyphs::CAtlasGlyphs(void* aMapping, size_t aMappingLength, const unsigned char* aSection)
+    : iMapping(aMapping), iMappingLength(aMappingLength), iSection(aSection)
     {
     }
 
 CAtlasGlyphs::~CAtlasGlyphs()
     {
-    delete[] iSection;
+    munmap(iMapping, iMappingLength);
     }
 
 unsigned int CAtlasGlyphs::PixelSize() const
@@ -327,7 +315,7 @@ const char* CGlyphAtlas::Describe(EWriteResult aResult)
     return "unknown";
     }
 
-CGlyphAtlas::CGlyphAtlas() : iFile(nullptr), iFileLength(0)
+CGlyphAtlas::CGlyphAtlas() : iFile(nullptr), iFileLength(0), iDescriptor(-1)
     {
     }
 
@@ -338,9 +326,17 @@ CGlyphAtlas::~CGlyphAtlas()
 
 void CGlyphAtlas::Release()
     {
-    delete[] iFile;
+    if (iFile != nullptr)
+        {
+        munmap(const_cast<unsigned char*>(iFile), iFileLength);
+        }
+    if (iDescriptor >= 0)
+        {
+        close(iDescriptor);
+        }
     iFile = nullptr;
     iFileLength = 0;
+    iDescriptor = -1;
     }
 
 unsigned long CGlyphAtlas::FontHashes()
@@ -371,14 +367,15 @@ CGlyphAtlas::ELoadResult CGlyphAtlas::Load(const char* aAtlasFile, const char* a
         return errno == ENOENT ? EAtlasMissing : EAtlasUnreadable;
         }
     unsigned int tmpLength = 0;
-    unsigned char* tmpFile = ReadFileBlock(tmpDescriptor, KMaxAtlasBytes, tmpLength);
-    close(tmpDescriptor);
+    const unsigned char* tmpFile = MapFile(tmpDescriptor, KMaxAtlasBytes, tmpLength);
     if (tmpFile == nullptr)
         {
+        close(tmpDescriptor);
         return EAtlasUnreadable;
         }
     iFile = tmpFile;
     iFileLength = tmpLength;
+    iDescriptor = tmpDescriptor;
     const bool tmpHeaderFits = tmpLength >= KIndexAt && memcmp(tmpFile, KMagic, sizeof(KMagic)) == 0 &&
                                Get32(tmpFile + 4) == KVersion && Get32(tmpFile + KCountAt) <= KMaxSizes &&
                                KIndexAt + Get32(tmpFile + KCountAt) * KIndexEntry <= tmpLength;
@@ -422,12 +419,20 @@ CGlyphAtlas::ELoadResult CGlyphAtlas::Load(const char* aAtlasFile, const char* a
         }
     // The same font under a new stamp (copied to the card, touched): the
     // stamp is renewed so that the next start need not hash it. When that
-    // cannot be written the atlas is used all the same.
-    for (unsigned int tmpWord = 0; tmpWord < KStampWords; ++tmpWord)
+    // cannot be written the atlas is used all the same. The file is written
+    // whole under a temporary name and renamed, so the mapping keeps the
+    // contents it was checked with.
+    unsigned char* tmpRenewed = new (std::nothrow) unsigned char[tmpLength];
+    if (tmpRenewed != nullptr)
         {
-        Put32(tmpFile + KStampAt + 4 * static_cast<size_t>(tmpWord), tmpStamp[tmpWord]);
+        memcpy(tmpRenewed, tmpFile, tmpLength);
+        for (unsigned int tmpWord = 0; tmpWord < KStampWords; ++tmpWord)
+            {
+            Put32(tmpRenewed + KStampAt + 4 * static_cast<size_t>(tmpWord), tmpStamp[tmpWord]);
+            }
+        WriteFileDurably(aAtlasFile, tmpRenewed, tmpLength, true);
+        delete[] tmpRenewed;
         }
-    WriteFileDurably(aAtlasFile, tmpFile, tmpLength, true);
     return EAtlasReady;
     }
 
@@ -482,16 +487,22 @@ CAtlasGlyphs* CGlyphAtlas::TakeSize(unsigned int aPixelSize) const
         {
         return nullptr;
         }
-    unsigned char* tmpCopy = new (std::nothrow) unsigned char[tmpLength];
-    if (tmpCopy == nullptr)
+    // The pages that hold the size, mapped again on their own so that the
+    // font keeps them after the whole file's mapping goes.
+    static const size_t KPage = 4096;
+    const size_t tmpAt = static_cast<size_t>(tmpSection - iFile);
+    const size_t tmpFrom = tmpAt & ~(KPage - 1);
+    const size_t tmpMappingLength = tmpAt + tmpLength - tmpFrom;
+    void* tmpMapping = mmap(nullptr, tmpMappingLength, PROT_READ, MAP_PRIVATE, iDescriptor, static_cast<off_t>(tmpFrom));
+    if (tmpMapping == MAP_FAILED)
         {
         return nullptr;
         }
-    memcpy(tmpCopy, tmpSection, tmpLength);
-    CAtlasGlyphs* tmpGlyphs = new (std::nothrow) CAtlasGlyphs(tmpCopy);
+    CAtlasGlyphs* tmpGlyphs = new (std::nothrow)
+        CAtlasGlyphs(tmpMapping, tmpMappingLength, static_cast<const unsigned char*>(tmpMapping) + (tmpAt - tmpFrom));
     if (tmpGlyphs == nullptr)
         {
-        delete[] tmpCopy;
+        munmap(tmpMapping, tmpMappingLength);
         }
     return tmpGlyphs;
     }

@@ -1,6 +1,7 @@
 #ifndef FIELDMARK_DAVA_CGLYPHATLAS_H
 #define FIELDMARK_DAVA_CGLYPHATLAS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "dava/MFont.h"
@@ -23,7 +24,9 @@
 // TakeSize checks a size's hash and every record's bounds. Anything that
 // does not check is not used: the fonts then go to FreeType.
 
-// One size's glyphs, taken from an atlas and owned by the font that uses it.
+// One size's glyphs, taken from an atlas and owned by the font that uses it:
+// the file's pages that hold the size, mapped read-only (clean pages of the
+// card's file, not heap).
 class CAtlasGlyphs
     {
 public:
@@ -45,8 +48,9 @@ public:
         const unsigned char* iData;
         };
 
-    // Takes aSection (new[]-allocated, already found well-formed).
-    explicit CAtlasGlyphs(unsigned char* aSection);
+    // Takes the mapping aMapping (aMappingLength bytes) that holds aSection,
+    // already found well-formed.
+    CAtlasGlyphs(void* aMapping, size_t aMappingLength, const unsigned char* aSection);
     ~CAtlasGlyphs();
     CAtlasGlyphs(const CAtlasGlyphs&) = delete;
     CAtlasGlyphs& operator=(const CAtlasGlyphs&) = delete;
@@ -63,7 +67,9 @@ public:
     static bool IsWellFormed(const unsigned char* aSection, unsigned int aLength);
 
 private:
-    unsigned char* iSection;
+    void* iMapping;
+    size_t iMappingLength;
+    const unsigned char* iSection;
     };
 
 class CGlyphAtlas
@@ -93,16 +99,16 @@ public:
     CGlyphAtlas(const CGlyphAtlas&) = delete;
     CGlyphAtlas& operator=(const CGlyphAtlas&) = delete;
 
-    // Reads aAtlasFile (a device path) when it was made from aFontFile as
+    // Maps aAtlasFile (a device path) when it was made from aFontFile as
     // that file is now. A null aFontFile takes the atlas without asking for
     // the font file (the shipped font's glyphs, wherever its file went).
     ELoadResult Load(const char* aAtlasFile, const char* aFontFile);
     // Whether a well-formed size aPixelSize is held (Load succeeded).
     bool HasSize(unsigned int aPixelSize) const;
-    // A copy of size aPixelSize for a font to own, or null when it is not
-    // held or does not check.
+    // Size aPixelSize, mapped for a font to own, or null when it is not held
+    // or does not check.
     CAtlasGlyphs* TakeSize(unsigned int aPixelSize) const;
-    // Drops what Load read.
+    // Drops what Load mapped; the sizes taken stay.
     void Release();
 
     // Renders character codes 1-255 of aFontFile at each of aSizes (aCount
@@ -122,8 +128,9 @@ public:
 private:
     const unsigned char* Section(unsigned int aPixelSize, unsigned int& aLength) const;
 
-    unsigned char* iFile;
+    const unsigned char* iFile;  // the whole file, mapped; null when none
     unsigned int iFileLength;
+    int iDescriptor;             // kept open while iFile is, for TakeSize
     };
 
 #endif

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "TMemoryFrameBuffer.h"
 #include "TestSupport.h"
 #include "dava/CBitmappedFont.h"
 #include "dava/CCachedFreeTypeFont.h"
@@ -120,6 +121,33 @@ TEST_F(GlyphAtlasTest, AtlasFontAloneNeedsNoFontFile)
     delete tmpFont;
     EXPECT_EQ(nullptr, MFont::CreateAtlasFont(tmpAtlas, 12));
     EXPECT_FALSE(CFreeTypeManager::Instance().HasLibrary());
+    }
+
+TEST_F(GlyphAtlasTest, FontKeepsItsGlyphsAfterTheAtlasGoesAndItsFileIsReplaced)
+    {
+    // Drawn once with the atlas still open: the pixels to keep.
+    const char KText[] = "Gatso 60 km/h";
+    TMemoryFrameBuffer tmpWant(120, 30);
+    TMemoryFrameBuffer tmpGot(120, 30);
+    CGlyphAtlas tmpAtlas;
+    ASSERT_EQ(CGlyphAtlas::EAtlasReady, tmpAtlas.Load(KAtlas, KFont));
+    MFont* tmpReference = MFont::CreateAtlasFont(tmpAtlas, 20);
+    MFont* tmpFont = MFont::CreateAtlasFont(tmpAtlas, 20);
+    ASSERT_NE(nullptr, tmpReference);
+    ASSERT_NE(nullptr, tmpFont);
+    tmpReference->Render(tmpWant, KText, 2, 2, 1);
+    delete tmpReference;
+    // The atlas released and its file replaced by another font's and then
+    // removed: the font draws from the size it took, without FreeType.
+    tmpAtlas.Release();
+    iRoot.WriteFile("/other/font.ttf", ReadWholeFile(KDejaVu));
+    ASSERT_EQ(CGlyphAtlas::EWriteDone, CGlyphAtlas::Write(KAtlas, "/other/font.ttf", KSizes, 2));
+    ASSERT_EQ(0, unlink(iRoot.HostPath(KAtlas).c_str()));
+    tmpFont->Render(tmpGot, KText, 2, 2, 1);
+    EXPECT_FALSE(CFreeTypeManager::Instance().HasLibrary());
+    delete tmpFont;
+    ASSERT_GT(tmpWant.Count(1), 0u);
+    EXPECT_EQ(tmpWant.Snapshot(), tmpGot.Snapshot());
     }
 
 TEST_F(GlyphAtlasTest, BadAtlasesAreRefusedAndTheFontComesFromFreeType)
