@@ -124,6 +124,33 @@ TEST(BitmappedFont, BitsAreReadMostSignificantFirstAcrossBytes)
     EXPECT_EQ(tmpFirstAndNine, Inked(tmpOther));
     }
 
+TEST(BitmappedFont, GlyphWhoseNumbersDoNotFitKeepsItsAdvanceAndDrawsNothing)
+    {
+    // The table holds 16-bit numbers: a glyph past them (an offset, or an
+    // advance) is kept as blank space of its advance, cut to the field,
+    // rather than drawn from numbers it no longer holds.
+    const struct
+        {
+        const char* iWhat;
+        TGlyph iGlyph;
+        unsigned int iAdvance;
+        } KCases[] = {
+        {"an x offset below the field", {8, 1, 1, 9, 1, -65534, 1, {0xFF}}, 9},
+        {"a y offset above the field", {8, 1, 1, 9, 1, 0, 65537, {0xFF}}, 9},
+        {"an advance past the field", {8, 1, 1, 70000, 1, 0, 1, {0xFF}}, 0xFFFF},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iWhat);
+        TTableFont tmpFont;
+        tmpFont.iGlyphs['w'] = tmpCase.iGlyph;
+        TMemoryFrameBuffer tmpFrame(30, 5);
+        EXPECT_TRUE(tmpFont.RenderChar(tmpFrame, 'w', 4, 2, KInk));
+        EXPECT_EQ(0u, tmpFrame.Count(KInk));
+        EXPECT_EQ(tmpCase.iAdvance, tmpFont.GetCharWidth('w'));
+        }
+    }
+
 TEST(BitmappedFont, OffsetsPlaceTheBitmapFromThePen)
     {
     TTableFont tmpFont;
