@@ -26,8 +26,6 @@ const int KStreamBufferSize = 4096; // as much as one stdio read
 // the loading screen.
 const int KMaxUnusableRmc = 5;
 
-int gSilenceMilliseconds = KGpsSilenceMilliseconds;
-
 struct TField
     {
     const char* iText;
@@ -203,7 +201,8 @@ struct TGpsStream
     char iBuffer[KStreamBufferSize];
     int iLength;
     int iNext;
-    bool iSilent; // the stream said nothing for gSilenceMilliseconds
+    int iSilenceMilliseconds; // how long the stream may say nothing
+    bool iSilent; // the stream said nothing for iSilenceMilliseconds
     bool iSpoken; // bytes have come: a read that finds none now would block
     };
 
@@ -216,7 +215,7 @@ bool WaitForBytes(TGpsStream& aStream)
     int tmpReady;
     do
         {
-        tmpReady = poll(&tmpPoll, 1, gSilenceMilliseconds);
+        tmpReady = poll(&tmpPoll, 1, aStream.iSilenceMilliseconds);
         } while (tmpReady < 0 && errno == EINTR);
     if (tmpReady == 0)
         {
@@ -313,9 +312,9 @@ bool IsRmcTag(const char* aLine)
            && aLine[2] <= 'Z' && strncmp(aLine + 3, "RMC", 3) == 0;
     }
 
-void SetGpsSilenceMilliseconds(int aMilliseconds)
+void CGpsFixReader::SetSilenceMilliseconds(int aMilliseconds)
     {
-    gSilenceMilliseconds = aMilliseconds;
+    iSilenceMilliseconds = aMilliseconds;
     }
 
 TRmcFix ParseRmcSentence(const char* aLine)
@@ -383,7 +382,7 @@ TRmcFix ParseRmcSentence(const char* aLine)
     return tmpFix;
     }
 
-CGpsFixReader::CGpsFixReader()
+CGpsFixReader::CGpsFixReader() : iSilenceMilliseconds(KGpsSilenceMilliseconds)
     {
     memset(&iFix, 0, sizeof(iFix));
     strcpy(iFix.iSpeed, "0");
@@ -426,6 +425,7 @@ bool CGpsFixReader::Read()
     tmpStream.iDevice = OpenGpsDevice();
     tmpStream.iLength = 0;
     tmpStream.iNext = 0;
+    tmpStream.iSilenceMilliseconds = iSilenceMilliseconds;
     tmpStream.iSilent = false;
     tmpStream.iSpoken = false;
     if (tmpStream.iDevice < 0)
@@ -466,7 +466,7 @@ bool CGpsFixReader::Read()
     close(tmpStream.iDevice);
     if (tmpStream.iSilent)
         {
-        LogLine("%9d The GPS stream sent nothing for %d ms\n", LogClock(), gSilenceMilliseconds);
+        LogLine("%9d The GPS stream sent nothing for %d ms\n", LogClock(), iSilenceMilliseconds);
         }
     else if (!tmpSeen)
         {

@@ -50,6 +50,10 @@ bool IsRmcTag(const char* aLine);
 // Only when iResult is ERmcFix are the texts filled; otherwise they are "".
 TRmcFix ParseRmcSentence(const char* aLine);
 
+// A receiver sends its sentences about once a second; a stream silent for
+// three seconds has no receiver behind it (a GPS FIFO without a writer).
+const int KGpsSilenceMilliseconds = 3000;
+
 // Reads the fix from the GPS stream and keeps it: the sessions' position,
 // speed, heading and timestamp. Speed and heading start as "0", the
 // timestamp as "20000000 000000".
@@ -76,17 +80,15 @@ public:
 
     const TGpsFix& Fix() const { return iFix; }
 
+    // Tests shorten the silence wait; the program keeps
+    // KGpsSilenceMilliseconds.
+    void SetSilenceMilliseconds(int aMilliseconds);
+
 private:
     void UseFix(const TRmcFix& aFix);
 
     TGpsFix iFix;
+    int iSilenceMilliseconds;
     };
-
-// A receiver sends its sentences about once a second; a stream silent for
-// three seconds has no receiver behind it (a GPS FIFO without a writer).
-const int KGpsSilenceMilliseconds = 3000;
-
-// Tests shorten the wait; the program keeps KGpsSilenceMilliseconds.
-void SetGpsSilenceMilliseconds(int aMilliseconds);
 
 #endif

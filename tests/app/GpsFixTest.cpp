@@ -304,11 +304,10 @@ TEST_F(ReadGpsFixTest, AFifoWithoutWriterGivesNoFixAfterTheSilenceWait)
     {
     iRoot.MakeDir("/dev");
     ASSERT_EQ(0, mkfifo(iRoot.HostPath(KGpsPipeDevice).c_str(), 0600));
-    SetGpsSilenceMilliseconds(200);
+    iReader.SetSilenceMilliseconds(200);
     const auto tmpStart = std::chrono::steady_clock::now();
     const std::string tmpOut = PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
     const auto tmpTaken = std::chrono::steady_clock::now() - tmpStart;
-    SetGpsSilenceMilliseconds(KGpsSilenceMilliseconds);
     EXPECT_LT(tmpTaken, std::chrono::seconds(3));
     EXPECT_NE(std::string::npos, tmpOut.find(" The GPS stream sent nothing for 200 ms\n")) << tmpOut;
     }
@@ -335,7 +334,7 @@ TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWai
     iRoot.MakeDir("/dev");
     const std::string tmpFifo = iRoot.HostPath(KGpsPipeDevice);
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0600));
-    SetGpsSilenceMilliseconds(200);
+    iReader.SetSilenceMilliseconds(200);
     // A receiver that is there before the read, sends half a sentence and
     // then stays open but silent: until the read is over, or at most 5 s.
     const int tmpWriter = open(tmpFifo.c_str(), O_RDWR | O_NONBLOCK);
@@ -356,7 +355,6 @@ TEST_F(ReadGpsFixTest, AReceiverThatStopsMidSentenceGivesNoFixAfterTheSilenceWai
     const std::string tmpOut = PrintedBy([&] { EXPECT_FALSE(ReadNewSession()); });
     tmpReadOver = true;
     tmpReceiver.join();
-    SetGpsSilenceMilliseconds(KGpsSilenceMilliseconds);
     EXPECT_FALSE(tmpClosedFirst); // ended by the silence wait, not by the receiver closing
     EXPECT_NE(std::string::npos, tmpOut.find(" The GPS stream sent nothing for 200 ms\n")) << tmpOut;
     }
