@@ -58,6 +58,8 @@ enum
     EPixels,
     ERuns,
     EHash,
+    // 1: a full-screen picture kept row by row, as a row-layout screen keeps it.
+    ERowOrder,
     EHeaderWords
     };
 
@@ -289,6 +291,7 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const char* aPath, cons
                              tmpWidth <= aRequest.iMaxWidth && tmpHeight <= aRequest.iMaxHeight &&
                              aHeader[EPixels] <= tmpArea && aHeader[ERuns] <= tmpArea &&
                              (aHeader[ERuns] != 0 || aHeader[EPixels] == tmpArea) &&
+                             aHeader[ERowOrder] <= (aHeader[ERuns] == 0 ? 1u : 0u) &&
                              static_cast<uint64_t>(aStat.st_size) ==
                                  EHeaderWords * sizeof(uint32_t) + BodyBytes(aHeader);
         tmpResult = tmpSane ? CPictureStore::EStoreUsed : CPictureStore::EStoreDamaged;
@@ -321,9 +324,9 @@ void LogDamaged(const char* aName)
     }
 
 // Whether aFrameBuffer keeps its pixels as a aWidth x aHeight image keeps
-// its own: column after column, each from the bottom row up, from the start
-// of its memory.
-bool InImageOrder(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight)
+// its own (column after column, each from the bottom row up), or with
+// aRows row after row from the top, from the start of its memory.
+bool InImageOrder(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int aHeight, bool aRows)
     {
     if (aFrameBuffer.GetWidth() != aWidth || aFrameBuffer.GetHeight() != aHeight ||
         aFrameBuffer.GetBitsPerPixel() != 16)
@@ -333,7 +336,8 @@ bool InImageOrder(MFrameBuffer& aFrameBuffer, unsigned int aWidth, unsigned int 
     const unsigned int tmpCorners[4][2] = {{0, 0}, {aWidth - 1, 0}, {0, aHeight - 1}, {aWidth - 1, aHeight - 1}};
     for (const auto& tmpCorner : tmpCorners)
         {
-        const unsigned int tmpWant = (tmpCorner[0] * aHeight + (aHeight - 1 - tmpCorner[1])) * 2;
+        const unsigned int tmpWant = aRows ? (tmpCorner[1] * aWidth + tmpCorner[0]) * 2
+                                           : (tmpCorner[0] * aHeight + (aHeight - 1 - tmpCorner[1])) * 2;
         if (aFrameBuffer.GetPixelOffset(tmpCorner[0], tmpCorner[1]) != tmpWant)
             {
             return false;
@@ -439,6 +443,12 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpStored;
     aResult = OpenStored(tmpName, aPath, aVersion, aRequest, tmpFile, tmpHeader, tmpStored);
+    if (aResult == EStoreUsed && tmpHeader[ERowOrder] != 0)
+        {
+        // Kept for a row-layout screen: no image of it.
+        close(tmpFile);
+        aResult = EStoreStale;
+        }
     if (aResult != EStoreUsed)
         {
         LogRemade(tmpName, aResult);
@@ -575,7 +585,7 @@ bool CPictureStore::DrawPicture(const char* aFolder, const char* aPath, const TI
         tmpResult = OpenStored(tmpName, aPath, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
         }
     if (tmpResult == EStoreUsed && tmpHeader[ERuns] == 0 && aX == 0 && aY == 0 &&
-        InImageOrder(aFrameBuffer, tmpHeader[EWidth], tmpHeader[EHeight]))
+        InImageOrder(aFrameBuffer, tmpHeader[EWidth], tmpHeader[EHeight], tmpHeader[ERowOrder] != 0))
         {
         // The screen holds the picture exactly as the file does: one read,
         // checked before anything is drawn over it.
@@ -629,10 +639,19 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
         {
         return false;
         }
+    const unsigned int tmpWidth = aScratch.GetWidth();
+    const unsigned int tmpHeight = aScratch.GetHeight();
+    // A row-layout screen keeps the picture row by row.
+    const bool tmpRows = !InImageOrder(aScratch, tmpWidth, tmpHeight, false);
     int tmpStored = -1;
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpStoredStat;
-    const ELoadResult tmpResult = OpenStored(tmpName, aPath, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
+    ELoadResult tmpResult = OpenStored(tmpName, aPath, tmpVersion, aRequest, tmpStored, tmpHeader, tmpStoredStat);
+    if (tmpResult == EStoreUsed && tmpHeader[ERowOrder] != (tmpRows ? 1u : 0u))
+        {
+        close(tmpStored);
+        tmpResult = EStoreStale;
+        }
     if (tmpResult == EStoreUsed && CheckBody(tmpStored, tmpHeader, tmpStoredStat))
         {
         return true;
@@ -643,8 +662,6 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
         {
         return false;
         }
-    const unsigned int tmpWidth = aScratch.GetWidth();
-    const unsigned int tmpHeight = aScratch.GetHeight();
     // Only a picture of the surface's own size covers every pixel.
     unsigned char tmpBmp[26];
     const int tmpFile = open(aPath, O_RDONLY | O_NONBLOCK);
@@ -657,7 +674,7 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
     memcpy(tmpBmpSize, tmpBmp + 18, sizeof(tmpBmpSize));
     if (!tmpHeaderRead || tmpBmpSize[0] != static_cast<int32_t>(tmpWidth) ||
         (tmpBmpSize[1] != static_cast<int32_t>(tmpHeight) && tmpBmpSize[1] != -static_cast<int32_t>(tmpHeight)) ||
-        !InImageOrder(aScratch, tmpWidth, tmpHeight))
+        !InImageOrder(aScratch, tmpWidth, tmpHeight, tmpRows))
         {
         return false;
         }
@@ -692,6 +709,7 @@ bool CPictureStore::Prepare(const char* aFolder, const char* aPath, const TImage
         tmpHeader[EKey] = tmpKeyed ? tmpKey : 0xFFFFFFFFu;
         tmpHeader[EPixels] = static_cast<uint32_t>(tmpCount);
         tmpHeader[ERuns] = 0;
+        tmpHeader[ERowOrder] = tmpRows ? 1 : 0;
         tmpHeader[EHash] = HashContent(KContentHashStart, tmpPixels, tmpBytes);
         tmpSaved = WriteStored(aFolder, tmpName, tmpHeader, nullptr, 0, nullptr, 0, tmpPixels, tmpBytes);
         }

@@ -296,6 +296,44 @@ TEST_F(PictureStoreTest, FullScreenPictureIsStoredFromAScratchScreenAndReadStrai
                                             0, nullptr));
     }
 
+// A row-layout screen (models 121, 144 and 400) keeps the full-screen
+// picture row by row: stored so from a row-ordered scratch screen and read
+// straight into a row-ordered screen; a column-ordered screen never takes
+// that file as an image.
+TEST_F(PictureStoreTest, FullScreenPictureIsStoredInTheRowLayoutOfARowScreen)
+    {
+    const char KScreen[] = "/icons/screen.bmp";
+    iRoot.WriteFile(KScreen, MakeBmp(48, 32, [](unsigned aX, unsigned aY) -> uint32_t {
+        return (aX * 5) << 16 | (aY * 7) << 8 | ((aX ^ aY) & 0xF0);
+    }));
+    const std::string tmpPath = iRoot.HostPath(KScreen);
+    TImageRequest tmpRequest = WhiteKey();
+    tmpRequest.iMaxWidth = 48;
+    tmpRequest.iMaxHeight = 32;
+    TMemoryFrameBuffer tmpDecoded(48, 32);
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpDecoded, 0, 0, nullptr));
+    TMemoryFrameBuffer tmpScratch(48, 32);
+    ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpScratch));
+    ASSERT_EQ(1u, StoredFiles(iRoot).size());
+    const unsigned long tmpLoads = CPictureStore::Loads();
+    TMemoryFrameBuffer tmpRead(48, 32);
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpRead, 0, 0, nullptr));
+    EXPECT_EQ(tmpLoads + 1, CPictureStore::Loads());
+    EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpRead));
+    EXPECT_TRUE(gLogged.empty());
+    TColumnFrameBuffer tmpColumns(48, 32);
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpColumns, 0, 0, nullptr));
+    EXPECT_EQ(tmpLoads + 1, CPictureStore::Loads());
+    EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpColumns));
+    // A column-ordered start makes the file again in its own order.
+    TColumnFrameBuffer tmpColumnScratch(48, 32);
+    ASSERT_TRUE(CPictureStore::Prepare(KFolder, tmpPath.c_str(), tmpRequest, tmpColumnScratch));
+    ASSERT_TRUE(CPictureStore::DrawPicture(KFolder, tmpPath.c_str(), tmpRequest, tmpColumns, 0, 0, nullptr));
+    EXPECT_EQ(tmpLoads + 2, CPictureStore::Loads());
+    EXPECT_EQ(Pixels(tmpDecoded), Pixels(tmpColumns));
+    EXPECT_EQ(1u, StoredFiles(iRoot).size());
+    }
+
 TEST_F(PictureStoreTest, PictureThatLeavesPixelsUndrawnOrDoesNotFillTheScreenIsNotStored)
     {
     TImageRequest tmpRequest = WhiteKey();
