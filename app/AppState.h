@@ -6,9 +6,9 @@
 #include "dava/RotationMode.h"
 #include "lib/DevicePaths.h"
 
-// The capture application's process-wide state: fixed-size buffers that live
-// for the whole process and survive from one capture session to the next.
-// One thread reads and writes all of it.
+// The capture application's fixed texts and the plain types its objects
+// share: the pages' layout, fonts and menu table, the settings and the
+// session state (their owners are in app/Application.h).
 
 class MFont;
 
@@ -18,6 +18,8 @@ extern const char KAppName[];        // "Fieldmark"
 extern const char KLoadingText[];    // "Loading Fieldmark ...", the loading screen's line
 extern const char KCancelText[];     // "Cancel", on every page's Cancel button
 
+// The menu pages' layout: the native screen, the (possibly quarter-turned)
+// layout the pages are drawn in, its bands and its buttons.
 struct TLayout
     {
     int32_t iScreenHorizontal;
@@ -31,15 +33,14 @@ struct TLayout
     int32_t iButtonWidth;
     int32_t iButtonHeight;
     };
-extern TLayout gLayout;
 
+// The pages' three fonts (owned by whoever made them; null when missing).
 struct TFonts
     {
     MFont* iTitle;
     MFont* iButton;
     MFont* iStatus;
     };
-extern TFonts gFonts;
 
 // Menu table: button n (1..6) of page p (1..7) at index p * 6 + n.
 const int KMenuEntryCount = 50;
@@ -52,8 +53,12 @@ struct TMenuEntry
     char iLabel[KMenuTextSize];
     int32_t iNextPage; // 0 hidden, 1..9 next page, 10 choice complete
     };
-extern TMenuEntry gMenuTable[KMenuEntryCount];
-extern char gPageTitles[KPageCount][KMenuTextSize];
+// The table of every page's buttons and the page titles.
+struct TMenuTable
+    {
+    TMenuEntry iEntries[KMenuEntryCount];
+    char iPageTitles[KPageCount][KMenuTextSize];
+    };
 
 // Settings file values (all 0 until the file is read).
 struct TSettings
@@ -89,8 +94,5 @@ TSessionState InitialSessionState();
 
 // Size of the map folder text (CurrentMap.dat's folder with its '/').
 const int KMapFolderSize = 256;
-
-// Puts every value above back to its start-up state (tests start afresh).
-void ResetAppState();
 
 #endif

@@ -38,7 +38,7 @@ void LogStoreLine(const char* aLine)
     }
 }
 
-EFontSource CreateFonts(const CGlyphAtlas* aAtlas)
+EFontSource CreateFonts(TFonts& aFonts, const CGlyphAtlas* aAtlas)
     {
     unsigned int tmpSizes[3] = {0, 0, 0};
     AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
@@ -64,10 +64,10 @@ EFontSource CreateFonts(const CGlyphAtlas* aAtlas)
             }
         aAtlas = &tmpShipped;
         }
-    gFonts.iTitle = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[0], aAtlas);
-    gFonts.iButton = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[1], aAtlas);
-    gFonts.iStatus = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[2], aAtlas);
-    if (gFonts.iTitle != nullptr && gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
+    aFonts.iTitle = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[0], aAtlas);
+    aFonts.iButton = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[1], aAtlas);
+    aFonts.iStatus = MFont::CreateTrueTypeFont(tmpChoice.iFontFile, tmpSizes[2], aAtlas);
+    if (aFonts.iTitle != nullptr && aFonts.iButton != nullptr && aFonts.iStatus != nullptr)
         {
         LogLine("%9d Fonts created\n", LogClock());
         }
@@ -82,14 +82,14 @@ EFontSource CreateFonts(const CGlyphAtlas* aAtlas)
     return tmpChoice.iSource;
     }
 
-void DeleteFonts()
+void DeleteFonts(TFonts& aFonts)
     {
-    delete gFonts.iTitle;
-    delete gFonts.iButton;
-    delete gFonts.iStatus;
-    gFonts.iTitle = nullptr;
-    gFonts.iButton = nullptr;
-    gFonts.iStatus = nullptr;
+    delete aFonts.iTitle;
+    delete aFonts.iButton;
+    delete aFonts.iStatus;
+    aFonts.iTitle = nullptr;
+    aFonts.iButton = nullptr;
+    aFonts.iStatus = nullptr;
     }
 
 void TakeDevices()
@@ -100,8 +100,8 @@ void TakeDevices()
     }
 
 CApplication::CApplication()
-    : iSettings(), iKept(iMapFolder), iSession(iGpsFix, iMapFolder, iKept, iSettings), iHandler(iSession, iKept),
-      iRunning(true)
+    : iSettings(), iKept(iMapFolder), iSession(iPages, iGpsFix, iMapFolder, iKept, iSettings),
+      iHandler(iSession, iKept), iRunning(true)
     {
     }
 
@@ -117,7 +117,7 @@ void CApplication::Start()
     const int tmpHorizontal = static_cast<int>(tmpScreen.GetWidth());
     const int tmpVertical = static_cast<int>(tmpScreen.GetHeight());
     LogLine("%9d Vertical %d  Horizontal %d\n", LogClock(), tmpVertical, tmpHorizontal);
-    ComputeScreenLayout(tmpHorizontal, tmpVertical);
+    ComputeScreenLayout(iPages.Layout(), tmpHorizontal, tmpVertical);
     // The fonts draw from the glyph atlas when it was made from the font
     // file as it is; otherwise FreeType renders their glyphs, and the atlas
     // is made again for the next start.
@@ -136,22 +136,23 @@ void CApplication::Start()
     // checks, their warm-up and the atlas; the warm-up's fonts keep it open
     // after that.
     CFontFileHold tmpFontFile(tmpAtlasServes ? nullptr : KFontFile);
-    const EFontSource tmpFontSource = CreateFonts(&tmpAtlas);
+    TFonts& tmpFonts = iPages.Fonts();
+    const EFontSource tmpFontSource = CreateFonts(tmpFonts, &tmpAtlas);
     tmpAtlas.Release();
-    BuildMenuTable();
+    BuildMenuTable(iPages.Menu());
     LogLine("%9d Menus loaded\n", LogClock());
-    ReadSettingsFile(iSettings);
-    ComputeButtonGeometry();
+    ReadSettingsFile(iSettings, iPages.Layout(), iPages.Menu());
+    ComputeButtonGeometry(iPages.Layout());
     iKept.Load();
-    WarmUpFonts(iSession.State(), iSettings);
+    WarmUpFonts(iPages, iSession.State(), iSettings);
     // The pictures stored on the card are checked now (the loading screen's
     // made when there is none), so that the first session draws them
     // without decoding or hashing them.
-    PrepareLoadingScreen();
+    PrepareLoadingScreen(iPages);
     CPictureStore::CheckFolder(KPictureStoreFolder);
     // The atlas of the font file is made only from a font file that serves.
-    if (!tmpAtlasServes && tmpFontSource == EFontFromFontFile && gFonts.iTitle != nullptr &&
-        gFonts.iButton != nullptr && gFonts.iStatus != nullptr)
+    if (!tmpAtlasServes && tmpFontSource == EFontFromFontFile && tmpFonts.iTitle != nullptr &&
+        tmpFonts.iButton != nullptr && tmpFonts.iStatus != nullptr)
         {
         const CGlyphAtlas::EWriteResult tmpWritten = CGlyphAtlas::Write(KFontAtlasFile, KFontFile, tmpSizes, 3);
         LogLine("%9d Glyph atlas %s\n", LogClock(), CGlyphAtlas::Describe(tmpWritten));
@@ -183,8 +184,8 @@ void CApplication::RunPollingLoop()
 
 void CApplication::Stop()
     {
-    DeleteFonts();
-    ReleasePageImages();
+    DeleteFonts(iPages.Fonts());
+    ReleasePageImages(iPages);
     LogLine("%9d Exiting\n", LogClock());
     SetSdkLogWriter(nullptr);
     CPictureStore::SetLogWriter(nullptr);
@@ -232,31 +233,31 @@ void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount])
     gLarge = tmpLarge;
     }
 
-void ComputeScreenLayout(int aScreenHorizontal, int aScreenVertical)
+void ComputeScreenLayout(TLayout& aLayout, int aScreenHorizontal, int aScreenVertical)
     {
-    gLayout.iScreenHorizontal = aScreenHorizontal;
-    gLayout.iScreenVertical = aScreenVertical;
-    gLayout.iLayoutWidth = aScreenHorizontal;
-    gLayout.iLayoutHeight = aScreenVertical;
-    gLayout.iTitleBandHeight = 19;
-    gLayout.iBottomBandHeight = 38;
-    gLayout.iCancelWidth = 106;
-    gLayout.iLandscape = true;
+    aLayout.iScreenHorizontal = aScreenHorizontal;
+    aLayout.iScreenVertical = aScreenVertical;
+    aLayout.iLayoutWidth = aScreenHorizontal;
+    aLayout.iLayoutHeight = aScreenVertical;
+    aLayout.iTitleBandHeight = 19;
+    aLayout.iBottomBandHeight = 38;
+    aLayout.iCancelWidth = 106;
+    aLayout.iLandscape = true;
     gLarge = 0;
-    if (gLayout.iLayoutWidth > 320)
+    if (aLayout.iLayoutWidth > 320)
         {
-        gLayout.iCancelWidth = 160;
+        aLayout.iCancelWidth = 160;
         gLarge = 1;
         }
-    if (gLayout.iLayoutHeight == 272)
+    if (aLayout.iLayoutHeight == 272)
         {
-        gLayout.iBottomBandHeight = 40;
+        aLayout.iBottomBandHeight = 40;
         }
     }
 
-void ComputeButtonGeometry()
+void ComputeButtonGeometry(TLayout& aLayout)
     {
-    TLayout& tmpLayout = gLayout;
+    TLayout& tmpLayout = aLayout;
     if (tmpLayout.iLayoutWidth < tmpLayout.iLayoutHeight)
         {
         tmpLayout.iLandscape = false;

@@ -7,13 +7,15 @@
 #include "app/FontChoice.h"
 #include "app/GpsFix.h"
 #include "app/MapFolder.h"
+#include "app/MenuPages.h"
 
 class CGlyphAtlas;
 
-// The capture application: it owns the settings, the current map folder,
-// the GPS fix, the outbox of kept captures, the capture session and the
-// command handler, and runs start-up, the polling loop and the teardown. The device
-// program and `fieldmark-sim run` run one through RunApplication.
+// The capture application: it owns the settings, the menu pages, the
+// current map folder, the GPS fix, the outbox of kept captures, the capture
+// session and the command handler, and runs start-up, the polling loop and
+// the teardown. The device program and `fieldmark-sim run` run one through
+// RunApplication.
 class CApplication
     {
 public:
@@ -35,6 +37,7 @@ public:
     void EndLoop() { iRunning = false; }
 
     TSettings& Settings() { return iSettings; }
+    CMenuPages& Pages() { return iPages; }
     CMapFolder& MapFolder() { return iMapFolder; }
     CGpsFixReader& GpsFix() { return iGpsFix; }
     CKeptCaptures& Kept() { return iKept; }
@@ -44,6 +47,7 @@ private:
     bool Running() const { return iRunning && !iSession.ExitChosen(); }
 
     TSettings iSettings;
+    CMenuPages iPages;
     CMapFolder iMapFolder;
     CGpsFixReader iGpsFix;
     CKeptCaptures iKept;
@@ -60,14 +64,14 @@ private:
 // shorten them).
 int RunApplication(const CKeptCaptures::TTiming& aTiming = CKeptCaptures::KProductTiming);
 
-// The three fonts at the screen's sizes (AppFontSizes), logging whether
+// The three fonts at the screen's sizes (AppFontSizes) into aFonts, logging whether
 // they were made; and their end. aAtlas (may be null) is the font file's
 // atlas loaded for the file as it is now: when it holds the three sizes it
 // vouches for the file and the fonts draw from it. Otherwise the font file
 // is checked first (ChooseFontFile), and one that cannot serve gives way to
 // the shipped font and its own atlas. Returns where the fonts came from.
-EFontSource CreateFonts(const CGlyphAtlas* aAtlas = nullptr);
-void DeleteFonts();
+EFontSource CreateFonts(TFonts& aFonts, const CGlyphAtlas* aAtlas = nullptr);
+void DeleteFonts(TFonts& aFonts);
 
 // Takes the one frame buffer, virtual screen and input reader of the
 // process (built on first use, over the device paths under the current
@@ -77,10 +81,10 @@ void TakeDevices();
 
 // Layout values from the native screen size, before the settings file is
 // read: layout = screen, Cancel width, bottom band, font sizes.
-void ComputeScreenLayout(int aScreenHorizontal, int aScreenVertical);
+void ComputeScreenLayout(TLayout& aLayout, int aScreenHorizontal, int aScreenVertical);
 
 // Button geometry from the (possibly quarter-turned) layout.
-void ComputeButtonGeometry();
+void ComputeButtonGeometry(TLayout& aLayout);
 
 // Pixel sizes of the title, button and status fonts for the screen.
 void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);

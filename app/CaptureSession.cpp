@@ -36,11 +36,11 @@ namespace
 const int KCommandSize = 256;
 const int KDirectionPage = 5;
 
-const char* DirectionLabel(int32_t aValue)
+const char* DirectionLabel(const TMenuTable& aMenu, int32_t aValue)
     {
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(KDirectionPage, tmpButton);
+        const TMenuEntry& tmpEntry = MenuEntry(aMenu, KDirectionPage, tmpButton);
         if (tmpEntry.iNextPage == KChoiceComplete && tmpEntry.iValue == aValue)
             {
             return tmpEntry.iLabel;
@@ -57,42 +57,43 @@ TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char*
     return SendCommand(tmpCommand, aLayer);
     }
 
-bool IsShownButton(const TSessionState& aSession, int aButton)
+bool IsShownButton(const TMenuTable& aMenu, const TSessionState& aSession, int aButton)
     {
-    return aButton >= 1 && aButton <= 6 && MenuEntry(aSession.iPage, aButton).iNextPage != 0;
+    return aButton >= 1 && aButton <= 6 && MenuEntry(aMenu, aSession.iPage, aButton).iNextPage != 0;
     }
 
 // Pen down: the highlight follows the pen.
-void FollowPen(TSessionState& aSession, const TSettings& aSettings, int aButton, CMapFolder& aMapFolder)
+void FollowPen(CMenuPages& aPages, TSessionState& aSession, const TSettings& aSettings, int aButton,
+               CMapFolder& aMapFolder)
     {
     if (aButton == aSession.iSelection)
         {
         return;
         }
-    MFrameBuffer& tmpPage = PageSurface(aSettings.iRotationMode);
+    MFrameBuffer& tmpPage = PageSurface(aPages, aSettings.iRotationMode);
     // Only these buttons change: a turned page is turned again only there.
-    TrackPageChanges();
+    aPages.Presenter().TrackChanges();
     if (aButton == KCancelButton)
         {
-        if (IsShownButton(aSession, aSession.iSelection))
+        if (IsShownButton(aPages.Menu(), aSession, aSession.iSelection))
             {
-            DrawButton(tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
+            DrawButton(aPages, tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
             }
-        DrawCancelButton(tmpPage, true);
+        DrawCancelButton(aPages, tmpPage, true);
         }
     else
         {
         if (aSession.iSelection == KCancelButton)
             {
-            DrawCancelButton(tmpPage, false);
+            DrawCancelButton(aPages, tmpPage, false);
             }
-        else if (IsShownButton(aSession, aSession.iSelection))
+        else if (IsShownButton(aPages.Menu(), aSession, aSession.iSelection))
             {
-            DrawButton(tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
+            DrawButton(aPages, tmpPage, aSession, aSettings, aSession.iSelection, false, aMapFolder);
             }
-        if (IsShownButton(aSession, aButton))
+        if (IsShownButton(aPages.Menu(), aSession, aButton))
             {
-            DrawButton(tmpPage, aSession, aSettings, aButton, true, aMapFolder);
+            DrawButton(aPages, tmpPage, aSession, aSettings, aButton, true, aMapFolder);
             }
         }
     aSession.iSelection = aButton;
@@ -146,9 +147,9 @@ void CountDown(TSessionState& aSession, const TSettings& aSettings)
     }
 }
 
-CCaptureSession::CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept,
-                                 TSettings& aSettings)
-    : iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iSettings(aSettings),
+CCaptureSession::CCaptureSession(CMenuPages& aPages, CGpsFixReader& aGpsFix, CMapFolder& aMapFolder,
+                                 CKeptCaptures& aKept, TSettings& aSettings)
+    : iPages(aPages), iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iSettings(aSettings),
       iState(InitialSessionState()), iExitChosen(false)
     {
     }
@@ -166,7 +167,7 @@ bool CCaptureSession::TakeButton(int aButton, MTomTomCommunicationLayerInterface
         iState.iInSession = false;
         return false;
         }
-    TMenuEntry& tmpEntry = MenuEntry(iState.iPage, aButton);
+    TMenuEntry& tmpEntry = MenuEntry(iPages.Menu(), iState.iPage, aButton);
     if (tmpEntry.iNextPage == 0)
         {
         return false;
@@ -212,8 +213,8 @@ void CCaptureSession::CaptureFromSession(TCaptureRecord& aCapture)
     aCapture.iSpeedValue = iState.iSpeedValue;
     snprintf(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", iState.iSpeedLabel);
     aCapture.iDirectionValue = iState.iDirectionValue;
-    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(iState.iDirectionValue));
-    const TMenuEntry& tmpEntry = MenuEntry(iState.iPage, iState.iSelection);
+    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(iPages.Menu(), iState.iDirectionValue));
+    const TMenuEntry& tmpEntry = MenuEntry(iPages.Menu(), iState.iPage, iState.iSelection);
     if (tmpEntry.iValue < KValueFirstCustom)
         {
         aCapture.iKind = ECaptureStandard;
@@ -247,8 +248,8 @@ TSubmitResult CCaptureSession::SubmitPoi(MTomTomCommunicationLayerInterface* aLa
 
 EClearAnswer CCaptureSession::ConfirmDeleteAll()
     {
-    const EClearAnswer tmpAnswer = AskClearCameras(gLayout, iSettings.iRotationMode, gFonts, KCategoryName,
-                                                   PageSurface(iSettings.iRotationMode), GetInputReader());
+    const EClearAnswer tmpAnswer = AskClearCameras(iPages, iSettings.iRotationMode, KCategoryName,
+                                                   PageSurface(iPages, iSettings.iRotationMode), GetInputReader());
     LogLine("%9d Clear cameras: %s\n", LogClock(), DescribeClearAnswer(tmpAnswer));
     RedrawPage();
     return tmpAnswer;
@@ -282,22 +283,22 @@ void HandScreenBack()
         }
     }
 
-void PrepareLoadingScreen()
+void PrepareLoadingScreen(CMenuPages& aPages)
     {
-    ForgetShownPage();
+    aPages.Presenter().ForgetShown();
     char tmpPath[512];
-    PageBackgroundPath(tmpPath, sizeof(tmpPath));
+    PageBackgroundPath(aPages.Layout(), tmpPath, sizeof(tmpPath));
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     CPictureStore::Prepare(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(), PageImageRequest(tmpScreen, true),
                            tmpScreen);
     }
 
-void DrawLoadingScreen()
+void DrawLoadingScreen(CMenuPages& aPages)
     {
-    ForgetShownPage();
+    aPages.Presenter().ForgetShown();
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     char tmpPath[512];
-    PageBackgroundPath(tmpPath, sizeof(tmpPath));
+    PageBackgroundPath(aPages.Layout(), tmpPath, sizeof(tmpPath));
     // Drawn once a session, keeping no picture: from its stored device
     // pixels (PrepareLoadingScreen makes them), else straight from the file.
     const bool tmpDrawn = CPictureStore::DrawPicture(KPictureStoreFolder, TDevicePath(tmpPath).Ptr(),
@@ -306,8 +307,8 @@ void DrawLoadingScreen()
         {
         // A quarter-turned layout does not fit the unturned screen: fill
         // the screen itself then.
-        int tmpWidth = gLayout.iLayoutWidth;
-        int tmpHeight = gLayout.iLayoutHeight;
+        int tmpWidth = aPages.Layout().iLayoutWidth;
+        int tmpHeight = aPages.Layout().iLayoutHeight;
         if (tmpWidth > static_cast<int>(tmpScreen.GetWidth()) || tmpHeight > static_cast<int>(tmpScreen.GetHeight()))
             {
             tmpWidth = static_cast<int>(tmpScreen.GetWidth());
@@ -319,9 +320,9 @@ void DrawLoadingScreen()
                                static_cast<unsigned int>(tmpHeight - 1), KMidBlue, 4);
             }
         }
-    if (gFonts.iTitle != nullptr)
+    if (aPages.Fonts().iTitle != nullptr)
         {
-        gFonts.iTitle->Render(tmpScreen, KLoadingText, 50, 114, KBlack);
+        aPages.Fonts().iTitle->Render(tmpScreen, KLoadingText, 50, 114, KBlack);
         }
     tmpScreen.UpdateScreen(true);
     }
@@ -335,17 +336,17 @@ void CCaptureSession::EndSession()
 void CCaptureSession::RedrawPage()
     {
     // Called after something else drew on the screen.
-    ForgetShownPage();
+    iPages.Presenter().ForgetShown();
     iState.iRedraw = true;
     }
 
 bool CCaptureSession::HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicationLayerInterface* aLayer)
     {
     StopAutomaticSave(iSettings);
-    const int tmpButton = HitTest(aEvent.iX, aEvent.iY, iSettings.iRotationMode);
+    const int tmpButton = HitTest(iPages.Layout(), aEvent.iX, aEvent.iY, iSettings.iRotationMode);
     if (aEvent.iPressure != 0)
         {
-        FollowPen(iState, iSettings, tmpButton, iMapFolder);
+        FollowPen(iPages, iState, iSettings, tmpButton, iMapFolder);
         return false;
         }
     return TakeButton(tmpButton, aLayer);
@@ -353,7 +354,7 @@ bool CCaptureSession::HandleTouch(const TTouchEvent& aEvent, MTomTomCommunicatio
 
 void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
     {
-    DrawLoadingScreen();
+    DrawLoadingScreen(iPages);
     iGpsFix.ForgetFix();
     LogLine("%9d Getting RMC data\n", LogClock());
     iGpsFix.Read();
@@ -377,13 +378,13 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
         {
         if (iState.iRedraw)
             {
-            DrawPage(PageSurface(iSettings.iRotationMode), iState, iSettings, iMapFolder);
+            DrawPage(iPages, PageSurface(iPages, iSettings.iRotationMode), iState, iSettings, iMapFolder);
             iState.iRedraw = false;
             iState.iPresent = true;
             }
         if (iState.iPresent)
             {
-            PresentPageChanges(iSettings.iRotationMode);
+            PresentPageChanges(iPages, iSettings.iRotationMode);
             iState.iPresent = false;
             }
         // The pass's time waits for the pen: a record there ends it at once,

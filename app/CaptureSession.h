@@ -18,14 +18,15 @@ struct TCaptureRecord;
 // loading screen, the GPS fix, the touch loop over the menu pages and the
 // timer, then the POI, a cancel, a cleared category or the end of the
 // program. Every request goes through the session's layer; each logs its
-// own outcome. The fix comes from aGpsFix, the current map folder from
-// aMapFolder, the rotation and the save timer from aSettings, and a
-// complete choice goes to the outbox aKept. The session's page and choices
+// own outcome. The pages are drawn with aPages, the fix comes from aGpsFix,
+// the current map folder from aMapFolder, the rotation and the save timer
+// from aSettings, and a complete choice goes to the outbox aKept. The session's page and choices
 // are kept from one session to the next.
 class CCaptureSession
     {
 public:
-    CCaptureSession(CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept, TSettings& aSettings);
+    CCaptureSession(CMenuPages& aPages, CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept,
+                    TSettings& aSettings);
     CCaptureSession(const CCaptureSession&) = delete;
     CCaptureSession& operator=(const CCaptureSession&) = delete;
 
@@ -75,6 +76,7 @@ private:
     // Has the page drawn anew at the next pass (after a dialog drew over it).
     void RedrawPage();
 
+    CMenuPages& iPages;
     CGpsFixReader& iGpsFix;
     CMapFolder& iMapFolder;
     CKeptCaptures& iKept;
@@ -92,9 +94,9 @@ void HandScreenBack();
 // At start-up, while the virtual screen holds nothing yet: makes the loading
 // screen's stored pixels when there are none good (dava/CPictureStore.h),
 // using the virtual screen to draw them, and leaves it cleared.
-void PrepareLoadingScreen();
+void PrepareLoadingScreen(CMenuPages& aPages);
 // The loading screen, drawn into the virtual screen and shown unturned.
-void DrawLoadingScreen();
+void DrawLoadingScreen(CMenuPages& aPages);
 
 // Loop passes of the automatic save and the redraw period of its line.
 const int KCountdownPasses = 200;

@@ -146,19 +146,18 @@ bool CClearDialogWait::TimedOut(TMonotonicTime aNow) const
     return aNow >= iDeadline;
     }
 
-EClearAnswer AskClearCameras(const TLayout& aLayout, uint32_t aRotationMode, const TFonts& aFonts,
-                             const char* aCategory, MFrameBuffer& aSurface, CGOInputReader& aInput,
-                             TMonotonicTime aTimeout)
+EClearAnswer AskClearCameras(CMenuPages& aPages, uint32_t aRotationMode, const char* aCategory,
+                             MFrameBuffer& aSurface, CGOInputReader& aInput, TMonotonicTime aTimeout)
     {
-    DrawClearDialog(aSurface, aLayout, aFonts, aCategory);
+    DrawClearDialog(aSurface, aPages.Layout(), aPages.Fonts(), aCategory);
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     if (&aSurface != &tmpScreen)
         {
         TurnPage(aRotationMode, aSurface, tmpScreen);
         }
-    ForgetShownPage();
+    aPages.Presenter().ForgetShown();
     tmpScreen.UpdateScreen(true);
-    CClearDialogWait tmpWait(aLayout, aRotationMode, MonotonicClock(), aTimeout);
+    CClearDialogWait tmpWait(aPages.Layout(), aRotationMode, MonotonicClock(), aTimeout);
     for (;;)
         {
         if (!IsUIOwner(true))

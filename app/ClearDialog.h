@@ -102,11 +102,12 @@ private:
     EPart iDownOn; // where it went down
     };
 
-// Draws the dialog on aSurface, shows it on the display in aRotationMode
+// Draws the dialog on aSurface in the layout and title font of aPages,
+// shows it on the display in aRotationMode
 // (turned as the pages are) and waits for the answer, polling aInput every
 // pass. Ends early when this process no longer owns the screen.
-EClearAnswer AskClearCameras(const TLayout& aLayout, uint32_t aRotationMode, const TFonts& aFonts,
-                             const char* aCategory, MFrameBuffer& aSurface, CGOInputReader& aInput,
+EClearAnswer AskClearCameras(CMenuPages& aPages, uint32_t aRotationMode, const char* aCategory,
+                             MFrameBuffer& aSurface, CGOInputReader& aInput,
                              TMonotonicTime aTimeout = KClearDialogTimeout);
 
 #endif

@@ -24,31 +24,32 @@ bool Prepare(MFont* aFont, const char* aText)
     }
 }
 
-void WarmUpFonts(const TSessionState& aSession, const TSettings& aSettings)
+void WarmUpFonts(const CMenuPages& aPages, const TSessionState& aSession, const TSettings& aSettings)
     {
-    Prepare(gFonts.iTitle, KLoadingText);
-    Prepare(gFonts.iTitle, gPageTitles[KFirstPage]);
+    const TFonts& tmpFonts = aPages.Fonts();
+    Prepare(tmpFonts.iTitle, KLoadingText);
+    Prepare(tmpFonts.iTitle, aPages.Menu().iPageTitles[KFirstPage]);
     // Fitting a label measures it, as the draw does, in the button and the
     // status font, which would take a character for one without a glyph if
     // the file were away: they are asked only once their face is open.
-    const bool tmpLabelFontsReady = Prepare(gFonts.iButton, KCancelText) && Prepare(gFonts.iStatus, KVersionText);
+    const bool tmpLabelFontsReady = Prepare(tmpFonts.iButton, KCancelText) && Prepare(tmpFonts.iStatus, KVersionText);
     for (int tmpButton = 1; tmpLabelFontsReady && tmpButton <= 6; ++tmpButton)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(KFirstPage, tmpButton);
+        const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), KFirstPage, tmpButton);
         if (tmpEntry.iNextPage == 0)
             {
             continue;
             }
-        const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
+        const TButtonLabel tmpLabel = FitButtonLabel(aPages.Layout(), tmpFonts, tmpEntry.iLabel);
         Prepare(tmpLabel.iFont, tmpLabel.iText);
         }
     if (aSettings.iTimerSetting == 1)
         {
         char tmpCountdown[64];
         FormatCountdown(tmpCountdown, sizeof(tmpCountdown), KEveryDigit);
-        Prepare(gFonts.iStatus, tmpCountdown);
+        Prepare(tmpFonts.iStatus, tmpCountdown);
         }
     char tmpLine[2 * KMenuTextSize + 2];
     snprintf(tmpLine, sizeof(tmpLine), "%s %s", aSession.iTypeLabel, aSession.iSpeedLabel);
-    Prepare(gFonts.iStatus, tmpLine);
+    Prepare(tmpFonts.iStatus, tmpLine);
     }

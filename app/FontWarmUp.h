@@ -2,6 +2,7 @@
 #define FIELDMARK_APP_FONTWARMUP_H
 
 #include "app/AppState.h"
+#include "app/MenuPages.h"
 
 // Once at start-up, after the fonts, the menu table, the settings and the
 // button geometry are made: renders into the three fonts' glyph tables the
@@ -13,8 +14,9 @@
 // written. A font that is missing, or whose file does not open now, is left
 // as it is: the session then makes its glyphs as it always has. The fonts
 // are left as a first session leaves them: glyphs kept, face open until its
-// run of table hits closes it. aSession holds the choices the first page
-// shows, aSettings its save timer.
-void WarmUpFonts(const TSessionState& aSession, const TSettings& aSettings);
+// run of table hits closes it. aPages holds the fonts, the layout and the
+// menu table, aSession the choices the first page shows, aSettings its save
+// timer.
+void WarmUpFonts(const CMenuPages& aPages, const TSessionState& aSession, const TSettings& aSettings);
 
 #endif

@@ -4,25 +4,25 @@
 
 #include "dava/RotationMode.h"
 
-int LabelRoom()
+int LabelRoom(const TLayout& aLayout)
     {
     // A label drawn centred whose advance fits the button keeps its pixels
     // inside it: the shipped font's glyphs do not overhang their advance.
-    return gLayout.iButtonWidth;
+    return aLayout.iButtonWidth;
     }
 
-void ButtonPosition(int aButton, int& aX, int& aY)
+void ButtonPosition(const TLayout& aLayout, int aButton, int& aX, int& aY)
     {
-    const int tmpTop = gLayout.iTitleBandHeight + 1;
-    if (gLayout.iLandscape)
+    const int tmpTop = aLayout.iTitleBandHeight + 1;
+    if (aLayout.iLandscape)
         {
-        aX = ((aButton - 1) % 3) * gLayout.iButtonWidth + 1;
-        aY = ((aButton - 1) / 3) * gLayout.iButtonHeight + tmpTop;
+        aX = ((aButton - 1) % 3) * aLayout.iButtonWidth + 1;
+        aY = ((aButton - 1) / 3) * aLayout.iButtonHeight + tmpTop;
         }
     else
         {
-        aX = ((aButton - 1) % 2) * (gLayout.iButtonWidth - 1) + 1;
-        aY = ((aButton - 1) / 2) * (gLayout.iButtonHeight - 1) + tmpTop;
+        aX = ((aButton - 1) % 2) * (aLayout.iButtonWidth - 1) + 1;
+        aY = ((aButton - 1) / 2) * (aLayout.iButtonHeight - 1) + tmpTop;
         }
     if (aButton > 3)
         {
@@ -30,31 +30,31 @@ void ButtonPosition(int aButton, int& aX, int& aY)
         }
     }
 
-void ButtonCentre(int aButton, int& aX, int& aY)
+void ButtonCentre(const TLayout& aLayout, int aButton, int& aX, int& aY)
     {
     if (aButton == KCancelButton)
         {
-        aX = gLayout.iLayoutWidth - gLayout.iCancelWidth / 2 - 3;
-        aY = gLayout.iLayoutHeight - gLayout.iBottomBandHeight / 2;
+        aX = aLayout.iLayoutWidth - aLayout.iCancelWidth / 2 - 3;
+        aY = aLayout.iLayoutHeight - aLayout.iBottomBandHeight / 2;
         return;
         }
-    ButtonPosition(aButton, aX, aY);
-    aX += gLayout.iButtonWidth / 2;
-    aY += gLayout.iButtonHeight / 2;
+    ButtonPosition(aLayout, aButton, aX, aY);
+    aX += aLayout.iButtonWidth / 2;
+    aY += aLayout.iButtonHeight / 2;
     }
 
-int HitTest(int aX, int aY, uint32_t aRotationMode)
+int HitTest(const TLayout& aLayout, int aX, int aY, uint32_t aRotationMode)
     {
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
-    const int tmpB = gLayout.iBottomBandHeight;
-    const int tmpBW = gLayout.iButtonWidth;
-    const int tmpBH = gLayout.iButtonHeight;
-    const int tmpTitle = gLayout.iTitleBandHeight;
+    const int tmpW = aLayout.iLayoutWidth;
+    const int tmpH = aLayout.iLayoutHeight;
+    const int tmpB = aLayout.iBottomBandHeight;
+    const int tmpBW = aLayout.iButtonWidth;
+    const int tmpBH = aLayout.iButtonHeight;
+    const int tmpTitle = aLayout.iTitleBandHeight;
     int tmpX = 0;
     int tmpY = 0;
-    ScreenToLayout(aRotationMode, aX, aY, tmpX, tmpY);
-    if (tmpX > tmpW - gLayout.iCancelWidth - 3 && tmpY > tmpH - tmpB + 3)
+    ScreenToLayout(aLayout, aRotationMode, aX, aY, tmpX, tmpY);
+    if (tmpX > tmpW - aLayout.iCancelWidth - 3 && tmpY > tmpH - tmpB + 3)
         {
         return KCancelButton;
         }
@@ -63,7 +63,7 @@ int HitTest(int aX, int aY, uint32_t aRotationMode)
         return 0;
         }
     int tmpButton = 1;
-    if (gLayout.iLandscape)
+    if (aLayout.iLandscape)
         {
         if (tmpX > tmpBW)
             {
@@ -94,11 +94,6 @@ int HitTest(int aX, int aY, uint32_t aRotationMode)
             }
         }
     return tmpButton;
-    }
-
-void ScreenToLayout(uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)
-    {
-    ScreenToLayout(gLayout, aRotationMode, aX, aY, aLayoutX, aLayoutY);
     }
 
 void ScreenToLayout(const TLayout& aLayout, uint32_t aRotationMode, int aX, int aY, int& aLayoutX, int& aLayoutY)

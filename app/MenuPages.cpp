@@ -39,27 +39,28 @@ const int KPathSize = 512;
 // all) and a page of icons.
 const unsigned int KBandBudgetLines = 64;
 const size_t KIconBudget = size_t{64} * 1024;
-CImageCache gPageImages;
 
 int Max0(int aValue)
     {
     return aValue < 0 ? 0 : aValue;
     }
 
-CPagePresenter gPresenter;
-
-// Adds the rectangle (as far as it is on the surface) to the tracked changes.
-void TouchArea(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
+// Adds the rectangle (as far as it is on the surface) to the changes that
+// aChanges tracks, when there is one.
+void TouchArea(CPagePresenter* aChanges, MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo)
     {
-    gPresenter.NoteChange(aScreen, aXFrom, aYFrom, aXTo, aYTo);
+    if (aChanges != nullptr)
+        {
+        aChanges->NoteChange(aScreen, aXFrom, aYFrom, aXTo, aYTo);
+        }
     }
 
 // An image drawn at (aX, aY) sets pixels inside its own size only.
-void TouchImage(MFrameBuffer& aScreen, MImage& aImage, unsigned int aX, unsigned int aY)
+void TouchImage(CPagePresenter& aChanges, MFrameBuffer& aScreen, MImage& aImage, unsigned int aX, unsigned int aY)
     {
     const int tmpX = static_cast<int>(aX);
     const int tmpY = static_cast<int>(aY);
-    TouchArea(aScreen, tmpX, tmpY, tmpX + static_cast<int>(aImage.GetWidth()) - 1,
+    TouchArea(&aChanges, aScreen, tmpX, tmpY, tmpX + static_cast<int>(aImage.GetWidth()) - 1,
               tmpY + static_cast<int>(aImage.GetHeight()) - 1);
     }
 
@@ -87,26 +88,29 @@ size_t JoinText(char* aOut, size_t aSize, const char* aFirst, const char* aSecon
     return tmpLength;
     }
 
-void DrawImage(MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
+void DrawImage(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath, int aX, int aY)
     {
-    MImage* tmpImage = PageImage(aScreen, aPath, true);
+    MImage* tmpImage = PageImage(aPages, aScreen, aPath, true);
     if (tmpImage == nullptr)
         {
         return;
         }
     tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
-    TouchImage(aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
+    TouchImage(aPages.Presenter(), aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)),
+               static_cast<unsigned int>(Max0(aY)));
     }
 
 }
 
-void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour)
+void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour,
+                  CPagePresenter* aChanges)
     {
     if (aFont == nullptr)
         {
         return;
         }
-    if (gPresenter.IsTracking())
+    const bool tmpTracking = aChanges != nullptr && aChanges->IsTracking();
+    if (tmpTracking)
         {
         CBitmappedFont::StartInkBox();
         }
@@ -124,9 +128,9 @@ void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX
         aFont->Render(aScreen, aText, tmpX, tmpY, aColour);
         }
     unsigned int tmpInk[4] = {0, 0, 0, 0};
-    if (gPresenter.IsTracking() && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
+    if (tmpTracking && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
         {
-        TouchArea(aScreen, static_cast<int>(tmpInk[0]), static_cast<int>(tmpInk[1]), static_cast<int>(tmpInk[2]),
+        TouchArea(aChanges, aScreen, static_cast<int>(tmpInk[0]), static_cast<int>(tmpInk[1]), static_cast<int>(tmpInk[2]),
                   static_cast<int>(tmpInk[3]));
         }
     }
@@ -170,7 +174,8 @@ bool InsideSurface(MFrameBuffer& aScreen, int aX, int aY, int aWidth, int aHeigh
 
 // The custom category's own 22 x 22 icon from the map folder, doubled in
 // place to 44 x 44.
-void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int aY, CMapFolder& aMapFolder)
+void DrawCustomIcon(CMenuPages& aPages, MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int aY,
+                    CMapFolder& aMapFolder)
     {
     // The name becomes a file name in the map folder; a name that could
     // reach outside that folder gets no icon of its own.
@@ -184,20 +189,21 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
         {
         return;
         }
-    MImage* tmpImage = PageImage(aScreen, tmpPath, false);
+    MImage* tmpImage = PageImage(aPages, aScreen, tmpPath, false);
     if (tmpImage == nullptr)
         {
         return;
         }
     const bool tmpDrawn = tmpImage->Render(aScreen, static_cast<unsigned int>(Max0(aX)),
                                            static_cast<unsigned int>(Max0(aY)));
-    TouchImage(aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)), static_cast<unsigned int>(Max0(aY)));
+    TouchImage(aPages.Presenter(), aScreen, *tmpImage, static_cast<unsigned int>(Max0(aX)),
+               static_cast<unsigned int>(Max0(aY)));
     const int tmpDoubled = 2 * KCustomIconSize;
     if (!tmpDrawn || !InsideSurface(aScreen, aX, aY, tmpDoubled, tmpDoubled))
         {
         return;
         }
-    TouchArea(aScreen, aX, aY, aX + tmpDoubled - 1, aY + tmpDoubled - 1);
+    TouchArea(&aPages.Presenter(), aScreen, aX, aY, aX + tmpDoubled - 1, aY + tmpDoubled - 1);
     // From the far corner backwards: every source pixel is read before it
     // is overwritten.
     for (int tmpI = tmpDoubled - 1; tmpI >= 0; --tmpI)
@@ -212,9 +218,9 @@ void DrawCustomIcon(MFrameBuffer& aScreen, const TMenuEntry& aEntry, int aX, int
 }
 
 void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
-              unsigned int aRounding)
+                  unsigned int aRounding, CPagePresenter* aChanges)
     {
-    TouchArea(aScreen, aXFrom, aYFrom, aXTo, aYTo);
+    TouchArea(aChanges, aScreen, aXFrom, aYFrom, aXTo, aYTo);
     // Keep every rectangle on the surface.
     const TPixelRect tmpRect = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     if (tmpRect.IsEmpty())
@@ -234,18 +240,18 @@ const int KButtonRounding = 4;
 const int KButtonIndentedColumns = 4;
 
 // The rectangle that button aButton's fill covers, on the surface.
-TPixelRect ButtonFillRect(MFrameBuffer& aScreen, int aButton)
+TPixelRect ButtonFillRect(const TLayout& aLayout, MFrameBuffer& aScreen, int aButton)
     {
     int tmpX = 0;
     int tmpY = 0;
-    ButtonPosition(aButton, tmpX, tmpY);
-    return ClipToSurface(aScreen, tmpX, tmpY, tmpX + gLayout.iButtonWidth - 1, tmpY + gLayout.iButtonHeight - 1);
+    ButtonPosition(aLayout, aButton, tmpX, tmpY);
+    return ClipToSurface(aScreen, tmpX, tmpY, tmpX + aLayout.iButtonWidth - 1, tmpY + aLayout.iButtonHeight - 1);
     }
 
 // Top left corner of the custom icon of a button at (aX, aY).
-void CustomIconCorner(int aX, int aY, int& aIconX, int& aIconY)
+void CustomIconCorner(const TLayout& aLayout, int aX, int aY, int& aIconX, int& aIconY)
     {
-    aIconX = aX + (gLayout.iButtonWidth - KIconWidth) / 2 + 11;
+    aIconX = aX + (aLayout.iButtonWidth - KIconWidth) / 2 + 11;
     aIconY = aY + 7;
     }
 
@@ -327,7 +333,8 @@ void FillAround(MFrameBuffer& aScreen, const TPixelRect& aArea, const TPixelRect
 // corners); the pixels there are the same. A custom icon is doubled from
 // the pixels it was drawn on: a button whose fill would come after such a
 // read of its pixels is filled under as before.
-void FillPageLight(MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int aXTo, int aYTo)
+void FillPageLight(const CMenuPages& aPages, MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int aXTo,
+                   int aYTo)
     {
     const TPixelRect tmpArea = ClipToSurface(aScreen, aXFrom, aYFrom, aXTo, aYTo);
     if (tmpArea.IsEmpty())
@@ -340,12 +347,12 @@ void FillPageLight(MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int
     int tmpReadCount = 0;
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(aPage, tmpButton);
+        const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aPage, tmpButton);
         if (tmpEntry.iNextPage == 0)
             {
             continue;
             }
-        TPixelRect tmpFull = ButtonFillRect(aScreen, tmpButton);
+        TPixelRect tmpFull = ButtonFillRect(aPages.Layout(), aScreen, tmpButton);
         tmpFull.iXFrom += KButtonIndentedColumns;
         tmpFull.iXTo -= KButtonIndentedColumns;
         bool tmpReadBefore = false;
@@ -362,10 +369,10 @@ void FillPageLight(MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int
             {
             int tmpX = 0;
             int tmpY = 0;
-            ButtonPosition(tmpButton, tmpX, tmpY);
+            ButtonPosition(aPages.Layout(), tmpButton, tmpX, tmpY);
             int tmpIconX = 0;
             int tmpIconY = 0;
-            CustomIconCorner(tmpX, tmpY, tmpIconX, tmpIconY);
+            CustomIconCorner(aPages.Layout(), tmpX, tmpY, tmpIconX, tmpIconY);
             const TPixelRect tmpRead = {tmpIconX, tmpIconY, tmpIconX + KCustomIconSize - 1,
                                         tmpIconY + KCustomIconSize - 1};
             tmpReads[tmpReadCount++] = tmpRead;
@@ -379,15 +386,16 @@ void FillPageLight(MFrameBuffer& aScreen, int aPage, int aXFrom, int aYFrom, int
 // band, full width: only the picture's lines above and below it are seen,
 // so only those two bands are decoded, kept and drawn. Where the fill would
 // not cover the surface's full width the whole picture is drawn.
-bool DrawBackground(MFrameBuffer& aScreen, const char* aPath)
+bool DrawBackground(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath)
     {
-    const int tmpFillTop = gLayout.iTitleBandHeight;
-    const int tmpLayoutBottom = gLayout.iLayoutHeight - gLayout.iBottomBandHeight - 1;
+    const TLayout& tmpLayout = aPages.Layout();
+    const int tmpFillTop = tmpLayout.iTitleBandHeight;
+    const int tmpLayoutBottom = tmpLayout.iLayoutHeight - tmpLayout.iBottomBandHeight - 1;
     const int tmpSurfaceBottom = static_cast<int>(aScreen.GetHeight()) - 1;
     const int tmpFillBottom = tmpLayoutBottom < tmpSurfaceBottom ? tmpLayoutBottom : tmpSurfaceBottom;
-    if (gLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop > tmpFillBottom)
+    if (tmpLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop > tmpFillBottom)
         {
-        MImage* tmpWhole = PageImage(aScreen, aPath, true);
+        MImage* tmpWhole = PageImage(aPages, aScreen, aPath, true);
         if (tmpWhole == nullptr)
             {
             return false;
@@ -395,14 +403,14 @@ bool DrawBackground(MFrameBuffer& aScreen, const char* aPath)
         tmpWhole->Render(aScreen, 0, 0);
         return true;
         }
-    MImage* tmpTop = PageImage(aScreen, aPath, true, 0, static_cast<unsigned int>(tmpFillTop));
+    MImage* tmpTop = PageImage(aPages, aScreen, aPath, true, 0, static_cast<unsigned int>(tmpFillTop));
     if (tmpTop == nullptr)
         {
         return false;
         }
     tmpTop->Render(aScreen, 0, 0);
     const unsigned int tmpBottomFrom = static_cast<unsigned int>(tmpFillBottom + 1);
-    MImage* tmpBottom = PageImage(aScreen, aPath, true, tmpBottomFrom);
+    MImage* tmpBottom = PageImage(aPages, aScreen, aPath, true, tmpBottomFrom);
     if (tmpBottom != nullptr)
         {
         tmpBottom->Render(aScreen, 0, tmpBottomFrom);
@@ -411,16 +419,16 @@ bool DrawBackground(MFrameBuffer& aScreen, const char* aPath)
     }
 }
 
-MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, unsigned int aFirstLine,
+MImage* PageImage(CMenuPages& aPages, MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, unsigned int aFirstLine,
                   unsigned int aLines)
     {
     TImageRequest tmpRequest = PageImageRequest(aSurface, aWhiteKey);
     tmpRequest.iFirstLine = aFirstLine;
     tmpRequest.iLines = aLines;
-    gPageImages.SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
-    gPageImages.SetStoreFolder(KPictureStoreFolder);
+    aPages.Images().SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
+    aPages.Images().SetStoreFolder(KPictureStoreFolder);
     TBmpRefusal tmpRefusal;
-    MImage* tmpImage = gPageImages.Get(TDevicePath(aPath).Ptr(), tmpRequest, &tmpRefusal);
+    MImage* tmpImage = aPages.Images().Get(TDevicePath(aPath).Ptr(), tmpRequest, &tmpRefusal);
     if (tmpRefusal.iRefusal != EBmpAccepted)
         {
         char tmpReason[128];
@@ -442,15 +450,15 @@ TImageRequest PageImageRequest(MFrameBuffer& aSurface, bool aWhiteKey)
     return tmpRequest;
     }
 
-void ReleasePageImages()
+void ReleasePageImages(CMenuPages& aPages)
     {
-    gPageImages.Clear();
-    gPresenter.Release();
+    aPages.Images().Clear();
+    aPages.Presenter().Release();
     }
 
-size_t PageImageBytes()
+size_t PageImageBytes(const CMenuPages& aPages)
     {
-    return gPageImages.GetMemorySize();
+    return aPages.Images().GetMemorySize();
     }
 
 const char KLabelEllipsis[] = "...";
@@ -489,25 +497,25 @@ void CutWithEllipsis(MFont& aFont, char* aText, size_t aSize, int aRoom)
 
 }
 
-TButtonLabel FitButtonLabel(const char* aLabel)
+TButtonLabel FitButtonLabel(const TLayout& aLayout, const TFonts& aFonts, const char* aLabel)
     {
     TButtonLabel tmpLabel;
     // The label is measured whole; the text kept is measured again only
     // when it is shorter.
     const bool tmpWhole = JoinText(tmpLabel.iText, sizeof(tmpLabel.iText), aLabel) < sizeof(tmpLabel.iText);
-    const int tmpRoom = LabelRoom();
-    tmpLabel.iFont = gFonts.iButton;
+    const int tmpRoom = LabelRoom(aLayout);
+    tmpLabel.iFont = aFonts.iButton;
     int tmpFull = PageTextWidth(tmpLabel.iFont, aLabel);
     tmpLabel.iWidth = tmpWhole ? tmpFull : PageTextWidth(tmpLabel.iFont, tmpLabel.iText);
     if (tmpLabel.iFont == nullptr || tmpFull <= tmpRoom)
         {
         return tmpLabel;
         }
-    if (gFonts.iStatus == nullptr)
+    if (aFonts.iStatus == nullptr)
         {
         return tmpLabel;
         }
-    tmpLabel.iFont = gFonts.iStatus;
+    tmpLabel.iFont = aFonts.iStatus;
     tmpFull = PageTextWidth(tmpLabel.iFont, aLabel);
     tmpLabel.iWidth = tmpWhole ? tmpFull : PageTextWidth(tmpLabel.iFont, tmpLabel.iText);
     if (tmpFull <= tmpRoom)
@@ -519,24 +527,26 @@ TButtonLabel FitButtonLabel(const char* aLabel)
     return tmpLabel;
     }
 
-void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
-                bool aHighlighted, CMapFolder& aMapFolder)
+void DrawButton(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+                int aButton, bool aHighlighted, CMapFolder& aMapFolder)
     {
     if (aButton < 1 || aButton > 6)
         {
         return;
         }
-    if (!gPresenter.IsTracking())
+    const TLayout& tmpLayout = aPages.Layout();
+    CPagePresenter& tmpChanges = aPages.Presenter();
+    if (!tmpChanges.IsTracking())
         {
-        gPresenter.ForgetShown();
+        tmpChanges.ForgetShown();
         }
-    const TMenuEntry& tmpEntry = MenuEntry(aSession.iPage, aButton);
-    const int tmpWidth = gLayout.iButtonWidth;
+    const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aSession.iPage, aButton);
+    const int tmpWidth = tmpLayout.iButtonWidth;
     int tmpX = 0;
     int tmpY = 0;
-    ButtonPosition(aButton, tmpX, tmpY);
-    const TPixelRect tmpFill = ButtonFillRect(aScreen, aButton);
-    TouchArea(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo);
+    ButtonPosition(tmpLayout, aButton, tmpX, tmpY);
+    const TPixelRect tmpFill = ButtonFillRect(tmpLayout, aScreen, aButton);
+    TouchArea(&tmpChanges, aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo);
     if (!tmpFill.IsEmpty())
         {
         CDesktop::FillRect(aScreen, static_cast<unsigned int>(tmpFill.iXFrom),
@@ -548,29 +558,29 @@ void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSet
     const int tmpIconX = tmpX + (tmpWidth - KIconWidth) / 2;
     char tmpPath[KPathSize];
     JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, tmpEntry.iIcon, ".bmp");
-    DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
+    DrawImage(aPages, aScreen, tmpPath, tmpIconX, tmpY + 6);
 
     if (tmpEntry.iValue > 99)
         {
         int tmpCustomX = 0;
         int tmpCustomY = 0;
-        CustomIconCorner(tmpX, tmpY, tmpCustomX, tmpCustomY);
-        DrawCustomIcon(aScreen, tmpEntry, tmpCustomX, tmpCustomY, aMapFolder);
+        CustomIconCorner(tmpLayout, tmpX, tmpY, tmpCustomX, tmpCustomY);
+        DrawCustomIcon(aPages, aScreen, tmpEntry, tmpCustomX, tmpCustomY, aMapFolder);
         }
     if (tmpEntry.iValue == KValueToggleTimer && aSettings.iTimerSetting == 1)
         {
         JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, "cross.bmp");
         // Over the stopwatch: the cross picture has the icon's size.
-        DrawImage(aScreen, tmpPath, tmpIconX, tmpY + 6);
+        DrawImage(aPages, aScreen, tmpPath, tmpIconX, tmpY + 6);
         }
-    const TButtonLabel tmpLabel = FitButtonLabel(tmpEntry.iLabel);
+    const TButtonLabel tmpLabel = FitButtonLabel(tmpLayout, aPages.Fonts(), tmpEntry.iLabel);
     DrawPageText(aScreen, tmpLabel.iFont, tmpLabel.iText, tmpX + (tmpWidth - tmpLabel.iWidth) / 2, tmpY + 60,
-             aHighlighted ? KWhite : KBlack);
+                 aHighlighted ? KWhite : KBlack, &tmpChanges);
     }
 
-void PageBackgroundPath(char* aPath, size_t aSize)
+void PageBackgroundPath(const TLayout& aLayout, char* aPath, size_t aSize)
     {
-    snprintf(aPath, aSize, "%sbglandscape%d.bmp", KAppIconFolder, gLayout.iLayoutWidth);
+    snprintf(aPath, aSize, "%sbglandscape%d.bmp", KAppIconFolder, aLayout.iLayoutWidth);
     }
 
 void FormatCountdown(char* aLine, size_t aSize, int aSeconds)
@@ -578,48 +588,56 @@ void FormatCountdown(char* aLine, size_t aSize, int aSeconds)
     snprintf(aLine, aSize, "Saving in %d s   ", aSeconds);
     }
 
-void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted)
+void DrawCancelButton(CMenuPages& aPages, MFrameBuffer& aScreen, bool aHighlighted)
     {
-    if (!gPresenter.IsTracking())
+    const TLayout& tmpLayout = aPages.Layout();
+    MFont* const tmpFont = aPages.Fonts().iButton;
+    CPagePresenter& tmpChanges = aPages.Presenter();
+    if (!tmpChanges.IsTracking())
         {
-        gPresenter.ForgetShown();
+        tmpChanges.ForgetShown();
         }
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
-    const int tmpC = gLayout.iCancelWidth;
-    const int tmpB = gLayout.iBottomBandHeight;
-    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : KDarkColour, 4);
+    const int tmpW = tmpLayout.iLayoutWidth;
+    const int tmpH = tmpLayout.iLayoutHeight;
+    const int tmpC = tmpLayout.iCancelWidth;
+    const int tmpB = tmpLayout.iBottomBandHeight;
+    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : KDarkColour, 4,
+                 &tmpChanges);
     const char* tmpText = KCancelText;
-    const int tmpTextWidth = PageTextWidth(gFonts.iButton, tmpText);
-    const int tmpTextHeight = PageTextHeight(gFonts.iButton, tmpText);
-    DrawPageText(aScreen, gFonts.iButton, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
-             KWhite);
+    const int tmpTextWidth = PageTextWidth(tmpFont, tmpText);
+    const int tmpTextHeight = PageTextHeight(tmpFont, tmpText);
+    DrawPageText(aScreen, tmpFont, tmpText, tmpW - (tmpTextWidth + tmpC) / 2 - 3, tmpH - (tmpTextHeight + tmpB) / 2,
+                 KWhite, &tmpChanges);
     }
 
-void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, CMapFolder& aMapFolder)
+void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+              CMapFolder& aMapFolder)
     {
-    gPresenter.ForgetShown();
-    gPageImages.BeginDraw();
-    const int tmpW = gLayout.iLayoutWidth;
-    const int tmpH = gLayout.iLayoutHeight;
-    const int tmpB = gLayout.iBottomBandHeight;
+    const TLayout& tmpLayout = aPages.Layout();
+    const TFonts& tmpFonts = aPages.Fonts();
+    CPagePresenter* const tmpChanges = &aPages.Presenter();
+    tmpChanges->ForgetShown();
+    aPages.Images().BeginDraw();
+    const int tmpW = tmpLayout.iLayoutWidth;
+    const int tmpH = tmpLayout.iLayoutHeight;
+    const int tmpB = tmpLayout.iBottomBandHeight;
     char tmpPath[KPathSize];
-    PageBackgroundPath(tmpPath, sizeof(tmpPath));
-    if (!DrawBackground(aScreen, tmpPath))
+    PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
+    if (!DrawBackground(aPages, aScreen, tmpPath))
         {
-        FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4);
+        FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4, tmpChanges);
         }
     const int tmpPage = aSession.iPage >= 0 && aSession.iPage < KPageCount ? aSession.iPage : 0;
-    DrawPageText(aScreen, gFonts.iTitle, gPageTitles[tmpPage], 4, 3, KWhite);
-    FillPageLight(aScreen, aSession.iPage, 0, gLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
+    DrawPageText(aScreen, tmpFonts.iTitle, aPages.Menu().iPageTitles[tmpPage], 4, 3, KWhite, tmpChanges);
+    FillPageLight(aPages, aScreen, aSession.iPage, 0, tmpLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        if (MenuEntry(aSession.iPage, tmpButton).iNextPage != 0)
+        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
             {
-            DrawButton(aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
+            DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
             }
         }
-    DrawPageText(aScreen, gFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite);
+    DrawPageText(aScreen, tmpFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite, tmpChanges);
     char tmpLine[128];
     if (aSettings.iTimerSetting == 1)
         {
@@ -632,7 +650,7 @@ void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSetti
             {
             JoinText(tmpLine, sizeof(tmpLine), "                       ");
             }
-        DrawPageText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite);
+        DrawPageText(aScreen, tmpFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite, tmpChanges);
         }
     // Type and speed, padded with blanks that draw nothing; cut short of Cancel when the
     // text would run into it.
@@ -641,42 +659,40 @@ void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSetti
         {
         tmpLine[--tmpLength] = '\0';
         }
-    const int tmpRoom = tmpW - gLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
-    if (gFonts.iStatus != nullptr && PageTextWidth(gFonts.iStatus, tmpLine) > tmpRoom)
+    const int tmpRoom = tmpW - tmpLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
+    if (tmpFonts.iStatus != nullptr && PageTextWidth(tmpFonts.iStatus, tmpLine) > tmpRoom)
         {
-        CutWithEllipsis(*gFonts.iStatus, tmpLine, sizeof(tmpLine), tmpRoom);
+        CutWithEllipsis(*tmpFonts.iStatus, tmpLine, sizeof(tmpLine), tmpRoom);
         }
     else if (tmpLength < sizeof(tmpLine))
         {
         JoinText(tmpLine + tmpLength, sizeof(tmpLine) - tmpLength, "                       ");
         }
-    DrawPageText(aScreen, gFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite);
-    DrawCancelButton(aScreen, false);
-    gPageImages.EndDraw();
+    DrawPageText(aScreen, tmpFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite, tmpChanges);
+    DrawCancelButton(aPages, aScreen, false);
+    aPages.Images().EndDraw();
     }
 
-MFrameBuffer& PageSurface(uint32_t aRotationMode)
+MFrameBuffer& PageSurface(CMenuPages& aPages, uint32_t aRotationMode)
     {
-    return gPresenter.Surface(aRotationMode, static_cast<unsigned int>(gLayout.iLayoutWidth),
-                               static_cast<unsigned int>(gLayout.iLayoutHeight));
+    return aPages.Presenter().Surface(aRotationMode, static_cast<unsigned int>(aPages.Layout().iLayoutWidth),
+                                      static_cast<unsigned int>(aPages.Layout().iLayoutHeight));
     }
 
-void PresentPage(uint32_t aRotationMode)
+void PresentPage(CMenuPages& aPages, uint32_t aRotationMode)
     {
-    gPresenter.Present(PageSurface(aRotationMode), aRotationMode);
+    aPages.Presenter().Present(PageSurface(aPages, aRotationMode), aRotationMode);
     }
 
-void TrackPageChanges()
+void PresentPageChanges(CMenuPages& aPages, uint32_t aRotationMode)
     {
-    gPresenter.TrackChanges();
+    aPages.Presenter().PresentChanges(PageSurface(aPages, aRotationMode), aRotationMode);
     }
 
-void ForgetShownPage()
+CMenuPages::CMenuPages() : iLayout(), iFonts(), iMenu(), iPresenter(), iImages()
     {
-    gPresenter.ForgetShown();
-    }
-
-void PresentPageChanges(uint32_t aRotationMode)
-    {
-    gPresenter.PresentChanges(PageSurface(aRotationMode), aRotationMode);
+    iLayout.iTitleBandHeight = 19;
+    iLayout.iBottomBandHeight = 38;
+    iLayout.iCancelWidth = 106;
+    iLayout.iLandscape = true;
     }

@@ -5,11 +5,13 @@
 #include <stdint.h>
 
 #include "app/AppState.h"
+#include "dava/CImageCache.h"
+#include "dava/CPagePresenter.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
 
 class CMapFolder;
-class MFrameBuffer;
+class MFont;
 
 // The menu pages of the capture session: drawing (into the page surface) and
 // showing the page in the rotation mode of the settings file. Where the
@@ -19,34 +21,68 @@ class MFrameBuffer;
 const unsigned int KLightColour = MakeRGB565(232, 244, 248);
 const unsigned int KDarkColour = MakeRGB565(48, 92, 128);
 
+// The menu pages as the application builds them at start-up: the layout
+// (from the screen size and the settings' rotation), the three fonts, the
+// menu table, the pictures kept between draws, and the presenter that
+// shows the pages and tracks what their draws change. The fonts stay owned
+// by whoever made them.
+class CMenuPages
+    {
+public:
+    // A landscape layout of size 0 with the bands' and Cancel's usual
+    // sizes, no fonts, an empty menu table.
+    CMenuPages();
+    CMenuPages(const CMenuPages&) = delete;
+    CMenuPages& operator=(const CMenuPages&) = delete;
+
+    TLayout& Layout() { return iLayout; }
+    const TLayout& Layout() const { return iLayout; }
+    TFonts& Fonts() { return iFonts; }
+    const TFonts& Fonts() const { return iFonts; }
+    TMenuTable& Menu() { return iMenu; }
+    const TMenuTable& Menu() const { return iMenu; }
+    CPagePresenter& Presenter() { return iPresenter; }
+    CImageCache& Images() { return iImages; }
+    const CImageCache& Images() const { return iImages; }
+
+private:
+    TLayout iLayout;
+    TFonts iFonts;
+    TMenuTable iMenu;
+    CPagePresenter iPresenter;
+    CImageCache iImages;
+    };
+
 // The picture at aPath (a device path) made for aSurface, white transparent
 // when aWhiteKey is set, only its lines aFirstLine.. aFirstLine + aLines - 1
-// kept; null when there is none. Decoded pictures are kept between draws and
-// checked against their file at every call; one larger than aSurface is
-// refused from its header. A file that is refused is logged once, naming it
-// and why. The image stays owned here: draw it at once.
-MImage* PageImage(MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey, unsigned int aFirstLine = 0,
-                  unsigned int aLines = 0xFFFFFFFFu);
+// kept; null when there is none. Decoded pictures are kept in aPages
+// between draws and checked against their file at every call; one larger
+// than aSurface is refused from its header. A file that is refused is
+// logged once, naming it and why. The image stays owned by aPages: draw it
+// at once.
+MImage* PageImage(CMenuPages& aPages, MFrameBuffer& aSurface, const char* aPath, bool aWhiteKey,
+                  unsigned int aFirstLine = 0, unsigned int aLines = 0xFFFFFFFFu);
 // What PageImage asks of a picture for aSurface: white transparent when
 // aWhiteKey is set, refused when larger than aSurface.
 TImageRequest PageImageRequest(MFrameBuffer& aSurface, bool aWhiteKey);
-// Drops every kept picture.
-void ReleasePageImages();
+// Drops every kept picture and the turned layouts' page surface.
+void ReleasePageImages(CMenuPages& aPages);
 // Heap bytes of the kept pictures.
-size_t PageImageBytes();
+size_t PageImageBytes(const CMenuPages& aPages);
 
-// The current layout's page background picture (a device path) into aPath
-// (aSize bytes); the loading screen shows it whole.
-void PageBackgroundPath(char* aPath, size_t aSize);
+// The page background picture of aLayout (a device path) into aPath (aSize
+// bytes); the loading screen shows it whole.
+void PageBackgroundPath(const TLayout& aLayout, char* aPath, size_t aSize);
 
 // Draws the session's current page completely, with its choices so far and
 // the save timer of the settings; a custom category's icon comes from the
 // current map folder aMapFolder.
-void DrawPage(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, CMapFolder& aMapFolder);
+void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+              CMapFolder& aMapFolder);
 // Draws button aButton (1..6) of the session's current page.
-void DrawButton(MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings, int aButton,
-                bool aHighlighted, CMapFolder& aMapFolder);
-void DrawCancelButton(MFrameBuffer& aScreen, bool aHighlighted);
+void DrawButton(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+                int aButton, bool aHighlighted, CMapFolder& aMapFolder);
+void DrawCancelButton(CMenuPages& aPages, MFrameBuffer& aScreen, bool aHighlighted);
 // The status line of a running save timer, aSeconds left, into aLine
 // (aSize bytes).
 void FormatCountdown(char* aLine, size_t aSize, int aSeconds);
@@ -54,24 +90,18 @@ void FormatCountdown(char* aLine, size_t aSize, int aSeconds);
 // The surface the pages are drawn on: the virtual screen in rotation mode 0;
 // in the other modes a surface of the layout's size, which PresentPage shows
 // turned, so that the picture and HitTest agree in every mode.
-MFrameBuffer& PageSurface(uint32_t aRotationMode);
+MFrameBuffer& PageSurface(CMenuPages& aPages, uint32_t aRotationMode);
 
 // Shows the page surface on the display (through the virtual screen, while
 // this process owns the user interface).
-void PresentPage(uint32_t aRotationMode);
+void PresentPage(CMenuPages& aPages, uint32_t aRotationMode);
 
-// From now until the page is next shown, the page draws note the area they
-// change.
-void TrackPageChanges();
 // Shows the page surface as PresentPage does; when the virtual screen holds
-// the page's last turn and only tracked draws have changed the page since,
-// only the screen area that shows what they changed is turned again.
-void PresentPageChanges(uint32_t aRotationMode);
-// The virtual screen has been drawn on directly: the next PresentPageChanges
-// turns the whole page.
-void ForgetShownPage();
-
-class MFont;
+// the page's last turn and only tracked draws have changed the page since
+// (aPages.Presenter().TrackChanges()), only the screen area that shows what
+// they changed is turned again. Drawing on the virtual screen directly is
+// followed by aPages.Presenter().ForgetShown(): the next present is whole.
+void PresentPageChanges(CMenuPages& aPages, uint32_t aRotationMode);
 
 // Columns kept clear between a status line and the Cancel button.
 const int KStatusGap = 1;
@@ -88,15 +118,16 @@ struct TButtonLabel
     char iText[KMenuTextSize + 4];
     int iWidth; // iText's width in iFont (0 without a font)
     };
-TButtonLabel FitButtonLabel(const char* aLabel);
+TButtonLabel FitButtonLabel(const TLayout& aLayout, const TFonts& aFonts, const char* aLabel);
 
 // The drawing the pages are made of, also used by what is drawn over a
 // page: a rectangle (corners inclusive) cut to aScreen, and a text whose
-// top left is at (aX, aY) (nothing without a font). While page changes are
-// tracked, both note the area they change.
+// top left is at (aX, aY) (nothing without a font). While aChanges (when
+// given) tracks page changes, both note the area they change there.
 void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
-                  unsigned int aRounding);
-void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour);
+                  unsigned int aRounding, CPagePresenter* aChanges = nullptr);
+void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour,
+                  CPagePresenter* aChanges = nullptr);
 // aText's width and height in aFont; 0 without a font.
 int PageTextWidth(MFont* aFont, const char* aText);
 int PageTextHeight(MFont* aFont, const char* aText);

@@ -120,12 +120,12 @@ void SetMenuText(char* aTarget, const char* aText)
     aTarget[KMenuTextSize - 1] = '\0';
     }
 
-void BuildMenuTable()
+void BuildMenuTable(TMenuTable& aTable)
     {
-    memset(gMenuTable, 0, sizeof(gMenuTable));
+    memset(&aTable, 0, sizeof(aTable));
     for (const TMenuRow& tmpRow : KMenuRows)
         {
-        TMenuEntry& tmpEntry = gMenuTable[tmpRow.iIndex];
+        TMenuEntry& tmpEntry = aTable.iEntries[tmpRow.iIndex];
         tmpEntry.iValue = tmpRow.iValue;
         SetMenuText(tmpEntry.iIcon, tmpRow.iIcon);
         SetMenuText(tmpEntry.iLabel, tmpRow.iLabel);
@@ -133,19 +133,28 @@ void BuildMenuTable()
         }
     for (int tmpPage = 0; tmpPage < KPageCount; ++tmpPage)
         {
-        SetMenuText(gPageTitles[tmpPage], KPageTitleTexts[tmpPage]);
+        SetMenuText(aTable.iPageTitles[tmpPage], KPageTitleTexts[tmpPage]);
         }
     }
 
-TMenuEntry& MenuEntry(int aPage, int aButton)
+namespace
+{
+// Out-of-range pairs fall on an entry that is never filled (index 0).
+int EntryIndex(int aPage, int aButton)
     {
-    int tmpIndex = aPage * 6 + aButton;
-    // Out-of-range pairs fall on an entry that is never filled (index 0).
-    if (tmpIndex < 0 || tmpIndex >= KMenuEntryCount)
-        {
-        tmpIndex = 0;
-        }
-    return gMenuTable[tmpIndex];
+    const int tmpIndex = aPage * 6 + aButton;
+    return tmpIndex < 0 || tmpIndex >= KMenuEntryCount ? 0 : tmpIndex;
+    }
+}
+
+TMenuEntry& MenuEntry(TMenuTable& aTable, int aPage, int aButton)
+    {
+    return aTable.iEntries[EntryIndex(aPage, aButton)];
+    }
+
+const TMenuEntry& MenuEntry(const TMenuTable& aTable, int aPage, int aButton)
+    {
+    return aTable.iEntries[EntryIndex(aPage, aButton)];
     }
 
 void AddMenuCharacters(char* aOut, int aSize)

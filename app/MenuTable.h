@@ -33,12 +33,13 @@ enum ECaptureChoice
 // starts out; null when no button of those pages has it.
 const char* ChoiceLabel(ECaptureChoice aChoice, int aValue);
 
-// Fills gMenuTable and gPageTitles as the menu starts out, before the
+// Fills aTable's entries and page titles as the menu starts out, before the
 // settings file adds its custom categories and timer label.
-void BuildMenuTable();
+void BuildMenuTable(TMenuTable& aTable);
 
 // The entry of button aButton (1..6, or 0 for none) of page aPage (1..7).
-TMenuEntry& MenuEntry(int aPage, int aButton);
+TMenuEntry& MenuEntry(TMenuTable& aTable, int aPage, int aButton);
+const TMenuEntry& MenuEntry(const TMenuTable& aTable, int aPage, int aButton);
 
 // Appends to the zero-terminated aOut (aSize bytes) each character of aText
 // that it does not hold yet, as far as it has room.

@@ -465,15 +465,15 @@ void DescribeLeftOut(const TSettingsFile& aSettings, int aIndex, char* aOut, int
     snprintf(aOut, aSize, "Custom POI '%s' left out", tmpName);
     }
 
-void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues)
+void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues, TLayout& aLayout, TMenuTable& aTable)
     {
     if (aSettings.iHasRotation)
         {
         aValues.iRotationMode = aSettings.iRotationMode;
         if (IsQuarterTurn(aValues.iRotationMode))
             {
-            gLayout.iLayoutWidth = gLayout.iScreenVertical;
-            gLayout.iLayoutHeight = gLayout.iScreenHorizontal;
+            aLayout.iLayoutWidth = aLayout.iScreenVertical;
+            aLayout.iLayoutHeight = aLayout.iScreenHorizontal;
             }
         }
     if (aSettings.iHasTimer)
@@ -482,23 +482,23 @@ void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues)
         }
     if (aValues.iTimerSetting == 1)
         {
-        SetMenuText(gMenuTable[KTimerIndex].iLabel, "Turn timer off");
+        SetMenuText(aTable.iEntries[KTimerIndex].iLabel, "Turn timer off");
         aValues.iTimerRunning = true;
         }
     if (!aSettings.iHasCustom)
         {
         return;
         }
-    gMenuTable[KCustomPoiIndex].iNextPage = 7;
+    aTable.iEntries[KCustomPoiIndex].iNextPage = 7;
     for (int tmpSlot = 0; tmpSlot < aSettings.iCustomCount; ++tmpSlot)
         {
-        TMenuEntry& tmpEntry = gMenuTable[KFirstCustomIndex + tmpSlot];
+        TMenuEntry& tmpEntry = aTable.iEntries[KFirstCustomIndex + tmpSlot];
         tmpEntry.iNextPage = KChoiceComplete;
         SetMenuText(tmpEntry.iLabel, aSettings.iCustomNames[tmpSlot]);
         }
     }
 
-void ReadSettingsFile(TSettings& aValues)
+void ReadSettingsFile(TSettings& aValues, TLayout& aLayout, TMenuTable& aTable)
     {
     char tmpPath[KMapFolderSize];
     SettingsPath(tmpPath, sizeof(tmpPath));
@@ -524,7 +524,7 @@ void ReadSettingsFile(TSettings& aValues)
         }
     const TSettingsFile tmpSettings = ParseSettings(gSettingsBytes, tmpSize);
     LogSettingsText(tmpSettings, tmpSize, aValues);
-    ApplySettings(tmpSettings, aValues);
+    ApplySettings(tmpSettings, aValues, aLayout, aTable);
     if (tmpSettings.iNamesOffset >= 0 && tmpSettings.iNamesOffset < tmpSettings.iTextEnd)
         {
         LogLine("%9d Loading custom POI\n", LogClock());

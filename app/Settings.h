@@ -70,14 +70,14 @@ TSettingsFile ParseSettings(const unsigned char* aBytes, int aSize);
 // A line that says why aSettings' left-out name aIndex gave no category.
 void DescribeLeftOut(const TSettingsFile& aSettings, int aIndex, char* aOut, int aSize);
 
-// Applies parsed settings to aValues, the layout (a quarter-turn swaps
-// width and height) and the menu table (timer label, custom buttons, the
-// "Custom POI" entry).
-void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues);
+// Applies parsed settings to aValues, the pages' layout aLayout (a
+// quarter-turn swaps width and height) and their menu table aTable (timer
+// label, custom buttons, the "Custom POI" entry).
+void ApplySettings(const TSettingsFile& aSettings, TSettings& aValues, TLayout& aLayout, TMenuTable& aTable);
 
 // Start-up: reads the file, logs what it finds and applies it. A missing
-// file leaves every default in aSettings.
-void ReadSettingsFile(TSettings& aSettings);
+// file leaves every default in aValues, aLayout and aTable.
+void ReadSettingsFile(TSettings& aValues, TLayout& aLayout, TMenuTable& aTable);
 
 // The timer button: turns the timer setting over and rewrites the file.
 // Returns what RewriteSettingsFile returns.

@@ -131,8 +131,8 @@ __attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, CApplication
     {
     for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
         {
-        DrawPage(aScreen, aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
-        PresentPage(0);
+        DrawPage(aApp.Pages(), aScreen, aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPage(aApp.Pages(), 0);
         }
     }
 
@@ -166,8 +166,8 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     // Warm the page cache, the picture cache and the glyph caches.
     for (int tmpRound = 0; tmpRound < 5; ++tmpRound)
         {
-        DrawPage(tmpScreen, tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
-        PresentPage(0);
+        DrawPage(tmpApp.Pages(), tmpScreen, tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPage(tmpApp.Pages(), 0);
         }
     if (aCallgrindPages > 0)
         {
@@ -193,7 +193,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
         }
     fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.1f (pictures kept: %zu bytes)\n",
             aWidth, aHeight, tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy,
-            PageImageBytes());
+            PageImageBytes(tmpApp.Pages()));
     tmpApp.Stop();
     RemoveRoot(tmpRoot);
     }

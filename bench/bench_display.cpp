@@ -17,11 +17,11 @@
 #include <string>
 
 #include "CallgrindCount.h"
-#include "app/MenuPages.h"
 #include "dava/CDesktop.h"
 #include "dava/CPageSurface.h"
 #include "dava/CVirtualScreen.h"
 #include "dava/PageTurn.h"
+#include "dava/RotationMode.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "tests/support/TMemoryFrameBuffer.h"
@@ -165,8 +165,6 @@ void BenchScreen(unsigned int aWidth, unsigned int aHeight)
     // A quarter-turned page (the portrait layouts) shown on the screen.
     CPageSurface tmpPage(aHeight, aWidth);
     CDesktop::FillRect(tmpPage, 0, 0, aHeight - 1, aWidth - 1, KMidBlue, 4);
-    gLayout.iLayoutWidth = static_cast<int>(aHeight);
-    gLayout.iLayoutHeight = static_cast<int>(aWidth);
     auto tmpTurn = [&] {
         TurnPage(ERotationQuarterTurn, tmpPage, tmpScreen);
         Clobber(tmpFrom);

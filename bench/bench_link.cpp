@@ -449,8 +449,8 @@ std::vector<double> DrawTimes(const std::string& aRoot)
         for (int tmpRound = 0; tmpRound < 21; ++tmpRound)
             {
             const double tmpStart = Now();
-            DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
-            PresentPage(tmpApp.Settings().iRotationMode);
+            DrawPage(tmpApp.Pages(), PageSurface(tmpApp.Pages(), tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+            PresentPage(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
             tmpTimes.push_back(Now() - tmpStart);
             }
         tmpResult.push_back(Median(tmpTimes));

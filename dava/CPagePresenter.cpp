@@ -9,6 +9,16 @@
 #include "dava/PageTurn.h"
 #include "dava/RotationMode.h"
 
+CPagePresenter::CPagePresenter()
+    : iTurned(nullptr), iTracking(false), iTouched(false), iArea(), iShownPage(nullptr), iShownRotation(0)
+    {
+    }
+
+CPagePresenter::~CPagePresenter()
+    {
+    delete iTurned;
+    }
+
 void CPagePresenter::Release()
     {
     delete iTurned;

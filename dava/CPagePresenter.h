@@ -18,13 +18,9 @@ class MFrameBuffer;
 class CPagePresenter
     {
 public:
-    constexpr CPagePresenter()
-        : iTurned(nullptr), iTracking(false), iTouched(false), iArea{0, 0, 0, 0}, iShownPage(nullptr),
-          iShownRotation(0)
-        {
-        }
-    // The turned layouts' surface is kept until Release (the presenter
-    // lives as long as the process shows pages).
+    CPagePresenter();
+    ~CPagePresenter();
+    // Drops the turned layouts' surface (Surface makes it again).
     void Release();
 
     // The surface pages are drawn on: the virtual screen in rotation mode 0

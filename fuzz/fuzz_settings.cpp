@@ -23,10 +23,11 @@ void Require(bool aCondition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     {
-    ResetAppState();
-    BuildMenuTable();
-    gLayout.iScreenHorizontal = gLayout.iLayoutWidth = 320;
-    gLayout.iScreenVertical = gLayout.iLayoutHeight = 240;
+    static TMenuTable sMenu;
+    BuildMenuTable(sMenu);
+    TLayout tmpLayout = {};
+    tmpLayout.iScreenHorizontal = tmpLayout.iLayoutWidth = 320;
+    tmpLayout.iScreenVertical = tmpLayout.iLayoutHeight = 240;
     const int tmpSize = aSize > static_cast<size_t>(KSettingsMaxRead) ? KSettingsMaxRead : static_cast<int>(aSize);
     const TSettingsFile tmpSettings = ParseSettings(aData, tmpSize);
     Require(tmpSettings.iRotationMode <= 3);
@@ -47,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         Require(memchr(tmpWhy, '\0', sizeof(tmpWhy)) != nullptr);
         }
     TSettings tmpValues = {};
-    ApplySettings(tmpSettings, tmpValues);
-    for (const TMenuEntry& tmpEntry : gMenuTable)
+    ApplySettings(tmpSettings, tmpValues, tmpLayout, sMenu);
+    for (const TMenuEntry& tmpEntry : sMenu.iEntries)
         {
         Require(memchr(tmpEntry.iLabel, '\0', KMenuTextSize) != nullptr);
         Require(memchr(tmpEntry.iIcon, '\0', KMenuTextSize) != nullptr);
         }
-    Require(gLayout.iLayoutWidth * gLayout.iLayoutHeight == 320 * 240);
+    Require(tmpLayout.iLayoutWidth * tmpLayout.iLayoutHeight == 320 * 240);
     return 0;
     }

@@ -11,8 +11,17 @@
 #include "DeviceTree.h"
 #include "TestSupport.h"
 #include "app/AppState.h"
+#include "app/MenuPages.h"
 #include "app/MenuTable.h"
 #include "dava/CVirtualScreen.h"
+
+// The menu pages that the tests of one program lay out, fill and draw with,
+// as the application builds its own at start-up.
+inline CMenuPages& TestPages()
+    {
+    static CMenuPages sPages;
+    return sPages;
+    }
 
 // The message folder and a touch FIFO under aRoot, the FIFO opened for
 // writing (read-write, so that neither end waits): the descriptor that feeds

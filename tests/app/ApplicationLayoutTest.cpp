@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/Application.h"
+#include "app/MenuPages.h"
 
 namespace
 {
@@ -38,27 +39,27 @@ TEST(ApplicationLayoutTest, GeometryFollowsTheScreen)
     {
     for (const TLayoutCase& tmpCase : KCases)
         {
-        ResetAppState();
-        ComputeScreenLayout(tmpCase.iScreenWidth, tmpCase.iScreenHeight);
+        CMenuPages tmpPages;
+        ComputeScreenLayout(tmpPages.Layout(), tmpCase.iScreenWidth, tmpCase.iScreenHeight);
         if (tmpCase.iQuarterTurn)
             {
-            std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
+            std::swap(tmpPages.Layout().iLayoutWidth, tmpPages.Layout().iLayoutHeight);
             }
-        ComputeButtonGeometry();
+        ComputeButtonGeometry(tmpPages.Layout());
         unsigned int tmpTitle = 0;
         unsigned int tmpButton = 0;
         unsigned int tmpStatus = 0;
         AppFontSizes(tmpTitle, tmpButton, tmpStatus);
         SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight
                                         << (tmpCase.iQuarterTurn ? " turned" : ""));
-        EXPECT_EQ(tmpCase.iLayoutWidth, gLayout.iLayoutWidth);
-        EXPECT_EQ(tmpCase.iLayoutHeight, gLayout.iLayoutHeight);
-        EXPECT_EQ(tmpCase.iLandscape, gLayout.iLandscape);
-        EXPECT_EQ(tmpCase.iButtonWidth, gLayout.iButtonWidth);
-        EXPECT_EQ(tmpCase.iButtonHeight, gLayout.iButtonHeight);
-        EXPECT_EQ(tmpCase.iBottomBand, gLayout.iBottomBandHeight);
-        EXPECT_EQ(19, gLayout.iTitleBandHeight);
-        EXPECT_EQ(tmpCase.iCancelWidth, gLayout.iCancelWidth);
+        EXPECT_EQ(tmpCase.iLayoutWidth, tmpPages.Layout().iLayoutWidth);
+        EXPECT_EQ(tmpCase.iLayoutHeight, tmpPages.Layout().iLayoutHeight);
+        EXPECT_EQ(tmpCase.iLandscape, tmpPages.Layout().iLandscape);
+        EXPECT_EQ(tmpCase.iButtonWidth, tmpPages.Layout().iButtonWidth);
+        EXPECT_EQ(tmpCase.iButtonHeight, tmpPages.Layout().iButtonHeight);
+        EXPECT_EQ(tmpCase.iBottomBand, tmpPages.Layout().iBottomBandHeight);
+        EXPECT_EQ(19, tmpPages.Layout().iTitleBandHeight);
+        EXPECT_EQ(tmpCase.iCancelWidth, tmpPages.Layout().iCancelWidth);
         EXPECT_EQ(tmpCase.iTitleFont, tmpTitle);
         EXPECT_EQ(tmpCase.iButtonFont, tmpButton);
         EXPECT_EQ(tmpCase.iStatusFont, tmpStatus);

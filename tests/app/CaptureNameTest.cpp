@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/AppState.h"
 #include "app/CaptureName.h"
 #include "app/MenuTable.h"
@@ -24,7 +25,7 @@ std::vector<TMenuEntry> ChoiceEntries(ECaptureChoice aChoice)
         {
         for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
             {
-            const TMenuEntry& tmpEntry = MenuEntry(tmpPage, tmpButton);
+            const TMenuEntry& tmpEntry = MenuEntry(TestPages().Menu(), tmpPage, tmpButton);
             const char* tmpLabel = ChoiceLabel(aChoice, tmpEntry.iValue);
             if (tmpLabel != nullptr && std::string(tmpLabel) == tmpEntry.iLabel)
                 {
@@ -44,7 +45,7 @@ const char* Word(ECaptureChoice aChoice, int aValue)
 
 TEST(CaptureName, EveryMenuChoiceComesBackFromTheName)
     {
-    BuildMenuTable();
+    BuildMenuTable(TestPages().Menu());
     const std::vector<TMenuEntry> tmpTypes = ChoiceEntries(EChoiceCameraType);
     const std::vector<TMenuEntry> tmpSpeeds = ChoiceEntries(EChoiceSpeedLimit);
     const std::vector<TMenuEntry> tmpDirections = ChoiceEntries(EChoiceDirection);

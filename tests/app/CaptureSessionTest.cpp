@@ -37,7 +37,7 @@ struct TTouchCase
     const char* iTypeLabel;
     };
 
-void ButtonPoint(int aButton, int& aX, int& aY)
+void ButtonPoint(const TLayout& aLayout, int aButton, int& aX, int& aY)
     {
     if (aButton == 0)
         {
@@ -51,7 +51,7 @@ void ButtonPoint(int aButton, int& aX, int& aY)
         aY = 222;
         return;
         }
-    ButtonPosition(aButton, aX, aY);
+    ButtonPosition(aLayout, aButton, aX, aY);
     aX += 4;
     aY += 10;
     }
@@ -63,16 +63,15 @@ protected:
         {
         WriteFrameBuffer(iRoot, 320, 240);
         iRoot.MakeDir(KAppIconFolder);
-        ResetAppState();
-        BuildMenuTable();
-        ComputeScreenLayout(320, 240);
-        ComputeButtonGeometry();
+        BuildMenuTable(iApp.Pages().Menu());
+        ComputeScreenLayout(iApp.Pages().Layout(), 320, 240);
+        ComputeButtonGeometry(iApp.Pages().Layout());
         }
     unsigned int ShownColour(int aButton)
         {
         int tmpX = 0;
         int tmpY = 0;
-        ButtonPoint(aButton, tmpX, tmpY);
+        ButtonPoint(iApp.Pages().Layout(), aButton, tmpX, tmpY);
         return GetVirtualScreen().GetPixel(tmpX, tmpY);
         }
     TTempRoot iRoot;
@@ -97,20 +96,19 @@ TEST_F(CaptureSessionTest, TouchesFollowThePenAndTakeTheLiftedButton)
     for (const TTouchCase& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        ResetAppState();
         iSession = InitialSessionState();
         iSettings = TSettings();
-        BuildMenuTable();
-        ComputeScreenLayout(320, 240);
-        ComputeButtonGeometry();
+        BuildMenuTable(iApp.Pages().Menu());
+        ComputeScreenLayout(iApp.Pages().Layout(), 320, 240);
+        ComputeButtonGeometry(iApp.Pages().Layout());
         iSession.iPage = tmpCase.iPage;
         iSession.iInSession = true;
         iSession.iRedraw = false;
-        DrawPage(PageSurface(iSettings.iRotationMode), iSession, iSettings, iApp.MapFolder());
+        DrawPage(iApp.Pages(), PageSurface(iApp.Pages(), iSettings.iRotationMode), iSession, iSettings, iApp.MapFolder());
         for (const TEvent& tmpEvent : tmpCase.iEvents)
             {
             TTouchEvent tmpTouch;
-            ButtonPoint(tmpEvent.iButton, tmpTouch.iX, tmpTouch.iY);
+            ButtonPoint(iApp.Pages().Layout(), tmpEvent.iButton, tmpTouch.iX, tmpTouch.iY);
             tmpTouch.iPressure = tmpEvent.iPressure;
             EXPECT_FALSE(iApp.Session().HandleTouch(tmpTouch, nullptr));
             }
@@ -149,16 +147,15 @@ TEST_F(CaptureSessionTest, ChoicesAreKeptByPage)
     };
     for (const auto& tmpCase : KCases)
         {
-        ResetAppState();
         iSession = InitialSessionState();
         iSettings = TSettings();
-        BuildMenuTable();
-        ComputeScreenLayout(320, 240);
-        ComputeButtonGeometry();
+        BuildMenuTable(iApp.Pages().Menu());
+        ComputeScreenLayout(iApp.Pages().Layout(), 320, 240);
+        ComputeButtonGeometry(iApp.Pages().Layout());
         iSession.iPage = tmpCase.iPage;
         iSession.iInSession = true;
         TTouchEvent tmpTouch;
-        ButtonPoint(tmpCase.iButton, tmpTouch.iX, tmpTouch.iY);
+        ButtonPoint(iApp.Pages().Layout(), tmpCase.iButton, tmpTouch.iX, tmpTouch.iY);
         iApp.Session().HandleTouch(tmpTouch, nullptr);
         EXPECT_EQ(tmpCase.iType, iSession.iTypeValue) << tmpCase.iPage << "/" << tmpCase.iButton;
         EXPECT_EQ(tmpCase.iSpeed, iSession.iSpeedValue) << tmpCase.iPage << "/" << tmpCase.iButton;
@@ -173,17 +170,17 @@ TEST_F(CaptureSessionTest, TimerButtonFlipsTheLabelAndRewritesTheSettings)
     iSession.iPage = 6;
     iSession.iInSession = true;
     TTouchEvent tmpTouch;
-    ButtonPoint(1, tmpTouch.iX, tmpTouch.iY);
+    ButtonPoint(iApp.Pages().Layout(), 1, tmpTouch.iX, tmpTouch.iY);
     iApp.Session().HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(1, iSettings.iTimerSetting);
-    EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
+    EXPECT_STREQ("Turn timer off", iApp.Pages().Menu().iEntries[KTimerIndex].iLabel);
     EXPECT_FALSE(iSettings.iTimerRunning);
     EXPECT_EQ(std::string("0\r\n1", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_EQ(6, iSession.iPage);
     EXPECT_TRUE(iSession.iRedraw);
     iApp.Session().HandleTouch(tmpTouch, nullptr);
     EXPECT_EQ(0, iSettings.iTimerSetting);
-    EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
+    EXPECT_STREQ("Turn timer on", iApp.Pages().Menu().iEntries[KTimerIndex].iLabel);
     EXPECT_EQ(std::string("0\r\n0", 4), iRoot.ReadFile(KSettingsFile));
     EXPECT_FALSE(iSettings.iTimerRunning);
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/AppState.h"
 #include "app/Application.h"
 #include "app/ClearDialog.h"
@@ -51,17 +52,16 @@ const TLayoutCase KLayouts[] = {
 
 void StartLayout(const TLayoutCase& aCase)
     {
-    ResetAppState();
     gTestSession = InitialSessionState();
     gTestSettings = TSettings();
-    BuildMenuTable();
-    ComputeScreenLayout(aCase.iScreenWidth, aCase.iScreenHeight);
+    BuildMenuTable(TestPages().Menu());
+    ComputeScreenLayout(TestPages().Layout(), aCase.iScreenWidth, aCase.iScreenHeight);
     gTestSettings.iRotationMode = aCase.iRotation;
     if (IsQuarterTurn(aCase.iRotation))
         {
-        std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
+        std::swap(TestPages().Layout().iLayoutWidth, TestPages().Layout().iLayoutHeight);
         }
-    ComputeButtonGeometry();
+    ComputeButtonGeometry(TestPages().Layout());
     }
 
 TTouchEvent Event(int aPressure, int aX, int aY)
@@ -77,7 +77,7 @@ TTouchEvent Event(int aPressure, int aX, int aY)
 // point (aX, aY): 0 nothing, 1 YES, 2 NO.
 int TapAnswer(int aX, int aY)
     {
-    CClearDialogWait tmpWait(gLayout, gTestSettings.iRotationMode, 0);
+    CClearDialogWait tmpWait(TestPages().Layout(), gTestSettings.iRotationMode, 0);
     EClearAnswer tmpAnswer = EClearAnswerNo;
     EXPECT_FALSE(tmpWait.TakeTouch(Event(255, aX, aY), tmpAnswer));
     if (!tmpWait.TakeTouch(Event(0, aX, aY), tmpAnswer))
@@ -101,7 +101,7 @@ TEST(ClearDialogTest, ButtonsLieInTheLayoutsOwnSize)
         SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight << " rotation "
                                         << tmpCase.iRotation);
         StartLayout(tmpCase);
-        const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(gLayout);
+        const TClearDialogGeometry tmpGeometry = ClearDialogGeometry(TestPages().Layout());
         EXPECT_TRUE(SameRect(tmpCase.iYes, tmpGeometry.iYes));
         EXPECT_TRUE(SameRect(tmpCase.iNo, tmpGeometry.iNo));
         }
@@ -126,12 +126,12 @@ TEST(ClearDialogTest, TapsOnThePreferencesPageNeverAnswerYes)
             {
             for (int tmpY = 0; tmpY < tmpCase.iScreenHeight; ++tmpY)
                 {
-                const int tmpButton = HitTest(tmpX, tmpY, gTestSettings.iRotationMode);
+                const int tmpButton = HitTest(TestPages().Layout(), tmpX, tmpY, gTestSettings.iRotationMode);
                 const bool tmpOnPage = tmpButton == KCancelButton ||
-                                       (tmpButton != 0 && MenuEntry(6, tmpButton).iNextPage != 0);
+                                       (tmpButton != 0 && MenuEntry(TestPages().Menu(), 6, tmpButton).iNextPage != 0);
                 int tmpLayoutX = 0;
                 int tmpLayoutY = 0;
-                ScreenToLayout(tmpCase.iRotation, tmpX, tmpY, tmpLayoutX, tmpLayoutY);
+                ScreenToLayout(TestPages().Layout(), tmpCase.iRotation, tmpX, tmpY, tmpLayoutX, tmpLayoutY);
                 const int tmpExpected = tmpCase.iYes.Contains(tmpLayoutX, tmpLayoutY) ? 1
                                         : tmpCase.iNo.Contains(tmpLayoutX, tmpLayoutY) ? 2
                                                                                         : 0;
@@ -163,11 +163,11 @@ TEST(ClearDialogTest, ShownPictureAndTouchesAgree)
         SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight << " rotation "
                                         << tmpCase.iRotation);
         StartLayout(tmpCase);
-        CPageSurface tmpPage(static_cast<unsigned int>(gLayout.iLayoutWidth),
-                             static_cast<unsigned int>(gLayout.iLayoutHeight));
+        CPageSurface tmpPage(static_cast<unsigned int>(TestPages().Layout().iLayoutWidth),
+                             static_cast<unsigned int>(TestPages().Layout().iLayoutHeight));
         CPageSurface tmpScreen(static_cast<unsigned int>(tmpCase.iScreenWidth),
                                static_cast<unsigned int>(tmpCase.iScreenHeight));
-        DrawClearDialog(tmpPage, gLayout, gFonts, "Roadwatchcameras");
+        DrawClearDialog(tmpPage, TestPages().Layout(), TestPages().Fonts(), "Roadwatchcameras");
         TurnPage(tmpCase.iRotation, tmpPage, tmpScreen);
         int tmpRed = 0;
         int tmpDark = 0;
@@ -204,7 +204,7 @@ TEST(ClearDialogTest, ShownPictureAndTouchesAgree)
                                                           (tmpCase.iNo.iYFrom + tmpCase.iNo.iYTo) / 2));
         // The corners of the layout are the dialog's background on the page.
         EXPECT_EQ(MakeRGB565(102, 0, 0), tmpPage.GetPixel(5, 5));
-        EXPECT_EQ(MakeRGB565(102, 0, 0), tmpPage.GetPixel(gLayout.iLayoutWidth - 6, gLayout.iLayoutHeight - 6));
+        EXPECT_EQ(MakeRGB565(102, 0, 0), tmpPage.GetPixel(TestPages().Layout().iLayoutWidth - 6, TestPages().Layout().iLayoutHeight - 6));
         }
     }
 
@@ -233,7 +233,7 @@ TEST(ClearDialogTest, OnlyATapThatStartsAndEndsInAButtonAnswers)
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        CClearDialogWait tmpWait(gLayout, 0, 0);
+        CClearDialogWait tmpWait(TestPages().Layout(), 0, 0);
         int tmpAnswer = 0;
         for (const TTouchEvent& tmpEvent : tmpCase.iEvents)
             {
@@ -251,7 +251,7 @@ TEST(ClearDialogTest, OnlyATapThatStartsAndEndsInAButtonAnswers)
 TEST(ClearDialogTest, UnansweredForAMinuteTimesOut)
     {
     StartLayout(KLayouts[0]);
-    CClearDialogWait tmpWait(gLayout, 0, 5000);
+    CClearDialogWait tmpWait(TestPages().Layout(), 0, 5000);
     EXPECT_FALSE(tmpWait.TimedOut(5000));
     EXPECT_FALSE(tmpWait.TimedOut(5000 + KClearDialogTimeout - 1));
     EXPECT_TRUE(tmpWait.TimedOut(5000 + KClearDialogTimeout));

@@ -85,16 +85,14 @@ class FaultCardTest : public ::testing::Test
 protected:
     void SetUp() override
         {
-        ResetAppState();
         iApp.reset(new CApplication);
         iApp->GpsFix().Apply(ParseRmcSentence(KExample));
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KSdCardFolder);
         iIcon = std::string("BM") + std::string(6000, 'i'); // more than one page of the card
-        BuildMenuTable();
+        BuildMenuTable(iApp->Pages().Menu());
         ChooseGatso30ThisSide(iApp->Session().State());
         }
-    void TearDown() override { ResetAppState(); }
 
 
     // The application folder with its category icon, and a map file naming

@@ -64,13 +64,13 @@ void LayOut(const TTempRoot& aRoot, const TWarmUpCase& aCase, bool aWithFont)
 // page 1 and, while the timer counts down, page 1 again at every redraw.
 void DrawFirstPage(CApplication& aApp)
     {
-    DrawLoadingScreen();
+    DrawLoadingScreen(aApp.Pages());
     aApp.Session().State().iPage = 1;
     for (int tmpCountdown = KCountdownPasses; tmpCountdown >= 0; tmpCountdown -= KCountdownRedraw)
         {
         aApp.Session().State().iCountdown = tmpCountdown;
-        DrawPage(PageSurface(aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
-        PresentPage(aApp.Settings().iRotationMode);
+        DrawPage(aApp.Pages(), PageSurface(aApp.Pages(), aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPage(aApp.Pages(), aApp.Settings().iRotationMode);
         }
     }
 
@@ -107,18 +107,18 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
     PrintedBy([&] { DrawFirstPage(tmpApp); });
     const uint64_t tmpWarmedFrame = HashScreen();
 
-    PrintedBy([] {
-        DeleteFonts();
-        CreateFonts();
+    PrintedBy([&] {
+        DeleteFonts(tmpApp.Pages().Fonts());
+        CreateFonts(tmpApp.Pages().Fonts());
     });
-    if (gFonts.iTitle == nullptr || gFonts.iButton == nullptr || gFonts.iStatus == nullptr)
+    if (tmpApp.Pages().Fonts().iTitle == nullptr || tmpApp.Pages().Fonts().iButton == nullptr || tmpApp.Pages().Fonts().iStatus == nullptr)
         {
         Fail("fonts made", 0);
         }
     const std::string tmpFont = tmpRoot.ReadFile(KFontFile);
     unlink(tmpRoot.HostPath(KFontFile).c_str());
     const unsigned long tmpBefore = CCachedFreeTypeFont::GlyphLoads();
-    WarmUpFonts(tmpApp.Session().State(), tmpApp.Settings());
+    WarmUpFonts(tmpApp.Pages(), tmpApp.Session().State(), tmpApp.Settings());
     if (CCachedFreeTypeFont::GlyphLoads() != tmpBefore)
         {
         Fail("glyphs loaded without the font file", CCachedFreeTypeFont::GlyphLoads() - tmpBefore);
@@ -148,7 +148,7 @@ void NoFontFile(const TWarmUpCase& aCase)
     LayOut(tmpRoot, aCase, false);
     CApplication tmpApp;
     const std::string tmpLog = PrintedBy([&] { tmpApp.Start(); });
-    if (gFonts.iTitle != nullptr || gFonts.iButton != nullptr || gFonts.iStatus != nullptr)
+    if (tmpApp.Pages().Fonts().iTitle != nullptr || tmpApp.Pages().Fonts().iButton != nullptr || tmpApp.Pages().Fonts().iStatus != nullptr)
         {
         Fail("fonts made without a font file", 1);
         }

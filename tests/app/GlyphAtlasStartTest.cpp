@@ -47,12 +47,12 @@ void LayOut(const TTempRoot& aRoot, int aWidth, int aHeight)
 uint64_t FirstPage(CApplication& aApp)
     {
     PrintedBy([&] {
-        DrawLoadingScreen();
+        DrawLoadingScreen(aApp.Pages());
         aApp.Session().State().iPage = 1;
         aApp.Settings().iTimerRunning = true;
         aApp.Session().State().iCountdown = KCountdownPasses;
-        DrawPage(PageSurface(aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
-        PresentPage(aApp.Settings().iRotationMode);
+        DrawPage(aApp.Pages(), PageSurface(aApp.Pages(), aApp.Settings().iRotationMode), aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPage(aApp.Pages(), aApp.Settings().iRotationMode);
     });
     return HashScreen();
     }
@@ -76,7 +76,7 @@ void SecondStartDrawsFromTheAtlas(int aWidth, int aHeight)
 
     const unsigned long tmpLoads = CCachedFreeTypeFont::GlyphLoads();
     const std::string tmpSecondLog = PrintedBy([&] { tmpApp.Start(); });
-    if (tmpSecondLog.find("Glyph atlas") != std::string::npos || gFonts.iTitle == nullptr)
+    if (tmpSecondLog.find("Glyph atlas") != std::string::npos || tmpApp.Pages().Fonts().iTitle == nullptr)
         {
         Fail("a line about a good atlas, or no fonts", 1);
         }
@@ -108,7 +108,7 @@ void DamagedAtlasIsLoggedAndMadeAgain()
         {
         Fail("no line about the damaged atlas and its new copy", 0);
         }
-    if (gFonts.iTitle == nullptr || gFonts.iButton == nullptr || gFonts.iStatus == nullptr)
+    if (tmpApp.Pages().Fonts().iTitle == nullptr || tmpApp.Pages().Fonts().iButton == nullptr || tmpApp.Pages().Fonts().iStatus == nullptr)
         {
         Fail("fonts made", 0);
         }

@@ -140,8 +140,6 @@ TEST(ParseRmcSentence, NullLineIsNotAnRmcSentence)
 class ReadGpsFixTest : public ::testing::Test
     {
 protected:
-    void SetUp() override { ResetAppState(); }
-    void TearDown() override { ResetAppState(); }
     // A new session: the fix flag is cleared before every read.
     bool ReadNewSession()
         {

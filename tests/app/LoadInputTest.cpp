@@ -38,8 +38,6 @@ protected:
         delete gRoot;
         gRoot = nullptr;
         }
-    void SetUp() override { ResetAppState(); }
-    void TearDown() override { ResetAppState(); }
     };
 
 struct TRecord

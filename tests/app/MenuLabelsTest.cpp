@@ -53,26 +53,24 @@ protected:
             }
         iRoot.WriteFile(KFontFile, ReadWholeFile(KShippedFont));
         }
-    void TearDown() override { DeleteFonts(); }
+    void TearDown() override { DeleteFonts(TestPages().Fonts()); }
 
     // The layout, the fonts of its screen size and the menu table with a
     // custom category named aCustomName and the timer on.
     void Start(const TLayoutCase& aCase, const char* aCustomName = "School zones")
         {
-        DeleteFonts();
-        ResetAppState();
+        DeleteFonts(TestPages().Fonts());
         gTestSession = InitialSessionState();
         gTestSettings = TSettings();
-        BuildMenuTable();
-        ComputeScreenLayout(aCase.iWidth, aCase.iHeight);
-        PrintedBy([] { CreateFonts(); });
-        ASSERT_NE(nullptr, gFonts.iButton);
-        ASSERT_NE(nullptr, gFonts.iStatus);
+        BuildMenuTable(TestPages().Menu());
+        ComputeScreenLayout(TestPages().Layout(), aCase.iWidth, aCase.iHeight);
+        PrintedBy([] { CreateFonts(TestPages().Fonts()); });
+        ASSERT_NE(nullptr, TestPages().Fonts().iButton);
+        ASSERT_NE(nullptr, TestPages().Fonts().iStatus);
         const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
-                                    static_cast<int>(tmpSettings.size())),
-                      gTestSettings);
-        ComputeButtonGeometry();
+                                    static_cast<int>(tmpSettings.size())), gTestSettings, TestPages().Layout(), TestPages().Menu());
+        ComputeButtonGeometry(TestPages().Layout());
         }
     TTempRoot iRoot;
     CMapFolder iMapFolder;
@@ -89,24 +87,24 @@ TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
         {
         Start(tmpCase);
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
-                                        << tmpCase.iRotation << ", room " << LabelRoom());
+                                        << tmpCase.iRotation << ", room " << LabelRoom(TestPages().Layout()));
         const bool tmpNarrowPortrait = tmpCase.iWidth == 480 && tmpCase.iRotation == 1;
         int tmpLabels = 0;
         int tmpSmaller = 0;
         for (int tmpIndex = 7; tmpIndex < KFirstCustomIndex; ++tmpIndex)
             {
-            const char* tmpLabel = gMenuTable[tmpIndex].iLabel;
+            const char* tmpLabel = TestPages().Menu().iEntries[tmpIndex].iLabel;
             if (tmpLabel[0] == '\0')
                 {
                 continue;
                 }
             ++tmpLabels;
-            const TButtonLabel tmpFitted = FitButtonLabel(tmpLabel);
+            const TButtonLabel tmpFitted = FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), tmpLabel);
             EXPECT_STREQ(tmpLabel, tmpFitted.iText);
             ASSERT_NE(nullptr, tmpFitted.iFont);
             EXPECT_EQ(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), tmpFitted.iWidth) << tmpLabel;
-            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), LabelRoom()) << tmpLabel;
-            if (tmpFitted.iFont != gFonts.iButton)
+            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpLabel)), LabelRoom(TestPages().Layout())) << tmpLabel;
+            if (tmpFitted.iFont != TestPages().Fonts().iButton)
                 {
                 ++tmpSmaller;
                 EXPECT_TRUE(tmpNarrowPortrait && strcmp(tmpLabel, "Unknown speed") == 0) << tmpLabel;
@@ -115,9 +113,9 @@ TEST_F(MenuLabelsTest, EveryLabelOfTheMenuTableFitsItsButton)
         EXPECT_GT(tmpLabels, 20);
         EXPECT_EQ(tmpNarrowPortrait ? 1 : 0, tmpSmaller);
         // The timer's other label in the button font, and Cancel on its own button.
-        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer on")), LabelRoom());
-        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Turn timer off")), LabelRoom());
-        EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth("Cancel")), gLayout.iCancelWidth);
+        EXPECT_LE(static_cast<int>(TestPages().Fonts().iButton->GetStringWidth("Turn timer on")), LabelRoom(TestPages().Layout()));
+        EXPECT_LE(static_cast<int>(TestPages().Fonts().iButton->GetStringWidth("Turn timer off")), LabelRoom(TestPages().Layout()));
+        EXPECT_LE(static_cast<int>(TestPages().Fonts().iButton->GetStringWidth("Cancel")), TestPages().Layout().iCancelWidth);
         }
     }
 
@@ -131,47 +129,47 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
             Start(tmpCase, tmpName);
             SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                             << tmpCase.iRotation << " \"" << tmpName << "\"");
-            const char* tmpStored = gMenuTable[KFirstCustomIndex].iLabel;
+            const char* tmpStored = TestPages().Menu().iEntries[KFirstCustomIndex].iLabel;
             ASSERT_STREQ(tmpName, tmpStored);
-            const TButtonLabel tmpFitted = FitButtonLabel(tmpStored);
+            const TButtonLabel tmpFitted = FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), tmpStored);
             ASSERT_NE(nullptr, tmpFitted.iFont);
-            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), LabelRoom());
+            EXPECT_LE(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), LabelRoom(TestPages().Layout()));
             EXPECT_EQ(static_cast<int>(tmpFitted.iFont->GetStringWidth(tmpFitted.iText)), tmpFitted.iWidth);
             const std::string tmpText = tmpFitted.iText;
-            if (tmpFitted.iFont == gFonts.iButton)
+            if (tmpFitted.iFont == TestPages().Fonts().iButton)
                 {
                 EXPECT_EQ(tmpStored, tmpText);
-                EXPECT_LE(static_cast<int>(gFonts.iButton->GetStringWidth(tmpStored)), LabelRoom());
+                EXPECT_LE(static_cast<int>(TestPages().Fonts().iButton->GetStringWidth(tmpStored)), LabelRoom(TestPages().Layout()));
                 }
             else if (tmpText == tmpStored)
                 {
                 // Whole, in the smaller font, only when the button font is too wide.
-                EXPECT_EQ(gFonts.iStatus, tmpFitted.iFont);
-                EXPECT_GT(static_cast<int>(gFonts.iButton->GetStringWidth(tmpStored)), LabelRoom());
+                EXPECT_EQ(TestPages().Fonts().iStatus, tmpFitted.iFont);
+                EXPECT_GT(static_cast<int>(TestPages().Fonts().iButton->GetStringWidth(tmpStored)), LabelRoom(TestPages().Layout()));
                 }
             else
                 {
                 // A leading part of the name, then the ellipsis; the smaller
                 // font could not take it whole.
-                EXPECT_EQ(gFonts.iStatus, tmpFitted.iFont);
+                EXPECT_EQ(TestPages().Fonts().iStatus, tmpFitted.iFont);
                 ASSERT_GT(tmpText.size(), strlen(KLabelEllipsis));
                 const std::string tmpKept = tmpText.substr(0, tmpText.size() - strlen(KLabelEllipsis));
                 EXPECT_EQ(KLabelEllipsis, tmpText.substr(tmpKept.size()));
                 EXPECT_EQ(0u, std::string(tmpStored).find(tmpKept));
-                EXPECT_GT(static_cast<int>(gFonts.iStatus->GetStringWidth(tmpStored)), LabelRoom());
+                EXPECT_GT(static_cast<int>(TestPages().Fonts().iStatus->GetStringWidth(tmpStored)), LabelRoom(TestPages().Layout()));
                 }
 
             // Drawn highlighted, the label is the only white on the button
             // (the icons take white as transparent): all of it inside its
             // own button.
             gTestSession.iPage = 7;
-            CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
-                                   static_cast<unsigned int>(gLayout.iLayoutHeight));
+            CPageSurface tmpScreen(static_cast<unsigned int>(TestPages().Layout().iLayoutWidth),
+                                   static_cast<unsigned int>(TestPages().Layout().iLayoutHeight));
             CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-            DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
+            DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
             int tmpX = 0;
             int tmpY = 0;
-            ButtonPosition(1, tmpX, tmpY);
+            ButtonPosition(TestPages().Layout(), 1, tmpX, tmpY);
             unsigned int tmpWhite = 0;
             for (unsigned int tmpPixelY = 0; tmpPixelY < tmpScreen.GetHeight(); ++tmpPixelY)
                 for (unsigned int tmpPixelX = 0; tmpPixelX < tmpScreen.GetWidth(); ++tmpPixelX)
@@ -182,7 +180,7 @@ TEST_F(MenuLabelsTest, WideCustomNamesShrinkOrEndInAnEllipsis)
                         }
                     ++tmpWhite;
                     ASSERT_GE(static_cast<int>(tmpPixelX), tmpX);
-                    ASSERT_LT(static_cast<int>(tmpPixelX), tmpX + gLayout.iButtonWidth);
+                    ASSERT_LT(static_cast<int>(tmpPixelX), tmpX + TestPages().Layout().iButtonWidth);
                     }
             EXPECT_GT(tmpWhite, 20u);
             }
@@ -192,12 +190,12 @@ TEST_F(MenuLabelsTest, ShortNamesAndFitsKeepTheirText)
     {
     // The ellipsis never follows a blank, and a name of blanks stays itself.
     Start(KLayouts[0]);
-    const TButtonLabel tmpLong = FitButtonLabel("Speed cameras around primary schools");
+    const TButtonLabel tmpLong = FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), "Speed cameras around primary schools");
     const std::string tmpText = tmpLong.iText;
     ASSERT_GT(tmpText.size(), 3u);
     EXPECT_NE(' ', tmpText[tmpText.size() - 4]);
-    EXPECT_STREQ("", FitButtonLabel("").iText);
-    EXPECT_STREQ("Gatso", FitButtonLabel("Gatso").iText);
+    EXPECT_STREQ("", FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), "").iText);
+    EXPECT_STREQ("Gatso", FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), "Gatso").iText);
     }
 
 namespace
@@ -206,10 +204,10 @@ namespace
 std::vector<unsigned int> CustomButtonPixels(CMapFolder& aMapFolder)
     {
     gTestSession.iPage = 7;
-    CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
-                           static_cast<unsigned int>(gLayout.iLayoutHeight));
+    CPageSurface tmpScreen(static_cast<unsigned int>(TestPages().Layout().iLayoutWidth),
+                           static_cast<unsigned int>(TestPages().Layout().iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, aMapFolder);
+    DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, 1, true, aMapFolder);
     std::vector<unsigned int> tmpPixels;
     for (unsigned int tmpY = 0; tmpY < tmpScreen.GetHeight(); ++tmpY)
         for (unsigned int tmpX = 0; tmpX < tmpScreen.GetWidth(); ++tmpX)
@@ -245,7 +243,7 @@ TEST_F(MenuLabelsTest, TypedNamesAreDrawnAsTheirCharacters)
         {
         SCOPED_TRACE(tmpCase.iWithout);
         Start(KLayouts[0], tmpCase.iUtf8);
-        ASSERT_STREQ(tmpCase.iUtf8, gMenuTable[KFirstCustomIndex].iLabel); // the bytes stay as typed
+        ASSERT_STREQ(tmpCase.iUtf8, TestPages().Menu().iEntries[KFirstCustomIndex].iLabel); // the bytes stay as typed
         const std::vector<unsigned int> tmpUtf8 = CustomButtonPixels(iMapFolder);
         Start(KLayouts[0], tmpCase.iWindows1252);
         const std::vector<unsigned int> tmpWindows = CustomButtonPixels(iMapFolder);
@@ -266,14 +264,14 @@ TEST_F(MenuLabelsTest, CancelLeavesTheStatusLineWholeInEveryLayout)
         Start(tmpCase);
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
                                         << tmpCase.iRotation);
-        const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth);
-        const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
+        const unsigned int tmpW = static_cast<unsigned int>(TestPages().Layout().iLayoutWidth);
+        const unsigned int tmpH = static_cast<unsigned int>(TestPages().Layout().iLayoutHeight);
         const char* const tmpLine = "Unknown type and speed                        ";
         CPageSurface tmpAlone(tmpW, tmpH);
-        gFonts.iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
+        TestPages().Fonts().iStatus->Render(tmpAlone, tmpLine, 4, tmpH - 36, KWhite);
         CPageSurface tmpPage(tmpW, tmpH);
         gTestSession.iPage = 1;
-        DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpPage, gTestSession, gTestSettings, iMapFolder);
         int tmpLinePixels = 0;
         for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
             for (unsigned int tmpY = tmpH - 40; tmpY < tmpH - 20; ++tmpY)
@@ -294,21 +292,21 @@ TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
     // "Roadwork zones" is 104 pixels in the 14-pixel button font: it fits a
     // 106-pixel button and is drawn in that font, every pixel inside it.
     Start(KLayouts[0], "Roadwork zones");
-    const int tmpWidth = static_cast<int>(gFonts.iButton->GetStringWidth("Roadwork zones"));
-    ASSERT_GT(tmpWidth, gLayout.iButtonWidth - 4);
-    ASSERT_LE(tmpWidth, gLayout.iButtonWidth);
-    const TButtonLabel tmpFitted = FitButtonLabel("Roadwork zones");
-    EXPECT_EQ(gFonts.iButton, tmpFitted.iFont);
+    const int tmpWidth = static_cast<int>(TestPages().Fonts().iButton->GetStringWidth("Roadwork zones"));
+    ASSERT_GT(tmpWidth, TestPages().Layout().iButtonWidth - 4);
+    ASSERT_LE(tmpWidth, TestPages().Layout().iButtonWidth);
+    const TButtonLabel tmpFitted = FitButtonLabel(TestPages().Layout(), TestPages().Fonts(), "Roadwork zones");
+    EXPECT_EQ(TestPages().Fonts().iButton, tmpFitted.iFont);
     EXPECT_STREQ("Roadwork zones", tmpFitted.iText);
 
     gTestSession.iPage = 7;
-    CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
-                           static_cast<unsigned int>(gLayout.iLayoutHeight));
+    CPageSurface tmpScreen(static_cast<unsigned int>(TestPages().Layout().iLayoutWidth),
+                           static_cast<unsigned int>(TestPages().Layout().iLayoutHeight));
     CDesktop::FillRect(tmpScreen, 0, 0, tmpScreen.GetWidth() - 1, tmpScreen.GetHeight() - 1, KGrey, 0);
-    DrawButton(tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
+    DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, 1, true, iMapFolder);
     int tmpX = 0;
     int tmpY = 0;
-    ButtonPosition(1, tmpX, tmpY);
+    ButtonPosition(TestPages().Layout(), 1, tmpX, tmpY);
     int tmpLeft = 1 << 20;
     int tmpRight = -1;
     for (unsigned int tmpPixelY = 0; tmpPixelY < tmpScreen.GetHeight(); ++tmpPixelY)
@@ -319,9 +317,9 @@ TEST_F(MenuLabelsTest, ALabelAsWideAsItsButtonKeepsTheButtonFont)
                 tmpRight = std::max(tmpRight, static_cast<int>(tmpPixelX));
                 }
     EXPECT_GE(tmpLeft, tmpX);
-    EXPECT_LT(tmpRight, tmpX + gLayout.iButtonWidth);
+    EXPECT_LT(tmpRight, tmpX + TestPages().Layout().iButtonWidth);
     // The button font's text is wider than the status font's would be.
-    EXPECT_GT(tmpRight - tmpLeft + 1, static_cast<int>(gFonts.iStatus->GetStringWidth("Roadwork zones")));
+    EXPECT_GT(tmpRight - tmpLeft + 1, static_cast<int>(TestPages().Fonts().iStatus->GetStringWidth("Roadwork zones")));
     }
 
 TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
@@ -337,10 +335,10 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
                                         << tmpCase.iRotation);
         strcpy(gTestSession.iTypeLabel, "Unknown type and speed");
         strcpy(gTestSession.iSpeedLabel, "Unknown speed");
-        const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth);
-        const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
-        const int tmpCancelLeft = gLayout.iLayoutWidth - gLayout.iCancelWidth - 3;
-        if (4 + static_cast<int>(gFonts.iStatus->GetStringWidth("Unknown type and speed Unknown speed")) <
+        const unsigned int tmpW = static_cast<unsigned int>(TestPages().Layout().iLayoutWidth);
+        const unsigned int tmpH = static_cast<unsigned int>(TestPages().Layout().iLayoutHeight);
+        const int tmpCancelLeft = TestPages().Layout().iLayoutWidth - TestPages().Layout().iCancelWidth - 3;
+        if (4 + static_cast<int>(TestPages().Fonts().iStatus->GetStringWidth("Unknown type and speed Unknown speed")) <
             tmpCancelLeft)
             {
             continue; // room enough on this layout
@@ -348,13 +346,13 @@ TEST_F(MenuLabelsTest, ALongStatusLineStopsBeforeCancel)
         ++tmpCut;
         CPageSurface tmpPage(tmpW, tmpH);
         gTestSession.iPage = 1;
-        DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpPage, gTestSession, gTestSettings, iMapFolder);
         // White in the status line's rows but outside Cancel (whose own
         // label is white too).
-        const int tmpCancelTop = gLayout.iLayoutHeight - gLayout.iBottomBandHeight + 5;
+        const int tmpCancelTop = TestPages().Layout().iLayoutHeight - TestPages().Layout().iBottomBandHeight + 5;
         int tmpRight = -1;
-        for (int tmpX = 0; tmpX < gLayout.iLayoutWidth; ++tmpX)
-            for (int tmpY = gLayout.iLayoutHeight - 36; tmpY < gLayout.iLayoutHeight - 24; ++tmpY)
+        for (int tmpX = 0; tmpX < TestPages().Layout().iLayoutWidth; ++tmpX)
+            for (int tmpY = TestPages().Layout().iLayoutHeight - 36; tmpY < TestPages().Layout().iLayoutHeight - 24; ++tmpY)
                 if (tmpPage.GetPixel(tmpX, tmpY) == KWhite && (tmpX < tmpCancelLeft || tmpY < tmpCancelTop))
                     {
                     tmpRight = std::max(tmpRight, tmpX);

@@ -32,17 +32,16 @@ const uint32_t KRgbGreen = 0x00FF00;
 
 void StartLayout(int aWidth, int aHeight, uint32_t aRotationMode)
     {
-    ResetAppState();
     gTestSession = InitialSessionState();
     gTestSettings = TSettings();
-    BuildMenuTable();
-    ComputeScreenLayout(aWidth, aHeight);
+    BuildMenuTable(TestPages().Menu());
+    ComputeScreenLayout(TestPages().Layout(), aWidth, aHeight);
     gTestSettings.iRotationMode = aRotationMode;
     if ((aRotationMode & 1) != 0)
         {
-        std::swap(gLayout.iLayoutWidth, gLayout.iLayoutHeight);
+        std::swap(TestPages().Layout().iLayoutWidth, TestPages().Layout().iLayoutHeight);
         }
-    ComputeButtonGeometry();
+    ComputeButtonGeometry(TestPages().Layout());
     }
 
 class MenuPagesTest : public ::testing::Test
@@ -74,7 +73,7 @@ TEST_F(MenuPagesTest, HitTestFindsTheButtons)
         };
     for (const auto& tmpCase : KCases)
         {
-        EXPECT_EQ(tmpCase.iButton, HitTest(tmpCase.iX, tmpCase.iY, gTestSettings.iRotationMode)) << tmpCase.iX << "," << tmpCase.iY;
+        EXPECT_EQ(tmpCase.iButton, HitTest(TestPages().Layout(), tmpCase.iX, tmpCase.iY, gTestSettings.iRotationMode)) << tmpCase.iX << "," << tmpCase.iY;
         }
     }
 
@@ -98,7 +97,7 @@ TEST_F(MenuPagesTest, ButtonsSitOnTheGrid)
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, tmpCase.iRotation);
         int tmpX = 0;
         int tmpY = 0;
-        ButtonPosition(tmpCase.iButton, tmpX, tmpY);
+        ButtonPosition(TestPages().Layout(), tmpCase.iButton, tmpX, tmpY);
         EXPECT_EQ(tmpCase.iX, tmpX) << "button " << tmpCase.iButton;
         EXPECT_EQ(tmpCase.iY, tmpY) << "button " << tmpCase.iButton;
         }
@@ -114,8 +113,8 @@ TEST_F(MenuPagesTest, EveryButtonCentreHitsItsButton)
             {
             int tmpX = 0;
             int tmpY = 0;
-            ButtonCentre(tmpButton, tmpX, tmpY);
-            EXPECT_EQ(tmpButton, HitTest(tmpX, tmpY, gTestSettings.iRotationMode)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
+            ButtonCentre(TestPages().Layout(), tmpButton, tmpX, tmpY);
+            EXPECT_EQ(tmpButton, HitTest(TestPages().Layout(), tmpX, tmpY, gTestSettings.iRotationMode)) << tmpLayout[0] << "x" << tmpLayout[1] << " at " << tmpX << "," << tmpY;
             }
         }
     }
@@ -140,7 +139,7 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, 0);
         CPageSurface tmpScreen(tmpCase.iWidth, tmpCase.iHeight);
-        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
         // Title band on the plain background, then the light button band.
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iWidth / 2, 18));
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iWidth / 2, 19));
@@ -157,7 +156,7 @@ TEST_F(MenuPagesTest, PageColoursFollowTheLayout)
         EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(tmpCase.iCancelRight, tmpY));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelLeft - 1, tmpY));
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iCancelRight + 1, tmpY));
-        DrawCancelButton(tmpScreen, true);
+        DrawCancelButton(TestPages(), tmpScreen, true);
         EXPECT_EQ(KBlack, tmpScreen.GetPixel(tmpX, tmpY));
         }
     }
@@ -166,7 +165,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
     {
     StartLayout(320, 240, 0);
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const struct
         {
         int iButton;
@@ -180,7 +179,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         };
     for (const auto& tmpCase : KCases)
         {
-        DrawButton(tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, true, iMapFolder);
+        DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, true, iMapFolder);
         const int tmpX = tmpCase.iLeft + 4;
         const int tmpY = (tmpCase.iTop + tmpCase.iBottom) / 2;
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpX, tmpCase.iTop)) << tmpCase.iButton;
@@ -191,7 +190,7 @@ TEST_F(MenuPagesTest, HighlightFillsExactlyTheButton)
         EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpCase.iRight, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iLeft - 1, tmpY)) << tmpCase.iButton;
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpCase.iRight + 1, tmpY)) << tmpCase.iButton;
-        DrawButton(tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, false, iMapFolder);
+        DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, tmpCase.iButton, false, iMapFolder);
         EXPECT_EQ(KLightColour, tmpScreen.GetPixel(tmpX, tmpY)) << tmpCase.iButton;
         }
     }
@@ -208,13 +207,13 @@ TEST_F(MenuPagesTest, OnlyActiveButtonsAreDrawn)
     StartLayout(320, 240, 0);
     gTestSession.iPage = 4;
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const unsigned int tmpRed565 = MakeRGB565(255, 0, 0);
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
         int tmpX = 0;
         int tmpY = 0;
-        ButtonPosition(tmpButton, tmpX, tmpY);
+        ButtonPosition(TestPages().Layout(), tmpButton, tmpX, tmpY);
         const bool tmpActive = tmpButton <= 3 || tmpButton == 6;
         // Middle of the icon, which sits centred 6 rows below the button top.
         const unsigned int tmpPixel = tmpScreen.GetPixel(tmpX + 53, tmpY + 30);
@@ -243,10 +242,10 @@ TEST_F(MenuPagesTest, CustomIconIsDoubledFromTheMapFolder)
         {
         StartLayout(320, 240, 0);
         gTestSession.iPage = 7;
-        strcpy(gMenuTable[43].iLabel, tmpCase.iName);
-        gMenuTable[43].iNextPage = 10;
+        strcpy(TestPages().Menu().iEntries[43].iLabel, tmpCase.iName);
+        TestPages().Menu().iEntries[43].iNextPage = 10;
         CPageSurface tmpScreen(320, 240);
-        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
         // Button 1 at (1, 20): icon column 15, custom icon at (26, 27).
         const int tmpX = 26;
         const int tmpY = 27;
@@ -291,13 +290,13 @@ TEST_F(MenuPagesTest, TimerCrossLiesOnTheStopwatch)
         StartLayout(tmpCase.iWidth, tmpCase.iHeight, tmpCase.iRotation);
         gTestSettings.iTimerSetting = 1;
         gTestSession.iPage = 6;
-        CPageSurface tmpScreen(static_cast<unsigned int>(gLayout.iLayoutWidth),
-                               static_cast<unsigned int>(gLayout.iLayoutHeight));
-        DrawButton(tmpScreen, gTestSession, gTestSettings, 1, false, iMapFolder);
+        CPageSurface tmpScreen(static_cast<unsigned int>(TestPages().Layout().iLayoutWidth),
+                               static_cast<unsigned int>(TestPages().Layout().iLayoutHeight));
+        DrawButton(TestPages(), tmpScreen, gTestSession, gTestSettings, 1, false, iMapFolder);
         int tmpX = 0;
         int tmpY = 0;
-        ButtonPosition(1, tmpX, tmpY);
-        const int tmpIconX = tmpX + (gLayout.iButtonWidth - 78) / 2;
+        ButtonPosition(TestPages().Layout(), 1, tmpX, tmpY);
+        const int tmpIconX = tmpX + (TestPages().Layout().iButtonWidth - 78) / 2;
         const int tmpIconY = tmpY + 6;
         EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(tmpIconX + 39, tmpIconY + 26));
         EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(tmpIconX + 38, tmpIconY + 25));
@@ -314,20 +313,20 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
             {
             SCOPED_TRACE(testing::Message() << "mode " << tmpMode << " button " << tmpButton);
             StartLayout(320, 240, tmpMode);
-            const int tmpW = gLayout.iLayoutWidth;
-            const int tmpH = gLayout.iLayoutHeight;
+            const int tmpW = TestPages().Layout().iLayoutWidth;
+            const int tmpH = TestPages().Layout().iLayoutHeight;
             CPageSurface tmpPage(tmpW, tmpH);
-            DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
-            DrawButton(tmpPage, gTestSession, gTestSettings, tmpButton, true, iMapFolder);
+            DrawPage(TestPages(), tmpPage, gTestSession, gTestSettings, iMapFolder);
+            DrawButton(TestPages(), tmpPage, gTestSession, gTestSettings, tmpButton, true, iMapFolder);
             TMemoryFrameBuffer tmpScreen(320, 240);
             TurnPage(tmpMode, tmpPage, tmpScreen);
             EXPECT_TRUE(tmpScreen.GuardIntact());
             // The screen point that shows the middle of the button.
             int tmpX = 0;
             int tmpY = 0;
-            ButtonPosition(tmpButton, tmpX, tmpY);
-            const int tmpLayoutX = tmpX + gLayout.iButtonWidth / 2;
-            const int tmpLayoutY = tmpY + gLayout.iButtonHeight / 2;
+            ButtonPosition(TestPages().Layout(), tmpButton, tmpX, tmpY);
+            const int tmpLayoutX = tmpX + TestPages().Layout().iButtonWidth / 2;
+            const int tmpLayoutY = tmpY + TestPages().Layout().iButtonHeight / 2;
             int tmpScreenX = tmpLayoutX;
             int tmpScreenY = tmpLayoutY;
             if (tmpMode == 1)
@@ -345,10 +344,10 @@ TEST_F(MenuPagesTest, TurnedPictureAndTouchesAgree)
                 tmpScreenX = tmpH - 1 - tmpLayoutY;
                 tmpScreenY = tmpLayoutX;
                 }
-            EXPECT_EQ(tmpButton, HitTest(tmpScreenX, tmpScreenY, gTestSettings.iRotationMode));
+            EXPECT_EQ(tmpButton, HitTest(TestPages().Layout(), tmpScreenX, tmpScreenY, gTestSettings.iRotationMode));
             EXPECT_EQ(KMidBlue, tmpScreen.GetPixel(tmpScreenX, tmpScreenY));
             // The light band covers the rest of the screen's button area.
-            EXPECT_EQ(KLightColour, tmpPage.GetPixel(tmpLayoutX, gLayout.iTitleBandHeight));
+            EXPECT_EQ(KLightColour, tmpPage.GetPixel(tmpLayoutX, TestPages().Layout().iTitleBandHeight));
             }
         }
     }
@@ -364,8 +363,8 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
             {
             SCOPED_TRACE(testing::Message() << "mode " << tmpMode << " page smaller by " << tmpShrink);
             StartLayout(32, 24, tmpMode);
-            const unsigned int tmpW = static_cast<unsigned int>(gLayout.iLayoutWidth - tmpShrink);
-            const unsigned int tmpH = static_cast<unsigned int>(gLayout.iLayoutHeight);
+            const unsigned int tmpW = static_cast<unsigned int>(TestPages().Layout().iLayoutWidth - tmpShrink);
+            const unsigned int tmpH = static_cast<unsigned int>(TestPages().Layout().iLayoutHeight);
             CPageSurface tmpPage(tmpW, tmpH);
             for (unsigned int tmpY = 0; tmpY < tmpH; ++tmpY)
                 for (unsigned int tmpX = 0; tmpX < tmpW; ++tmpX)
@@ -385,7 +384,7 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
                         {
                         int tmpPageX = 0;
                         int tmpPageY = 0;
-                        ScreenToLayout(tmpMode, tmpX, tmpY, tmpPageX, tmpPageY);
+                        ScreenToLayout(TestPages().Layout(), tmpMode, tmpX, tmpY, tmpPageX, tmpPageY);
                         const bool tmpOnPage = tmpPageX >= 0 && tmpPageY >= 0 && tmpPageX < static_cast<int>(tmpW) &&
                                                tmpPageY < static_cast<int>(tmpH);
                         ASSERT_EQ(tmpOnPage ? 1u + tmpPageX * 64 + tmpPageY : 0xFFFFu, tmpScreen->GetPixel(tmpX, tmpY))
@@ -399,10 +398,10 @@ TEST_F(MenuPagesTest, TurnPageShowsEveryPagePixelWhereHitTestFindsIt)
 TEST_F(MenuPagesTest, HalfTurnPutsCancelTopLeft)
     {
     StartLayout(320, 240, 2);
-    EXPECT_EQ(KCancelButton, HitTest(0, 0, gTestSettings.iRotationMode));
-    EXPECT_EQ(0, HitTest(300, 230, gTestSettings.iRotationMode));
+    EXPECT_EQ(KCancelButton, HitTest(TestPages().Layout(), 0, 0, gTestSettings.iRotationMode));
+    EXPECT_EQ(0, HitTest(TestPages().Layout(), 300, 230, gTestSettings.iRotationMode));
     CPageSurface tmpPage(320, 240);
-    DrawPage(tmpPage, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpPage, gTestSession, gTestSettings, iMapFolder);
     TMemoryFrameBuffer tmpScreen(320, 240);
     TurnPage(2, tmpPage, tmpScreen);
     EXPECT_EQ(KDarkColour, tmpScreen.GetPixel(50, 15));
@@ -421,8 +420,8 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     gTestSession.iPage = 1;
     CPageSurface tmpScreen(320, 240);
     const std::string tmpLog = PrintedBy([&] {
-        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
-        DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
+        DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     });
     const std::string tmpLine =
         "Image /mnt/sdcard/Fieldmark/icons/gatso.bmp not drawn: compression 1 (RLE8); only uncompressed files are read\n";
@@ -433,12 +432,12 @@ TEST_F(MenuPagesTest, RefusedIconIsLoggedOnceAndAReplacedOneIsSeen)
     EXPECT_EQ(KLightColour, tmpScreen.GetPixel(54, 50));
 
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbGreen; }));
-    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(0, 255, 0), tmpScreen.GetPixel(54, 50));
     iRoot.WriteFile(KGatso, MakeBmp(78, 52, [](int, int) { return KRgbRed; }));
-    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     EXPECT_EQ(MakeRGB565(255, 0, 0), tmpScreen.GetPixel(54, 50));
-    ReleasePageImages();
+    ReleasePageImages(TestPages());
     }
 
 // The light fill covers the background between its title band and its
@@ -451,9 +450,9 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
                     MakeBmp(320, 240, [](int aX, int aY) { return static_cast<uint32_t>((aY << 16) | (aX & 0xF8) << 8 | 7); }));
     StartLayout(320, 240, 0);
     gTestSession.iPage = 4;
-    ReleasePageImages();
+    ReleasePageImages(TestPages());
     CPageSurface tmpScreen(320, 240);
-    DrawPage(tmpScreen, gTestSession, gTestSettings, iMapFolder);
+    DrawPage(TestPages(), tmpScreen, gTestSession, gTestSettings, iMapFolder);
     const int tmpRows[] = {0, 1, 18, 202, 239};
     for (int tmpY : tmpRows)
         {
@@ -464,9 +463,9 @@ TEST_F(MenuPagesTest, BackgroundKeepsOnlyItsVisibleBands)
         }
     EXPECT_EQ(KLightColour, tmpScreen.GetPixel(300, 19));
     const size_t tmpBands = 320u * (19u + 38u) * 2u;
-    EXPECT_GE(PageImageBytes(), tmpBands);
-    EXPECT_LT(PageImageBytes(), tmpBands + 20000u);
-    ReleasePageImages();
+    EXPECT_GE(PageImageBytes(TestPages()), tmpBands);
+    EXPECT_LT(PageImageBytes(TestPages()), tmpBands + 20000u);
+    ReleasePageImages(TestPages());
     }
 
 // The page surface's steps place every pixel where GetPixelOffset does.

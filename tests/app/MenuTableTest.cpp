@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "AppTestSupport.h"
 #include "app/AppState.h"
 #include "app/MenuTable.h"
 
@@ -15,8 +16,7 @@ class MenuTableTest : public ::testing::Test
 protected:
     void SetUp() override
         {
-        ResetAppState();
-        BuildMenuTable();
+        BuildMenuTable(TestPages().Menu());
         }
     };
 
@@ -26,7 +26,7 @@ int ActiveButtons(int aPage)
     int tmpMask = 0;
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
-        if (MenuEntry(aPage, tmpButton).iNextPage != 0)
+        if (MenuEntry(TestPages().Menu(), aPage, tmpButton).iNextPage != 0)
             {
             tmpMask |= 1 << tmpButton;
             }
@@ -53,8 +53,8 @@ std::string Walk(int aFirstPage, std::initializer_list<int> aButtons)
     int tmpPage = aFirstPage;
     for (int tmpButton : aButtons)
         {
-        const TMenuEntry& tmpEntry = MenuEntry(tmpPage, tmpButton);
-        tmpTrace += std::string("[") + gPageTitles[tmpPage] + "] " + tmpEntry.iIcon + " '" + tmpEntry.iLabel + "' "
+        const TMenuEntry& tmpEntry = MenuEntry(TestPages().Menu(), tmpPage, tmpButton);
+        tmpTrace += std::string("[") + TestPages().Menu().iPageTitles[tmpPage] + "] " + tmpEntry.iIcon + " '" + tmpEntry.iLabel + "' "
                     + std::to_string(tmpEntry.iValue) + " -> " + std::to_string(tmpEntry.iNextPage) + "\n";
         tmpPage = tmpEntry.iNextPage;
         }
@@ -152,11 +152,11 @@ TEST_F(MenuTableTest, UnusedIndexesStayEmpty)
     memset(&tmpZero, 0, sizeof(tmpZero));
     for (int tmpIndex : {0, 1, 2, 3, 4, 5, 6, 49})
         {
-        EXPECT_EQ(0, memcmp(&tmpZero, &gMenuTable[tmpIndex], sizeof(tmpZero))) << tmpIndex;
+        EXPECT_EQ(0, memcmp(&tmpZero, &TestPages().Menu().iEntries[tmpIndex], sizeof(tmpZero))) << tmpIndex;
         }
-    EXPECT_STREQ("", gPageTitles[0]); // no page 0 is ever shown
+    EXPECT_STREQ("", TestPages().Menu().iPageTitles[0]); // no page 0 is ever shown
     // The timer save reads page 1, selection 0: an unfilled standard entry.
-    EXPECT_EQ(&gMenuTable[6], &MenuEntry(1, 0));
+    EXPECT_EQ(&TestPages().Menu().iEntries[6], &MenuEntry(TestPages().Menu(), 1, 0));
     }
 
 TEST_F(MenuTableTest, MenuTextIsCutAtItsBuffer)

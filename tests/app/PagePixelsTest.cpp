@@ -148,11 +148,11 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
     for (int tmpPage = 1; tmpPage <= KPages; ++tmpPage)
         {
         tmpApp.Session().State().iPage = tmpPage;
-        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
-        PresentPage(tmpApp.Settings().iRotationMode);
+        DrawPage(tmpApp.Pages(), PageSurface(tmpApp.Pages(), tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPage(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
         aHashes[tmpPage - 1] = HashScreen();
         }
-    DrawLoadingScreen();
+    DrawLoadingScreen(tmpApp.Pages());
     aHashes[KPages] = HashScreen();
     // Answered NO by the queued tap; the screen keeps the dialog.
     tmpApp.Session().ConfirmDeleteAll();
@@ -165,18 +165,18 @@ bool DrawFrames(const TTempRoot& aRoot, const std::string& aShipped, const TFram
 
 // A screen point of button aButton (1..6, or Cancel) in rotation mode
 // aRotationMode; false when none hits it.
-bool ScreenPointOf(uint32_t aRotationMode, int aButton, int& aX, int& aY)
+bool ScreenPointOf(const TLayout& aLayout, uint32_t aRotationMode, int aButton, int& aX, int& aY)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     for (aX = 0; aX < static_cast<int>(tmpScreen.GetWidth()); aX += 3)
         for (aY = 0; aY < static_cast<int>(tmpScreen.GetHeight()); aY += 3)
-            if (HitTest(aX, aY, aRotationMode) == aButton)
+            if (HitTest(aLayout, aX, aY, aRotationMode) == aButton)
                 return true;
     return false;
     }
 
 // Whether the frame after a pen move differs from what it should be.
-typedef bool (*TFrameLook)(CVirtualScreen& aScreen, uint32_t aRotationMode);
+typedef bool (*TFrameLook)(CMenuPages& aPages, CVirtualScreen& aScreen, uint32_t aRotationMode);
 
 size_t ScreenBytes(CVirtualScreen& aScreen)
     {
@@ -184,16 +184,16 @@ size_t ScreenBytes(CVirtualScreen& aScreen)
     }
 
 // The screen is each time the whole page turned.
-bool DiffersFromTheTurnedPage(CVirtualScreen& aScreen, uint32_t aRotationMode)
+bool DiffersFromTheTurnedPage(CMenuPages& aPages, CVirtualScreen& aScreen, uint32_t aRotationMode)
     {
     CPageSurface tmpWhole(aScreen.GetWidth(), aScreen.GetHeight());
-    TurnPage(aRotationMode, PageSurface(aRotationMode), tmpWhole);
+    TurnPage(aRotationMode, PageSurface(aPages, aRotationMode), tmpWhole);
     return memcmp(tmpWhole.GetScreenBuffer(), aScreen.GetScreenBuffer(), ScreenBytes(aScreen)) != 0;
     }
 
 // The display, shown with only what changed, is each time what a whole copy
 // of the screen makes it.
-bool DiffersFromAWholeCopy(CVirtualScreen& aScreen, uint32_t)
+bool DiffersFromAWholeCopy(CMenuPages&, CVirtualScreen& aScreen, uint32_t)
     {
     const size_t tmpSize = ScreenBytes(aScreen);
     const std::vector<char> tmpShown(aScreen.GetDeviceBuffer(), aScreen.GetDeviceBuffer() + tmpSize);
@@ -224,13 +224,13 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
         {
         tmpApp.Session().State().iPage = tmpPage;
         tmpApp.Session().State().iSelection = 0;
-        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
-        PresentPageChanges(tmpApp.Settings().iRotationMode);
+        DrawPage(tmpApp.Pages(), PageSurface(tmpApp.Pages(), tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPageChanges(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
         for (int tmpButton : {1, 2, 6, KCancelButton, 5, 4, 0, 3})
             {
             int tmpX = 0;
             int tmpY = 0;
-            if (!ScreenPointOf(tmpApp.Settings().iRotationMode, tmpButton, tmpX, tmpY))
+            if (!ScreenPointOf(tmpApp.Pages().Layout(), tmpApp.Settings().iRotationMode, tmpButton, tmpX, tmpY))
                 {
                 continue;
                 }
@@ -239,8 +239,8 @@ int PenFramesThatDiffer(const TTempRoot& aRoot, const std::string& aShipped, con
             tmpEvent.iY = tmpY;
             tmpEvent.iPressure = 1;
             tmpApp.Session().HandleTouch(tmpEvent, nullptr);
-            PresentPageChanges(tmpApp.Settings().iRotationMode);
-            tmpDiffer += aLook(tmpScreen, tmpApp.Settings().iRotationMode) ? 1 : 0;
+            PresentPageChanges(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
+            tmpDiffer += aLook(tmpApp.Pages(), tmpScreen, tmpApp.Settings().iRotationMode) ? 1 : 0;
             }
         }
     tmpApp.Stop();

@@ -59,11 +59,10 @@ protected:
 
     void SetUp() override
         {
-        ResetAppState();
-        BuildMenuTable();
-        gLayout.iScreenHorizontal = gLayout.iLayoutWidth = 320;
-        gLayout.iScreenVertical = gLayout.iLayoutHeight = 240;
         iApp.reset(new CApplication);
+        BuildMenuTable(iApp->Pages().Menu());
+        iApp->Pages().Layout().iScreenHorizontal = iApp->Pages().Layout().iLayoutWidth = 320;
+        iApp->Pages().Layout().iScreenVertical = iApp->Pages().Layout().iLayoutHeight = 240;
         iApp->GpsFix().Apply(ParseRmcSentence(KExample));
         std::string tmpRemove = "rm -rf " + gRoot->Join("mnt");
         ASSERT_EQ(0, system(tmpRemove.c_str()));
@@ -80,7 +79,6 @@ protected:
         {
         iPeer.reset();
         iApp.reset();
-        ResetAppState();
         }
 
     // The registration opens on its first use; then the screen is ours.
@@ -230,8 +228,7 @@ TEST_F(PoiSubmissionTest, MapFolderAsWrittenGetsItsCategoryInside)
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        ResetAppState();
-        BuildMenuTable();
+        BuildMenuTable(iApp->Pages().Menu());
         const size_t tmpBefore = iPeer->Requests().size();
         unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.ov2").c_str());
         unlink(gRoot->HostPath("/mnt/sdcard/Map/Roadwatchcameras.bmp").c_str());
@@ -278,7 +275,7 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
     const std::string tmpSettings = "0\r\n0\r\nSpeed trap\r\nHazard\r\n";
     TSettingsFile tmpFile = ParseSettings(reinterpret_cast<const unsigned char*>(tmpSettings.data()),
                                           static_cast<int>(tmpSettings.size()));
-    ApplySettings(tmpFile, iApp->Settings());
+    ApplySettings(tmpFile, iApp->Settings(), iApp->Pages().Layout(), iApp->Pages().Menu());
     iPeer->SetReply("GetLocationInfoExV01", "0|x|y|z|Main Street|12|w|Bristol (Avon)|");
     iApp->Session().State().iPage = 7;
     iApp->Session().State().iSelection = 1;
@@ -297,7 +294,7 @@ TEST_F(PoiSubmissionTest, CustomCaptureUsesTheCategoryAndThePlace)
 
 TEST_F(PoiSubmissionTest, PlaceNumberThatIsNotANumberGivesZero)
     {
-    ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>("0\r\n0\r\nHazard\n"), 13), iApp->Settings());
+    ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>("0\r\n0\r\nHazard\n"), 13), iApp->Settings(), iApp->Pages().Layout(), iApp->Pages().Menu());
     iPeer->SetReply("GetLocationInfoExV01", "0|||||  -7b|||");
     iApp->Session().State().iPage = 7;
     iApp->Session().State().iSelection = 1;
@@ -411,7 +408,7 @@ TEST_F(PoiSubmissionTest, ClearDialogLeftAloneAnswersByItself)
     {
     OwnScreen();
     EXPECT_EQ(EClearAnswerTimedOut,
-              AskClearCameras(gLayout, 0, gFonts, KCategoryName, GetVirtualScreen(), GetInputReader(), 50));
+              AskClearCameras(iApp->Pages(), 0, KCategoryName, GetVirtualScreen(), GetInputReader(), 50));
     }
 
 TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersInTheTurnedDialog)
@@ -419,8 +416,8 @@ TEST_F(PoiSubmissionTest, QuarterTurnedLayoutAnswersInTheTurnedDialog)
     // Layout 240 x 320 on the 320 x 240 screen: the dialog is turned as the
     // pages are; YES's middle (59, 279) of the layout shows at (279, 180).
     iApp->Settings().iRotationMode = 1;
-    gLayout.iLayoutWidth = 240;
-    gLayout.iLayoutHeight = 320;
+    iApp->Pages().Layout().iLayoutWidth = 240;
+    iApp->Pages().Layout().iLayoutHeight = 320;
     OwnScreen();
     Touch(1, 279, 180);
     Touch(0, 279, 180);

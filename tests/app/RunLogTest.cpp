@@ -19,7 +19,6 @@ class RunLogTest : public ::testing::Test
 protected:
     void SetUp() override
         {
-        ResetAppState();
         iRoot.MakeDir(KAppFolder);
         }
     TTempRoot iRoot;

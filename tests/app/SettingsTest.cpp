@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "AppTestSupport.h"
 #include "app/AppState.h"
 #include "app/MenuTable.h"
 #include "app/Settings.h"
@@ -122,42 +123,40 @@ class SettingsFileTest : public ::testing::Test
 protected:
     void SetUp() override
         {
-        ResetAppState();
-        BuildMenuTable();
-        gLayout.iScreenHorizontal = 320;
-        gLayout.iScreenVertical = 240;
-        gLayout.iLayoutWidth = 320;
-        gLayout.iLayoutHeight = 240;
+        BuildMenuTable(TestPages().Menu());
+        TestPages().Layout().iScreenHorizontal = 320;
+        TestPages().Layout().iScreenVertical = 240;
+        TestPages().Layout().iLayoutWidth = 320;
+        TestPages().Layout().iLayoutHeight = 240;
         iRoot.MakeDir(KAppFolder);
         }
-    void TearDown() override { ResetAppState(); }
     TTempRoot iRoot;
     TSettings iSettings = {};
     };
 
 TEST_F(SettingsFileTest, MissingFileKeepsTheDefaults)
     {
-    ReadSettingsFile(iSettings);
-    EXPECT_EQ(320, gLayout.iLayoutWidth);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_EQ(320, TestPages().Layout().iLayoutWidth);
     EXPECT_EQ(0u, iSettings.iRotationMode);
     EXPECT_EQ(0, iSettings.iTimerSetting);
     EXPECT_FALSE(iSettings.iTimerRunning);
-    EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
-    EXPECT_STREQ("Turn timer on", gMenuTable[KTimerIndex].iLabel);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
+    EXPECT_STREQ("Turn timer on", TestPages().Menu().iEntries[KTimerIndex].iLabel);
     EXPECT_EQ("", iRoot.ReadFile(KRunLogFile)); // nothing logged
     }
 
 TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
     {
     iRoot.WriteFile(KSettingsFile, "1\r\n1\r\n");
-    ReadSettingsFile(iSettings);
-    EXPECT_EQ(240, gLayout.iLayoutWidth);
-    EXPECT_EQ(320, gLayout.iLayoutHeight);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_EQ(240, TestPages().Layout().iLayoutWidth);
+    EXPECT_EQ(320, TestPages().Layout().iLayoutHeight);
     EXPECT_EQ(1u, iSettings.iRotationMode);
     EXPECT_EQ(1, iSettings.iTimerSetting);
     EXPECT_TRUE(iSettings.iTimerRunning);
-    EXPECT_STREQ("Turn timer off", gMenuTable[KTimerIndex].iLabel);
-    EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
+    EXPECT_STREQ("Turn timer off", TestPages().Menu().iEntries[KTimerIndex].iLabel);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file loaded\n"));
     EXPECT_EQ(std::string::npos, tmpLog.find("Loading custom POI"));
@@ -167,24 +166,24 @@ TEST_F(SettingsFileTest, QuarterTurnAndTimerWithoutNames)
 TEST_F(SettingsFileTest, HalfTurnKeepsTheLayoutSize)
     {
     iRoot.WriteFile(KSettingsFile, "2\r\n0\r\n");
-    ReadSettingsFile(iSettings);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
     EXPECT_EQ(2u, iSettings.iRotationMode);
-    EXPECT_EQ(320, gLayout.iLayoutWidth);
-    EXPECT_EQ(240, gLayout.iLayoutHeight);
+    EXPECT_EQ(320, TestPages().Layout().iLayoutWidth);
+    EXPECT_EQ(240, TestPages().Layout().iLayoutHeight);
     }
 
 TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nAlpha\r\nBeta Cam\r\n");
-    ReadSettingsFile(iSettings);
-    EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
-    EXPECT_STREQ("Alpha", gMenuTable[43].iLabel);
-    EXPECT_STREQ("Beta Cam", gMenuTable[44].iLabel);
-    EXPECT_EQ(10, gMenuTable[43].iNextPage);
-    EXPECT_EQ(10, gMenuTable[44].iNextPage);
-    EXPECT_EQ(0, gMenuTable[45].iNextPage);
-    EXPECT_STREQ("Custom POI", gMenuTable[45].iLabel);
-    EXPECT_EQ(100, gMenuTable[43].iValue);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_EQ(7, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
+    EXPECT_STREQ("Alpha", TestPages().Menu().iEntries[43].iLabel);
+    EXPECT_STREQ("Beta Cam", TestPages().Menu().iEntries[44].iLabel);
+    EXPECT_EQ(10, TestPages().Menu().iEntries[43].iNextPage);
+    EXPECT_EQ(10, TestPages().Menu().iEntries[44].iNextPage);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[45].iNextPage);
+    EXPECT_STREQ("Custom POI", TestPages().Menu().iEntries[45].iLabel);
+    EXPECT_EQ(100, TestPages().Menu().iEntries[43].iValue);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Loading custom POI\n"));
     EXPECT_NE(std::string::npos, tmpLog.find(" Buffer 'Alpha\r\nBeta Cam\r\n' \n"));
@@ -196,11 +195,11 @@ TEST_F(SettingsFileTest, NamesBecomeCustomButtons)
 TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nSchools|Zones\r\nSchool zones\r\n..\r\n");
-    ReadSettingsFile(iSettings);
-    EXPECT_STREQ("School zones", gMenuTable[43].iLabel);
-    EXPECT_EQ(10, gMenuTable[43].iNextPage);
-    EXPECT_EQ(0, gMenuTable[44].iNextPage);
-    EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_STREQ("School zones", TestPages().Menu().iEntries[43].iLabel);
+    EXPECT_EQ(10, TestPages().Menu().iEntries[43].iNextPage);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[44].iNextPage);
+    EXPECT_EQ(7, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'School zones' for 43\n")) << tmpLog;
     EXPECT_NE(std::string::npos,
@@ -213,9 +212,9 @@ TEST_F(SettingsFileTest, NamesThatCannotBeFileNamesAreLeftOutWithALogLine)
 TEST_F(SettingsFileTest, LongNamesAreLeftOutWithALogLine)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\n" + std::string(40, 'L') + "\n" + std::string(5000, 'M') + "\nShort\n");
-    ReadSettingsFile(iSettings);
-    EXPECT_STREQ("Short", gMenuTable[43].iLabel);
-    EXPECT_EQ(0, gMenuTable[44].iNextPage);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_STREQ("Short", TestPages().Menu().iEntries[43].iLabel);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[44].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" Custom POI '" + std::string(40, 'L') +
                                              "' left out: 40 bytes long, a category name holds at most 31\n"))
@@ -228,23 +227,23 @@ TEST_F(SettingsFileTest, LongNamesAreLeftOutWithALogLine)
 TEST_F(SettingsFileTest, OnlyBlankNameLinesShowNoCustomPage)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\n\r\n  \r\n");
-    ReadSettingsFile(iSettings);
-    EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_EQ(0, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     for (int tmpIndex = KFirstCustomIndex; tmpIndex <= KLastCustomIndex; ++tmpIndex)
         {
-        EXPECT_EQ(0, gMenuTable[tmpIndex].iNextPage) << tmpIndex;
+        EXPECT_EQ(0, TestPages().Menu().iEntries[tmpIndex].iNextPage) << tmpIndex;
         }
     }
 
 TEST_F(SettingsFileTest, Utf16FileIsReadAndSaysSo)
     {
     iRoot.WriteFile(KSettingsFile, Utf16(u"1\r\n1\r\nZone \u00e9cole\r\n", false));
-    ReadSettingsFile(iSettings);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
     EXPECT_EQ(1u, iSettings.iRotationMode);
-    EXPECT_EQ(240, gLayout.iLayoutWidth);
+    EXPECT_EQ(240, TestPages().Layout().iLayoutWidth);
     EXPECT_TRUE(iSettings.iTimerRunning);
-    EXPECT_STREQ("Zone \xc3\xa9" "cole", gMenuTable[43].iLabel);
-    EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
+    EXPECT_STREQ("Zone \xc3\xa9" "cole", TestPages().Menu().iEntries[43].iLabel);
+    EXPECT_EQ(7, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file read as UTF-16 little-endian text\n")) << tmpLog;
     EXPECT_NE(std::string::npos, tmpLog.find(" Loaded custom POI 'Zone \xc3\xa9" "cole' for 43\n")) << tmpLog;
@@ -255,9 +254,9 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
     // A FIFO nobody writes into: opening it must not wait for a writer.
     const std::string tmpFifo = iRoot.Path() + KSettingsFile;
     ASSERT_EQ(0, mkfifo(tmpFifo.c_str(), 0644));
-    ReadSettingsFile(iSettings);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
     EXPECT_EQ(0u, iSettings.iRotationMode);
-    EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     EXPECT_NE(std::string::npos, iRoot.ReadFile(KRunLogFile).find(" is not a regular file: not read, the defaults kept\n"));
     iSettings.iTimerSetting = 1;
     EXPECT_FALSE(RewriteSettingsFile(iSettings));
@@ -270,14 +269,13 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
         tmpBinary[tmpIndex] = static_cast<char>((tmpIndex * 2654435761u) >> 13);
         }
     tmpBinary.replace(0, 10, std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10));
-    ResetAppState();
     iSettings = TSettings();
-    BuildMenuTable();
+    BuildMenuTable(TestPages().Menu());
     iRoot.WriteFile(KSettingsFile, tmpBinary);
-    ReadSettingsFile(iSettings);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
     EXPECT_EQ(0u, iSettings.iRotationMode);
     EXPECT_EQ(0, iSettings.iTimerSetting);
-    EXPECT_EQ(0, gMenuTable[KCustomPoiIndex].iNextPage);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
     const std::string tmpLog = iRoot.ReadFile(KRunLogFile);
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file is 10485760 bytes: only its first 65536 read\n")) << tmpLog;
     EXPECT_NE(std::string::npos, tmpLog.find(" ini file holds a NUL byte at offset 7: read as text up to there\n"))
@@ -288,12 +286,12 @@ TEST_F(SettingsFileTest, FileThatIsNotTextStartsWithTheDefaults)
 TEST_F(SettingsFileTest, AnUnendedLastNameIsACustomButton)
     {
     iRoot.WriteFile(KSettingsFile, "0\r\n0\r\nlonely");
-    ReadSettingsFile(iSettings);
-    EXPECT_EQ(7, gMenuTable[KCustomPoiIndex].iNextPage);
-    EXPECT_STREQ("lonely", gMenuTable[43].iLabel);
-    EXPECT_EQ(10, gMenuTable[43].iNextPage);
-    EXPECT_EQ(0, gMenuTable[44].iNextPage);
-    EXPECT_EQ(1, gMenuTable[48].iNextPage);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
+    EXPECT_EQ(7, TestPages().Menu().iEntries[KCustomPoiIndex].iNextPage);
+    EXPECT_STREQ("lonely", TestPages().Menu().iEntries[43].iLabel);
+    EXPECT_EQ(10, TestPages().Menu().iEntries[43].iNextPage);
+    EXPECT_EQ(0, TestPages().Menu().iEntries[44].iNextPage);
+    EXPECT_EQ(1, TestPages().Menu().iEntries[48].iNextPage);
     }
 
 TEST_F(SettingsFileTest, RewriteCreatesFourBytesWhenMissing)
@@ -307,7 +305,7 @@ TEST_F(SettingsFileTest, RewriteCreatesFourBytesWhenMissing)
 TEST_F(SettingsFileTest, RewriteKeepsTheNames)
     {
     iRoot.WriteFile(KSettingsFile, "1\r\n0\r\nAlpha\r\n");
-    ReadSettingsFile(iSettings);
+    ReadSettingsFile(iSettings, TestPages().Layout(), TestPages().Menu());
     iSettings.iTimerSetting = 1;
     EXPECT_TRUE(RewriteSettingsFile(iSettings));
     EXPECT_EQ("1\r\n1\r\nAlpha\r\n", iRoot.ReadFile(KSettingsFile));

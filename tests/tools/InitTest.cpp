@@ -122,7 +122,6 @@ TEST(SimInit, GpsStreamAndMapFolderWorkForTheProgram)
     {
     TTempDir tmpDir;
     ASSERT_EQ(KSimExitOk, RunInit({"--root", tmpDir.Path()}));
-    ResetAppState();
     const TDeviceRootScope tmpScope(tmpDir.Path().c_str());
     ASSERT_TRUE(tmpScope.IsSet());
     CGpsFixReader tmpGpsFix;
@@ -136,7 +135,6 @@ TEST(SimInit, GpsStreamAndMapFolderWorkForTheProgram)
     struct stat tmpStat;
     EXPECT_EQ(0, stat(TDevicePath(tmpMapFolder.Folder()).Ptr(), &tmpStat));
     EXPECT_TRUE(S_ISDIR(tmpStat.st_mode));
-    ResetAppState();
     }
 
 TEST(SimInit, InitAgainKeepsSettingsAndStandIns)
@@ -192,10 +190,10 @@ TEST(SimInit, BadUsageAndFailures)
 
 TEST(ApplicationFolder, HoldsEveryPictureTheProgramOpens)
     {
-    ResetAppState();
-    BuildMenuTable();
+    TMenuTable tmpMenu;
+    BuildMenuTable(tmpMenu);
     std::set<std::string> tmpIcons = {"cross"};
-    for (const TMenuEntry& tmpEntry : gMenuTable)
+    for (const TMenuEntry& tmpEntry : tmpMenu.iEntries)
         {
         if (tmpEntry.iIcon[0] != '\0')
             {
@@ -237,6 +235,5 @@ TEST(ApplicationFolder, HoldsEveryPictureTheProgramOpens)
     EXPECT_EQ(ReadWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"), ReadWholeFile(KBuiltAppFolder + "/Kestrel.ttf"));
     EXPECT_EQ(ReadWholeFile("/usr/share/doc/fonts-dejavu-extra/copyright"),
               ReadWholeFile(KBuiltAppFolder + "/Kestrel-LICENSE.txt"));
-    ResetAppState();
     }
 }

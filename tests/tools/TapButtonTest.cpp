@@ -66,15 +66,15 @@ protected:
     // made afresh as at start-up.
     int HitButton(const TTapped& aPoint)
         {
-        ResetAppState();
-        BuildMenuTable();
-        ComputeScreenLayout(iWidth, iHeight);
+        CMenuPages tmpPages;
+        BuildMenuTable(tmpPages.Menu());
+        ComputeScreenLayout(tmpPages.Layout(), iWidth, iHeight);
         TSettings tmpSettings = {};
         ApplySettings(ParseSettings(reinterpret_cast<const unsigned char*>(iSettings.data()),
                                     static_cast<int>(iSettings.size())),
-                      tmpSettings);
-        ComputeButtonGeometry();
-        return HitTest(aPoint.iX, aPoint.iY, tmpSettings.iRotationMode);
+                      tmpSettings, tmpPages.Layout(), tmpPages.Menu());
+        ComputeButtonGeometry(tmpPages.Layout());
+        return HitTest(tmpPages.Layout(), aPoint.iX, aPoint.iY, tmpSettings.iRotationMode);
         }
 
     TTempRoot iRoot;

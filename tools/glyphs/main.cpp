@@ -78,14 +78,15 @@ void AddText(const char* aText)
 // Every text of the menu table, then the status lines made from it.
 void CollectTexts()
     {
-    BuildMenuTable();
+    static TMenuTable sMenu;
+    BuildMenuTable(sMenu);
     for (int tmpPage = 0; tmpPage < KPageCount; ++tmpPage)
         {
-        AddText(gPageTitles[tmpPage]);
+        AddText(sMenu.iPageTitles[tmpPage]);
         }
     for (int tmpIndex = 0; tmpIndex < KMenuEntryCount; ++tmpIndex)
         {
-        AddText(gMenuTable[tmpIndex].iLabel);
+        AddText(sMenu.iEntries[tmpIndex].iLabel);
         }
     AddText("Turn timer off");
     AddText("Cancel");
@@ -104,13 +105,13 @@ void CollectTexts()
         {
         for (int tmpSpeed = 19; tmpSpeed <= 27; ++tmpSpeed)
             {
-            if (gMenuTable[tmpType].iLabel[0] == '\0' || gMenuTable[tmpSpeed].iLabel[0] == '\0' ||
+            if (sMenu.iEntries[tmpType].iLabel[0] == '\0' || sMenu.iEntries[tmpSpeed].iLabel[0] == '\0' ||
                 tmpComposed >= KMaxTexts)
                 {
                 continue;
                 }
-            snprintf(gComposed[tmpComposed], sizeof(gComposed[tmpComposed]), "%s %s", gMenuTable[tmpType].iLabel,
-                     gMenuTable[tmpSpeed].iLabel);
+            snprintf(gComposed[tmpComposed], sizeof(gComposed[tmpComposed]), "%s %s", sMenu.iEntries[tmpType].iLabel,
+                     sMenu.iEntries[tmpSpeed].iLabel);
             AddText(gComposed[tmpComposed++]);
             }
         }

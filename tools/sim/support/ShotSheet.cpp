@@ -72,7 +72,7 @@ bool ReadAll(int aFd, void* aData, size_t aSize)
 
 // The screen as the driver sees it: the frame buffer upright, then for a
 // quarter-turned layout turned back so the page stands upright.
-bool TakeFrame(const TShotLayout& aLayout, const char* aWhat, TShotFrame& aFrame)
+bool TakeFrame(const TLayout& aPageLayout, const TShotLayout& aLayout, const char* aWhat, TShotFrame& aFrame)
     {
     unsigned int tmpWidth = 0;
     unsigned int tmpHeight = 0;
@@ -87,8 +87,8 @@ bool TakeFrame(const TShotLayout& aLayout, const char* aWhat, TShotFrame& aFrame
         return false;
         }
     aFrame.iName = LayoutName(aLayout) + "-" + aWhat;
-    aFrame.iWidth = static_cast<unsigned int>(gLayout.iLayoutWidth);
-    aFrame.iHeight = static_cast<unsigned int>(gLayout.iLayoutHeight);
+    aFrame.iWidth = static_cast<unsigned int>(aPageLayout.iLayoutWidth);
+    aFrame.iHeight = static_cast<unsigned int>(aPageLayout.iLayoutHeight);
     aFrame.iRgb.assign(static_cast<size_t>(aFrame.iWidth) * aFrame.iHeight * KShotBytesPerPixel, 0);
     for (unsigned int tmpY = 0; tmpY < tmpHeight; ++tmpY)
         {
@@ -96,9 +96,9 @@ bool TakeFrame(const TShotLayout& aLayout, const char* aWhat, TShotFrame& aFrame
             {
             int tmpLayoutX = 0;
             int tmpLayoutY = 0;
-            ScreenToLayout(aLayout.iRotation, static_cast<int>(tmpX), static_cast<int>(tmpY), tmpLayoutX, tmpLayoutY);
-            if (tmpLayoutX < 0 || tmpLayoutY < 0 || tmpLayoutX >= gLayout.iLayoutWidth ||
-                tmpLayoutY >= gLayout.iLayoutHeight)
+            ScreenToLayout(aPageLayout, aLayout.iRotation, static_cast<int>(tmpX), static_cast<int>(tmpY), tmpLayoutX, tmpLayoutY);
+            if (tmpLayoutX < 0 || tmpLayoutY < 0 || tmpLayoutX >= aPageLayout.iLayoutWidth ||
+                tmpLayoutY >= aPageLayout.iLayoutHeight)
                 {
                 continue;
                 }
@@ -157,20 +157,20 @@ int DrawLayout(const std::string& aRoot, const TShotLayout& aLayout, int aFd)
     tmpApp.Session().State().iCountdown = KCountdownPasses;
     bool tmpSent = true;
     TShotFrame tmpFrame;
-    DrawLoadingScreen();
-    tmpSent = tmpSent && TakeFrame(aLayout, "loading", tmpFrame) && SendFrame(aFd, tmpFrame);
+    DrawLoadingScreen(tmpApp.Pages());
+    tmpSent = tmpSent && TakeFrame(tmpApp.Pages().Layout(), aLayout, "loading", tmpFrame) && SendFrame(aFd, tmpFrame);
     for (int tmpPage = 1; tmpPage <= KPages && tmpSent; ++tmpPage)
         {
         tmpApp.Session().State().iPage = tmpPage;
-        DrawPage(PageSurface(tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
-        PresentPage(tmpApp.Settings().iRotationMode);
+        DrawPage(tmpApp.Pages(), PageSurface(tmpApp.Pages(), tmpApp.Settings().iRotationMode), tmpApp.Session().State(), tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPage(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
         const std::string tmpName = "page" + std::to_string(tmpPage);
-        tmpSent = TakeFrame(aLayout, tmpName.c_str(), tmpFrame) && SendFrame(aFd, tmpFrame);
+        tmpSent = TakeFrame(tmpApp.Pages().Layout(), aLayout, tmpName.c_str(), tmpFrame) && SendFrame(aFd, tmpFrame);
         }
     tmpApp.Session().State().iPage = 6; // the dialog opens from the preferences page
-    DrawClearDialog(PageSurface(tmpApp.Settings().iRotationMode), gLayout, gFonts, KCategoryName);
-    PresentPage(tmpApp.Settings().iRotationMode);
-    tmpSent = tmpSent && TakeFrame(aLayout, "dialog", tmpFrame) && SendFrame(aFd, tmpFrame);
+    DrawClearDialog(PageSurface(tmpApp.Pages(), tmpApp.Settings().iRotationMode), tmpApp.Pages().Layout(), tmpApp.Pages().Fonts(), KCategoryName);
+    PresentPage(tmpApp.Pages(), tmpApp.Settings().iRotationMode);
+    tmpSent = tmpSent && TakeFrame(tmpApp.Pages().Layout(), aLayout, "dialog", tmpFrame) && SendFrame(aFd, tmpFrame);
     tmpApp.Stop();
     return tmpSent ? 0 : 1;
     }

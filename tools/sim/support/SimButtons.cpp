@@ -37,20 +37,20 @@ bool ScreenSize(unsigned int& aWidth, unsigned int& aHeight)
 
 // The menu, the layout and its turn as the application makes them at
 // start-up: the screen size, then the settings file. Returns the settings.
-TSettings TakeLayout(unsigned int aWidth, unsigned int aHeight)
+TSettings TakeLayout(CMenuPages& aPages, unsigned int aWidth, unsigned int aHeight)
     {
     TSettings tmpSettings = {};
-    BuildMenuTable();
-    ComputeScreenLayout(static_cast<int>(aWidth), static_cast<int>(aHeight));
+    BuildMenuTable(aPages.Menu());
+    ComputeScreenLayout(aPages.Layout(), static_cast<int>(aWidth), static_cast<int>(aHeight));
     FILE* tmpFile = fopen(TDevicePath(KSettingsFile).Ptr(), "rb");
     if (tmpFile != nullptr)
         {
         unsigned char tmpBytes[KMaxSettingsBytes];
         const size_t tmpSize = fread(tmpBytes, 1, sizeof(tmpBytes), tmpFile);
         fclose(tmpFile);
-        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)), tmpSettings);
+        ApplySettings(ParseSettings(tmpBytes, static_cast<int>(tmpSize)), tmpSettings, aPages.Layout(), aPages.Menu());
         }
-    ComputeButtonGeometry();
+    ComputeButtonGeometry(aPages.Layout());
     return tmpSettings;
     }
 }
@@ -69,10 +69,11 @@ int SimButtonNamed(const char* aText)
     unsigned int tmpWidth = 320;
     unsigned int tmpHeight = 240;
     ScreenSize(tmpWidth, tmpHeight);
-    TakeLayout(tmpWidth, tmpHeight);
+    CMenuPages tmpPages;
+    TakeLayout(tmpPages, tmpWidth, tmpHeight);
     for (int tmpIndex = 1; tmpIndex < KMenuEntryCount; ++tmpIndex)
         {
-        const TMenuEntry& tmpEntry = gMenuTable[tmpIndex];
+        const TMenuEntry& tmpEntry = tmpPages.Menu().iEntries[tmpIndex];
         if (tmpEntry.iNextPage != 0 && tmpEntry.iLabel[0] != '\0' && strcasecmp(tmpEntry.iLabel, aText) == 0)
             {
             // Entry p x 6 + n is button n (1..6) of page p.
@@ -90,10 +91,11 @@ bool SimButtonPoint(int aButton, int& aX, int& aY)
         {
         return false;
         }
-    const TSettings tmpSettings = TakeLayout(tmpWidth, tmpHeight);
+    CMenuPages tmpPages;
+    const TSettings tmpSettings = TakeLayout(tmpPages, tmpWidth, tmpHeight);
     int tmpLayoutX = 0;
     int tmpLayoutY = 0;
-    ButtonCentre(aButton, tmpLayoutX, tmpLayoutY);
+    ButtonCentre(tmpPages.Layout(), aButton, tmpLayoutX, tmpLayoutY);
     // The one screen point that the rotation turns onto that centre.
     for (int tmpY = 0; tmpY < static_cast<int>(tmpHeight); ++tmpY)
         {
@@ -101,7 +103,7 @@ bool SimButtonPoint(int aButton, int& aX, int& aY)
             {
             int tmpAtX = 0;
             int tmpAtY = 0;
-            ScreenToLayout(tmpSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
+            ScreenToLayout(tmpPages.Layout(), tmpSettings.iRotationMode, tmpX, tmpY, tmpAtX, tmpAtY);
             if (tmpAtX == tmpLayoutX && tmpAtY == tmpLayoutY)
                 {
                 aX = tmpX;
