@@ -95,20 +95,30 @@ struct TLineWriter
         }
     };
 
-// One column of a line, its quoting undone.
+// One column of a line, its quoting undone: iLength bytes from iText (in
+// the line itself, or for a quoted column in the splitter's own copy, of
+// which only the first KColumnStore bytes are kept), without a NUL.
 struct TColumn
     {
-    char iText[KCaptureTextSize * 2];
+    const char* iText;
     size_t iLength;
-    bool iTooLong;
     };
 
+// A quoted column's text with its quotes undone: as much as the longest
+// field takes and one more byte, so that a longer one is seen as too long
+// (its length is counted in full).
+const size_t KColumnStore = KCaptureTextSize + 1;
+char gUnquoted[KColumnCount][KColumnStore];
+
 // Splits a CSV line into KColumnCount columns (or one less), undoing the
-// quoting; aCount is how many.
+// quoting; aCount is how many. One pass over the line: an unquoted column
+// is a plain run up to its ',', a quoted one is copied with its quotes
+// undone.
 bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCount, ECaptureLineResult& aReason)
     {
+    const char* tmpAt = aLine;
+    const char* const tmpEnd = aLine + aLength;
     int tmpColumn = 0;
-    size_t tmpAt = 0;
     for (;;)
         {
         if (tmpColumn >= KColumnCount)
@@ -117,62 +127,61 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
             return false;
             }
         TColumn& tmpOut = aColumns[tmpColumn];
-        tmpOut.iLength = 0;
-        tmpOut.iTooLong = false;
-        const bool tmpQuoted = tmpAt < aLength && aLine[tmpAt] == '"';
-        if (tmpQuoted)
+        if (tmpAt < tmpEnd && *tmpAt == '"')
             {
-            ++tmpAt;
-            }
-        bool tmpClosed = !tmpQuoted;
-        while (tmpAt < aLength)
-            {
-            char tmpChar = aLine[tmpAt];
-            if (tmpQuoted && !tmpClosed && tmpChar == '"')
+            // Quoted: up to the quote that is not doubled, then only ','.
+            char* const tmpText = gUnquoted[tmpColumn];
+            size_t tmpLength = 0;
+            bool tmpClosed = false;
+            for (++tmpAt; tmpAt < tmpEnd && !tmpClosed; ++tmpAt)
                 {
-                if (tmpAt + 1 < aLength && aLine[tmpAt + 1] == '"')
-                    {
-                    ++tmpAt;
-                    }
-                else
+                if (*tmpAt == '"' && (tmpAt + 1 >= tmpEnd || tmpAt[1] != '"'))
                     {
                     tmpClosed = true;
-                    ++tmpAt;
                     continue;
                     }
+                tmpAt += *tmpAt == '"' ? 1 : 0;
+                if (*tmpAt == '\0')
+                    {
+                    aReason = ECaptureLineNulByte;
+                    return false;
+                    }
+                if (tmpLength < KColumnStore)
+                    {
+                    tmpText[tmpLength] = *tmpAt;
+                    }
+                ++tmpLength;
                 }
-            else if (tmpClosed && tmpChar == ',')
+            if (!tmpClosed)
                 {
-                break;
+                aReason = ECaptureLineOpenQuote;
+                return false;
                 }
-            else if (tmpClosed && tmpQuoted)
+            if (tmpAt < tmpEnd && *tmpAt != ',')
                 {
                 aReason = ECaptureLineTextAfterQuote;
                 return false;
                 }
-            if (tmpChar == '\0')
-                {
-                aReason = ECaptureLineNulByte;
-                return false;
-                }
-            if (tmpOut.iLength + 1 < sizeof(tmpOut.iText))
-                {
-                tmpOut.iText[tmpOut.iLength++] = tmpChar;
-                }
-            else
-                {
-                tmpOut.iTooLong = true;
-                }
-            ++tmpAt;
+            tmpOut.iText = tmpText;
+            tmpOut.iLength = tmpLength;
             }
-        if (!tmpClosed)
+        else
             {
-            aReason = ECaptureLineOpenQuote;
-            return false;
+            const char* const tmpStart = tmpAt;
+            while (tmpAt < tmpEnd && *tmpAt != ',')
+                {
+                if (*tmpAt == '\0')
+                    {
+                    aReason = ECaptureLineNulByte;
+                    return false;
+                    }
+                ++tmpAt;
+                }
+            tmpOut.iText = tmpStart;
+            tmpOut.iLength = static_cast<size_t>(tmpAt - tmpStart);
             }
-        tmpOut.iText[tmpOut.iLength] = '\0';
         ++tmpColumn;
-        if (tmpAt >= aLength)
+        if (tmpAt >= tmpEnd)
             {
             break;
             }
@@ -187,34 +196,49 @@ bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCo
     return true;
     }
 
+bool IsText(const TColumn& aColumn, const char* aText, size_t aLength)
+    {
+    return aColumn.iLength == aLength && memcmp(aColumn.iText, aText, aLength) == 0;
+    }
+
 bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, ECaptureLineResult& aReason)
     {
-    if (aColumn.iTooLong || aColumn.iLength >= aSize)
+    if (aColumn.iLength >= aSize)
         {
         aReason = ECaptureLineLongText;
         return false;
         }
-    memcpy(aTarget, aColumn.iText, aColumn.iLength + 1);
+    memcpy(aTarget, aColumn.iText, aColumn.iLength);
+    aTarget[aColumn.iLength] = '\0';
     return true;
     }
 
+// "-" and digits, nothing else, at most 20 characters, within aMin..aMax.
 bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long long& aValue, ECaptureLineResult& aReason)
     {
-    const char* tmpText = aColumn.iText;
-    const char* tmpDigits = tmpText[0] == '-' ? tmpText + 1 : tmpText;
-    if (tmpDigits[0] < '0' || tmpDigits[0] > '9' || aColumn.iLength > 20)
+    const char* tmpAt = aColumn.iText;
+    const char* const tmpEnd = tmpAt + aColumn.iLength;
+    const bool tmpNegative = tmpAt < tmpEnd && *tmpAt == '-';
+    tmpAt += tmpNegative ? 1 : 0;
+    if (tmpAt >= tmpEnd || *tmpAt < '0' || *tmpAt > '9' || aColumn.iLength > 20)
         {
         aReason = ECaptureLineNoNumber;
         return false;
         }
-    const char* tmpEnd = nullptr;
-    int64_t tmpValue = 0;
-    if (!ReadInteger(tmpText, tmpValue, &tmpEnd) || *tmpEnd != '\0' || tmpValue < aMin || tmpValue > aMax)
+    // Past this the value is out of every range asked for.
+    const unsigned long long KBeyond = 1ull << 40;
+    unsigned long long tmpValue = 0;
+    for (; tmpAt < tmpEnd && *tmpAt >= '0' && *tmpAt <= '9' && tmpValue < KBeyond; ++tmpAt)
+        {
+        tmpValue = tmpValue * 10 + static_cast<unsigned int>(*tmpAt - '0');
+        }
+    const long long tmpSigned = tmpNegative ? -static_cast<long long>(tmpValue) : static_cast<long long>(tmpValue);
+    if (tmpAt != tmpEnd || tmpSigned < aMin || tmpSigned > aMax)
         {
         aReason = ECaptureLineNumberRange;
         return false;
         }
-    aValue = tmpValue;
+    aValue = tmpSigned;
     return true;
     }
 
@@ -254,28 +278,29 @@ bool TakeTries(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aRea
 bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
     aRecord.iReason[0] = '\0';
-    if (strcmp(aColumn.iText, KStateKept) == 0)
-        {
-        aRecord.iState = ECaptureKept;
-        return true;
-        }
-    if (strcmp(aColumn.iText, KStateStored) == 0)
+    if (IsText(aColumn, KStateStored, sizeof(KStateStored) - 1))
         {
         aRecord.iState = ECaptureStored;
         return true;
         }
-    const bool tmpMerged = strncmp(aColumn.iText, KStateMerged, sizeof(KStateMerged) - 1) == 0;
-    const size_t tmpPrefix = tmpMerged ? sizeof(KStateMerged) - 1 : sizeof(KStateFailed) - 1;
-    if ((tmpMerged || strncmp(aColumn.iText, KStateFailed, tmpPrefix) == 0) && aColumn.iLength > tmpPrefix)
+    if (IsText(aColumn, KStateKept, sizeof(KStateKept) - 1))
+        {
+        aRecord.iState = ECaptureKept;
+        return true;
+        }
+    const size_t tmpPrefix = sizeof(KStateFailed) - 1;
+    const bool tmpLong = aColumn.iLength > tmpPrefix;
+    const bool tmpMerged = tmpLong && memcmp(aColumn.iText, KStateMerged, tmpPrefix) == 0;
+    if (tmpLong && (tmpMerged || memcmp(aColumn.iText, KStateFailed, tmpPrefix) == 0))
         {
         aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
-        if (aColumn.iLength - tmpPrefix >= sizeof(aRecord.iReason))
+        const TColumn tmpReason = {aColumn.iText + tmpPrefix, aColumn.iLength - tmpPrefix};
+        if (tmpReason.iLength >= sizeof(aRecord.iReason))
             {
             aReason = ECaptureLineLongReason;
             return false;
             }
-        memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, aColumn.iLength - tmpPrefix + 1);
-        return true;
+        return TakeText(tmpReason, aRecord.iReason, sizeof(aRecord.iReason), aReason);
         }
     aReason = ECaptureLineUnknownState;
     return false;
@@ -283,12 +308,12 @@ bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResu
 
 bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
-    if (strcmp(aColumn.iText, KKindStandard) == 0)
+    if (IsText(aColumn, KKindStandard, sizeof(KKindStandard) - 1))
         {
         aRecord.iKind = ECaptureStandard;
         return true;
         }
-    if (strcmp(aColumn.iText, KKindCustom) == 0)
+    if (IsText(aColumn, KKindCustom, sizeof(KKindCustom) - 1))
         {
         aRecord.iKind = ECaptureCustom;
         return true;
@@ -513,14 +538,14 @@ bool ReadCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord,
         aReason = ECaptureLineEmpty;
         return false;
         }
-    // Columns are large; a journal line is read one at a time.
-    static TColumn tmpColumns[KColumnCount];
+    TColumn tmpColumns[KColumnCount];
     int tmpCount = 0;
     if (!SplitColumns(aLine, aLength, tmpColumns, tmpCount, aReason))
         {
         return false;
         }
-    memset(&aRecord, 0, sizeof(aRecord));
+    // Every field is set below (the map folder of a line without it here).
+    aRecord.iMapFolder[0] = '\0';
     return TakeUint32(tmpColumns[0], aRecord.iId, aReason)
            && TakeText(tmpColumns[1], aRecord.iLatitude, sizeof(aRecord.iLatitude), aReason)
            && TakeText(tmpColumns[2], aRecord.iLongitude, sizeof(aRecord.iLongitude), aReason)

@@ -145,6 +145,13 @@ TEST(CaptureRecordTest, LinesThatAreNoRecordAreRefusedWithAReason)
         {"open quote", std::string(tmpGood).replace(tmpGood.find("\"'Gatso"), 1, "\"\""), "text after a closing quote"},
         {"never closed", tmpGood.substr(0, tmpGood.find("\"'Gatso") + 3), "a quote that is never closed"},
         {"NUL inside", std::string("7,48\0", 5) + tmpGood.substr(4), "a NUL byte in the line"},
+        {"quoted text too long", std::string(tmpGood).replace(tmpGood.find("\"'Gatso"), 1, "\"" + std::string(600, 'q')),
+         "a text longer than its field"},
+        {"letter after digits", "7x" + tmpGood.substr(1), "a number column that holds no number in range"},
+        {"id past 32 bits", "4294967296" + tmpGood.substr(1), "a number column that holds no number in range"},
+        {"id of 21 digits", std::string(21, '9') + tmpGood.substr(1), "a number column that holds no number"},
+        {"reason too long", std::string(tmpGood).replace(tmpGood.find(",kept,"), 6, ",failed: " + std::string(60, 'r') + ","),
+         "a failure reason longer than its field"},
     };
     for (const auto& tmpCase : KCases)
         {
@@ -154,6 +161,18 @@ TEST(CaptureRecordTest, LinesThatAreNoRecordAreRefusedWithAReason)
         EXPECT_FALSE(Parse(tmpCase.iLine, tmpOut, tmpReason));
         EXPECT_EQ(tmpCase.iReason, tmpReason);
         }
+    }
+
+TEST(CaptureRecordTest, QuotedNumbersAndDoubledQuotesReadAsTheirText)
+    {
+    const std::string tmpGood = Line(Example());
+    std::string tmpLine = "\"7\"" + tmpGood.substr(tmpGood.find(','));
+    tmpLine.replace(tmpLine.find(",nav,"), 5, ",\"n\"\"a,v\",");
+    TCaptureRecord tmpOut;
+    std::string tmpReason;
+    ASSERT_TRUE(Parse(tmpLine, tmpOut, tmpReason)) << tmpReason;
+    EXPECT_EQ(7u, tmpOut.iId);
+    EXPECT_STREQ("n\"a,v", tmpOut.iPeer);
     }
 
 TEST(CaptureRecordTest, LineThatDoesNotFitIsRefusedWhole)
