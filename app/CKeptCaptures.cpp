@@ -20,37 +20,49 @@ namespace
 const int64_t KFlushIntervalMs = 1000;
 const int KPathSize = 512;
 
-// True when the category file of aCapture in aFolder holds its POI.
-bool FolderHoldsCapture(const char* aFolder, const TCaptureRecord& aCapture, int32_t aLongitude, int32_t aLatitude)
+// The category file of aCapture in aFolder; false when there is none to
+// look at.
+bool CategoryFile(const char* aFolder, const TCaptureRecord& aCapture, char* aPath, size_t aSize)
     {
-    if (aFolder[0] != '/')
+    if (aFolder[0] != '/' || aCapture.iCategory[0] == '\0' || strchr(aCapture.iCategory, '/') != nullptr)
         {
         return false;
         }
+    const int tmpLength = snprintf(aPath, aSize, "%s%s.ov2", aFolder, aCapture.iCategory);
+    return tmpLength > 0 && static_cast<size_t>(tmpLength) < aSize;
+    }
+
+// True when the category file of aCapture in aFolder holds its POI; with
+// aMark, only what came after it when the file only grew.
+bool FolderHoldsCapture(const char* aFolder, const TCaptureRecord& aCapture, const TOv2Mark* aMark,
+                        int32_t aLongitude, int32_t aLatitude)
+    {
     char tmpPath[KPathSize];
-    snprintf(tmpPath, sizeof(tmpPath), "%s%s.ov2", aFolder, aCapture.iCategory);
-    return Ov2FileHoldsPoi(tmpPath, aLongitude, aLatitude, aCapture.iPoiName);
+    return CategoryFile(aFolder, aCapture, tmpPath, sizeof(tmpPath))
+           && Ov2FileHoldsPoiSince(tmpPath, aMark, aLongitude, aLatitude, aCapture.iPoiName);
     }
 
 // True when a category file already holds the capture's POI (a submission
 // whose reply never came may have stored it): the one in the map folder it
-// was made in, and the one in the current map folder (aMapFolder).
-bool AlreadyInCategory(const TCaptureRecord& aCapture, CMapFolder& aMapFolder)
+// was made in (after aMark, when given: that file as it stood before the
+// capture's first "AddPoiV01"), and the one in the current map folder
+// (aMapFolder).
+bool AlreadyInCategory(const TCaptureRecord& aCapture, CMapFolder& aMapFolder, const TOv2Mark* aMark)
     {
     int32_t tmpLongitude = 0;
     int32_t tmpLatitude = 0;
-    if (aCapture.iPoiName[0] == '\0' || aCapture.iCategory[0] == '\0' || strchr(aCapture.iCategory, '/') != nullptr
-        || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude) || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
+    if (aCapture.iPoiName[0] == '\0' || !Ov2Coordinate(aCapture.iLongitude, tmpLongitude)
+        || !Ov2Coordinate(aCapture.iLatitude, tmpLatitude))
         {
         return false;
         }
     if (strstr(aCapture.iMapFolder, "..") == nullptr
-        && FolderHoldsCapture(aCapture.iMapFolder, aCapture, tmpLongitude, tmpLatitude))
+        && FolderHoldsCapture(aCapture.iMapFolder, aCapture, aMark, tmpLongitude, tmpLatitude))
         {
         return true;
         }
     return aMapFolder.Get() && strcmp(aMapFolder.Folder(), aCapture.iMapFolder) != 0
-           && FolderHoldsCapture(aMapFolder.Folder(), aCapture, tmpLongitude, tmpLatitude);
+           && FolderHoldsCapture(aMapFolder.Folder(), aCapture, nullptr, tmpLongitude, tmpLatitude);
     }
 }
 
@@ -355,6 +367,7 @@ TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
     tmpSlot->iJournaled = tmpJournaled;
     tmpSlot->iOffset = tmpJournaled ? iJournal.LastOffset() : -1;
     tmpSlot->iDueMs = NowMs() + iTiming.iFirstRetryMs;
+    tmpSlot->iFreshId = tmpRecord.iId;
     return tmpRecord;
     }
 
@@ -554,15 +567,29 @@ TSubmitResult CKeptCaptures::Submit(TCaptureRecord& aRecord, const TSubmitReques
     {
     // Named before: an earlier submission may have stored it.
     const bool tmpSentBefore = aRequest.iAgain || aRecord.iPoiName[0] != '\0';
+    TSlot* const tmpSlot = SlotOf(aRecord);
     TSubmitResult tmpResult;
     if (!BeginSubmission(aRecord, aRequest, iMapFolder, iTexts, tmpResult))
         {
         return tmpResult;
         }
+    if (tmpSlot != nullptr && tmpSlot->iFreshId == aRecord.iId)
+        {
+        // Before its first add: a later try reads only what the category
+        // file gained since.
+        char tmpPath[KPathSize];
+        const bool tmpMarked = strstr(aRecord.iMapFolder, "..") == nullptr
+                               && CategoryFile(aRecord.iMapFolder, aRecord, tmpPath, sizeof(tmpPath))
+                               && Ov2FileMark(tmpPath, tmpSlot->iCategoryMark);
+        tmpSlot->iMarkedId = tmpMarked ? aRecord.iId : 0;
+        tmpSlot->iFreshId = 0;
+        }
+    const TOv2Mark* const tmpMark
+        = tmpSlot != nullptr && tmpSlot->iMarkedId == aRecord.iId ? &tmpSlot->iCategoryMark : nullptr;
     // The name is on the card before the add: a program stopped before the
     // reply finds it there, and the next try looks for it.
     Note(aRecord);
-    const bool tmpStored = tmpSentBefore && AlreadyInCategory(aRecord, iMapFolder);
+    const bool tmpStored = tmpSentBefore && AlreadyInCategory(aRecord, iMapFolder, tmpMark);
     if (tmpStored)
         {
         LogLine("%9d Capture %u is already in its category file, not added again\n", LogClock(), aRecord.iId);

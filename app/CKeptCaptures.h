@@ -5,6 +5,7 @@
 
 #include "app/CCaptureJournal.h"
 #include "app/CaptureRecord.h"
+#include "app/Ov2PoiScan.h"
 #include "app/PoiSubmission.h"
 #include "sdk/CMessageFolderWatch.h"
 
@@ -109,6 +110,12 @@ private:
         int32_t iOffset;  // where its latest line starts in the journal (-1: unknown)
         int64_t iDueMs;
         TCaptureRecord iRecord;
+        // The capture kept in this run whose first "AddPoiV01" is still to
+        // come; the capture whose category file iCategoryMark marks as it
+        // stood before then (0: none).
+        uint32_t iFreshId;
+        uint32_t iMarkedId;
+        TOv2Mark iCategoryMark;
         };
 
     static void TakeLoaded(const TCaptureRecord& aRecord, void* aContext);

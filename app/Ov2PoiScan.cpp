@@ -41,6 +41,9 @@ public:
 
     const unsigned char* Bytes() const { return iBlock + iAt; }
 
+    // True when every byte of the stream has been passed over.
+    bool AtEnd() const { return iAt == iEnd && feof(iStream) != 0; }
+
     // Passes over aCount bytes; false when the file ends first.
     __attribute__((always_inline)) bool Skip(uint32_t aCount)
         {
@@ -99,12 +102,18 @@ bool Near(int32_t aA, int32_t aB)
     }
 }
 
-bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const char* aName)
+namespace
+{
+// What a scan of a stream came to.
+enum EOv2Scan
     {
-    if (aStream == nullptr || aName == nullptr)
-        {
-        return false;
-        }
+    EOv2Found,
+    EOv2NotFound,  // every record read, up to the end
+    EOv2Unreadable // stopped at a record that cannot be read
+    };
+
+EOv2Scan ScanStream(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const char* aName)
+    {
     const size_t tmpNameLength = strlen(aName);
     TBlockReader tmpReader(aStream);
     while (tmpReader.Have(5))
@@ -114,7 +123,7 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
             {
             if (!tmpReader.Skip(KSkipperSize))
                 {
-                return false;
+                return EOv2Unreadable;
                 }
             continue;
             }
@@ -123,14 +132,14 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
             {
             if ((tmpType != 0 && tmpType != 3) || tmpLength < 5)
                 {
-                return false;
+                return EOv2Unreadable;
                 }
             }
         else
             {
             if (tmpLength < KPoiHeaderSize + 1 || !tmpReader.Have(KPoiHeaderSize))
                 {
-                return false;
+                return EOv2Unreadable;
                 }
             // The coordinates first: they rule out nearly every record. A
             // name longer than any this program sends is passed over.
@@ -140,46 +149,102 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
                 {
                 if (!tmpReader.Have(tmpLength))
                     {
-                    return false;
+                    return EOv2Unreadable;
                     }
                 // The name ends at its NUL (the record's last byte).
                 const char* tmpName = reinterpret_cast<const char*>(tmpReader.Bytes() + KPoiHeaderSize);
                 if (strnlen(tmpName, tmpNameBytes) == tmpNameLength && memcmp(tmpName, aName, tmpNameLength) == 0)
                     {
-                    return true;
+                    return EOv2Found;
                     }
                 }
             }
         if (!tmpReader.Skip(tmpLength))
             {
-            return false;
+            return EOv2Unreadable;
             }
         }
-    return false;
+    return tmpReader.AtEnd() ? EOv2NotFound : EOv2Unreadable;
     }
 
-bool Ov2FileHoldsPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName)
+// The category file aDevicePath opened for a scan: a regular file only (a
+// FIFO in its place would block the loop), unbuffered (the scan reads
+// whole blocks of its own; a second buffer would only copy them again).
+// Null when there is none; aInfo gets its status.
+FILE* OpenCategoryFile(const char* aDevicePath, struct stat& aInfo)
     {
-    // Only a regular file is read: a FIFO in its place would block the loop.
     const int tmpDescriptor = open(TDevicePath(aDevicePath).Ptr(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (tmpDescriptor < 0)
         {
-        return false;
+        return nullptr;
         }
-    struct stat tmpInfo;
     FILE* tmpFile = nullptr;
-    if (fstat(tmpDescriptor, &tmpInfo) != 0 || !S_ISREG(tmpInfo.st_mode)
+    if (fstat(tmpDescriptor, &aInfo) != 0 || !S_ISREG(aInfo.st_mode)
         || (tmpFile = fdopen(tmpDescriptor, "rb")) == nullptr)
         {
         close(tmpDescriptor);
+        return nullptr;
+        }
+    setvbuf(tmpFile, nullptr, _IONBF, 0);
+    return tmpFile;
+    }
+
+// True when the file of aInfo is the marked one, grown or as it was.
+bool GrewSince(const struct stat& aInfo, const TOv2Mark& aMark)
+    {
+    return static_cast<uint64_t>(aInfo.st_dev) == aMark.iDevice && static_cast<uint64_t>(aInfo.st_ino) == aMark.iInode
+           && static_cast<int64_t>(aInfo.st_size) >= aMark.iSize;
+    }
+}
+
+bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const char* aName)
+    {
+    return aStream != nullptr && aName != nullptr && ScanStream(aStream, aLongitude, aLatitude, aName) == EOv2Found;
+    }
+
+
+bool Ov2FileHoldsPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName)
+    {
+    return Ov2FileHoldsPoiSince(aDevicePath, nullptr, aLongitude, aLatitude, aName);
+    }
+
+bool Ov2FileMark(const char* aDevicePath, TOv2Mark& aMark)
+    {
+    struct stat tmpInfo;
+    FILE* tmpFile = OpenCategoryFile(aDevicePath, tmpInfo);
+    if (tmpFile == nullptr)
+        {
         return false;
         }
-    // The scan reads whole blocks of its own; a second buffer would only
-    // copy them again.
-    setvbuf(tmpFile, nullptr, _IONBF, 0);
-    const bool tmpFoundIt = Ov2StreamHoldsPoi(tmpFile, aLongitude, aLatitude, aName);
     fclose(tmpFile);
-    return tmpFoundIt;
+    aMark.iDevice = static_cast<uint64_t>(tmpInfo.st_dev);
+    aMark.iInode = static_cast<uint64_t>(tmpInfo.st_ino);
+    aMark.iSize = static_cast<int64_t>(tmpInfo.st_size);
+    return true;
+    }
+
+bool Ov2FileHoldsPoiSince(const char* aDevicePath, const TOv2Mark* aMark, int32_t aLongitude, int32_t aLatitude,
+                          const char* aName)
+    {
+    struct stat tmpInfo;
+    FILE* tmpFile = aName != nullptr ? OpenCategoryFile(aDevicePath, tmpInfo) : nullptr;
+    if (tmpFile == nullptr)
+        {
+        return false;
+        }
+    EOv2Scan tmpScan = EOv2Unreadable;
+    if (aMark != nullptr && GrewSince(tmpInfo, *aMark) && fseeko(tmpFile, static_cast<off_t>(aMark->iSize), SEEK_SET) == 0)
+        {
+        tmpScan = ScanStream(tmpFile, aLongitude, aLatitude, aName);
+        }
+    if (tmpScan == EOv2Unreadable && fseeko(tmpFile, 0, SEEK_SET) == 0)
+        {
+        // From the start: a scan after the mark that met no record
+        // boundary did not start at one.
+        tmpScan = ScanStream(tmpFile, aLongitude, aLatitude, aName);
+        }
+    fclose(tmpFile);
+    return tmpScan == EOv2Found;
     }
 
 bool Ov2Coordinate(const char* aText, int32_t& aValue)

@@ -20,6 +20,25 @@ bool Ov2StreamHoldsPoi(FILE* aStream, int32_t aLongitude, int32_t aLatitude, con
 // file that cannot be opened holds nothing.
 bool Ov2FileHoldsPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatitude, const char* aName);
 
+// Where a category file stood at a moment (a capture's first "AddPoiV01"):
+// which file it was and how long.
+struct TOv2Mark
+    {
+    uint64_t iDevice;
+    uint64_t iInode;
+    int64_t iSize;
+    };
+
+// Takes aMark of the regular file aDevicePath; false when there is none.
+bool Ov2FileMark(const char* aDevicePath, TOv2Mark& aMark);
+
+// Ov2FileHoldsPoi that, given a mark, reads only what was appended after it
+// when the file is still the marked one and has not shrunk. The whole file
+// is read without a mark, when the file was replaced or shrank, and when
+// the part after the mark does not read as whole records up to the end.
+bool Ov2FileHoldsPoiSince(const char* aDevicePath, const TOv2Mark* aMark, int32_t aLongitude, int32_t aLatitude,
+                          const char* aName);
+
 // A coordinate text of the fix (degrees x 100000) as the nearest whole unit;
 // false for text that is no number or does not fit in 32 bits.
 bool Ov2Coordinate(const char* aText, int32_t& aValue);

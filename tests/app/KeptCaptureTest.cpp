@@ -336,6 +336,46 @@ TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaits
     EXPECT_EQ(1, Count(iApp.Requests(), "FlashMessageV01|'Gatso 30 mph' saved |3000"));
     }
 
+TEST_F(KeptCaptureTest, RetryLooksOnlyAtWhatTheCategoryFileGainedSinceTheFirstAdd)
+    {
+    // A category file whose start this program cannot read (a record kind
+    // it does not know): only what came after the first add is looked at.
+    const std::string KCategory = "/mnt/sdcard/UK/Roadwatchcameras.ov2";
+    const std::string tmpUnknown = std::string(1, '\x09') + Little32(9) + std::string(4, 'u');
+    iApp.iRoot.WriteFile(KCategory, std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + tmpUnknown);
+    SetReplyTimeout(1500);
+    iApp.SetSilent("AddPoiV01");
+    iApp.Start();
+    CaptureGatso30();
+    ASSERT_TRUE(iApp.WaitForRequest(KAddPrefix, true)) << iApp.Log();
+    // The navigation application stored it; its reply never came.
+    std::string tmpName;
+    for (const std::string& tmpRequest : iApp.Requests())
+        {
+        if (tmpRequest.compare(0, KAddPrefix.size(), KAddPrefix) == 0)
+            {
+            const size_t tmpStart = KAddPrefix.size() - strlen("Gatso 30 mph !01");
+            tmpName = tmpRequest.substr(tmpStart, tmpRequest.find('|', tmpStart) - tmpStart);
+            }
+        }
+    ASSERT_FALSE(tmpName.empty());
+    const std::string tmpPoi = CategoryFileWith(tmpName).substr(8);
+    FILE* tmpFile = fopen(iApp.iRoot.HostPath(KCategory).c_str(), "ab");
+    ASSERT_NE(nullptr, tmpFile);
+    fwrite(tmpPoi.data(), 1, tmpPoi.size(), tmpFile);
+    fclose(tmpFile);
+    ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("MakeUserPoiVisibleV01|Roadwatchcameras|1") != std::string::npos; }, 5))
+        << iApp.Log();
+    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    iApp.SetReply("AddPoiV01", "0|");
+    iApp.StartNextSession();
+    ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
+    iApp.Tap(216, 222); // Cancel
+    ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
+    EXPECT_EQ(1, Count(iApp.Requests(), KAddPrefix));
+    EXPECT_NE(std::string::npos, iApp.Log().find("Capture 1 is already in its category file, not added again\n"));
+    }
+
 TEST_F(KeptCaptureTest, WhatCouldNotBeJournaledIsWrittenOnceTheCardTakesIt)
     {
     iApp.iRoot.MakeDir(KJournal);

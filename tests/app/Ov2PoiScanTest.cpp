@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -159,4 +160,67 @@ TEST(Ov2PoiScanTest, CoordinateTextsRoundToWholeUnits)
     EXPECT_FALSE(Ov2Coordinate("", tmpValue));
     EXPECT_FALSE(Ov2Coordinate("12x", tmpValue));
     EXPECT_FALSE(Ov2Coordinate("1e20", tmpValue));
+    }
+
+TEST(Ov2PoiScanTest, AfterAMarkOnlyWhatTheFileGainedIsReadUnlessItShrankOrWasReplaced)
+    {
+    const std::string KFile = "/mnt/sdcard/UK/Roadwatchcameras.ov2";
+    const std::string KMarked = KEmpty + Poi(5, 6, "Old");
+    enum EChange
+        {
+        EAppend,
+        ERewriteInPlace,
+        EReplace
+        };
+    const struct
+        {
+        const char* iName;
+        std::string iBefore;
+        EChange iChange;
+        std::string iAfter; // appended, or the whole new file
+        bool iFound;
+        } KCases[] = {
+        {"appended after the mark", KMarked, EAppend, Poi(1, 2, "Here"), true},
+        {"already there at the mark, not read again", KMarked + Poi(1, 2, "Here"), EAppend, Poi(7, 8, "Later"), false},
+        {"shrank: read whole", KMarked + Poi(7, 8, "A longer name than the new file holds"), ERewriteInPlace,
+         KEmpty + Poi(1, 2, "Here"), true},
+        {"replaced by a larger file: read whole", KMarked, EReplace, KEmpty + Poi(1, 2, "Here") + Poi(5, 6, "Old"), true},
+        {"grown in place, the mark inside a record: read whole", KMarked, ERewriteInPlace,
+         KEmpty + Poi(1, 2, "Here") + Poi(5, 6, "Old and renamed"), true},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpRoot;
+        tmpRoot.WriteFile(KFile, tmpCase.iBefore);
+        TOv2Mark tmpMark;
+        ASSERT_TRUE(Ov2FileMark(KFile.c_str(), tmpMark));
+        const std::string tmpHost = tmpRoot.HostPath(KFile);
+        if (tmpCase.iChange == EAppend)
+            {
+            FILE* tmpFile = fopen(tmpHost.c_str(), "ab");
+            ASSERT_NE(nullptr, tmpFile);
+            fwrite(tmpCase.iAfter.data(), 1, tmpCase.iAfter.size(), tmpFile);
+            fclose(tmpFile);
+            }
+        else if (tmpCase.iChange == ERewriteInPlace)
+            {
+            FILE* tmpFile = fopen(tmpHost.c_str(), "r+b");
+            ASSERT_NE(nullptr, tmpFile);
+            fwrite(tmpCase.iAfter.data(), 1, tmpCase.iAfter.size(), tmpFile);
+            ASSERT_EQ(0, ftruncate(fileno(tmpFile), static_cast<off_t>(tmpCase.iAfter.size())));
+            fclose(tmpFile);
+            }
+        else
+            {
+            tmpRoot.WriteFile(KFile + ".new", tmpCase.iAfter);
+            ASSERT_EQ(0, rename((tmpHost + ".new").c_str(), tmpHost.c_str()));
+            }
+        EXPECT_EQ(tmpCase.iFound, Ov2FileHoldsPoiSince(KFile.c_str(), &tmpMark, 1, 2, "Here"));
+        // Without the mark the whole file is read.
+        EXPECT_TRUE(Ov2FileHoldsPoiSince(KFile.c_str(), nullptr, 1, 2, "Here"));
+        }
+    TTempRoot tmpRoot;
+    TOv2Mark tmpMark;
+    EXPECT_FALSE(Ov2FileMark("/mnt/sdcard/UK/Missing.ov2", tmpMark));
     }
