@@ -3,6 +3,7 @@
 #include "app/Ov2PoiScan.h"
 
 #include <fcntl.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string.h>
@@ -95,11 +96,23 @@ private:
     unsigned char iBlock[4096];
     };
 
-bool Near(int32_t aA, int32_t aB)
+// The coordinates within one unit of a given one, as one unsigned compare:
+// a value v is near when v - iLow, wrapped, is at most iSpan.
+struct TNear
     {
-    const int64_t tmpDifference = static_cast<int64_t>(aA) - static_cast<int64_t>(aB);
-    return tmpDifference >= -1 && tmpDifference <= 1;
-    }
+    explicit TNear(int32_t aValue)
+        {
+        const int64_t tmpLow = aValue == INT32_MIN ? aValue : static_cast<int64_t>(aValue) - 1;
+        const int64_t tmpHigh = aValue == INT32_MAX ? aValue : static_cast<int64_t>(aValue) + 1;
+        iLow = static_cast<uint32_t>(tmpLow);
+        iSpan = static_cast<uint32_t>(tmpHigh - tmpLow);
+        }
+
+    bool Holds(uint32_t aValue) const { return aValue - iLow <= iSpan; }
+
+    uint32_t iLow;
+    uint32_t iSpan;
+    };
 }
 
 namespace
@@ -115,27 +128,15 @@ enum EOv2Scan
 EOv2Scan ScanStream(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const char* aName)
     {
     const size_t tmpNameLength = strlen(aName);
+    const TNear tmpLongitude(aLongitude);
+    const TNear tmpLatitude(aLatitude);
     TBlockReader tmpReader(aStream);
-    while (tmpReader.Have(5))
+    // A simple POI's header is there at once for all but the last records.
+    while (tmpReader.Have(KPoiHeaderSize) || tmpReader.Have(5))
         {
         const unsigned int tmpType = tmpReader.Bytes()[0];
-        if (tmpType == 1)
-            {
-            if (!tmpReader.Skip(KSkipperSize))
-                {
-                return EOv2Unreadable;
-                }
-            continue;
-            }
         const uint32_t tmpLength = Little32(tmpReader.Bytes() + 1);
-        if (tmpType != 2)
-            {
-            if ((tmpType != 0 && tmpType != 3) || tmpLength < 5)
-                {
-                return EOv2Unreadable;
-                }
-            }
-        else
+        if (tmpType == 2)
             {
             if (tmpLength < KPoiHeaderSize + 1 || !tmpReader.Have(KPoiHeaderSize))
                 {
@@ -144,8 +145,8 @@ EOv2Scan ScanStream(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const 
             // The coordinates first: they rule out nearly every record. A
             // name longer than any this program sends is passed over.
             const uint32_t tmpNameBytes = tmpLength - KPoiHeaderSize;
-            if (tmpNameBytes <= KMaxName + 1 && Near(static_cast<int32_t>(Little32(tmpReader.Bytes() + 5)), aLongitude)
-                && Near(static_cast<int32_t>(Little32(tmpReader.Bytes() + 9)), aLatitude))
+            if (tmpLongitude.Holds(Little32(tmpReader.Bytes() + 5)) && tmpLatitude.Holds(Little32(tmpReader.Bytes() + 9))
+                && tmpNameBytes <= KMaxName + 1)
                 {
                 if (!tmpReader.Have(tmpLength))
                     {
@@ -158,6 +159,18 @@ EOv2Scan ScanStream(FILE* aStream, int32_t aLongitude, int32_t aLatitude, const 
                     return EOv2Found;
                     }
                 }
+            }
+        else if (tmpType == 1)
+            {
+            if (!tmpReader.Skip(KSkipperSize))
+                {
+                return EOv2Unreadable;
+                }
+            continue;
+            }
+        else if ((tmpType != 0 && tmpType != 3) || tmpLength < 5)
+            {
+            return EOv2Unreadable;
             }
         if (!tmpReader.Skip(tmpLength))
             {

@@ -49,7 +49,8 @@ bool Holds(const std::string& aBytes, int32_t aLongitude, int32_t aLatitude, con
 TEST(Ov2PoiScanTest, FindsASimplePoiByNameAndPosition)
     {
     const std::string tmpFile = KEmpty + KSkipper + Poi(1151667, 4811730, "Other") + KExtended +
-                                Poi(1151667, 4811730, "Gatso 30 mph !01x!") + Poi(-5, -7, "South west");
+                                Poi(1151667, 4811730, "Gatso 30 mph !01x!") + Poi(-5, -7, "South west") +
+                                Poi(INT32_MIN, INT32_MAX, "Edge");
     const struct
         {
         const char* iName;
@@ -65,6 +66,8 @@ TEST(Ov2PoiScanTest, FindsASimplePoiByNameAndPosition)
         {"a prefix of the name", 1151667, 4811730, "Gatso 30 mph", false},
         {"negative coordinates", -5, -7, "South west", true},
         {"the deleted record is no POI", 0, 0, "", false},
+        {"at the ends of the range", INT32_MIN + 1, INT32_MAX - 1, "Edge", true},
+        {"no wrap past the ends", INT32_MAX, INT32_MIN, "Edge", false},
     };
     for (const auto& tmpCase : KCases)
         {
