@@ -213,65 +213,64 @@ bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, ECaptureLineR
     return true;
     }
 
-// "-" and digits, nothing else, at most 20 characters, within aMin..aMax.
-bool TakeNumber(const TColumn& aColumn, long long aMin, long long aMax, long long& aValue, ECaptureLineResult& aReason)
+// "-" and digits, nothing else, at most 20 characters, and at most
+// aNegativeLimit below or aPositiveLimit above zero: its magnitude and sign.
+bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPositiveLimit, uint32_t& aMagnitude,
+                bool& aNegative, ECaptureLineResult& aReason)
     {
     const char* tmpAt = aColumn.iText;
     const char* const tmpEnd = tmpAt + aColumn.iLength;
-    const bool tmpNegative = tmpAt < tmpEnd && *tmpAt == '-';
-    tmpAt += tmpNegative ? 1 : 0;
+    aNegative = tmpAt < tmpEnd && *tmpAt == '-';
+    tmpAt += aNegative ? 1 : 0;
     if (tmpAt >= tmpEnd || *tmpAt < '0' || *tmpAt > '9' || aColumn.iLength > 20)
         {
         aReason = ECaptureLineNoNumber;
         return false;
         }
-    // Past this the value is out of every range asked for.
-    const unsigned long long KBeyond = 1ull << 40;
-    unsigned long long tmpValue = 0;
-    for (; tmpAt < tmpEnd && *tmpAt >= '0' && *tmpAt <= '9' && tmpValue < KBeyond; ++tmpAt)
+    uint32_t tmpValue = 0;
+    bool tmpFits = true;
+    for (; tmpAt < tmpEnd && *tmpAt >= '0' && *tmpAt <= '9'; ++tmpAt)
         {
-        tmpValue = tmpValue * 10 + static_cast<unsigned int>(*tmpAt - '0');
+        const uint32_t tmpDigit = static_cast<uint32_t>(*tmpAt - '0');
+        tmpFits = tmpFits && (tmpValue < UINT32_MAX / 10 || (tmpValue == UINT32_MAX / 10 && tmpDigit <= UINT32_MAX % 10));
+        tmpValue = tmpValue * 10 + tmpDigit;
         }
-    const long long tmpSigned = tmpNegative ? -static_cast<long long>(tmpValue) : static_cast<long long>(tmpValue);
-    if (tmpAt != tmpEnd || tmpSigned < aMin || tmpSigned > aMax)
+    if (tmpAt != tmpEnd || !tmpFits || tmpValue > (aNegative ? aNegativeLimit : aPositiveLimit))
         {
         aReason = ECaptureLineNumberRange;
         return false;
         }
-    aValue = tmpSigned;
+    aMagnitude = tmpValue;
     return true;
     }
 
 bool TakeInt32(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
     {
-    long long tmpValue = 0;
-    if (!TakeNumber(aColumn, INT32_MIN, INT32_MAX, tmpValue, aReason))
+    uint32_t tmpMagnitude = 0;
+    bool tmpNegative = false;
+    if (!TakeNumber(aColumn, 0x80000000u, INT32_MAX, tmpMagnitude, tmpNegative, aReason))
         {
         return false;
         }
-    aValue = static_cast<int32_t>(tmpValue);
+    aValue = static_cast<int32_t>(tmpNegative ? 0u - tmpMagnitude : tmpMagnitude);
     return true;
     }
 
 bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, ECaptureLineResult& aReason)
     {
-    long long tmpValue = 0;
-    if (!TakeNumber(aColumn, 0, UINT32_MAX, tmpValue, aReason))
-        {
-        return false;
-        }
-    aValue = static_cast<uint32_t>(tmpValue);
-    return true;
+    bool tmpNegative = false;
+    return TakeNumber(aColumn, 0, UINT32_MAX, aValue, tmpNegative, aReason);
     }
 
 bool TakeTries(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
     {
-    long long tmpValue = 0;
-    if (!TakeNumber(aColumn, 0, INT32_MAX, tmpValue, aReason))
+    uint32_t tmpMagnitude = 0;
+    bool tmpNegative = false;
+    if (!TakeNumber(aColumn, 0, INT32_MAX, tmpMagnitude, tmpNegative, aReason))
         {
         return false;
         }
-    aValue = static_cast<int32_t>(tmpValue);
+    aValue = static_cast<int32_t>(tmpMagnitude);
     return true;
     }
 

@@ -224,12 +224,10 @@ bool Ov2FileHoldsPoi(const char* aDevicePath, int32_t aLongitude, int32_t aLatit
 bool Ov2FileMark(const char* aDevicePath, TOv2Mark& aMark)
     {
     struct stat tmpInfo;
-    FILE* tmpFile = OpenCategoryFile(aDevicePath, tmpInfo);
-    if (tmpFile == nullptr)
+    if (stat(TDevicePath(aDevicePath).Ptr(), &tmpInfo) != 0 || !S_ISREG(tmpInfo.st_mode))
         {
         return false;
         }
-    fclose(tmpFile);
     aMark.iDevice = static_cast<uint64_t>(tmpInfo.st_dev);
     aMark.iInode = static_cast<uint64_t>(tmpInfo.st_ino);
     aMark.iSize = static_cast<int64_t>(tmpInfo.st_size);
