@@ -433,6 +433,22 @@ const unsigned short* CImage::PackedPixelsOf(unsigned int aColumn) const
     return tmpPixels;
     }
 
+namespace
+{
+// aRows rows of aWidth pixels to aRow and each next row aRowStep bytes on,
+// from the column-ordered pixels whose first row starts at aFrom, aColumn
+// cells from one column to the next and one cell lower for each next row.
+// Kept apart so that its loop has the registers to itself.
+__attribute__((noinline)) void GatherRows(char* aRow, ptrdiff_t aRowStep, const unsigned short* aFrom, size_t aColumn,
+                                          unsigned int aWidth, unsigned int aRows)
+    {
+    for (; aRows > 0; --aRows, aRow += aRowStep, --aFrom)
+        {
+        CopyCellsGathered(aRow, aFrom, aColumn, aWidth);
+        }
+    }
+}
+
 // Image columns aFromX..aToX, rows aFromY..aToY, of the image placed at (aX,
 // aY). On a column-ordered surface each column's run of screen pixels is
 // contiguous, and the columns' runs start a fixed step apart: when the first
@@ -464,6 +480,15 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
                             ((reinterpret_cast<uintptr_t>(aFrameBuffer.GetScreenBuffer() + tmpFirst) |
                               static_cast<uintptr_t>(tmpStep) | static_cast<uintptr_t>(tmpUp)) &
                              1u) == 0;
+    if (tmpStepped && iRunIndex == nullptr && tmpStep == 2)
+        {
+        // Every pixel drawn on a row-ordered surface: row by row, each row's
+        // pixels gathered from the columns.
+        GatherRows(aFrameBuffer.GetScreenBuffer() + tmpFirstTop, -tmpUp,
+                   iImageData + static_cast<size_t>(aFromX) * iHeight + (iHeight - 1 - aFromY), iHeight,
+                   aToX - aFromX + 1, aToY - aFromY + 1);
+        return;
+        }
     if (tmpStepped)
         {
         char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
