@@ -332,12 +332,6 @@ void CVirtualScreen::UpdateScreen(bool aCheckOwner)
         {
         return;
         }
-    if (iRowLayout)
-        {
-        // The device's rows follow one another without padding.
-        memcpy(GetDeviceBuffer(), m_pVirtualScreen, ScreenSize());
-        return;
-        }
     CopyWithDevice(true);
     }
 
@@ -400,16 +394,13 @@ void CVirtualScreen::CopyFromScreen(bool aCheckOwner)
         {
         return;
         }
-    if (iRowLayout)
-        {
-        memcpy(m_pVirtualScreen, GetDeviceBuffer(), ScreenSize());
-        return;
-        }
     CopyWithDevice(false);
     }
 
-// In one piece, or column by column to or from a device that pads its
-// scan lines (the virtual screen keeps its columns back to back).
+// In one piece (the row layout's rows, like the column layout's columns,
+// follow one another without padding), or column by column to or from a
+// device that pads its scan lines (the virtual screen keeps its columns back
+// to back).
 void CVirtualScreen::CopyWithDevice(bool aToDevice)
     {
     char* const tmpDevice = GetDeviceBuffer();

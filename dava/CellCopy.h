@@ -89,20 +89,13 @@ inline void CopyCellsStepped(char* aTo, ptrdiff_t aStep, const uint16_t* aFrom, 
 
 // Copies aCount 16-bit pixels, the i-th from aFrom[i * aFromStep], to aTo
 // and on (a picture's row gathered from its columns onto a row-ordered
-// surface); two pixels a word store where the target allows.
+// surface); two pixels a word store while the target is word-aligned.
 inline void CopyCellsGathered(char* aTo, const uint16_t* aFrom, size_t aFromStep, unsigned int aCount)
     {
     typedef uint16_t __attribute__((may_alias)) TCell;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     typedef uint32_t __attribute__((may_alias)) TPair;
-    if (aCount > 0 && reinterpret_cast<uintptr_t>(aTo) % 4 != 0)
-        {
-        *reinterpret_cast<TCell*>(aTo) = *aFrom;
-        aTo += 2;
-        aFrom += aFromStep;
-        --aCount;
-        }
-    for (; aCount >= 2; aCount -= 2, aTo += 4, aFrom += 2 * aFromStep)
+    for (; aCount >= 2 && reinterpret_cast<uintptr_t>(aTo) % 4 == 0; aCount -= 2, aTo += 4, aFrom += 2 * aFromStep)
         {
         *reinterpret_cast<TPair*>(aTo) = static_cast<uint32_t>(aFrom[0]) | (static_cast<uint32_t>(aFrom[aFromStep]) << 16);
         }
