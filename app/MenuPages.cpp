@@ -35,10 +35,12 @@ const int KStatusLeft = 4;
 const int KCustomIconSize = 22;
 const int KPathSize = 512;
 
-// Room for the background's two visible bands (at most this many lines in
-// all) and a page of icons.
-const unsigned int KBandBudgetLines = 64;
-const size_t KIconBudget = size_t{64} * 1024;
+// The kept pictures' budget, the same on every screen: at 320 x 240 the
+// background's two visible bands (64 lines in all) and a page of icons
+// (64 KB); on a larger screen, whose virtual screen takes up to 105 KB more,
+// the wider bands leave room for most of a page of icons (a tap there reads
+// an icon or so again from its stored file).
+const size_t KPictureBudget = size_t{320} * 64 * 2 + size_t{64} * 1024;
 
 int Max0(int aValue)
     {
@@ -425,7 +427,7 @@ MImage* PageImage(CMenuPages& aPages, MFrameBuffer& aSurface, const char* aPath,
     TImageRequest tmpRequest = PageImageRequest(aSurface, aWhiteKey);
     tmpRequest.iFirstLine = aFirstLine;
     tmpRequest.iLines = aLines;
-    aPages.Images().SetBudget(static_cast<size_t>(aSurface.GetWidth()) * KBandBudgetLines * 2 + KIconBudget);
+    aPages.Images().SetBudget(KPictureBudget);
     aPages.Images().SetStoreFolder(KPictureStoreFolder);
     TBmpRefusal tmpRefusal;
     MImage* tmpImage = aPages.Images().Get(TDevicePath(aPath).Ptr(), tmpRequest, &tmpRefusal);
