@@ -57,6 +57,10 @@ struct TLineWriter
             {
             Put(',');
             }
+        if (PlainText(aText))
+            {
+            return;
+            }
         const size_t tmpLength = strlen(aText);
         // Line ends are written as blanks, so they count as blanks here.
         const bool tmpQuote = strpbrk(aText, ",\"") != nullptr
@@ -80,18 +84,49 @@ struct TLineWriter
             }
         }
 
-    void Number(int32_t aValue)
+    // Most texts need no quotes and hold no line end: such a text is copied
+    // as it is scanned (true). On the first sign that it is not one of
+    // them, nothing is kept and Text writes it the careful way (false).
+    bool PlainText(const char* aText)
+        {
+        if (IsBlank(aText[0]))
+            {
+            return false;
+            }
+        const int tmpStart = iLength;
+        const char* tmpAt = aText;
+        char tmpChar = '\0';
+        while ((tmpChar = *tmpAt) != '\0' && tmpChar != ',' && tmpChar != '"' && tmpChar != '\n' && tmpChar != '\r')
+            {
+            if (iLength + 1 >= iSize)
+                {
+                iFull = true;
+                return true;
+                }
+            iOut[iLength++] = tmpChar;
+            ++tmpAt;
+            }
+        if (tmpChar == '\0' && (tmpAt == aText || tmpAt[-1] != ' '))
+            {
+            return true;
+            }
+        iLength = tmpStart;
+        return false;
+        }
+
+    // A number's digits, with the sign when aNegative.
+    void Number(uint32_t aMagnitude, bool aNegative = false)
         {
         char tmpText[KDecimalTextSize + 1];
-        tmpText[SignedDecimalText(aValue, tmpText)] = '\0';
+        tmpText[0] = '-';
+        const int tmpStart = aNegative ? 1 : 0;
+        tmpText[tmpStart + UnsignedDecimalText(aMagnitude, tmpText + tmpStart)] = '\0';
         Text(tmpText);
         }
 
-    void Number(uint32_t aValue)
+    void Number(int32_t aValue)
         {
-        char tmpText[KDecimalTextSize + 1];
-        tmpText[UnsignedDecimalText(aValue, tmpText)] = '\0';
-        Text(tmpText);
+        Number(aValue < 0 ? 0u - static_cast<uint32_t>(aValue) : static_cast<uint32_t>(aValue), aValue < 0);
         }
     };
 
@@ -244,16 +279,23 @@ bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPosit
     return true;
     }
 
-bool TakeInt32(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
+// A number within -aNegativeLimit..aPositiveLimit, as a 32-bit integer.
+bool TakeInt32Within(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPositiveLimit, int32_t& aValue,
+                     ECaptureLineResult& aReason)
     {
     uint32_t tmpMagnitude = 0;
     bool tmpNegative = false;
-    if (!TakeNumber(aColumn, 0x80000000u, INT32_MAX, tmpMagnitude, tmpNegative, aReason))
+    if (!TakeNumber(aColumn, aNegativeLimit, aPositiveLimit, tmpMagnitude, tmpNegative, aReason))
         {
         return false;
         }
     aValue = static_cast<int32_t>(tmpNegative ? 0u - tmpMagnitude : tmpMagnitude);
     return true;
+    }
+
+bool TakeInt32(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
+    {
+    return TakeInt32Within(aColumn, 0x80000000u, INT32_MAX, aValue, aReason);
     }
 
 bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, ECaptureLineResult& aReason)
@@ -264,14 +306,7 @@ bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, ECaptureLineResult& aR
 
 bool TakeTries(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
     {
-    uint32_t tmpMagnitude = 0;
-    bool tmpNegative = false;
-    if (!TakeNumber(aColumn, 0, INT32_MAX, tmpMagnitude, tmpNegative, aReason))
-        {
-        return false;
-        }
-    aValue = static_cast<int32_t>(tmpMagnitude);
-    return true;
+    return TakeInt32Within(aColumn, 0, INT32_MAX, aValue, aReason);
     }
 
 bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
