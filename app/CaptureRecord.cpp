@@ -61,10 +61,14 @@ struct TLineWriter
             {
             return;
             }
-        const size_t tmpLength = strlen(aText);
+        size_t tmpLength = 0;
+        bool tmpSeparator = false;
+        for (; aText[tmpLength] != '\0'; ++tmpLength)
+            {
+            tmpSeparator = tmpSeparator || aText[tmpLength] == ',' || aText[tmpLength] == '"';
+            }
         // Line ends are written as blanks, so they count as blanks here.
-        const bool tmpQuote = strpbrk(aText, ",\"") != nullptr
-                              || (tmpLength > 0 && (IsBlank(aText[0]) || IsBlank(aText[tmpLength - 1])));
+        const bool tmpQuote = tmpSeparator || (tmpLength > 0 && (IsBlank(aText[0]) || IsBlank(aText[tmpLength - 1])));
         if (tmpQuote)
             {
             Put('"');
