@@ -100,8 +100,8 @@ void TakeDevices()
     }
 
 CApplication::CApplication()
-    : iSettings(), iKept(iMapFolder), iSession(iPages, iGpsFix, iMapFolder, iKept, iSettings),
-      iHandler(iSession, iKept), iRunning(true)
+    : iSettings(), iKept(iMapFolder, iLink), iSession(iPages, iGpsFix, iMapFolder, iKept, iSettings, iLink),
+      iHandler(iSession, iKept, iLink), iRunning(true)
     {
     }
 
@@ -109,7 +109,7 @@ void CApplication::Start()
     {
     TakeDevices();
     // The SDK's request lines go into the run log like every other line.
-    SetSdkLogWriter(&WriteLogLine);
+    iLink.SetLogWriter(&WriteLogLine);
     CPictureStore::SetLogWriter(&LogStoreLine);
     ClearRunLog();
     LogLine("%9d %s\n", LogClock(), KVersionText);
@@ -167,7 +167,7 @@ void CApplication::RunPollingLoop()
         {
         if (tmpLook)
             {
-            PollCommands(KAppName, &iHandler);
+            iLink.PollCommands(KAppName, &iHandler);
             }
         if (Running())
             {
@@ -187,11 +187,11 @@ void CApplication::Stop()
     DeleteFonts(iPages.Fonts());
     ReleasePageImages(iPages);
     LogLine("%9d Exiting\n", LogClock());
-    SetSdkLogWriter(nullptr);
+    iLink.SetLogWriter(nullptr);
     CPictureStore::SetLogWriter(nullptr);
     }
 
-int RunApplication(const CKeptCaptures::TTiming& aTiming)
+int RunApplication(const CKeptCaptures::TTiming& aTiming, unsigned int aReplyTimeoutMs)
     {
     // A frame buffer that cannot serve would stop the program at its first
     // picture, in the middle of a capture: say so at once instead.
@@ -207,6 +207,7 @@ int RunApplication(const CKeptCaptures::TTiming& aTiming)
     // of the program's own memory.
     CApplication tmpApplication;
     tmpApplication.Kept().SetTiming(aTiming);
+    tmpApplication.Link().SetReplyTimeout(aReplyTimeoutMs);
     tmpApplication.Start();
     tmpApplication.RunPollingLoop();
     tmpApplication.Stop();

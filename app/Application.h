@@ -12,7 +12,7 @@
 class CGlyphAtlas;
 
 // The capture application: it owns the settings, the menu pages, the
-// current map folder, the GPS fix, the outbox of kept captures, the capture
+// current map folder, the GPS fix, the link to the navigation application, the outbox of kept captures, the capture
 // session and the command handler, and runs start-up, the polling loop and
 // the teardown. The device program and `fieldmark-sim run` run one through
 // RunApplication.
@@ -40,6 +40,7 @@ public:
     CMenuPages& Pages() { return iPages; }
     CMapFolder& MapFolder() { return iMapFolder; }
     CGpsFixReader& GpsFix() { return iGpsFix; }
+    CNavigationLink& Link() { return iLink; }
     CKeptCaptures& Kept() { return iKept; }
     CCaptureSession& Session() { return iSession; }
 
@@ -50,6 +51,7 @@ private:
     CMenuPages iPages;
     CMapFolder iMapFolder;
     CGpsFixReader iGpsFix;
+    CNavigationLink iLink;
     CKeptCaptures iKept;
     CCaptureSession iSession;
     CExampleHandler iHandler;
@@ -60,9 +62,10 @@ private:
 // chose "Exit program", or 1 at once, with one line on standard error, when
 // the frame buffer cannot serve (missing, unreadable geometry, not 16 bits
 // per pixel, an odd height, a stand-in shorter than its geometry).
-// The outbox keeps aTiming's retry intervals (tests and the simulator
-// shorten them).
-int RunApplication(const CKeptCaptures::TTiming& aTiming = CKeptCaptures::KProductTiming);
+// The outbox keeps aTiming's retry intervals and the link waits at most
+// aReplyTimeoutMs for a reply (tests and the simulator shorten both).
+int RunApplication(const CKeptCaptures::TTiming& aTiming = CKeptCaptures::KProductTiming,
+                   unsigned int aReplyTimeoutMs = KReplyTimeoutMilliseconds);
 
 // The three fonts at the screen's sizes (AppFontSizes) into aFonts, logging whether
 // they were made; and their end. aAtlas (may be null) is the font file's

@@ -13,8 +13,8 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 
-CExampleHandler::CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept)
-    : iSession(aSession), iKept(aKept), iWatchingHandOver(false), iOwnerBefore(0), iWatchUntil(0)
+CExampleHandler::CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept, CNavigationLink& aLink)
+    : iSession(aSession), iKept(aKept), iLink(aLink), iWatchingHandOver(false), iOwnerBefore(0), iWatchUntil(0)
     {
     }
 
@@ -53,7 +53,7 @@ void CExampleHandler::PutBackLateHandOver()
         iWatchingHandOver = false;
         return;
         }
-    if (GetUIOwner() != static_cast<int32_t>(getpid()) || IsCommandWaiting(KAppName))
+    if (GetUIOwner() != static_cast<int32_t>(getpid()) || iLink.IsCommandWaiting(KAppName))
         {
         return;
         }

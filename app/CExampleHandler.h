@@ -8,6 +8,7 @@
 
 class CCaptureSession;
 class CKeptCaptures;
+class CNavigationLink;
 
 // The application's command handler: "Dropmark" starts a capture session
 // once the UI registration word names this process (waiting up to
@@ -31,8 +32,8 @@ class CExampleHandler : public MCommandHandlerInterface
     {
 public:
     // Sessions run as aSession; kept captures in aKept go out again on the
-    // link of the last command.
-    CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept);
+    // link of the last command. aLink tells whether a command waits.
+    CExampleHandler(CCaptureSession& aSession, CKeptCaptures& aKept, CNavigationLink& aLink);
     virtual int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession* aSession);
 
     // Idle-loop work: a registration word that names this program after its
@@ -45,6 +46,7 @@ private:
 
     CCaptureSession& iSession;
     CKeptCaptures& iKept;
+    CNavigationLink& iLink;
 
     bool iWatchingHandOver;
     int32_t iOwnerBefore;

@@ -66,8 +66,8 @@ bool AlreadyInCategory(const TCaptureRecord& aCapture, CMapFolder& aMapFolder, c
     }
 }
 
-CKeptCaptures::CKeptCaptures(CMapFolder& aMapFolder)
-    : iMapFolder(aMapFolder), iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
+CKeptCaptures::CKeptCaptures(CMapFolder& aMapFolder, CNavigationLink& aLink)
+    : iMapFolder(aMapFolder), iLink(aLink), iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
       iProcessId(0), iLinkSeen(false), iCategoryHidden(false), iLayer(nullptr)
     {
     memset(&iTexts, 0, sizeof(iTexts));
@@ -519,8 +519,8 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
         // The try is on the card before its first request, so that a
         // program stopped during it still counts it.
         Note(tmpRecord);
-        CGiveWayToCommands tmpBreak(KAppName);
-        const TSubmitRequest tmpRequest = {tmpLayer, &tmpBreak, true};
+        CGiveWayToCommands tmpBreak(iLink, KAppName);
+        const TSubmitRequest tmpRequest = {iLink, tmpLayer, &tmpBreak, true};
         const TSubmitResult tmpResult = Submit(tmpRecord, tmpRequest);
         if (!TakeOutcome(tmpRecord, tmpResult))
             {
@@ -557,7 +557,7 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
 
 TSubmitResult CKeptCaptures::SubmitFirst(TCaptureRecord& aRecord, MTomTomCommunicationLayerInterface* aLayer)
     {
-    const TSubmitRequest tmpRequest = {aLayer, nullptr, false};
+    const TSubmitRequest tmpRequest = {iLink, aLayer, nullptr, false};
     const TSubmitResult tmpResult = Submit(aRecord, tmpRequest);
     TakeOutcome(aRecord, tmpResult);
     return tmpResult;
@@ -632,7 +632,7 @@ bool CKeptCaptures::TakeOutcome(TCaptureRecord& aRecord, const TSubmitResult& aR
 
 void CKeptCaptures::ShowCategoryWhenHidden()
     {
-    if (!iCategoryHidden || IsLinkDown())
+    if (!iCategoryHidden || iLink.IsLinkDown())
         {
         return;
         }
@@ -642,8 +642,8 @@ void CKeptCaptures::ShowCategoryWhenHidden()
         return;
         }
     LogLine("%9d Showing the camera category again after a sequence that was cut short\n", LogClock());
-    CGiveWayToCommands tmpBreak(KAppName);
-    iCategoryHidden = !ShowCategoryAgain(tmpLayer, &tmpBreak);
+    CGiveWayToCommands tmpBreak(iLink, KAppName);
+    iCategoryHidden = !ShowCategoryAgain(iLink, tmpLayer, &tmpBreak);
     }
 
 void CKeptCaptures::Tick()
@@ -652,7 +652,7 @@ void CKeptCaptures::Tick()
     FlushUnjournaled();
     RewriteWhenDue();
     TakeUpWaiting();
-    TSlot* tmpDue = IsLinkDown() ? nullptr : DueSlot(NowMs());
+    TSlot* tmpDue = iLink.IsLinkDown() ? nullptr : DueSlot(NowMs());
     if (tmpDue != nullptr)
         {
         Resubmit(*tmpDue);
@@ -692,7 +692,7 @@ TMonotonicTime CKeptCaptures::WakeUpTime() const
             {
             tmpWake = iLastFlushMs + KFlushIntervalMs;
             }
-        if (IsCapturePending(tmpSlot.iRecord) && !IsLinkDown() && (tmpWake < 0 || tmpSlot.iDueMs < tmpWake))
+        if (IsCapturePending(tmpSlot.iRecord) && !iLink.IsLinkDown() && (tmpWake < 0 || tmpSlot.iDueMs < tmpWake))
             {
             tmpWake = tmpSlot.iDueMs;
             }

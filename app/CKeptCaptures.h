@@ -41,8 +41,9 @@ public:
     static const TTiming KProductTiming;
 
     // aMapFolder is the current map folder: a capture is looked for in its
-    // category file too, and its category files are made there.
-    explicit CKeptCaptures(CMapFolder& aMapFolder);
+    // category file too, and its category files are made there. aLink is
+    // the link every try goes out on.
+    CKeptCaptures(CMapFolder& aMapFolder, CNavigationLink& aLink);
     ~CKeptCaptures();
     CKeptCaptures(const CKeptCaptures&) = delete;
     CKeptCaptures& operator=(const CKeptCaptures&) = delete;
@@ -146,6 +147,7 @@ private:
     CTomTomFileLayer* LayerFor(const TCaptureRecord* aRecord);
 
     CMapFolder& iMapFolder;
+    CNavigationLink& iLink;
     TTiming iTiming;
     TSlot iSlots[KMaxKept];
     TCaptureRecord iOverflowRecord;

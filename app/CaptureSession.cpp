@@ -50,11 +50,11 @@ const char* DirectionLabel(const TMenuTable& aMenu, int32_t aValue)
     }
 
 
-TSendResult FlashMessage(MTomTomCommunicationLayerInterface* aLayer, const char* aText)
+TSendResult FlashMessage(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, const char* aText)
     {
     char tmpCommand[KCommandSize];
     snprintf(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|%s|3000", aText);
-    return SendCommand(tmpCommand, aLayer);
+    return aLink.SendCommand(tmpCommand, aLayer);
     }
 
 bool IsShownButton(const TMenuTable& aMenu, const TSessionState& aSession, int aButton)
@@ -148,8 +148,8 @@ void CountDown(TSessionState& aSession, const TSettings& aSettings)
 }
 
 CCaptureSession::CCaptureSession(CMenuPages& aPages, CGpsFixReader& aGpsFix, CMapFolder& aMapFolder,
-                                 CKeptCaptures& aKept, TSettings& aSettings)
-    : iPages(aPages), iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iSettings(aSettings),
+                                 CKeptCaptures& aKept, TSettings& aSettings, CNavigationLink& aLink)
+    : iPages(aPages), iGpsFix(aGpsFix), iMapFolder(aMapFolder), iKept(aKept), iLink(aLink), iSettings(aSettings),
       iState(InitialSessionState()), iExitChosen(false)
     {
     }
@@ -185,7 +185,7 @@ bool CCaptureSession::TakeButton(int aButton, MTomTomCommunicationLayerInterface
     if (tmpEntry.iValue == KValueExitProgram)
         {
         iExitChosen = true;
-        FlashMessage(aLayer, "Fieldmark terminated. ");
+        FlashMessage(iLink, aLayer, "Fieldmark terminated. ");
         return true;
         }
     if (tmpEntry.iNextPage > KLastPage)
@@ -270,7 +270,7 @@ bool CCaptureSession::ClearCategory(MTomTomCommunicationLayerInterface* aLayer)
         return false;
         }
     HandScreenBack();
-    DeleteAllCameras(aLayer);
+    DeleteAllCameras(iLink, aLayer);
     EndSession();
     return true;
     }
@@ -367,7 +367,7 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
     if (!tmpFix.iHaveFix)
         {
         HandScreenBack();
-        FlashMessage(aLayer, "No valid GPS signal! ");
+        FlashMessage(iLink, aLayer, "No valid GPS signal! ");
         return;
         }
     LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), tmpFix.iLatitude, tmpFix.iLongitude,

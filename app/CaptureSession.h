@@ -20,13 +20,14 @@ struct TCaptureRecord;
 // program. Every request goes through the session's layer; each logs its
 // own outcome. The pages are drawn with aPages, the fix comes from aGpsFix,
 // the current map folder from aMapFolder, the rotation and the save timer
-// from aSettings, and a complete choice goes to the outbox aKept. The session's page and choices
-// are kept from one session to the next.
+// from aSettings, and a complete choice goes to the outbox aKept; requests
+// go out on aLink. The session's page and choices are kept from one session
+// to the next.
 class CCaptureSession
     {
 public:
     CCaptureSession(CMenuPages& aPages, CGpsFixReader& aGpsFix, CMapFolder& aMapFolder, CKeptCaptures& aKept,
-                    TSettings& aSettings);
+                    TSettings& aSettings, CNavigationLink& aLink);
     CCaptureSession(const CCaptureSession&) = delete;
     CCaptureSession& operator=(const CCaptureSession&) = delete;
 
@@ -80,6 +81,7 @@ private:
     CGpsFixReader& iGpsFix;
     CMapFolder& iMapFolder;
     CKeptCaptures& iKept;
+    CNavigationLink& iLink;
     TSettings& iSettings;
     TSessionState iState;
     bool iExitChosen;

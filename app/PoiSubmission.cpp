@@ -57,7 +57,7 @@ public:
         va_start(tmpArguments, aFormat);
         vsnprintf(iCommand, sizeof(iCommand), aFormat, tmpArguments);
         va_end(tmpArguments);
-        const TSendResult tmpResult = SendCommand(iCommand, iRequest.iLayer, iRequest.iBreak);
+        const TSendResult tmpResult = iRequest.iLink.SendCommand(iCommand, iRequest.iLayer, iRequest.iBreak);
         iGaveWay = tmpResult.iOutcome == ESendGaveWay;
         return tmpResult;
         }
@@ -351,18 +351,18 @@ void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, con
         }
     }
 
-bool ShowCategoryAgain(MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
+bool ShowCategoryAgain(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
     {
     char tmpCommand[KPoiTextSize];
     FormatInto(tmpCommand, sizeof(tmpCommand), "MakeUserPoiVisibleV01|%s|1", KCategoryName);
-    return SendCommand(tmpCommand, aLayer, aBreak).IsAnswered();
+    return aLink.SendCommand(tmpCommand, aLayer, aBreak).IsAnswered();
     }
 
-TSendResult DeleteAllCameras(MTomTomCommunicationLayerInterface* aLayer)
+TSendResult DeleteAllCameras(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer)
     {
     char tmpCommand[KPoiTextSize];
     FormatInto(tmpCommand, sizeof(tmpCommand), "DeleteAllPoiV01|%s", KCategoryName);
-    const TSendResult tmpResult = SendCommand(tmpCommand, aLayer);
+    const TSendResult tmpResult = aLink.SendCommand(tmpCommand, aLayer);
     if (tmpResult.IsSuccess())
         {
         FormatInto(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|'%s' deleted...|3000", KCategoryName);
@@ -371,6 +371,6 @@ TSendResult DeleteAllCameras(MTomTomCommunicationLayerInterface* aLayer)
         {
         FormatInto(tmpCommand, sizeof(tmpCommand), "FlashMessageV01|Failed to delete '%s' ...|3000", KCategoryName);
         }
-    SendCommand(tmpCommand, aLayer);
+    aLink.SendCommand(tmpCommand, aLayer);
     return tmpResult;
     }

@@ -73,6 +73,7 @@ struct TSubmitResult
 // How a capture goes out.
 struct TSubmitRequest
     {
+    CNavigationLink& iLink;
     MTomTomCommunicationLayerInterface* iLayer;
     // Asked during every reply wait; null waits for each reply.
     MReplyWaitBreak* iBreak;
@@ -103,10 +104,10 @@ void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, con
 
 // Shows the camera category again ("MakeUserPoiVisibleV01|...|1") after a
 // sequence that hid it was cut short. True when the peer answered.
-bool ShowCategoryAgain(MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak);
+bool ShowCategoryAgain(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak);
 
 // "Clear cameras" confirmed: deletes every POI of the category and reports
 // the outcome. The result of "DeleteAllPoiV01".
-TSendResult DeleteAllCameras(MTomTomCommunicationLayerInterface* aLayer);
+TSendResult DeleteAllCameras(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer);
 
 #endif

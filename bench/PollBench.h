@@ -50,9 +50,9 @@ inline void FillFolder(const std::string& aRun, int aFrom, int aTo)
         }
     }
 
-__attribute__((noinline)) inline void PollOnce(TCountingHandler& aHandler)
+__attribute__((noinline)) inline void PollOnce(CNavigationLink& aLink, TCountingHandler& aHandler)
     {
-    PollCommands("Fieldmark", &aHandler);
+    aLink.PollCommands("Fieldmark", &aHandler);
     }
 
 // Seconds per bare listing of aFolder (opendir, readdir to the end,
@@ -78,12 +78,12 @@ inline double TimeListings(int aRounds, const std::string& aFolder)
     }
 
 // Seconds per poll over aPolls polls.
-inline double TimePolls(int aPolls, TCountingHandler& aHandler)
+inline double TimePolls(int aPolls, CNavigationLink& aLink, TCountingHandler& aHandler)
     {
     const double tmpStart = Now();
     for (int tmpPoll = 0; tmpPoll < aPolls; ++tmpPoll)
         {
-        PollOnce(aHandler);
+        PollOnce(aLink, aHandler);
         }
     return (Now() - tmpStart) / aPolls;
     }

@@ -38,8 +38,9 @@ int main()
     {
     const TDeviceRootScope tmpScope(tmpRoot);
     CMapFolder tmpMapFolder;
-    const auto tmpRead = [&tmpMapFolder, &tmpPending]() {
-        CKeptCaptures* tmpKept = new CKeptCaptures(tmpMapFolder);
+    CNavigationLink tmpLink;
+    const auto tmpRead = [&tmpMapFolder, &tmpLink, &tmpPending]() {
+        CKeptCaptures* tmpKept = new CKeptCaptures(tmpMapFolder, tmpLink);
         tmpKept->Load();
         tmpPending = tmpKept->PendingCount();
         delete tmpKept;

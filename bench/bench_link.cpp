@@ -299,7 +299,7 @@ std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds
     tmpApp.GpsFix().Apply(tmpFix);
     tmpApp.Session().State().iPage = 1;
     tmpApp.Session().State().iSelection = 1;
-    SetSdkLogWriter(&StampLine);
+    tmpApp.Link().SetLogWriter(&StampLine);
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", static_cast<int>(getpid()));
     std::vector<double> tmpToAdd;
     std::vector<double> tmpPeer;
@@ -322,7 +322,7 @@ std::vector<double> Submissions(const std::string& aRoot, int aMode, int aRounds
             }
         }
     delete tmpLayer;
-    SetSdkLogWriter(nullptr);
+    tmpApp.Link().SetLogWriter(nullptr);
     tmpApp.Stop();
     return {Median(tmpToAdd), Median(tmpPeer), static_cast<double>(tmpToAdd.size())};
     }

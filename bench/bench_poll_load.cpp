@@ -31,6 +31,7 @@ int main(int aArgc, char** aArgv)
     const std::string tmpRun = tmpRoot.Run();
 
     TCountingHandler tmpHandler;
+    CNavigationLink tmpLink;
     const int KSizes[] = {0, 1000, 10000};
     double tmpPerPoll[3] = {0, 0, 0};
     double tmpPerListing[3] = {0, 0, 0};
@@ -39,8 +40,8 @@ int main(int aArgc, char** aArgv)
         {
         FillFolder(tmpRun, tmpFilled, KSizes[tmpStep]);
         tmpFilled = KSizes[tmpStep];
-        TimePolls(tmpPolls / 10 + 1, tmpHandler); // warm the caches
-        tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpHandler);
+        TimePolls(tmpPolls / 10 + 1, tmpLink, tmpHandler); // warm the caches
+        tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpLink, tmpHandler);
         tmpPerListing[tmpStep] = TimeListings(tmpPolls, tmpRun);
         }
     // Polls that each find a Dropmark among the 10,000 files and hand it on.
@@ -52,7 +53,7 @@ int main(int aArgc, char** aArgv)
         WriteFile(tmpStem + ".message", "Dropmark|", 10);
         WriteFile(tmpStem + ".finished", KMarkerText, sizeof(KMarkerText));
         const double tmpStart = Now();
-        PollCommands("Fieldmark", &tmpHandler);
+        tmpLink.PollCommands("Fieldmark", &tmpHandler);
         tmpHandling += Now() - tmpStart;
         }
     tmpHandling /= KDropmarks;

@@ -97,10 +97,11 @@ int main(int aArgc, char** aArgv)
     const std::string tmpRun = tmpRoot.Run();
 
     TCountingHandler tmpHandler;
+    CNavigationLink tmpLink;
     if (tmpOnlySize >= 0)
         {
         FillFolder(tmpRun, 0, tmpOnlySize);
-        const double tmpOnly = TimePolls(tmpPolls, tmpHandler);
+        const double tmpOnly = TimePolls(tmpPolls, tmpLink, tmpHandler);
         printf("PollCommands over %d unrelated files: %.2f us per poll\n", tmpOnlySize, tmpOnly * 1e6);
         return 0;
         }
@@ -111,8 +112,8 @@ int main(int aArgc, char** aArgv)
         {
         FillFolder(tmpRun, tmpFilled, KSizes[tmpStep]);
         tmpFilled = KSizes[tmpStep];
-        TimePolls(tmpPolls / 10 + 1, tmpHandler); // warm the caches
-        tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpHandler);
+        TimePolls(tmpPolls / 10 + 1, tmpLink, tmpHandler); // warm the caches
+        tmpPerPoll[tmpStep] = TimePolls(tmpPolls, tmpLink, tmpHandler);
         }
     printf("PollCommands, %d polls per folder size (handler calls: %d)\n", tmpPolls, tmpHandler.iCalls);
     for (int tmpStep = 0; tmpStep < 3; ++tmpStep)
@@ -125,7 +126,7 @@ int main(int aArgc, char** aArgv)
 
     // Round trips against an eager peer, in an otherwise empty folder.
     tmpRoot.EmptyRun();
-    SetSdkLogWriter(&SilentLog);
+    tmpLink.SetLogWriter(&SilentLog);
     const pid_t tmpPeer = StartEagerPeer(tmpRun);
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 7);
     const int KTrips = 10;
@@ -133,7 +134,7 @@ int main(int aArgc, char** aArgv)
     const double tmpStart = Now();
     for (int tmpTrip = 0; tmpTrip < KTrips; ++tmpTrip)
         {
-        tmpFailures += SendCommand("GetSDKVersionInfoV01", tmpLayer).IsSuccess() ? 0 : 1;
+        tmpFailures += tmpLink.SendCommand("GetSDKVersionInfoV01", tmpLayer).IsSuccess() ? 0 : 1;
         }
     const double tmpPerTrip = (Now() - tmpStart) / KTrips;
     delete tmpLayer;

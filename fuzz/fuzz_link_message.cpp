@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     TMarkerName tmpParsed;
     const bool tmpTaken = ParseMarkerName((tmpStem + ".finished").c_str(), "Fieldmark", &tmpParsed);
     TCounter tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     if (tmpTaken)
         {
         // Handed on exactly when it fits; either way both files are gone.

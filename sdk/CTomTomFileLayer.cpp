@@ -308,7 +308,7 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
     if (IncomingPath(tmpId, KMarkerEnding) == nullptr
-        || !WaitForMarker(aSession, MonotonicClock() + ReplyTimeoutMilliseconds()))
+        || !WaitForMarker(aSession, MonotonicClock() + KReplyTimeoutMilliseconds))
         {
         // No file of that name can exist, or it did not come in time.
         iLastReceive = EReceiveNoMarker;

@@ -60,7 +60,8 @@ public:
     int AddArgument(const char* aText) override;
     MTomTomSession* Send() override;
     int HasMessage(MTomTomSession* aSession) override;
-    // Waits at most the reply time-out (SdkCommands.h) for the marker.
+    // Waits at most KReplyTimeoutMilliseconds for the marker (SendCommand
+    // waits under the link's own bound and calls it once the marker is there).
     void Receive(MTomTomSession* aSession) override;
     bool Withdraw(MTomTomSession* aSession) override;
     // Removes the marker and then the message aSender.aReceiver.aPid.aId

@@ -27,9 +27,9 @@ bool IsHandledCommand(const char* aField);
 class CPendingCommand
     {
 public:
-    // Constant-initialised and never destroyed: the one holder lives as long
-    // as the process.
-    constexpr CPendingCommand() : iLayer(nullptr), iMessageId(0) {}
+    CPendingCommand() : iLayer(nullptr), iMessageId(0) {}
+    // A command still kept goes with its holder.
+    ~CPendingCommand() { delete iLayer; }
     CPendingCommand(const CPendingCommand&) = delete;
     CPendingCommand& operator=(const CPendingCommand&) = delete;
 

@@ -9,9 +9,6 @@
 // driver's next "Dropmark" rather than wait for ever. Long enough for an
 // application busy with a map reload or a slow card.
 const unsigned int KReplyTimeoutMilliseconds = 30000;
-// The bound in force (KReplyTimeoutMilliseconds unless set). Tests set a
-// short one in-process; the program never changes it.
-unsigned int ReplyTimeoutMilliseconds();
-void SetReplyTimeout(unsigned int aMilliseconds);
+// The bound in force is the link's (CNavigationLink::ReplyTimeoutMilliseconds).
 
 #endif

@@ -1,6 +1,6 @@
 // Command polling and the request/reply operation towards the navigation
-// application: SendCommand with its reply bound, the reply fields and the
-// link-down state.
+// application: the link object with its reply bound and link-down state,
+// SendCommand, and the reply fields.
 #include "sdk/SdkCommands.h"
 
 #include <limits.h>
@@ -32,46 +32,22 @@ const int KLogSize = 256;
 // Longest file name of an exchange: "/var/run/" plus the name fit in 255.
 const int KMaxExchangeName = 255 - 9;
 
-TSdkLogWriter gLogWriter = nullptr;
-bool gLinkDown = false;
-// Commands that came in the place of a reply, for the next poll; requests
-// that gave up on their reply.
-CPendingCommand gPendingCommand;
-CAbandonedRequests gAbandonedRequests;
-
 int ClockStamp()
     {
     return static_cast<int>(clock());
     }
 
-// Hands one finished line (NUL-terminated) to the log writer, or to
-// standard output without one.
-void PassSdkLine(const char* aLine)
+// Hands one finished line (NUL-terminated) to aWriter, or to standard
+// output without one.
+void PassSdkLine(TSdkLogWriter aWriter, const char* aLine)
     {
-    if (gLogWriter != nullptr)
+    if (aWriter != nullptr)
         {
-        gLogWriter(aLine);
+        aWriter(aLine);
         return;
         }
     fputs(aLine, stdout);
     fflush(stdout);
-    }
-
-void WriteSdkLog(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
-
-void WriteSdkLog(const char* aFormat, ...)
-    {
-    char tmpLine[KLogSize];
-    va_list tmpArguments;
-    va_start(tmpArguments, aFormat);
-    const int tmpLength = vsnprintf(tmpLine, sizeof(tmpLine), aFormat, tmpArguments);
-    va_end(tmpArguments);
-    if (tmpLength >= KLogSize)
-        {
-        // A cut line still ends its line.
-        tmpLine[KLogSize - 2] = '\n';
-        }
-    PassSdkLine(tmpLine);
     }
 
 // The request's own lines (the command, the reply's fields), the log's
@@ -101,7 +77,7 @@ public:
         return Text(tmpDigits);
         }
 
-    void Write()
+    void Write(TSdkLogWriter aWriter)
         {
         Text("\n");
         if (iCut)
@@ -109,7 +85,7 @@ public:
             iText[KLogSize - 2] = '\n';
             }
         iText[iLength] = '\0';
-        PassSdkLine(iText);
+        PassSdkLine(aWriter, iText);
         }
 
 private:
@@ -327,32 +303,34 @@ EReplyWait WaitForReply(MTomTomCommunicationLayerInterface* aLayer, MTomTomSessi
 // One line for a message of aLayer's peer that was larger than a message can
 // be, and so was removed unread: "Reply nav.Fieldmark.812.7 of 5000 bytes
 // refused unread".
-void LogRefused(const char* aWhat, const CTomTomFileLayer* aLayer, uint32_t aId)
+}
+
+void CNavigationLink::LogRefused(const char* aWhat, const CTomTomFileLayer* aLayer, uint32_t aId)
     {
-    WriteSdkLog("%9d %s %s.%s.%u.%u of %d bytes refused unread\n", ClockStamp(), aWhat, aLayer->PeerName(),
+    WriteLog("%9d %s %s.%s.%u.%u of %d bytes refused unread\n", ClockStamp(), aWhat, aLayer->PeerName(),
                 aLayer->OwnName(), static_cast<unsigned int>(aLayer->ProcessId()), static_cast<unsigned int>(aId),
                 static_cast<int>(aLayer->LastMessageSize()));
     }
 
 // True when aMarker is the late reply to a request that no longer waits: its
 // files are then removed unread (and logged the first time).
-bool TakeLateReply(const TMarkerName& aMarker)
+bool CNavigationLink::TakeLateReply(const TMarkerName& aMarker)
     {
     bool tmpFirstSight = false;
-    if (!gAbandonedRequests.IsLateReply(aMarker.iProcessId, aMarker.iMessageId, &tmpFirstSight))
+    if (!iAbandonedRequests.IsLateReply(aMarker.iProcessId, aMarker.iMessageId, &tmpFirstSight))
         {
         return false;
         }
     CTomTomFileLayer::Discard(aMarker.iSender, aMarker.iReceiver, aMarker.iProcessId, aMarker.iMessageId);
     if (tmpFirstSight)
         {
-        WriteSdkLog("%9d Late reply to request %u removed unread\n", ClockStamp(),
+        WriteLog("%9d Late reply to request %u removed unread\n", ClockStamp(),
                     static_cast<unsigned int>(aMarker.iMessageId));
         }
     return true;
     }
 
-void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
+void CNavigationLink::HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler)
     {
     if (TakeLateReply(aMarker))
         {
@@ -390,27 +368,38 @@ void HandleMarker(const TMarkerName& aMarker, MCommandHandlerInterface* aHandler
         }
     else
         {
-        gLinkDown = false;
+        iLinkDown = false;
         aHandler->HandleCommand(tmpLayer, tmpHandled);
         }
     delete tmpHandled;
     delete tmpLayer;
     }
-}
 
-void SetSdkLogWriter(TSdkLogWriter aWriter)
+CNavigationLink::CNavigationLink()
+    : iLogWriter(nullptr), iReplyTimeout(KReplyTimeoutMilliseconds), iLinkDown(false), iFolderScanner(nullptr),
+      iWaitingScanner(nullptr)
     {
-    gLogWriter = aWriter;
     }
 
-bool IsLinkDown()
+CNavigationLink::~CNavigationLink()
     {
-    return gLinkDown;
+    delete iFolderScanner;
+    delete iWaitingScanner;
     }
 
-void SetLinkUp()
+void CNavigationLink::WriteLog(const char* aFormat, ...)
     {
-    gLinkDown = false;
+    char tmpLine[KLogSize];
+    va_list tmpArguments;
+    va_start(tmpArguments, aFormat);
+    const int tmpLength = vsnprintf(tmpLine, sizeof(tmpLine), aFormat, tmpArguments);
+    va_end(tmpArguments);
+    if (tmpLength >= KLogSize)
+        {
+        // A cut line still ends its line.
+        tmpLine[KLogSize - 2] = '\n';
+        }
+    PassSdkLine(iLogWriter, tmpLine);
     }
 
 char* MakeFieldSafe(const char* aSource, char* aTarget, int aTargetSize)
@@ -531,14 +520,6 @@ CFileScanner* KeptFolderScanner(CFileScanner*& aScanner, TStringBuffer<CFileScan
     aPath.Copy(tmpPath);
     return aScanner;
     }
-
-// The poll's scanner, and one of its own for the look for waiting commands:
-// a wait break may be asked while PollCommands is in the middle of its
-// listing.
-CFileScanner* gFolderScanner = nullptr;
-TStringBuffer<CFileScanner::KPathCapacity> gFolderScannerPath;
-CFileScanner* gWaitingScanner = nullptr;
-TStringBuffer<CFileScanner::KPathCapacity> gWaitingScannerPath;
 }
 
 namespace
@@ -558,17 +539,18 @@ bool EntryMarker(const TFileScanEntry& aEntry, const char* aAppName, TMarkerName
     tmpName[tmpView.Length()] = '\0';
     return ParseMarkerName(tmpName, aAppName, aMarker);
     }
+}
 
 // Hands the command kept from a reply's place to aHandler, as if it had just
 // been read from its files.
-void HandlePendingCommand(MCommandHandlerInterface* aHandler)
+void CNavigationLink::HandlePendingCommand(MCommandHandlerInterface* aHandler)
     {
     uint32_t tmpId = 0;
-    CTomTomFileLayer* tmpLayer = gPendingCommand.Take(&tmpId);
+    CTomTomFileLayer* tmpLayer = iPendingCommand.Take(&tmpId);
     MTomTomSession* tmpHandled = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(tmpId));
     if (tmpLayer != nullptr && tmpHandled != nullptr)
         {
-        gLinkDown = false;
+        iLinkDown = false;
         aHandler->HandleCommand(tmpLayer, tmpHandled);
         }
     delete tmpHandled;
@@ -576,18 +558,18 @@ void HandlePendingCommand(MCommandHandlerInterface* aHandler)
     }
 
 // Remembers aLayer's request aId as one that no longer waits for its reply.
-void NoteAbandoned(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
+void CNavigationLink::NoteAbandoned(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
     {
     const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
     if (tmpFileLayer != nullptr)
         {
-        gAbandonedRequests.Note(tmpFileLayer->ProcessId(), aId);
+        iAbandonedRequests.Note(tmpFileLayer->ProcessId(), aId);
         }
     }
 
 // After a request's Receive: when what came in the reply's place is a
 // command, keeps it for the dispatcher and returns true (the wait goes on).
-bool KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
+bool CNavigationLink::KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId)
     {
     const CTomTomFileLayer* tmpFileLayer = aLayer->AsFileLayer();
     if (tmpFileLayer == nullptr || aLayer->LastReceive() != EReceiveRead || aLayer->ArgumentCount() < 1
@@ -595,24 +577,23 @@ bool KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint
         {
         return false;
         }
-    WriteSdkLog("%9d Command %s in the place of the reply to request %u %s\n", ClockStamp(), aLayer->Argument(0),
-                static_cast<unsigned int>(aId), gPendingCommand.IsEmpty() ? "kept for the next poll" : "dropped");
-    gPendingCommand.Keep(*tmpFileLayer, aLayer, aId);
+    WriteLog("%9d Command %s in the place of the reply to request %u %s\n", ClockStamp(), aLayer->Argument(0),
+                static_cast<unsigned int>(aId), iPendingCommand.IsEmpty() ? "kept for the next poll" : "dropped");
+    iPendingCommand.Keep(*tmpFileLayer, aLayer, aId);
     return true;
     }
-}
 
-void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
+void CNavigationLink::PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     {
     if (aAppName == nullptr || aHandler == nullptr)
         {
         return;
         }
-    if (!gPendingCommand.IsEmpty())
+    if (!iPendingCommand.IsEmpty())
         {
         HandlePendingCommand(aHandler);
         }
-    CFileScanner* tmpScanner = KeptFolderScanner(gFolderScanner, gFolderScannerPath);
+    CFileScanner* tmpScanner = KeptFolderScanner(iFolderScanner, iFolderScannerPath);
     if (tmpScanner == nullptr)
         {
         return;
@@ -634,29 +615,29 @@ void PollCommands(const char* aAppName, MCommandHandlerInterface* aHandler)
     MessageFolderWatch().EndListing(tmpFoundMarkers);
     }
 
-bool IsCommandWaiting(const char* aAppName)
+bool CNavigationLink::IsCommandWaiting(const char* aAppName)
     {
     if (aAppName == nullptr)
         {
         return false;
         }
-    if (!gPendingCommand.IsEmpty())
+    if (!iPendingCommand.IsEmpty())
         {
         return true; // a command that came in a reply's place
         }
-    if (KeptFolderScanner(gWaitingScanner, gWaitingScannerPath) == nullptr)
+    if (KeptFolderScanner(iWaitingScanner, iWaitingScannerPath) == nullptr)
         {
         return false;
         }
-    gWaitingScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
-    for (const TFileScanEntry* tmpEntry = gWaitingScanner->First(); tmpEntry != nullptr;
-         tmpEntry = gWaitingScanner->Next())
+    iWaitingScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
+    for (const TFileScanEntry* tmpEntry = iWaitingScanner->First(); tmpEntry != nullptr;
+         tmpEntry = iWaitingScanner->Next())
         {
         TMarkerName tmpMarker;
         if (EntryMarker(*tmpEntry, aAppName, &tmpMarker) && !TakeLateReply(tmpMarker))
             {
             // Read to its end, so the next First starts a fresh listing.
-            while (gWaitingScanner->Next() != nullptr)
+            while (iWaitingScanner->Next() != nullptr)
                 {
                 }
             return true;
@@ -704,19 +685,19 @@ char* DescribeSendResult(const TSendResult& aResult, char* aText, int aSize)
     return aText;
     }
 
-TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
+TSendResult CNavigationLink::SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
     {
     if (aCommandLine == nullptr)
         {
         aCommandLine = "";
         }
-    if (gLinkDown)
+    if (iLinkDown)
         {
-        WriteSdkLog("%9d Link down, not sent: %s\n", ClockStamp(), aCommandLine);
+        WriteLog("%9d Link down, not sent: %s\n", ClockStamp(), aCommandLine);
         ClearReplyFields();
         return Outcome(ESendLinkDown);
         }
-    TSdkLine().Text("Send Command ").Text(aCommandLine).Write();
+    TSdkLine().Text("Send Command ").Text(aCommandLine).Write(iLogWriter);
     if (aLayer == nullptr)
         {
         ClearReplyFields();
@@ -730,7 +711,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         }
     const bool tmpSent = tmpSession != nullptr;
     const uint32_t tmpId = tmpSent ? static_cast<uint32_t>(static_cast<CTomTomFileLayer::CSession*>(tmpSession)->iId) : 0;
-    const TMonotonicTime tmpDeadline = MonotonicClock() + ReplyTimeoutMilliseconds();
+    const TMonotonicTime tmpDeadline = MonotonicClock() + iReplyTimeout;
     for (;;)
         {
         aLayer->BeginRequest();
@@ -744,13 +725,13 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
             ClearReplyFields();
             if (tmpWait == EReplyGivenWay)
                 {
-                WriteSdkLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
+                WriteLog("%9d Reply wait given up for a command, %s\n", ClockStamp(),
                             tmpTakenBack ? "request taken back" : "request was taken");
                 return Outcome(ESendGaveWay);
                 }
-            gLinkDown = true;
-            WriteSdkLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
-                        ReplyTimeoutMilliseconds(), tmpTakenBack ? "request taken back" : "request was taken");
+            iLinkDown = true;
+            WriteLog("%9d No reply within %u ms, %s; link down until the next command\n", ClockStamp(),
+                        iReplyTimeout, tmpTakenBack ? "request taken back" : "request was taken");
             return Outcome(ESendNoReply);
             }
         aLayer->Receive(tmpSession);
@@ -765,7 +746,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
         LogRefused("Reply", aLayer->AsFileLayer(), tmpId);
         }
     const int tmpCount = aLayer->ArgumentCount();
-    TSdkLine().Text("Number of Fields =").Number(tmpCount).Write();
+    TSdkLine().Text("Number of Fields =").Number(tmpCount).Write(iLogWriter);
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
         if (tmpIndex >= tmpCount)
@@ -774,7 +755,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
             continue;
             }
         const char* tmpField = aLayer->Argument(tmpIndex);
-        TSdkLine().Number(tmpIndex).Text("\t:").Text(tmpField).Write();
+        TSdkLine().Number(tmpIndex).Text("\t:").Text(tmpField).Write(iLogWriter);
         CopyReplyField(ReplyFields[tmpIndex], tmpField);
         }
     if (!tmpSent)
@@ -790,7 +771,7 @@ TSendResult SendCommand(const char* aCommandLine, MTomTomCommunicationLayerInter
     TSendResult tmpResult = Outcome(ESendReplied);
     if (tmpCount < 1 || !ReadStatus(aLayer->Argument(0), &tmpResult.iStatus))
         {
-        WriteSdkLog("%9d Reply without a status, taken as failed\n", ClockStamp());
+        WriteLog("%9d Reply without a status, taken as failed\n", ClockStamp());
         return Outcome(ESendNoStatus);
         }
     return tmpResult;

@@ -39,9 +39,10 @@ int main(int aArgc, char** aArgv)
         {
         const TDeviceRootScope tmpScope(tmpRoot);
         CMapFolder tmpMapFolder;
+        CNavigationLink tmpLink;
         for (long tmpRead = 0; tmpRead < tmpReads; ++tmpRead)
             {
-            CKeptCaptures* tmpKept = new (std::nothrow) CKeptCaptures(tmpMapFolder);
+            CKeptCaptures* tmpKept = new (std::nothrow) CKeptCaptures(tmpMapFolder, tmpLink);
             if (tmpKept == nullptr)
                 {
                 break;

@@ -92,7 +92,7 @@ public:
                 _exit(127);
                 }
             const TDeviceRootScope tmpScope(tmpRoot.c_str());
-            const int tmpCode = RunApplication(iTiming) == 0 ? 0 : 1;
+            const int tmpCode = RunApplication(iTiming, iReplyTimeoutMs) == 0 ? 0 : 1;
             fflush(stdout);
             _exit(tmpCode);
             }
@@ -279,6 +279,8 @@ public:
     const int iHeight;
     // The outbox's retry intervals in the child (tests shorten them).
     CKeptCaptures::TTiming iTiming = CKeptCaptures::KProductTiming;
+    // The application's reply bound (set before Start).
+    unsigned int iReplyTimeoutMs = KReplyTimeoutMilliseconds;
 
 private:
     int iTouch = -1;

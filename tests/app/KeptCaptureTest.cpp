@@ -283,7 +283,8 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
     // the product's delay, so that a slow read (a loaded machine, the
     // sanitizers) cannot use it up before it is looked at.
     CMapFolder tmpMapFolder;
-    CKeptCaptures tmpKept(tmpMapFolder);
+    CNavigationLink tmpLink;
+    CKeptCaptures tmpKept(tmpMapFolder, tmpLink);
     const int64_t tmpDelay = CKeptCaptures::KProductTiming.iFirstRetryMs;
     tmpKept.SetTiming(CKeptCaptures::KProductTiming);
     const auto tmpBefore = std::chrono::steady_clock::now();
@@ -311,14 +312,13 @@ TEST(KeptCaptureLoadTest, StartUpTakesUpKeptCapturesFromALargeDamagedJournal)
 
 TEST_F(KeptCaptureTest, SilentPeerEndsTheSessionWithinTheBoundAndTheCaptureWaitsForTheLink)
     {
-    SetReplyTimeout(1500);
+    iApp.iReplyTimeoutMs = 1500;
     iApp.SetSilent("AddPoiV01");
     iApp.Start();
     CaptureGatso30();
     ASSERT_TRUE(iApp.WaitForRequest(KAddPrefix, true)) << iApp.Log();
     ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("MakeUserPoiVisibleV01|Roadwatchcameras|1") != std::string::npos; }, 5))
         << iApp.Log();
-    SetReplyTimeout(KReplyTimeoutMilliseconds);
     // Nothing more goes out on a link that is down, not even the retry.
     usleep(1000000);
     EXPECT_EQ(6u, iApp.Requests().size());
@@ -343,7 +343,7 @@ TEST_F(KeptCaptureTest, RetryLooksOnlyAtWhatTheCategoryFileGainedSinceTheFirstAd
     const std::string KCategory = "/mnt/sdcard/UK/Roadwatchcameras.ov2";
     const std::string tmpUnknown = std::string(1, '\x09') + Little32(9) + std::string(4, 'u');
     iApp.iRoot.WriteFile(KCategory, std::string("\x00\x08\x00\x00\x00\x00\x00\x00", 8) + tmpUnknown);
-    SetReplyTimeout(1500);
+    iApp.iReplyTimeoutMs = 1500;
     iApp.SetSilent("AddPoiV01");
     iApp.Start();
     CaptureGatso30();
@@ -366,7 +366,6 @@ TEST_F(KeptCaptureTest, RetryLooksOnlyAtWhatTheCategoryFileGainedSinceTheFirstAd
     fclose(tmpFile);
     ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("MakeUserPoiVisibleV01|Roadwatchcameras|1") != std::string::npos; }, 5))
         << iApp.Log();
-    SetReplyTimeout(KReplyTimeoutMilliseconds);
     iApp.SetReply("AddPoiV01", "0|");
     iApp.StartNextSession();
     ASSERT_TRUE(iApp.WaitForPixel(5, 100, MakeRGB565(232, 244, 248))) << iApp.Log();
@@ -442,7 +441,7 @@ TEST_F(KeptCaptureTest, DropmarkDuringARetrysWaitStartsTheSessionAtOnce)
     {
     // The product's reply bound: a retry that waits on a silent peer would
     // hold the program for 30 s.
-    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    iApp.iReplyTimeoutMs = KReplyTimeoutMilliseconds;
     iApp.SetReply("AddPoiV01", "2|");
     iApp.Start();
     CaptureGatso30();
@@ -466,14 +465,13 @@ TEST_F(KeptCaptureTest, DropmarkDuringARetrysWaitStartsTheSessionAtOnce)
 
 TEST_F(KeptCaptureTest, CategoryLeftHiddenByACutSequenceIsShownOnceTheLinkIsUp)
     {
-    SetReplyTimeout(1000);
+    iApp.iReplyTimeoutMs = 1000;
     iApp.SetSilent("FlashMessageV01");
     iApp.Start();
     CaptureGatso30();
     ASSERT_TRUE(WaitForState(1, ECaptureStored)) << iApp.Log();
     ASSERT_TRUE(TEndToEnd::WaitFor([&] { return iApp.Log().find("Link down, not sent: MakeUserPoiVisibleV01") != std::string::npos; }, 5))
         << iApp.Log();
-    SetReplyTimeout(KReplyTimeoutMilliseconds);
     iApp.SetReply("FlashMessageV01", "0|");
     iApp.ClearRequests();
     iApp.StartNextSession();
@@ -632,7 +630,8 @@ TEST(KeptCaptureLoadTest, ThousandKeptCapturesInAJournalPastItsBoundAreAllHeldAn
     ASSERT_GT(tmpBefore.size(), static_cast<size_t>(CCaptureJournal::KRewriteSize));
     tmpRoot.WriteFile(KJournal, tmpBefore);
     CMapFolder tmpMapFolder;
-    CKeptCaptures tmpOutbox(tmpMapFolder);
+    CNavigationLink tmpLink;
+    CKeptCaptures tmpOutbox(tmpMapFolder, tmpLink);
     PrintedBy([&] { tmpOutbox.Load(); });
     EXPECT_EQ(static_cast<int>(tmpCount), tmpOutbox.PendingCount());
     // Rewritten to its bound with every kept capture in it, as the next
@@ -665,7 +664,8 @@ TEST(KeptCaptureLoadTest, CapturesPastTheHeldOnesAreKeptOrLoggedAsNotKept)
             tmpRoot.MakeDir(KJournal);
             }
         CMapFolder tmpMapFolder;
-        CKeptCaptures tmpOutbox(tmpMapFolder);
+        CNavigationLink tmpLink;
+        CKeptCaptures tmpOutbox(tmpMapFolder, tmpLink);
         PrintedBy([&] { tmpOutbox.Load(); });
         for (uint32_t tmpId = 1; tmpId <= 40; ++tmpId)
             {

@@ -38,6 +38,7 @@ bool AllReplyFieldsEmpty()
 
 TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
     {
+    CNavigationLink tmpLink;
     enum EKind
         {
         EReadOnlyMount, // root: a read-only tmpfs over the folder
@@ -89,13 +90,13 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
         snprintf(ReplyFields[0], KReplyFieldSize, "stale");
         const auto tmpStart = std::chrono::steady_clock::now();
-        EXPECT_EQ(Unanswered(ESendNotWritten), SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
+        EXPECT_EQ(Unanswered(ESendNotWritten), tmpLink.SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
         EXPECT_EQ(Unanswered(ESendNotWritten),
-                  SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+                  tmpLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
         EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2)); // no wait for a reply
         EXPECT_TRUE(AllReplyFieldsEmpty());
         TCommandRecorder tmpHandler;
-        PollCommands("Fieldmark", &tmpHandler);
+        tmpLink.PollCommands("Fieldmark", &tmpHandler);
         EXPECT_TRUE(tmpHandler.iCommands.empty());
         if (tmpCase.iKind == EReadOnlyMount || tmpCase.iKind == ENoWriteBits)
             {
@@ -111,6 +112,7 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
 
 TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
     {
+    CNavigationLink tmpLink;
     const struct
         {
         const char* iName;
@@ -136,24 +138,25 @@ TEST(FaultMessageFolderTest, ReplyWhoseMessageVanishedIsAFailedRequest)
             }
         tmpDevice.WriteFile(tmpStem + ".finished", KMarkerBytes);
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-        EXPECT_EQ(tmpCase.iStatus, SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
+        EXPECT_EQ(tmpCase.iStatus, tmpLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
         EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".finished"));
         EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".message"));
         // The next request of the same layer is judged by its own reply.
         const std::string tmpNext = std::string(KSdkMessageFolder) + "nav.Fieldmark.77." + NextIdText();
         tmpDevice.WriteFile(tmpNext + ".message", std::string("0|\0", 3));
         tmpDevice.WriteFile(tmpNext + ".finished", KMarkerBytes);
-        EXPECT_EQ(Replied(0), SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
+        EXPECT_EQ(Replied(0), tmpLink.SendCommand("FlashMessageV01|x|3000", tmpLayer.get()));
         }
     }
 
 TEST(FaultMessageFolderTest, CommandWhoseMessageVanishedIsHandledOnceAndRemoved)
     {
+    CNavigationLink tmpLink;
     TTempRoot tmpDevice;
     tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
-    PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"<empty>"}, tmpHandler.iCommands);
     EXPECT_EQ(std::vector<std::string>{}, ExchangeFilesIn(tmpDevice.HostPath(KSdkMessageFolder)));
     }
@@ -188,6 +191,7 @@ struct TBlockGuard
 
 TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedWithoutBlocking)
     {
+    CNavigationLink tmpLink;
     TBlockGuard tmpGuard;
     TTempRoot tmpDevice;
     tmpDevice.MakeDir(KSdkMessageFolder);
@@ -201,8 +205,8 @@ TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedW
     tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.6.9.message", std::string("Dropmark|\0", 10));
     tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.6.9.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
-    PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
     std::vector<std::string> tmpCommands = tmpHandler.iCommands;
     std::sort(tmpCommands.begin(), tmpCommands.end());
     EXPECT_EQ((std::vector<std::string>{"<empty>", "Dropmark"}), tmpCommands);
@@ -217,8 +221,9 @@ TEST(FaultMessageFolderTest, MarkersAndMessagesThatAreNotRegularFilesAreSkippedW
 
 TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
     {
+    CNavigationLink tmpLink;
     TBlockGuard tmpGuard;
-    SetReplyTimeout(100);
+    tmpLink.SetReplyTimeout(100);
     const struct
         {
         const char* iName;
@@ -230,7 +235,7 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
     for (const auto& tmpCase : KCases)
         {
         SCOPED_TRACE(tmpCase.iName);
-        SetLinkUp();
+        tmpLink.SetLinkUp();
         TTempRoot tmpDevice;
         tmpDevice.MakeDir(KSdkMessageFolder);
         const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
@@ -246,11 +251,11 @@ TEST(FaultMessageFolderTest, ReplyThatIsNotARegularFileIsNoAnswer)
             MakeFifo(tmpRun + tmpStem + ".message");
             }
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-        const TSendResult tmpResult = SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get());
+        const TSendResult tmpResult = tmpLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get());
         EXPECT_FALSE(tmpResult.IsAnswered());
         // A FIFO marker is no reply: the wait ends at its bound.
-        EXPECT_EQ(tmpCase.iFifoMarker, IsLinkDown());
+        EXPECT_EQ(tmpCase.iFifoMarker, tmpLink.IsLinkDown());
         }
-    SetLinkUp();
-    SetReplyTimeout(KReplyTimeoutMilliseconds);
+    tmpLink.SetLinkUp();
+    tmpLink.SetReplyTimeout(KReplyTimeoutMilliseconds);
     }

@@ -45,6 +45,7 @@ void CreateEmpty(const std::string& aPath)
 
 TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHandled)
     {
+    CNavigationLink tmpLink;
     TTempRoot tmpDevice;
     tmpDevice.MakeDir(KSdkMessageFolder);
     const std::string tmpRun = tmpDevice.HostPath(KSdkMessageFolder);
@@ -62,12 +63,12 @@ TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHand
     tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.message", std::string("Dropmark|\0", 10));
     tmpDevice.WriteFile(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished", KMarkerBytes);
     TCommandRecorder tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iCommands);
     EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.finished"));
     EXPECT_FALSE(tmpDevice.Exists(std::string(KSdkMessageFolder) + "nav.Fieldmark.812.3.message"));
     EXPECT_EQ(KUnrelated, CountEntries(tmpRun));
-    PollCommands("Fieldmark", &tmpHandler);
+    tmpLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(1u, tmpHandler.iCommands.size());
     }
 
@@ -75,6 +76,7 @@ TEST(LoadMessageFolderTest, DropmarkAmongTenThousandUnrelatedFilesIsFoundAndHand
 // command is refused with one log line and removed, never read into memory.
 TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
     {
+    CNavigationLink tmpLink;
     const int KBound = CTomTomFileLayer::KMaxMessageSize;
     const std::string tmpLongest = "0|" + std::string(KBound - 4, 'x') + "|"; // with its NUL: the bound
     const struct
@@ -97,7 +99,7 @@ TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
         std::vector<std::string> tmpLog;
         static std::vector<std::string>* sLog;
         sLog = &tmpLog;
-        SetSdkLogWriter([](const char* aLine) { sLog->push_back(aLine); });
+        tmpLink.SetLogWriter([](const char* aLine) { sLog->push_back(aLine); });
         for (const bool tmpAsCommand : {false, true})
             {
             SCOPED_TRACE(tmpAsCommand ? "as a command" : "as a reply");
@@ -113,13 +115,13 @@ TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
             if (tmpAsCommand)
                 {
                 TCommandRecorder tmpHandler;
-                PollCommands("Fieldmark", &tmpHandler);
+                tmpLink.PollCommands("Fieldmark", &tmpHandler);
                 tmpRead = tmpHandler.iCommands.size() == 1;
                 }
             else
                 {
                 std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-                const TSendResult tmpResult = SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
+                const TSendResult tmpResult = tmpLink.SendCommand("GetLocationInfoExV01|1|2", tmpLayer.get());
                 tmpRead = tmpResult.IsSuccess();
                 // A refused reply confirms nothing: no answer that was read.
                 EXPECT_EQ(tmpRead ? ESendReplied : ESendReplyLost, tmpResult.iOutcome);
@@ -135,6 +137,6 @@ TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
                 }
             EXPECT_EQ(tmpCase.iRefused ? 1 : 0, tmpRefusals);
             }
-        SetSdkLogWriter(nullptr);
+        tmpLink.SetLogWriter(nullptr);
         }
     }

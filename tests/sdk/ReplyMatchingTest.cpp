@@ -46,13 +46,13 @@ struct ReplyMatchingTest : public ::testing::Test
         {
         iRoot.MakeDir(KSdkMessageFolder);
         gLogLines.clear();
-        SetSdkLogWriter(&CollectLogLine);
+        iLink.SetLogWriter(&CollectLogLine);
         }
     ~ReplyMatchingTest() override
         {
-        SetReplyTimeout(KReplyTimeoutMilliseconds);
-        SetLinkUp();
-        SetSdkLogWriter(nullptr);
+        iLink.SetReplyTimeout(KReplyTimeoutMilliseconds);
+        iLink.SetLinkUp();
+        iLink.SetLogWriter(nullptr);
         }
 
     // Answers the request aStem ("Fieldmark.nav.77.N") with aReply once its
@@ -74,6 +74,7 @@ struct ReplyMatchingTest : public ::testing::Test
         });
         }
 
+    CNavigationLink iLink;
     TTempRoot iRoot;
     };
 }
@@ -106,24 +107,24 @@ TEST_F(ReplyMatchingTest, RequestsOfDifferentLayersNeverShareAnId)
 // removed unread (logged once) when the folder is next looked at.
 TEST_F(ReplyMatchingTest, LateReplyNeverAnswersALaterRequest)
     {
-    SetReplyTimeout(100);
+    iLink.SetReplyTimeout(100);
     std::unique_ptr<CTomTomFileLayer> tmpFirst(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-    EXPECT_EQ(Unanswered(ESendNoReply), SendCommand("AddPoiV01|Roadwatchcameras|1|2|A|Roadwatchcameras", tmpFirst.get()));
+    EXPECT_EQ(Unanswered(ESendNoReply), iLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|A|Roadwatchcameras", tmpFirst.get()));
     const std::string tmpLate = "nav.Fieldmark.77." + std::to_string(tmpFirst->LastId());
     iRoot.WriteFile(KRun + tmpLate + ".message", std::string("0|\0", 3));
     iRoot.WriteFile(KRun + tmpLate + ".finished", KMarkerBytes);
 
-    SetLinkUp();
-    SetReplyTimeout(5000);
+    iLink.SetLinkUp();
+    iLink.SetReplyTimeout(5000);
     std::unique_ptr<CTomTomFileLayer> tmpSecond(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     std::thread tmpPeer = AnswerLater("Fieldmark.nav.77." + NextIdText(), "5|", 50);
-    EXPECT_EQ(Replied(5), SendCommand("AddPoiV01|Roadwatchcameras|1|2|B|Roadwatchcameras", tmpSecond.get()));
+    EXPECT_EQ(Replied(5), iLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|B|Roadwatchcameras", tmpSecond.get()));
     tmpPeer.join();
 
     TCommandRecorder tmpHandler;
     for (int tmpPoll = 0; tmpPoll < 2; ++tmpPoll)
         {
-        PollCommands("Fieldmark", &tmpHandler);
+        iLink.PollCommands("Fieldmark", &tmpHandler);
         }
     EXPECT_EQ(std::vector<std::string>{}, tmpHandler.iCommands);
     EXPECT_FALSE(iRoot.Exists(KRun + tmpLate + ".finished"));
@@ -136,7 +137,7 @@ TEST_F(ReplyMatchingTest, LateReplyNeverAnswersALaterRequest)
 // dispatcher as the command it is, and the wait goes on for the real reply.
 TEST_F(ReplyMatchingTest, CommandInTheReplysPlaceIsHandedOnAndTheWaitGoesOn)
     {
-    SetReplyTimeout(5000);
+    iLink.SetReplyTimeout(5000);
     const std::string tmpId = NextIdText();
     const std::string tmpReply = "nav.Fieldmark.77." + tmpId;
     iRoot.WriteFile(KRun + tmpReply + ".message", std::string("Dropmark|\0", 10));
@@ -153,7 +154,7 @@ TEST_F(ReplyMatchingTest, CommandInTheReplysPlaceIsHandedOnAndTheWaitGoesOn)
         WriteWholeFile(tmpMarker, KMarkerBytes);
     });
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-    EXPECT_EQ(Replied(0), SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
+    EXPECT_EQ(Replied(0), iLink.SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
     tmpPeer.join();
     EXPECT_STREQ("id42", ReplyFields[1]);
     EXPECT_EQ(1, CountLogged(" Command Dropmark in the place of the reply to request " + tmpId
@@ -161,8 +162,8 @@ TEST_F(ReplyMatchingTest, CommandInTheReplysPlaceIsHandedOnAndTheWaitGoesOn)
     EXPECT_EQ(0, CountLogged("Reply without a status"));
 
     TCommandRecorder tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
-    PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iCommands);
     EXPECT_FALSE(iRoot.Exists(KRun + tmpReply + ".finished"));
     EXPECT_FALSE(iRoot.Exists(KRun + tmpReply + ".message"));

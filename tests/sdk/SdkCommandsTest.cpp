@@ -70,23 +70,25 @@ struct SdkCommandsTest : public ::testing::Test
         {
         iRoot.MakeDir(KSdkMessageFolder);
         gLogLines.clear();
-        SetSdkLogWriter(&CollectLogLine);
+        iLink.SetLogWriter(&CollectLogLine);
         }
     ~SdkCommandsTest() override
         {
-        SetSdkLogWriter(nullptr);
+        iLink.SetLogWriter(nullptr);
         }
     void WritePair(const std::string& aStem, const std::string& aMessage)
         {
         iRoot.WriteFile(KRun + aStem + ".message", aMessage);
         iRoot.WriteFile(KRun + aStem + ".finished", KMarkerBytes);
         }
+    CNavigationLink iLink;
     TTempRoot iRoot;
     };
 }
 
 TEST(MarkerNameTest, OnlyRebuildableMarkersForThisNameAreTaken)
     {
+    CNavigationLink tmpLink;
     struct TCase
         {
         const char* iName;
@@ -149,7 +151,7 @@ TEST_F(SdkCommandsTest, DropmarkReachesTheHandlerWithItsFilesGone)
         WritePair(tmpCase.iStem, std::string("Dropmark|\0", 10));
         TRecordingHandler tmpHandler(iRoot, tmpCase.iStem);
         const std::string tmpRequest = tmpCase.iRequest + NextIdText();
-        PollCommands("Fieldmark", &tmpHandler);
+        iLink.PollCommands("Fieldmark", &tmpHandler);
         ASSERT_EQ(1, tmpHandler.iCalls);
         EXPECT_EQ(3, tmpHandler.iSessionId);
         EXPECT_EQ(std::vector<std::string>{"Dropmark"}, tmpHandler.iFields);
@@ -174,7 +176,7 @@ TEST_F(SdkCommandsTest, MarkersNotForThisProgramOrMalformedStayInPlace)
         }
     iRoot.WriteFile(KRun + "uipidshm", std::string(4, '\0'));
     TRecordingHandler tmpHandler(iRoot, "");
-    PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ(0, tmpHandler.iCalls);
     for (const char* tmpStem : KStems)
         {
@@ -187,7 +189,7 @@ TEST_F(SdkCommandsTest, MarkerWithoutMessageGivesTheHandlerNoFields)
     {
     iRoot.WriteFile(KRun + "nav.Fieldmark.9.1.finished", KMarkerBytes);
     TRecordingHandler tmpHandler(iRoot, "nav.Fieldmark.9.1");
-    PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     ASSERT_EQ(1, tmpHandler.iCalls);
     EXPECT_TRUE(tmpHandler.iFields.empty());
     EXPECT_TRUE(tmpHandler.iFilesGone);
@@ -202,7 +204,7 @@ TEST_F(SdkCommandsTest, CommandWithManyFieldsArrivesWhole)
         }
     WritePair("nav.Fieldmark.5.2", tmpText);
     TRecordingHandler tmpHandler(iRoot, "nav.Fieldmark.5.2");
-    PollCommands("Fieldmark", &tmpHandler);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     ASSERT_EQ(1, tmpHandler.iCalls);
     ASSERT_EQ(40u, tmpHandler.iFields.size());
     EXPECT_EQ("f31", tmpHandler.iFields[31]);
@@ -258,7 +260,7 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
         WritePair("nav.Fieldmark.77." + tmpId, tmpCase.iReply);
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
         gLogLines.clear();
-        EXPECT_EQ(tmpCase.iStatus, SendCommand("GetLocationInfoExV01|1151667|4811730", tmpLayer));
+        EXPECT_EQ(tmpCase.iStatus, iLink.SendCommand("GetLocationInfoExV01|1151667|4811730", tmpLayer));
         delete tmpLayer;
         EXPECT_EQ(std::string("GetLocationInfoExV01|1151667|4811730|\0", 38),
                   iRoot.ReadFile(KRun + "Fieldmark.nav.77." + tmpId + ".message"));
@@ -302,7 +304,7 @@ TEST_F(SdkCommandsTest, OverLongRequestLinesAreCutAtTheLogLineAndKeepTheirLineEn
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
     gLogLines.clear();
     const std::string tmpCommand = "FlashMessageV01|" + std::string(300, 'c');
-    SendCommand(tmpCommand.c_str(), tmpLayer);
+    iLink.SendCommand(tmpCommand.c_str(), tmpLayer);
     delete tmpLayer;
     ASSERT_EQ(4u, gLogLines.size());
     // Each line is the 254 characters "%9d " and the text start with, then
@@ -347,7 +349,7 @@ TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Char
         SCOPED_TRACE(tmpCase.iName);
         WritePair("nav.Fieldmark.77." + NextIdText(), "0|" + tmpCase.iField + "|after|");
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
-        EXPECT_EQ(Replied(0), SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
+        EXPECT_EQ(Replied(0), iLink.SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
         delete tmpLayer;
         EXPECT_EQ(tmpCase.iKept, ReplyFields[1]);
         EXPECT_STREQ("after", ReplyFields[2]);
@@ -359,7 +361,7 @@ TEST_F(SdkCommandsTest, UnsentRequestIsReportedAsFailure)
     strcpy(ReplyFields[0], "stale");
     TTempRoot tmpBareRoot; // no /var/run/: the request cannot be written
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
-    EXPECT_EQ(Unanswered(ESendNotWritten), SendCommand("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras", tmpLayer));
+    EXPECT_EQ(Unanswered(ESendNotWritten), iLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras", tmpLayer));
     delete tmpLayer;
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
@@ -371,6 +373,7 @@ TEST_F(SdkCommandsTest, UnsentRequestIsReportedAsFailure)
 
 TEST(MakeFieldSafeTest, SeparatorsAndLineEndsCannotShapeACommand)
     {
+    CNavigationLink tmpLink;
     struct TCase
         {
         const char* iSource;

@@ -35,7 +35,7 @@ protected:
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KMap);
         iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMap + std::string(1, '\0'));
-        SetSdkLogWriter(&SilentLog);
+        iLink.SetLogWriter(&SilentLog);
         }
     void TearDown() override
         {
@@ -44,9 +44,9 @@ protected:
             kill(iServer, SIGTERM);
             waitpid(iServer, nullptr, 0);
             }
-        SetReplyTimeout(KReplyTimeoutMilliseconds);
-        SetLinkUp();
-        SetSdkLogWriter(nullptr);
+        iLink.SetReplyTimeout(KReplyTimeoutMilliseconds);
+        iLink.SetLinkUp();
+        iLink.SetLogWriter(nullptr);
         }
     void Serve(const std::vector<std::string>& aOptions)
         {
@@ -62,10 +62,11 @@ protected:
         }
     TSendResult Send(const std::string& aLine)
         {
-        SetLinkUp();
-        return SendCommand(aLine.c_str(), iLayer.get());
+        iLink.SetLinkUp();
+        return iLink.SendCommand(aLine.c_str(), iLayer.get());
         }
 
+    CNavigationLink iLink;
     TTempRoot iRoot;
     pid_t iServer = -1;
     std::unique_ptr<CTomTomFileLayer> iLayer{CTomTomFileLayer::Create("Fieldmark", "nav", 4321)};
@@ -75,7 +76,7 @@ protected:
 TEST_F(NavFaultOptionsTest, SilentCommandIsCarriedOutButNotAnsweredTheFirstTimes)
     {
     Serve({"--silent", "AddPoiV01=2"});
-    SetReplyTimeout(500);
+    iLink.SetReplyTimeout(500);
     const std::string tmpAdd = "AddPoiV01|Roadwatchcameras|1151667|4811730|Lost reply|Roadwatchcameras";
     EXPECT_EQ(Unanswered(ESendNoReply), Send(tmpAdd));
     EXPECT_EQ(Unanswered(ESendNoReply), Send(tmpAdd));

@@ -54,7 +54,7 @@ protected:
         iRoot.MakeDir(KSdkMessageFolder);
         iRoot.MakeDir(KMapFolder);
         iRoot.WriteFile(KCurrentMapFile, std::string("\0\0\0\0", 4) + KMapFolder + std::string(1, '\0'));
-        SetSdkLogWriter(&SilentLog);
+        iLink.SetLogWriter(&SilentLog);
         }
 
     void TearDown() override
@@ -64,7 +64,7 @@ protected:
             kill(iServer, SIGTERM);
             WaitChild(iServer);
             }
-        SetSdkLogWriter(nullptr);
+        iLink.SetLogWriter(nullptr);
         }
 
     void Serve(const std::vector<std::string>& aOptions = {})
@@ -83,9 +83,10 @@ protected:
     TSendResult Send(const std::string& aLine)
         {
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 4321));
-        return SendCommand(aLine.c_str(), tmpLayer.get());
+        return iLink.SendCommand(aLine.c_str(), tmpLayer.get());
         }
 
+    CNavigationLink iLink;
     TTempRoot iRoot;
     pid_t iServer = -1;
     };
@@ -127,6 +128,7 @@ bool HaveGpsBabel()
 
 TEST(Ov2StoreTest, CoordinatesRoundToTheNearestUnit)
     {
+    CNavigationLink tmpLink;
     struct TCase
         {
         const char* iText;
@@ -150,6 +152,7 @@ TEST(Ov2StoreTest, CoordinatesRoundToTheNearestUnit)
 
 TEST(Ov2StoreTest, CategoryPathsStayInsideTheMapFolder)
     {
+    CNavigationLink tmpLink;
     char tmpPath[64];
     EXPECT_TRUE(Ov2CategoryPath("/maps/UK/", "Roadwatchcameras", tmpPath, sizeof(tmpPath)));
     EXPECT_STREQ("/maps/UK/Roadwatchcameras.ov2", tmpPath);
@@ -162,6 +165,7 @@ TEST(Ov2StoreTest, CategoryPathsStayInsideTheMapFolder)
 
 TEST(Ov2StoreTest, GpsBabelReadsTheEmptyAndTheFilledStore)
     {
+    CNavigationLink tmpLink;
     if (!HaveGpsBabel())
         {
         GTEST_SKIP() << "gpsbabel is not installed (apt-get install gpsbabel): OV2 files not checked";
@@ -254,13 +258,15 @@ namespace
 class TDropmarkHandler : public MCommandHandlerInterface
     {
 public:
+    explicit TDropmarkHandler(CNavigationLink& aLink) : iLink(aLink) {}
     int32_t HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*) override
         {
         iCommand = aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "";
-        iStatus = SendCommand("GetUniqueDeviceIdV01", aLayer);
+        iStatus = iLink.SendCommand("GetUniqueDeviceIdV01", aLayer);
         iDeviceId = ReplyFields[1];
         return 0;
         }
+    CNavigationLink& iLink;
     std::string iCommand;
     TSendResult iStatus = Unanswered(ESendNotWritten);
     std::string iDeviceId;
@@ -289,8 +295,8 @@ TEST_F(NavIntegrationTest, DropmarkStartsAnExchangeWithTheServingPeer)
         }
     ASSERT_FALSE(tmpDropmark.empty());
     EXPECT_EQ(std::string("Dropmark|\0", 10), iRoot.ReadFile(std::string(KSdkMessageFolder) + tmpDropmark + ".message"));
-    TDropmarkHandler tmpHandler;
-    PollCommands("Fieldmark", &tmpHandler);
+    TDropmarkHandler tmpHandler(iLink);
+    iLink.PollCommands("Fieldmark", &tmpHandler);
     EXPECT_EQ("Dropmark", tmpHandler.iCommand);
     EXPECT_EQ(Replied(0), tmpHandler.iStatus);
     EXPECT_EQ("FMSIM00001", tmpHandler.iDeviceId);
@@ -304,6 +310,7 @@ TEST_F(NavIntegrationTest, DropmarkStartsAnExchangeWithTheServingPeer)
 // reply still on its way to the first could otherwise answer the second).
 TEST(NavRestartTest, ARestartedProgramNeverReusesAnId)
     {
+    CNavigationLink tmpLink;
     TTempRoot tmpRoot;
     tmpRoot.MakeDir(KSdkMessageFolder);
     std::vector<unsigned long> tmpIds;
@@ -326,6 +333,7 @@ TEST(NavRestartTest, ARestartedProgramNeverReusesAnId)
 
 TEST(SimNavUsageTest, BadCommandLinesAreUsageErrors)
     {
+    CNavigationLink tmpLink;
     TTempDir tmpRoot;
     const std::vector<std::vector<std::string>> KBad = {
         {"nav"},

@@ -426,6 +426,7 @@ int Serve(const TNavArguments& aArguments, const std::string& aRoot)
     const TMonotonicTime tmpDeadline =
         aArguments.iTimeout > 0 ? MonotonicClock() + static_cast<TMonotonicTime>(aArguments.iTimeout) * 1000 : KNoDeadline;
     long tmpFlashOffset = FlashLogEnd();
+    CNavigationLink tmpLink;
     while (gStopSignal == 0 && !Exists(KNavStopFile) && MonotonicClock() < tmpDeadline)
         {
         if (Exists(KNavFaultsFile))
@@ -445,7 +446,7 @@ int Serve(const TNavArguments& aArguments, const std::string& aRoot)
             delete tmpOwnLayer->Send(); // no reply ever comes to "Dropmark"
             unlink(TDevicePath(KNavDropmarkFile).Ptr());
             }
-        PollCommands(aArguments.iConfig.iName.c_str(), tmpHandler.get());
+        tmpLink.PollCommands(aArguments.iConfig.iName.c_str(), tmpHandler.get());
         PrintNewFlashes(tmpFlashOffset);
         usleep(static_cast<useconds_t>(aArguments.iPollMs) * 1000);
         }

@@ -18,7 +18,7 @@
 int SimRun(int aArgc, char** aArgv)
     {
     CKeptCaptures::TTiming tmpTiming = CKeptCaptures::KProductTiming;
-    unsigned int tmpReplyTimeout = ReplyTimeoutMilliseconds();
+    unsigned int tmpReplyTimeout = KReplyTimeoutMilliseconds;
     CSimArguments tmpArguments("run", aArgc, aArgv);
     while (tmpArguments.More())
         {
@@ -69,6 +69,5 @@ int SimRun(int aArgc, char** aArgv)
                 tmpFrameBufferPath.Ptr());
         return KSimExitFailure;
         }
-    SetReplyTimeout(tmpReplyTimeout);
-    return RunApplication(tmpTiming) == 0 ? KSimExitOk : KSimExitFailure;
+    return RunApplication(tmpTiming, tmpReplyTimeout) == 0 ? KSimExitOk : KSimExitFailure;
     }
