@@ -26,6 +26,8 @@
 namespace
 {
 std::string gRoot;
+// The link of the whole run, as the program keeps one.
+CNavigationLink gLink;
 
 class TCounter : public MCommandHandlerInterface
     {
@@ -106,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     TMarkerName tmpParsed;
     const bool tmpTaken = ParseMarkerName((tmpStem + ".finished").c_str(), "Fieldmark", &tmpParsed);
     TCounter tmpHandler;
-    iLink.PollCommands("Fieldmark", &tmpHandler);
+    gLink.PollCommands("Fieldmark", &tmpHandler);
     if (tmpTaken)
         {
         // Handed on exactly when it fits; either way both files are gone.

@@ -21,6 +21,8 @@
 namespace
 {
 std::string gRoot;
+// The link of the whole run, as the program keeps one.
+CNavigationLink gLink;
 
 void Quiet(const char*)
     {
@@ -99,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             {
             abort();
             }
-        SetSdkLogWriter(&Quiet);
-        SetReplyTimeout(100);
+        gLink.SetLogWriter(&Quiet);
+        gLink.SetReplyTimeout(100);
         }
     // The reply under the id the request will carry: ids grow through the run.
     if (!WriteMessagePair("nav.Fieldmark.7." + NextIdText(), aData, aSize))
@@ -122,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         {
         return 0;
         }
-    const TSendResult tmpResult = SendCommand("GetLocationInfoExV01|1|2", tmpLayer);
+    const TSendResult tmpResult = gLink.SendCommand("GetLocationInfoExV01|1|2", tmpLayer);
     const bool tmpSuccess = tmpResult.IsSuccess();
     delete tmpLayer;
-    SetLinkUp();
+    gLink.SetLinkUp();
     // A command in the reply's place is handed on, never read as the reply:
     // the wait goes on for a reply that does not come.
     const size_t tmpFirstSeparator = tmpText.find('|');

@@ -343,21 +343,14 @@ void CNavigationLink::HandleMarker(const TMarkerName& aMarker, MCommandHandlerIn
         return;
         }
     const int32_t tmpId = static_cast<int32_t>(aMarker.iMessageId);
+    // The handler's session is only lent to it; Receive deletes the other.
+    CTomTomFileLayer::CSession tmpHandled(tmpId);
     MTomTomSession* tmpIncoming = new (std::nothrow) CTomTomFileLayer::CSession(tmpId);
-    MTomTomSession* tmpHandled = new (std::nothrow) CTomTomFileLayer::CSession(tmpId);
-    if (tmpIncoming == nullptr || tmpHandled == nullptr)
+    if (tmpIncoming == nullptr || tmpLayer->HasMessage(tmpIncoming) == 0)
         {
-        // Leave the files for the next poll.
+        // Out of memory (the files wait for the next poll), or taken by
+        // someone else since the listing, or not a regular file.
         delete tmpIncoming;
-        delete tmpHandled;
-        delete tmpLayer;
-        return;
-        }
-    if (tmpLayer->HasMessage(tmpIncoming) == 0)
-        {
-        // Taken by someone else since the listing, or not a regular file.
-        delete tmpIncoming;
-        delete tmpHandled;
         delete tmpLayer;
         return;
         }
@@ -369,9 +362,8 @@ void CNavigationLink::HandleMarker(const TMarkerName& aMarker, MCommandHandlerIn
     else
         {
         iLinkDown = false;
-        aHandler->HandleCommand(tmpLayer, tmpHandled);
+        aHandler->HandleCommand(tmpLayer, &tmpHandled);
         }
-    delete tmpHandled;
     delete tmpLayer;
     }
 
@@ -547,13 +539,12 @@ void CNavigationLink::HandlePendingCommand(MCommandHandlerInterface* aHandler)
     {
     uint32_t tmpId = 0;
     CTomTomFileLayer* tmpLayer = iPendingCommand.Take(&tmpId);
-    MTomTomSession* tmpHandled = new (std::nothrow) CTomTomFileLayer::CSession(static_cast<int32_t>(tmpId));
-    if (tmpLayer != nullptr && tmpHandled != nullptr)
+    CTomTomFileLayer::CSession tmpHandled(static_cast<int32_t>(tmpId));
+    if (tmpLayer != nullptr)
         {
         iLinkDown = false;
-        aHandler->HandleCommand(tmpLayer, tmpHandled);
+        aHandler->HandleCommand(tmpLayer, &tmpHandled);
         }
-    delete tmpHandled;
     delete tmpLayer;
     }
 
