@@ -29,8 +29,6 @@
 
 namespace
 {
-int gLarge = 0;
-
 // The picture store's lines, with the clock as every progress line has it.
 void LogStoreLine(const char* aLine)
     {
@@ -38,10 +36,10 @@ void LogStoreLine(const char* aLine)
     }
 }
 
-EFontSource CreateFonts(TFonts& aFonts, const CGlyphAtlas* aAtlas)
+EFontSource CreateFonts(TFonts& aFonts, const TLayout& aLayout, const CGlyphAtlas* aAtlas)
     {
     unsigned int tmpSizes[3] = {0, 0, 0};
-    AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
+    AppFontSizes(aLayout, tmpSizes[0], tmpSizes[1], tmpSizes[2]);
     // An atlas made from the font file as it is now vouches for the file:
     // one is made only from a font file that served. Without it the file is
     // checked, or its kept verdict read.
@@ -124,7 +122,7 @@ void CApplication::Start()
     CGlyphAtlas tmpAtlas;
     const CGlyphAtlas::ELoadResult tmpAtlasState = tmpAtlas.Load(KFontAtlasFile, KFontFile);
     unsigned int tmpSizes[3] = {0, 0, 0};
-    AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
+    AppFontSizes(iPages.Layout(), tmpSizes[0], tmpSizes[1], tmpSizes[2]);
     const bool tmpAtlasServes =
         tmpAtlas.HasSize(tmpSizes[0]) && tmpAtlas.HasSize(tmpSizes[1]) && tmpAtlas.HasSize(tmpSizes[2]);
     if (tmpAtlasState != CGlyphAtlas::EAtlasReady)
@@ -137,7 +135,7 @@ void CApplication::Start()
     // after that.
     CFontFileHold tmpFontFile(tmpAtlasServes ? nullptr : KFontFile);
     TFonts& tmpFonts = iPages.Fonts();
-    const EFontSource tmpFontSource = CreateFonts(tmpFonts, &tmpAtlas);
+    const EFontSource tmpFontSource = CreateFonts(tmpFonts, iPages.Layout(), &tmpAtlas);
     tmpAtlas.Release();
     BuildMenuTable(iPages.Menu());
     LogLine("%9d Menus loaded\n", LogClock());
@@ -214,24 +212,36 @@ int RunApplication(const CKeptCaptures::TTiming& aTiming, unsigned int aReplyTim
     return 0;
     }
 
-void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus)
+namespace
+{
+// The 480-pixel screens take the larger fonts and Cancel button.
+bool IsWideScreen(int aScreenHorizontal)
     {
-    const unsigned int tmpLarge = static_cast<unsigned int>(gLarge);
-    aTitle = 16 + tmpLarge;
-    aButton = 14 + 6 * tmpLarge;
-    aStatus = 11 + 2 * tmpLarge;
+    return aScreenHorizontal > 320;
+    }
+
+// The title, button and status sizes: aLarge is 1 on a wide screen, else 0.
+void FontSizesFor(unsigned int aLarge, unsigned int* aSizes)
+    {
+    aSizes[0] = 16 + aLarge;
+    aSizes[1] = 14 + 6 * aLarge;
+    aSizes[2] = 11 + 2 * aLarge;
+    }
+}
+
+void AppFontSizes(const TLayout& aLayout, unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus)
+    {
+    unsigned int tmpSizes[3];
+    FontSizesFor(IsWideScreen(aLayout.iScreenHorizontal) ? 1 : 0, tmpSizes);
+    aTitle = tmpSizes[0];
+    aButton = tmpSizes[1];
+    aStatus = tmpSizes[2];
     }
 
 void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount])
     {
-    const int tmpLarge = gLarge;
-    for (int tmpScreen = 0; tmpScreen < 2; ++tmpScreen)
-        {
-        gLarge = tmpScreen;
-        unsigned int* tmpSizes = aSizes + 3 * static_cast<size_t>(tmpScreen);
-        AppFontSizes(tmpSizes[0], tmpSizes[1], tmpSizes[2]);
-        }
-    gLarge = tmpLarge;
+    FontSizesFor(0, aSizes);
+    FontSizesFor(1, aSizes + 3);
     }
 
 void ComputeScreenLayout(TLayout& aLayout, int aScreenHorizontal, int aScreenVertical)
@@ -244,11 +254,9 @@ void ComputeScreenLayout(TLayout& aLayout, int aScreenHorizontal, int aScreenVer
     aLayout.iBottomBandHeight = 38;
     aLayout.iCancelWidth = 106;
     aLayout.iLandscape = true;
-    gLarge = 0;
-    if (aLayout.iLayoutWidth > 320)
+    if (IsWideScreen(aLayout.iLayoutWidth))
         {
         aLayout.iCancelWidth = 160;
-        gLarge = 1;
         }
     if (aLayout.iLayoutHeight == 272)
         {

@@ -67,13 +67,13 @@ private:
 int RunApplication(const CKeptCaptures::TTiming& aTiming = CKeptCaptures::KProductTiming,
                    unsigned int aReplyTimeoutMs = KReplyTimeoutMilliseconds);
 
-// The three fonts at the screen's sizes (AppFontSizes) into aFonts, logging whether
-// they were made; and their end. aAtlas (may be null) is the font file's
+// The three fonts at the sizes of aLayout's screen (AppFontSizes) into
+// aFonts, logging whether they were made; and their end. aAtlas (may be null) is the font file's
 // atlas loaded for the file as it is now: when it holds the three sizes it
 // vouches for the file and the fonts draw from it. Otherwise the font file
 // is checked first (ChooseFontFile), and one that cannot serve gives way to
 // the shipped font and its own atlas. Returns where the fonts came from.
-EFontSource CreateFonts(TFonts& aFonts, const CGlyphAtlas* aAtlas = nullptr);
+EFontSource CreateFonts(TFonts& aFonts, const TLayout& aLayout, const CGlyphAtlas* aAtlas = nullptr);
 void DeleteFonts(TFonts& aFonts);
 
 // Takes the one frame buffer, virtual screen and input reader of the
@@ -83,18 +83,19 @@ void DeleteFonts(TFonts& aFonts);
 void TakeDevices();
 
 // Layout values from the native screen size, before the settings file is
-// read: layout = screen, Cancel width, bottom band, font sizes.
+// read: layout = screen, Cancel width, bottom band.
 void ComputeScreenLayout(TLayout& aLayout, int aScreenHorizontal, int aScreenVertical);
 
 // Button geometry from the (possibly quarter-turned) layout.
 void ComputeButtonGeometry(TLayout& aLayout);
 
-// Pixel sizes of the title, button and status fonts for the screen.
-void AppFontSizes(unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);
+// Pixel sizes of the title, button and status fonts for aLayout's screen
+// (larger on a screen wider than 320 pixels).
+void AppFontSizes(const TLayout& aLayout, unsigned int& aTitle, unsigned int& aButton, unsigned int& aStatus);
 
 // Every font size the program draws with, on either screen size: the title,
 // button and status sizes of 320 x 240, then of 480 x 272 (the glyph atlas
-// the build makes holds these). Leaves the screen layout as it was.
+// the build makes holds these).
 const unsigned int KProgramFontSizeCount = 6;
 void ProgramFontSizes(unsigned int aSizes[KProgramFontSizeCount]);
 

@@ -49,7 +49,7 @@ TEST(ApplicationLayoutTest, GeometryFollowsTheScreen)
         unsigned int tmpTitle = 0;
         unsigned int tmpButton = 0;
         unsigned int tmpStatus = 0;
-        AppFontSizes(tmpTitle, tmpButton, tmpStatus);
+        AppFontSizes(tmpPages.Layout(), tmpTitle, tmpButton, tmpStatus);
         SCOPED_TRACE(testing::Message() << tmpCase.iScreenWidth << "x" << tmpCase.iScreenHeight
                                         << (tmpCase.iQuarterTurn ? " turned" : ""));
         EXPECT_EQ(tmpCase.iLayoutWidth, tmpPages.Layout().iLayoutWidth);

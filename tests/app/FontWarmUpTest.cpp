@@ -109,7 +109,7 @@ void FontAwayAtTheWarmUp(const TWarmUpCase& aCase)
 
     PrintedBy([&] {
         DeleteFonts(tmpApp.Pages().Fonts());
-        CreateFonts(tmpApp.Pages().Fonts());
+        CreateFonts(tmpApp.Pages().Fonts(), tmpApp.Pages().Layout());
     });
     if (tmpApp.Pages().Fonts().iTitle == nullptr || tmpApp.Pages().Fonts().iButton == nullptr || tmpApp.Pages().Fonts().iStatus == nullptr)
         {

@@ -64,7 +64,7 @@ protected:
         gTestSettings = TSettings();
         BuildMenuTable(TestPages().Menu());
         ComputeScreenLayout(TestPages().Layout(), aCase.iWidth, aCase.iHeight);
-        PrintedBy([] { CreateFonts(TestPages().Fonts()); });
+        PrintedBy([] { CreateFonts(TestPages().Fonts(), TestPages().Layout()); });
         ASSERT_NE(nullptr, TestPages().Fonts().iButton);
         ASSERT_NE(nullptr, TestPages().Fonts().iStatus);
         const std::string tmpSettings = std::to_string(aCase.iRotation) + "\r\n1\r\n" + aCustomName + "\n";
