@@ -171,11 +171,12 @@ void CApplication::RunPollingLoop()
             {
             iHandler.PutBackLateHandOver();
             iKept.Tick();
-            // Sleeps until a marker comes to the message folder, the safety
-            // net's look (a stat of the folder), or the next kept capture's
-            // time; the folder is listed again only when a marker may have
-            // come or the stat found the folder changed.
-            tmpLook = WaitForCommands(iKept.WakeUpTime());
+            // Sleeps until a marker comes to the message folder, the next
+            // kept capture's time or a late hand-over's check; the folder is
+            // listed again only when a marker may have come.
+            const TMonotonicTime tmpKept = iKept.WakeUpTime();
+            const TMonotonicTime tmpHandOver = iHandler.WakeUpTime();
+            tmpLook = WaitForCommands(tmpHandOver < tmpKept ? tmpHandOver : tmpKept);
             }
         }
     }

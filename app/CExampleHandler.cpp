@@ -63,6 +63,11 @@ void CExampleHandler::PutBackLateHandOver()
             LogClock(), static_cast<int>(iOwnerBefore));
     }
 
+TMonotonicTime CExampleHandler::WakeUpTime() const
+    {
+    return iWatchingHandOver ? MonotonicClock() + KLateHandOverCheckMilliseconds : KNoDeadline;
+    }
+
 int32_t CExampleHandler::HandleCommand(MTomTomCommunicationLayerInterface* aLayer, MTomTomSession*)
     {
     if (aLayer == nullptr)

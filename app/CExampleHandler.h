@@ -22,8 +22,10 @@ class CNavigationLink;
 // with a frozen screen for long.
 const int KSessionOwnerWaitMilliseconds = 5000;
 // After a dropped "Dropmark", a hand-over that still comes this late is put
-// back (checked at every wake of the idle loop).
+// back; the idle loop wakes to check for it this often (the registration
+// word changes without a file event).
 const int KLateHandOverMilliseconds = 60000;
+const int KLateHandOverCheckMilliseconds = 1000;
 
 // HandleCommand returns 0 for a "Dropmark" (the session's requests log their
 // own outcomes), the field count when there is no field 0, and the
@@ -40,6 +42,9 @@ public:
     // "Dropmark" was dropped for want of it (and with no command waiting) is
     // put back to what it held when that command came.
     void PutBackLateHandOver();
+    // When the idle loop is to wake next for PutBackLateHandOver (a second
+    // from now while a hand-over is watched for); KNoDeadline otherwise.
+    TMonotonicTime WakeUpTime() const;
 
 private:
     bool TakeScreenForSession();

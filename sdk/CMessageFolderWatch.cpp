@@ -1,7 +1,7 @@
-// Waiting on the message folder: inotify for markers closed or moved in,
-// a timed look as safety net, the 100 ms poll where inotify is not there.
-// The idle wait's look is a stat of the folder, so that a quiet folder is
-// listed only when something in it changed.
+// Waiting on the message folder: inotify for markers made, closed or moved
+// in, a timed look as safety net, the 100 ms poll where inotify is not there.
+// The idle wait's net checks only that the folder watched is still the one
+// at its path, so that a quiet folder is never listed.
 #include "sdk/CMessageFolderWatch.h"
 
 #include <errno.h>
@@ -11,7 +11,6 @@
 #include <string.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "lib/CFolderChangeWatch.h"
@@ -21,16 +20,18 @@
 namespace
 {
 // What completes a file: closed after writing, or renamed into the folder;
-// and the folder itself going away.
-const uint32_t KWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// every new name (a file made or linked in, reported when it is made); and
+// the folder itself going away.
+const uint32_t KWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF;
+// The folder's own entry in its parent made, removed or renamed, and the
+// parent itself going away: a folder replaced while a file in it is held
+// open (the registration word's map holds one) reports nothing itself.
+const uint32_t KParentMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF
+                             | IN_ONLYDIR;
 const char KMarkerSuffix[] = ".finished";
 const size_t KMarkerSuffixLength = sizeof(KMarkerSuffix) - 1;
 // Room for a few dozen events with their names at one read.
 const size_t KEventBufferSize = 4096;
-
-// A folder changed this recently (in seconds) may change again within the
-// same tick of its timestamps: a stat taken then is not trusted.
-const time_t KSettledSeconds = 2;
 
 uint32_t gIdleSeen = 0;
 
@@ -43,11 +44,12 @@ bool IsMarkerName(const char* aName, uint32_t aLength)
 }
 
 CMessageFolderWatch::CMessageFolderWatch()
-    : iNotify(-1), iWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
-      iIdleSafetyNet(KIdleSafetyNetMilliseconds), iListed(), iListedTrusted(false), iRetryAt(0), iMarkerEvents(0),
+    : iNotify(-1), iWatch(-1), iParentWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
+      iIdleSafetyNet(KIdleSafetyNetMilliseconds), iMarkerMade(false), iMadeLookAt(0), iRetryAt(0),
       iLooks(0), iWatchedDevice(0), iWatchedInode(0)
     {
     iFolder[0] = '\0';
+    iFolderName[0] = '\0';
     }
 
 const char* DescribeFolderWait(EFolderWait aWait)
@@ -64,52 +66,6 @@ const char* DescribeFolderWait(EFolderWait aWait)
             return "fallback interval, no watch";
         }
     return "unknown wait";
-    }
-
-CMessageFolderWatch::TFolderStat CMessageFolderWatch::StatFolder() const
-    {
-    TFolderStat tmpStat = TFolderStat();
-    char tmpFolder[KMaxDevicePathSize];
-    ResolveDevicePath(KSdkMessageFolder, tmpFolder, sizeof(tmpFolder));
-    struct stat tmpInfo;
-    if (stat(tmpFolder, &tmpInfo) != 0)
-        {
-        return tmpStat;
-        }
-    tmpStat.iValid = true;
-    tmpStat.iDevice = tmpInfo.st_dev;
-    tmpStat.iInode = tmpInfo.st_ino;
-    tmpStat.iModified = tmpInfo.st_mtim.tv_sec;
-    tmpStat.iModifiedNanoseconds = tmpInfo.st_mtim.tv_nsec;
-    tmpStat.iChanged = tmpInfo.st_ctim.tv_sec;
-    tmpStat.iChangedNanoseconds = tmpInfo.st_ctim.tv_nsec;
-    return tmpStat;
-    }
-
-void CMessageFolderWatch::BeginListing()
-    {
-    iListed = StatFolder();
-    iListedTrusted = false;
-    }
-
-void CMessageFolderWatch::EndListing(bool aFoundMarkers)
-    {
-    const time_t tmpNow = time(nullptr);
-    // A new entry sets the folder's modification time; one made in the same
-    // tick as the stat would leave it as it was.
-    iListedTrusted = iListed.iValid && !aFoundMarkers && iListed.iModified <= tmpNow - KSettledSeconds;
-    }
-
-bool CMessageFolderWatch::ListingStillHolds() const
-    {
-    if (!iListedTrusted)
-        {
-        return false;
-        }
-    const TFolderStat tmpNow = StatFolder();
-    return tmpNow.iValid && tmpNow.iDevice == iListed.iDevice && tmpNow.iInode == iListed.iInode
-           && tmpNow.iModified == iListed.iModified && tmpNow.iModifiedNanoseconds == iListed.iModifiedNanoseconds
-           && tmpNow.iChanged == iListed.iChanged && tmpNow.iChangedNanoseconds == iListed.iChangedNanoseconds;
     }
 
 CMessageFolderWatch::~CMessageFolderWatch()
@@ -136,6 +92,7 @@ void CMessageFolderWatch::CloseNotify()
         }
     iNotify = -1;
     iWatch = -1;
+    iParentWatch = -1;
     iFolder[0] = '\0';
     }
 
@@ -145,8 +102,32 @@ void CMessageFolderWatch::DropWatch()
         {
         inotify_rm_watch(iNotify, iWatch);
         }
+    if (iParentWatch >= 0)
+        {
+        inotify_rm_watch(iNotify, iParentWatch);
+        }
     iWatch = -1;
+    iParentWatch = -1;
     iFolder[0] = '\0';
+    }
+
+void CMessageFolderWatch::WatchParent(char* aFolder)
+    {
+    size_t tmpLength = strlen(aFolder);
+    while (tmpLength > 1 && aFolder[tmpLength - 1] == '/')
+        {
+        aFolder[--tmpLength] = '\0';
+        }
+    char* tmpSlash = strrchr(aFolder, '/');
+    const size_t tmpNameLength = tmpSlash == nullptr ? 0 : tmpLength - static_cast<size_t>(tmpSlash + 1 - aFolder);
+    if (tmpNameLength == 0 || tmpNameLength >= sizeof(iFolderName))
+        {
+        iFolderName[0] = '\0';
+        return; // the root itself, or no parent to name it in: the safety net alone
+        }
+    memcpy(iFolderName, tmpSlash + 1, tmpNameLength + 1);
+    tmpSlash[tmpSlash == aFolder ? 1 : 0] = '\0';
+    iParentWatch = inotify_add_watch(iNotify, aFolder, KParentMask);
     }
 
 bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
@@ -190,11 +171,37 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
         {
         return false; // no folder yet: look again at the next wait
         }
-    snprintf(iFolder, sizeof(iFolder), "%s", tmpFolder);
+    memcpy(iFolder, tmpFolder, sizeof(iFolder));
+    WatchParent(tmpFolder); // tmpFolder is its parent from here on
     iWatchedDevice = tmpThere ? tmpInfo.st_dev : 0;
     iWatchedInode = tmpThere ? tmpInfo.st_ino : 0;
     iFresh = true;
     return true;
+    }
+
+bool CMessageFolderWatch::TakeEvent(const struct inotify_event& aEvent, const char* aName)
+    {
+    if ((aEvent.mask & IN_Q_OVERFLOW) != 0)
+        {
+        return true; // events were lost: anything may have come
+        }
+    const bool tmpGone = (aEvent.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0;
+    const bool tmpFolderEntry = aName != nullptr && strncmp(aName, iFolderName, aEvent.len) == 0;
+    const bool tmpParentEvent = iParentWatch >= 0 && aEvent.wd == iParentWatch;
+    if ((aEvent.wd == iWatch && tmpGone) || (tmpParentEvent && (tmpGone || tmpFolderEntry)))
+        {
+        DropWatch(); // made again, on the new folder, at the next wait
+        return true;
+        }
+    if (aEvent.wd != iWatch || aName == nullptr || !IsMarkerName(aName, aEvent.len))
+        {
+        return false;
+        }
+    // A marker just made is mostly written and closed at once: that event is
+    // waited for, so that it is looked at once.
+    const bool tmpMadeOnly = (aEvent.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) == 0;
+    iMarkerMade = iMarkerMade || tmpMadeOnly;
+    return !tmpMadeOnly;
     }
 
 bool CMessageFolderWatch::TakeEvents()
@@ -219,21 +226,9 @@ bool CMessageFolderWatch::TakeEvents()
             struct inotify_event tmpEvent;
             memcpy(&tmpEvent, tmpBuffer.iBytes + tmpAt, sizeof(tmpEvent));
             const char* tmpName = tmpBuffer.iBytes + tmpAt + sizeof(tmpEvent);
-            if ((tmpEvent.mask & IN_Q_OVERFLOW) != 0)
-                {
-                tmpLook = true; // events were lost: anything may have come
-                }
-            if ((tmpEvent.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0 && tmpEvent.wd == iWatch)
-                {
-                DropWatch(); // made again, on the new folder, at the next wait
-                tmpLook = true;
-                }
-            if (tmpEvent.len > 0 && tmpAt + sizeof(tmpEvent) + tmpEvent.len <= static_cast<size_t>(tmpRead)
-                && IsMarkerName(tmpName, tmpEvent.len))
-                {
-                ++iMarkerEvents;
-                tmpLook = true;
-                }
+            const bool tmpNamed =
+                tmpEvent.len > 0 && tmpAt + sizeof(tmpEvent) + tmpEvent.len <= static_cast<size_t>(tmpRead);
+            tmpLook = TakeEvent(tmpEvent, tmpNamed ? tmpName : nullptr) || tmpLook;
             tmpAt += sizeof(tmpEvent) + tmpEvent.len;
             }
         }
@@ -265,36 +260,47 @@ EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned i
         SleepMicroseconds(static_cast<unsigned int>(tmpSleep) * 1000u);
         return EWaitUnwatched;
         }
-    if (iFresh)
+    // A new watch looks at once: what happened before it was not seen.
+    bool tmpLook = iFresh;
+    iFresh = false;
+    while (!tmpLook)
         {
-        iFresh = false;
-        ++iLooks;
-        return EWaitMayHaveCome;
-        }
-    while (tmpNow < tmpLimit)
-        {
+        const TMonotonicTime tmpUntil = iMadeLookAt != 0 && iMadeLookAt < tmpLimit ? iMadeLookAt : tmpLimit;
+        if (tmpNow >= tmpUntil)
+            {
+            // A marker made, and neither written nor moved in since.
+            tmpLook = iMadeLookAt != 0 && iMadeLookAt <= tmpNow;
+            break;
+            }
         struct pollfd tmpPoll;
         tmpPoll.fd = iNotify;
         tmpPoll.events = POLLIN;
         tmpPoll.revents = 0;
-        const TMonotonicTime tmpLeft = tmpLimit - tmpNow;
+        const TMonotonicTime tmpLeft = tmpUntil - tmpNow;
         const int tmpReady = poll(&tmpPoll, 1, tmpLeft > INT_MAX ? INT_MAX : static_cast<int>(tmpLeft));
         if (tmpReady < 0 && errno != EINTR)
             {
             // The descriptor is unusable: start over without it.
             CloseNotify();
             iRetryAt = MonotonicClock() + iSafetyNet;
-            ++iLooks;
-            return EWaitMayHaveCome;
+            tmpLook = true;
+            break;
             }
-        if (tmpReady > 0 && TakeEvents())
-            {
-            ++iLooks;
-            return EWaitMayHaveCome;
-            }
+        tmpLook = tmpReady > 0 && TakeEvents();
         tmpNow = MonotonicClock();
+        if (iMarkerMade && iMadeLookAt == 0)
+            {
+            iMadeLookAt = tmpNow + KMadeMarkerMilliseconds;
+            }
         }
-    return tmpNetFirst ? EWaitSafetyNet : EWaitDeadline;
+    if (!tmpLook)
+        {
+        return tmpNetFirst ? EWaitSafetyNet : EWaitDeadline;
+        }
+    iMarkerMade = false;
+    iMadeLookAt = 0;
+    ++iLooks;
+    return EWaitMayHaveCome;
     }
 
 CMessageFolderWatch& MessageFolderWatch()
@@ -321,9 +327,8 @@ bool WaitForCommands(TMonotonicTime aDeadline)
     switch (tmpWait)
         {
         case EWaitDeadline:
-            return false;
         case EWaitSafetyNet:
-            return !tmpWatch.ListingStillHolds();
+            return false;
         case EWaitMayHaveCome:
         case EWaitUnwatched:
             break;

@@ -6,7 +6,8 @@
 
 #include <stdint.h>
 #include <sys/types.h>
-#include <time.h>
+
+struct inotify_event;
 
 #include "lib/DeviceRoot.h"
 #include "lib/MonotonicClock.h"
@@ -16,12 +17,15 @@
 // file made in a way that reports nothing) costs at most this much latency,
 // never a command.
 const unsigned int KSafetyNetMilliseconds = 3000;
-// The same for the idle wait for commands. Its look is a stat of the folder;
-// the folder is listed only when that stat differs from the one taken before
-// the last listing (or that listing found markers, or was too close to the
-// folder's last change for its times to tell). A folder replaced while held
-// open reports nothing to the watch: the stat finds it.
-const unsigned int KIdleSafetyNetMilliseconds = 3000;
+// The same for the idle wait for commands. Every new name in the folder is
+// reported (made, linked or moved in), so its look is only the watch's check
+// that the folder's path still leads to the folder watched (one mounted
+// over reports nothing); it never lists the folder.
+const unsigned int KIdleSafetyNetMilliseconds = 60000;
+// A marker made in the folder but not yet closed after writing nor moved in
+// is looked at this long after it was made: one linked in, or made and never
+// written, reports nothing more.
+const unsigned int KMadeMarkerMilliseconds = 100;
 // The poll interval when the folder cannot be watched (no inotify in the
 // kernel, no instance left, no folder yet).
 const unsigned int KFallbackMilliseconds = 100;
@@ -38,8 +42,9 @@ const char* DescribeFolderWait(EFolderWait aWait);
 
 // Waits on the message folder "/var/run/" with inotify (inotify_init and
 // inotify_add_watch, both in Linux since 2.6.13): blocks until a marker
-// there ("... .finished") is closed after writing or moved in. Nothing is
-// read from the files; a return only says "look again".
+// there ("... .finished") is closed after writing or moved in, or made and
+// left as it is. Nothing is read from the files; a return only says "look
+// again".
 class CMessageFolderWatch
     {
 public:
@@ -56,16 +61,6 @@ public:
     // As Wait, with the idle safety net.
     EFolderWait WaitIdle(TMonotonicTime aDeadline);
 
-    // Around a listing of the folder: the folder's stat is taken before it,
-    // and trusted after it when the listing found no marker left to take.
-    void BeginListing();
-    void EndListing(bool aFoundMarkers);
-    // True when the folder's stat is as trusted at the last listing: a
-    // listing now would find what that one found.
-    bool ListingStillHolds() const;
-
-    // Counts the marker events seen by every Wait so far.
-    uint32_t MarkerEvents() const { return iMarkerEvents; }
     // Counts the waits so far that returned because something may have come
     // (a marker, lost events, a watch made, lost or broken).
     uint32_t Looks() const { return iLooks; }
@@ -80,37 +75,32 @@ private:
     bool EnsureWatch(TMonotonicTime aNow);
     void DropWatch();
     void CloseNotify();
+    // Watches the entry of aFolder in its parent folder; aFolder is cut to
+    // the parent's path.
+    void WatchParent(char* aFolder);
     // Reads the queued events; true when one of them asks for a look.
     bool TakeEvents();
+    // One event, with its name (null without one); true when it asks for a look.
+    bool TakeEvent(const struct inotify_event& aEvent, const char* aName);
     EFolderWait WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet);
-
-    // What a stat of the folder says of its entries.
-    struct TFolderStat
-        {
-        bool iValid;
-        dev_t iDevice;
-        ino_t iInode;
-        time_t iModified;
-        long iModifiedNanoseconds;
-        time_t iChanged;
-        long iChangedNanoseconds;
-        };
-    TFolderStat StatFolder() const;
 
     int iNotify;
     int iWatch;
+    int iParentWatch; // the folder's entry in its parent; -1 without
     bool iFresh;
     bool iUseInotify;
     unsigned int iSafetyNet;
     unsigned int iIdleSafetyNet;
-    TFolderStat iListed;
-    bool iListedTrusted;
+    // A marker was made and has not been reported closed or moved in yet;
+    // it is looked at by iMadeLookAt (0: none).
+    bool iMarkerMade;
+    TMonotonicTime iMadeLookAt;
     TMonotonicTime iRetryAt;
-    uint32_t iMarkerEvents;
     uint32_t iLooks;
     dev_t iWatchedDevice;
     ino_t iWatchedInode;
     char iFolder[KMaxDevicePathSize];
+    char iFolderName[256]; // the folder's name in its parent
     };
 
 // The process's one watch, made on first use (after the device root is set).
@@ -122,10 +112,9 @@ void WaitForMessageFolder(TMonotonicTime aDeadline);
 
 // The idle wait for commands, between two polls: returns at once when
 // another wait returned for a look since the last idle wait (a command that
-// came during a session, a folder replaced meanwhile), else as WaitIdle. True when the folder is to
-// be listed: a marker may have come, there is no watch, the deadline had
-// passed already, or the safety net found the folder other than at the last
-// listing.
+// came during a session, a folder replaced meanwhile), else as WaitIdle.
+// True when the folder is to be listed: a marker may have come, there is no
+// watch, or the deadline had passed already.
 bool WaitForCommands(TMonotonicTime aDeadline);
 
 #endif

@@ -590,20 +590,14 @@ void CNavigationLink::PollCommands(const char* aAppName, MCommandHandlerInterfac
         return;
         }
     tmpScanner->SetNameFilter(&IsMarkerForApp, const_cast<char*>(aAppName));
-    // The idle wait trusts a folder unchanged since a listing that found no
-    // marker; a marker left for the next poll keeps it listing.
-    MessageFolderWatch().BeginListing();
-    bool tmpFoundMarkers = false;
     for (const TFileScanEntry* tmpEntry = tmpScanner->First(); tmpEntry != nullptr; tmpEntry = tmpScanner->Next())
         {
         TMarkerName tmpMarker;
         if (EntryMarker(*tmpEntry, aAppName, &tmpMarker))
             {
-            tmpFoundMarkers = true;
             HandleMarker(tmpMarker, aHandler);
             }
         }
-    MessageFolderWatch().EndListing(tmpFoundMarkers);
     }
 
 bool CNavigationLink::IsCommandWaiting(const char* aAppName)

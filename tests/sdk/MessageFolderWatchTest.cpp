@@ -1,4 +1,7 @@
-#include <sys/time.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -109,6 +112,35 @@ TEST_F(MessageFolderWatchTest, ReplacedFolderIsWatchedAgain)
     EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 5.0);
     }
 
+// A file held open in the folder (as the registration word's map is) keeps
+// the folder's removal from being reported: its entry in the parent folder
+// tells.
+TEST_F(MessageFolderWatchTest, FolderReplacedWhileAFileInItIsHeldOpenIsSeenAtOnce)
+    {
+    const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
+    const std::string tmpHeldFile = tmpFolder + "uipidshm";
+    WriteWholeFile(tmpHeldFile, std::string(4, '\0'));
+    const int tmpHeld = open(tmpHeldFile.c_str(), O_RDWR);
+    ASSERT_GE(tmpHeld, 0);
+    WaitForMessageFolder(MonotonicClock() + 50); // the file's own events taken
+    const TClock::time_point tmpStart = TClock::now();
+    std::thread tmpReplacer([tmpFolder, tmpHeldFile]() {
+        usleep(30000);
+        unlink(tmpHeldFile.c_str());
+        rmdir(tmpFolder.c_str());
+        mkdir(tmpFolder.c_str(), 0755);
+    });
+    WaitForMessageFolder(KNoDeadline);
+    tmpReplacer.join();
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 1.5);
+    WaitForMessageFolder(KNoDeadline); // the new folder's watch is fresh: look
+    std::thread tmpWriter = WriteLater("nav.Fieldmark.1.1.finished");
+    WaitForMessageFolder(KNoDeadline);
+    tmpWriter.join();
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 3.0);
+    close(tmpHeld);
+    }
+
 TEST_F(MessageFolderWatchTest, WithoutInotifyTheFolderIsPolledEvery100Ms)
     {
     MessageFolderWatch().SetTiming(false, KLongNet);
@@ -134,40 +166,97 @@ TEST_F(MessageFolderWatchTest, IdleWaitLooksAtOnceAfterAMarkerCameDuringAnExchan
     EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 1.0);
     }
 
-// A marker that inotify does not report (a hard link raises no event the
-// watch asks for) is found by the idle wait's safety net, which lists the
-// folder only when it changed since a listing that found no marker.
-TEST_F(MessageFolderWatchTest, IdleSafetyNetListsAFolderOnlyWhenItChanged)
+// A marker that is made and then neither closed after writing nor moved in
+// (linked in, or held open by a slow writer) ends the wait shortly after it
+// was made.
+TEST_F(MessageFolderWatchTest, MarkerLinkedInOrLeftOpenEndsTheWait)
     {
-    CMessageFolderWatch& tmpWatch = MessageFolderWatch();
-    tmpWatch.SetIdleSafetyNet(200);
-    const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
-    // A folder last changed a minute ago, listed with nothing for us in it.
-    struct timeval tmpTimes[2];
-    gettimeofday(&tmpTimes[0], nullptr);
-    tmpTimes[0].tv_sec -= 60;
-    tmpTimes[1] = tmpTimes[0];
-    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
+    const std::string tmpMarker = iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.1.1.finished");
+    for (const char* tmpHow : {"linked in", "made and held open"})
+        {
+        SCOPED_TRACE(tmpHow);
+        unlink(tmpMarker.c_str());
+        WaitForMessageFolder(MonotonicClock() + 50); // the removal's events taken
+        const bool tmpLink = std::string(tmpHow) == "linked in";
+        WriteWholeFile(iRoot.Join("elsewhere"), KMarkerBytes);
+        const std::string tmpFrom = iRoot.Join("elsewhere");
+        const TClock::time_point tmpStart = TClock::now();
+        std::thread tmpMaker([tmpLink, tmpFrom, tmpMarker]() {
+            usleep(30000);
+            if (tmpLink)
+                {
+                link(tmpFrom.c_str(), tmpMarker.c_str());
+                return;
+                }
+            const int tmpFile = open(tmpMarker.c_str(), O_WRONLY | O_CREAT, 0644);
+            usleep(3000000);
+            close(tmpFile);
+        });
+        WaitForMessageFolder(KNoDeadline);
+        const double tmpWaited = SecondsOf(TClock::now() - tmpStart);
+        tmpMaker.join();
+        EXPECT_LT(tmpWaited, 1.5);
+        }
+    }
+
+// The idle wait's safety net never lists the folder: other programs' files
+// changing it are no reason.
+TEST_F(MessageFolderWatchTest, IdleSafetyNetDoesNotList)
+    {
+    MessageFolderWatch().SetIdleSafetyNet(200);
     EXPECT_TRUE(WaitForCommands(0)); // a deadline already past: list
-    tmpWatch.BeginListing();
-    tmpWatch.EndListing(false);
+    iRoot.WriteFile(std::string(KSdkMessageFolder) + "gpsd.pid", "12");
+    const TClock::time_point tmpStart = TClock::now();
     EXPECT_FALSE(WaitForCommands(KNoDeadline));
+    EXPECT_GE(SecondsOf(TClock::now() - tmpStart), 0.19);
     EXPECT_FALSE(WaitForCommands(MonotonicClock() + 50)); // the deadline, no look
+    }
 
-    WriteWholeFile(iRoot.Join("unreported"), KMarkerBytes);
-    ASSERT_EQ(0, link(iRoot.Join("unreported").c_str(), (tmpFolder + "/nav.Fieldmark.1.1.finished").c_str()));
+// A folder mounted over (as root; else removed and made again while held
+// open) reports nothing to the watch: the idle safety net's check of the
+// path finds it, and the new folder is watched.
+TEST_F(MessageFolderWatchTest, FolderReplacedUnreportedIsFoundByTheIdleSafetyNet)
+    {
+    MessageFolderWatch().SetIdleSafetyNet(400);
+    const std::string tmpFolder = iRoot.HostPath(KSdkMessageFolder);
+    const bool tmpMount = geteuid() == 0;
+    DIR* tmpHeld = opendir(tmpFolder.c_str());
+    ASSERT_NE(nullptr, tmpHeld);
+    WaitForCommands(0); // the fixture's own look taken
+    const TClock::time_point tmpStart = TClock::now();
+    std::thread tmpReplacer([tmpFolder, tmpMount]() {
+        usleep(30000);
+        if (tmpMount)
+            {
+            mount("tmpfs", tmpFolder.c_str(), "tmpfs", 0, "size=64k");
+            return;
+            }
+        rmdir(tmpFolder.c_str());
+        mkdir(tmpFolder.c_str(), 0755);
+    });
+    bool tmpLook = false;
+    while (!tmpLook && SecondsOf(TClock::now() - tmpStart) < 5.0)
+        {
+        tmpLook = WaitForCommands(KNoDeadline);
+        }
+    tmpReplacer.join();
+    closedir(tmpHeld);
+    EXPECT_TRUE(tmpLook);
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 2.0);
+    if (tmpMount)
+        {
+        EXPECT_GE(SecondsOf(TClock::now() - tmpStart), 0.39); // nothing reported: the net found it
+        }
+    // The new folder's markers end the wait.
+    WaitForCommands(KNoDeadline); // the new watch is fresh: look
+    std::thread tmpWriter = WriteLater("nav.Fieldmark.1.3.finished");
+    const TClock::time_point tmpWriteStart = TClock::now();
     EXPECT_TRUE(WaitForCommands(KNoDeadline));
-
-    // A listing that found a marker (left for the next poll) is not trusted.
-    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
-    tmpWatch.BeginListing();
-    tmpWatch.EndListing(true);
-    EXPECT_TRUE(WaitForCommands(KNoDeadline));
-    // Nor one taken while the folder had only just changed.
-    tmpTimes[0].tv_sec += 60;
-    tmpTimes[1] = tmpTimes[0];
-    ASSERT_EQ(0, utimes(tmpFolder.c_str(), tmpTimes));
-    tmpWatch.BeginListing();
-    tmpWatch.EndListing(false);
-    EXPECT_TRUE(WaitForCommands(KNoDeadline));
+    tmpWriter.join();
+    EXPECT_LT(SecondsOf(TClock::now() - tmpWriteStart), 1.0);
+    EXPECT_TRUE(MessageFolderWatch().IsWatching());
+    if (tmpMount)
+        {
+        umount2(tmpFolder.c_str(), MNT_DETACH);
+        }
     }
