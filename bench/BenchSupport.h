@@ -61,6 +61,14 @@ inline std::string ReadFile(const std::string& aPath)
     fclose(tmpFile);
     return tmpContent;
     }
+
+// Wakes an idle loop told to stop (gRunning cleared) on the device root
+// aRoot: its wait ends only on a file event or a deadline, so a marker for
+// another program is put in the message folder aMessageFolder.
+inline void WakeIdleLoop(const std::string& aRoot, const char* aMessageFolder)
+    {
+    WriteFile(aRoot + aMessageFolder + "bench.Other.1.1.finished", "");
+    }
 }
 
 #endif

@@ -41,6 +41,7 @@
 namespace
 {
 using BenchSupport::Now;
+using BenchSupport::WakeIdleLoop;
 using BenchSupport::ReadFile;
 using BenchSupport::WriteFile;
 
@@ -228,9 +229,10 @@ void BenchIdleLoop(FILE* aReport)
     tmpApp.Start();
     const double KSeconds = 5.0;
     // The loop runs on this thread as in the program; a timer thread ends it.
-    std::thread tmpTimer([KSeconds, &tmpApp] {
+    std::thread tmpTimer([KSeconds, &tmpApp, &tmpRoot] {
         usleep(static_cast<useconds_t>(KSeconds * 1e6));
         tmpApp.EndLoop();
+        WakeIdleLoop(tmpRoot, KSdkMessageFolder);
     });
     const double tmpCpuStart = Now(CLOCK_PROCESS_CPUTIME_ID);
     const double tmpWallStart = Now(CLOCK_MONOTONIC);

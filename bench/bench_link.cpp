@@ -62,6 +62,7 @@
 namespace
 {
 using BenchSupport::Now;
+using BenchSupport::WakeIdleLoop;
 using BenchSupport::WriteFile;
 
 const char* const KModeNames[2] = {"inotify", "100 ms poll"};
@@ -237,9 +238,10 @@ std::vector<double> IdleLoop(const std::string& aRoot, int aMode, double aSecond
     CApplication tmpApp;
     tmpApp.Start();
     SetMode(aMode);
-    std::thread tmpTimer([aSeconds, &tmpApp] {
+    std::thread tmpTimer([aSeconds, &tmpApp, &aRoot] {
         usleep(static_cast<useconds_t>(aSeconds * 1e6));
         tmpApp.EndLoop();
+        WakeIdleLoop(aRoot, KSdkMessageFolder);
     });
     const long tmpSwitches = VoluntarySwitches();
     const double tmpCpu = Now(CLOCK_PROCESS_CPUTIME_ID);
