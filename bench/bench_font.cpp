@@ -34,10 +34,10 @@ namespace
 using BenchSupport::Now;
 
 // Counts glyph lookups and the glyphs that had to be made.
-class TCountingFont : public CCachedFreeTypeFont
+class TCountingFont : public CCachedFreeTypeFont, private MGlyphMaker
     {
 public:
-    TCountingFont(const char* aFontFile, int aSize) : CCachedFreeTypeFont(aFontFile, aSize) {}
+    TCountingFont(const char* aFontFile, int aSize) : CCachedFreeTypeFont(aFontFile, aSize) { UseGlyphMaker(*this); }
     CBitmapData& GetCharacter(unsigned int aChar) override
         {
         ++iLookups;
@@ -45,12 +45,14 @@ public:
         }
     unsigned long iLookups = 0;
     unsigned long iMade = 0;
-protected:
-    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override
+private:
+    bool MakeGlyph(unsigned int aChar, TGlyphImage& aGlyph) override
         {
         ++iMade;
-        return CCachedFreeTypeFont::CreateCharacter(aChar, aData);
+        return iGlyphMaker.MakeGlyph(aChar, aGlyph);
         }
+    void NoteHit() override { iGlyphMaker.NoteHit(); }
+    unsigned int BlankWidth() const override { return iGlyphMaker.BlankWidth(); }
     };
 
 // Best time of one draw over aRounds rounds of aDraws draws each.

@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "dava/MGlyphMaker.h"
 #include "dava/MonoBitmap.h"
 #include "dava/TextCodes.h"
 #include "lib/ContractCheck.h"
@@ -295,8 +296,8 @@ bool RenderString(CBitmappedFont& aFont, MFrameBuffer& aFrameBuffer, const TChar
     }
 }
 
-CBitmappedFont::CBitmappedFont(unsigned int aDefaultWidth)
-    : iUnprintableCount(0), iUnprintableList(nullptr), iUnprintableLow()
+CBitmappedFont::CBitmappedFont(MGlyphMaker& aMaker, unsigned int aDefaultWidth)
+    : iUnprintableCount(0), iUnprintableList(nullptr), iMaker(&aMaker), iUnprintableLow()
     {
     iUnprintableChar.Inititalise(0, 0, 0, 0, aDefaultWidth, 0, 0, 0, nullptr);
     }
@@ -413,19 +414,31 @@ CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
     CBitmapData& tmpEntry = iCache[tmpCharIndex];
     if (tmpEntry.iChar == aChar)
         {
-        NotifyCacheHit(aChar, tmpEntry);
+        iMaker->NoteHit();
         return tmpEntry;
         }
-    if (CreateCharacter(aChar, tmpEntry))
+    tmpEntry.Empty();
+    TGlyphImage tmpGlyph;
+    const bool tmpMade = iMaker->MakeGlyph(aChar, tmpGlyph);
+    // Making a glyph can open the face, which sets the blank width.
+    SetBlankWidth(iMaker->BlankWidth());
+    if (tmpMade)
         {
+        tmpEntry.Inititalise(aChar, tmpGlyph.iBitmapWidth, tmpGlyph.iBitmapHeight, tmpGlyph.iBytesPerLine,
+                             tmpGlyph.iCharWidth, tmpGlyph.iCharHeight, tmpGlyph.iXOffset, tmpGlyph.iYOffset,
+                             tmpGlyph.iData);
         return tmpEntry;
         }
     MarkAsUnprintable(aChar);
     return iUnprintableChar;
     }
 
-void CBitmappedFont::NotifyCacheHit(unsigned int /*aChar*/, CBitmapData& /*aData*/)
+void CBitmappedFont::SetBlankWidth(unsigned int aWidth)
     {
+    if (aWidth != iUnprintableChar.iCharWidth)
+        {
+        iUnprintableChar.Inititalise(0, 0, 0, 0, aWidth, 0, 0, 0, nullptr);
+        }
     }
 
 bool CBitmappedFont::IsPrintable(unsigned int aChar)

@@ -5,10 +5,12 @@
 
 #include "dava/MFont.h"
 
+class MGlyphMaker;
+
 // A font that draws ready one-bit glyph bitmaps from a fixed, direct-mapped
-// table. A derived class makes the glyphs on demand (CreateCharacter); a
-// character without a glyph is remembered as unprintable and drawn as blank
-// space of the default width.
+// table. The glyph maker it is given (dava/MGlyphMaker.h) makes the glyphs on
+// a miss; a character without a glyph is remembered as unprintable and drawn
+// as blank space of the maker's blank width.
 class CBitmappedFont : public MFont
     {
 public:
@@ -64,7 +66,9 @@ public:
         bool DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
         };
 
-    explicit CBitmappedFont(unsigned int aDefaultWidth);
+    // aMaker outlives the font and is not asked anything here; blank space
+    // is aDefaultWidth wide until aMaker first makes a glyph.
+    CBitmappedFont(MGlyphMaker& aMaker, unsigned int aDefaultWidth);
 
     unsigned int GetCharHeight(unsigned int aChar) override;
     unsigned int GetStringHeight(const char* aString) override;
@@ -88,12 +92,8 @@ public:
     // Table index of aChar; negative: not cacheable.
     virtual int GetCacheIndex(unsigned int aChar);
     virtual bool DeleteChar(unsigned int aIndex);
-    // Makes the glyph of aChar into aData; false when there is none.
-    virtual bool CreateCharacter(unsigned int aChar, CBitmapData& aData) = 0;
     // The glyph to use for aChar, made on a miss.
     virtual CBitmapData& GetCharacter(unsigned int aChar);
-    // Called on every table hit.
-    virtual void NotifyCacheHit(unsigned int aChar, CBitmapData& aData);
 
     bool IsPrintable(unsigned int aChar);
 
@@ -106,6 +106,10 @@ public:
 
 protected:
     void MarkAsUnprintable(unsigned int aChar);
+    // Blank space for characters without a glyph becomes aWidth wide.
+    void SetBlankWidth(unsigned int aWidth);
+    // Glyphs made from here on come from aMaker (which outlives the font).
+    void UseGlyphMaker(MGlyphMaker& aMaker) { iMaker = &aMaker; }
 
     CBitmapData iCache[KMaxChasheSize];
     CBitmapData iUnprintableChar;
@@ -113,6 +117,7 @@ protected:
     unsigned int* iUnprintableList;
 
 private:
+    MGlyphMaker* iMaker;
     // The codes below KLowCodes in iUnprintableList, one bit each: every
     // glyph look-up asks, and a text's blanks are in the list.
     static const unsigned int KLowCodes = 256;

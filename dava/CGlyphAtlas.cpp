@@ -12,7 +12,7 @@
 #include <new>
 
 #include "dava/CBitmappedFont.h"
-#include "dava/CCachedFreeTypeFont.h"
+#include "dava/CFreeTypeGlyphMaker.h"
 #include "lib/CDurableFile.h"
 #include "lib/ContentHash.h"
 #include "lib/DescriptorIo.h"
@@ -128,7 +128,7 @@ struct TBuiltSize
 // gives no font at that size.
 bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize)
     {
-    CCachedFreeTypeFont tmpFont(aFontFile, static_cast<int>(aPixelSize));
+    CFreeTypeGlyphMaker tmpFont(aFontFile, static_cast<int>(aPixelSize), nullptr);
     if (!tmpFont.OpenFace())
         {
         return false;
@@ -145,12 +145,18 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
     tmpKinds[0] = CAtlasGlyphs::EGlyphNotHeld;
     for (unsigned int tmpChar = 1; tmpChar < KGlyphCount; ++tmpChar)
         {
-        if (!tmpFont.CreateCharacter(tmpChar, tmpGlyphs[tmpChar]))
+        TGlyphImage tmpMade;
+        if (!tmpFont.MakeGlyph(tmpChar, tmpMade))
             {
             tmpKinds[tmpChar] = CAtlasGlyphs::EGlyphBlank;
             continue;
             }
-        const CBitmappedFont::CBitmapData& tmpGlyph = tmpGlyphs[tmpChar];
+        // Taken into the table's entry as a font takes it: a glyph too
+        // large for the entry keeps no bitmap.
+        CBitmappedFont::CBitmapData& tmpGlyph = tmpGlyphs[tmpChar];
+        tmpGlyph.Inititalise(tmpChar, tmpMade.iBitmapWidth, tmpMade.iBitmapHeight, tmpMade.iBytesPerLine,
+                             tmpMade.iCharWidth, tmpMade.iCharHeight, tmpMade.iXOffset, tmpMade.iYOffset,
+                             tmpMade.iData);
         tmpKinds[tmpChar] = tmpGlyph.iData != nullptr ? CAtlasGlyphs::EGlyphReady : CAtlasGlyphs::EGlyphNotHeld;
         if (tmpKinds[tmpChar] == CAtlasGlyphs::EGlyphReady)
             {
@@ -169,7 +175,7 @@ bool BuildSize(const char* aFontFile, unsigned int aPixelSize, TBuiltSize& aSize
         for (unsigned int tmpParameter = 0; tmpParameter < 4; ++tmpParameter)
             {
             Put32(tmpOut + KParametersAt + 4 * static_cast<size_t>(tmpParameter),
-                  static_cast<uint32_t>(tmpFont.GetFontParameter(static_cast<MFont::EFontParameters>(tmpParameter))));
+                  static_cast<uint32_t>(tmpFont.FontParameter(static_cast<MFont::EFontParameters>(tmpParameter))));
             }
         Put32(tmpOut + KBlankWidthAt, tmpFont.BlankWidth());
         Put32(tmpOut + KGlyphCountAt, KGlyphCount);

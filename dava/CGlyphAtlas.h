@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "dava/MFont.h"
+#include "dava/MGlyphMaker.h"
 
 // The glyphs of one font file at a few pixel sizes, rendered beforehand as
 // the glyph table would make them (one bit a pixel, FreeType's monochrome
@@ -36,17 +37,8 @@ public:
         EGlyphBlank = 1,    // the font has no pixels for it: blank space
         EGlyphReady = 2     // the bitmap below
         };
-    struct TGlyph
-        {
-        unsigned int iBitmapWidth;
-        unsigned int iBitmapHeight;
-        unsigned int iBytesPerLine;
-        unsigned int iCharWidth;
-        unsigned int iCharHeight;
-        int iXOffset;
-        int iYOffset;
-        const unsigned char* iData;
-        };
+    // A held glyph; iData points into the mapped file.
+    typedef TGlyphImage TGlyph;
 
     // Takes the mapping aMapping (aMappingLength bytes) that holds aSection,
     // already found well-formed.

@@ -6,6 +6,7 @@
 #include "TMemoryFrameBuffer.h"
 #include "TMemoryFrameBuffer.h"
 #include "dava/CBitmappedFont.h"
+#include "dava/MGlyphMaker.h"
 
 namespace
 {
@@ -39,10 +40,13 @@ TGlyph Block(unsigned int aWidth, unsigned int aRows, unsigned int aAdvance)
     }
 
 // Makes glyphs from a table and counts what it is asked for.
-class TTableFont : public CBitmappedFont
+class TTableFont : public MGlyphMaker, public CBitmappedFont
     {
 public:
-    explicit TTableFont(unsigned int aDefaultWidth = 5) : CBitmappedFont(aDefaultWidth) {}
+    explicit TTableFont(unsigned int aDefaultWidth = 5)
+        : CBitmappedFont(*this, aDefaultWidth), iDefaultWidth(aDefaultWidth)
+        {
+        }
     int GetFontParameter(MFont::EFontParameters) override { return 0; }
     int GetCacheIndex(unsigned int aChar) override
         {
@@ -61,9 +65,9 @@ public:
     std::vector<unsigned int> iRendered;
     bool iFixedIndex = false;
     int iIndex = 0;
+    unsigned int iDefaultWidth;
 
-protected:
-    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override
+    bool MakeGlyph(unsigned int aChar, TGlyphImage& aMade) override
         {
         ++iCreated[aChar];
         const auto tmpFound = iGlyphs.find(aChar);
@@ -72,11 +76,13 @@ protected:
             return false;
             }
         const TGlyph& tmpGlyph = tmpFound->second;
-        aData.Inititalise(aChar, tmpGlyph.iWidth, tmpGlyph.iRows, tmpGlyph.iBytesPerLine, tmpGlyph.iAdvance,
-                          tmpGlyph.iHeight, tmpGlyph.iXOffset, tmpGlyph.iYOffset,
-                          tmpGlyph.iBits.empty() ? nullptr : tmpGlyph.iBits.data());
+        aMade = {tmpGlyph.iWidth,   tmpGlyph.iRows,    tmpGlyph.iBytesPerLine,
+                 tmpGlyph.iAdvance, tmpGlyph.iHeight,  tmpGlyph.iXOffset,
+                 tmpGlyph.iYOffset, tmpGlyph.iBits.empty() ? nullptr : tmpGlyph.iBits.data()};
         return true;
         }
+    void NoteHit() override {}
+    unsigned int BlankWidth() const override { return iDefaultWidth; }
     };
 
 // Pixels of aFrame holding aColour, as "x,y" pairs in row order.

@@ -74,11 +74,11 @@ int KerningOf(const char* aPath, int aSize, unsigned int aLeft, unsigned int aRi
 
 // A cached font that shows whether its face is open and counts the glyphs
 // it is asked to make.
-class TProbeFont : public CCachedFreeTypeFont
+class TProbeFont : public CCachedFreeTypeFont, private MGlyphMaker
     {
 public:
-    TProbeFont(const char* aFontFile, int aSize) : CCachedFreeTypeFont(aFontFile, aSize) {}
-    bool HasBaseFont() const { return nullptr != iBaseFont; }
+    TProbeFont(const char* aFontFile, int aSize) : CCachedFreeTypeFont(aFontFile, aSize) { UseGlyphMaker(*this); }
+    bool HasBaseFont() const { return iGlyphMaker.HasFace(); }
     unsigned int DefaultCharWidth() const { return iUnprintableChar.iCharWidth; }
     int Created(unsigned int aChar) const
         {
@@ -89,12 +89,14 @@ public:
         }
     std::vector<unsigned int> iAsked;
 
-protected:
-    bool CreateCharacter(unsigned int aChar, CBitmapData& aData) override
+private:
+    bool MakeGlyph(unsigned int aChar, TGlyphImage& aGlyph) override
         {
         iAsked.push_back(aChar);
-        return CCachedFreeTypeFont::CreateCharacter(aChar, aData);
+        return iGlyphMaker.MakeGlyph(aChar, aGlyph);
         }
+    void NoteHit() override { iGlyphMaker.NoteHit(); }
+    unsigned int BlankWidth() const override { return iGlyphMaker.BlankWidth(); }
     };
 
 std::vector<std::pair<unsigned int, unsigned int>> Inked(TMemoryFrameBuffer& aFrame)
@@ -188,7 +190,7 @@ TEST(FreeTypeFontDeathTest, SizeFourIsAContractFailure)
                  "\"__null != aString\" failed: file \"dava/CFreeTypeFont\", function \"virtual unsigned int "
                  "CFreeTypeFont::GetStringWidth\\(const char\\*\\)\"");
     EXPECT_DEATH(CCachedFreeTypeFont(KDejaVu, 0),
-                 "\"iFontSize\".*CCachedFreeTypeFont::CCachedFreeTypeFont\\(const char\\*, int\\)");
+                 "\"iFontSize\".*CFreeTypeGlyphMaker::CFreeTypeGlyphMaker\\(const char\\*, int, CAtlasGlyphs\\*\\)");
     }
 
 TEST(FreeTypeFontDeathTest, UnknownParameterIsAContractFailure)
