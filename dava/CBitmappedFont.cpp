@@ -420,7 +420,7 @@ CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
     tmpEntry.Empty();
     TGlyphImage tmpGlyph;
     const bool tmpMade = iMaker->MakeGlyph(aChar, tmpGlyph);
-    // Making a glyph can open the face, which sets the blank width.
+    // The maker can learn the blank width as it makes a glyph.
     SetBlankWidth(iMaker->BlankWidth());
     if (tmpMade)
         {

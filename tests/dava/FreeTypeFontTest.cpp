@@ -480,6 +480,31 @@ TEST_F(FreeTypeFont, ParametersComeFromTheSizedFace)
     delete tmpCached;
     }
 
+TEST_F(FreeTypeFont, BlankSpaceTakesTheFacesWidthWhenTheFileIsBack)
+    {
+    // A character met while the file was away is blank space of the first
+    // width; once a metric or a text's preparing opens the face, the blank
+    // is as wide as the face makes it, with no glyph made in between.
+    const unsigned int tmpBlank =
+        CCachedFreeTypeFont::DefaultWidth(static_cast<unsigned int>(LoadGlyph(KDejaVu, 14, 'M').iAdvance));
+    const unsigned int tmpFirst = CFreeTypeGlyphMaker::KFirstBlankWidth;
+    ASSERT_NE(tmpFirst, tmpBlank);
+    for (const bool tmpByMetric : {true, false})
+        {
+        TTempRoot tmpRoot;
+        TProbeFont tmpFont(KFontFile, 14);
+        EXPECT_EQ(tmpFirst, tmpFont.GetCharWidth('A'));
+        tmpRoot.WriteFile(KFontFile, ReadWholeFile(KDejaVu));
+        if (tmpByMetric)
+            EXPECT_NE(0, tmpFont.GetFontParameter(MFont::EFontHeight));
+        else
+            EXPECT_TRUE(tmpFont.PrepareString("A"));
+        EXPECT_TRUE(tmpFont.HasBaseFont()) << tmpByMetric;
+        EXPECT_EQ(tmpBlank, tmpFont.GetCharWidth('A')) << tmpByMetric;
+        EXPECT_EQ(1, tmpFont.Created('A')) << tmpByMetric;
+        }
+    }
+
 TEST_F(FreeTypeFont, FontWhoseFileHasGoneDrawsKnownGlyphsAndBlanks)
     {
     TTempRoot tmpRoot;
