@@ -17,16 +17,10 @@ bench=$PWD/build-device/bench/bench_device_journal_read
 # shellcheck source=scripts/device/plugins.sh
 . scripts/device/plugins.sh
 build_device_plugins
-count_file=$(mktemp)
 lines_file=$(mktemp)
-trap 'rm -f "$count_file" "$lines_file"' EXIT
-count() {
-  qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmcount.so,out=$count_file" "$bench" "$1" >"$lines_file" ||
-    fail "the benchmark failed"
-  tr -d ' \n' <"$count_file"
-}
-one=$(count 1)
-two=$(count 2)
+trap 'rm -f "$lines_file"' EXIT
+one=$(count_device_run "$bench" 1) || fail "the benchmark failed"
+two=$(count_device_run "$bench" 2 "$lines_file") || fail "the benchmark failed"
 lines=$(tail -n 1 "$lines_file")
 awk -v d="$((two - one))" -v n="$lines" \
   'BEGIN { printf "start-up read of a %d-line capture journal (256 KB): %.0f ARM instructions (%.0f a line)\n", n, d, d / n }'

@@ -17,12 +17,6 @@ bench=$PWD/build-device/bench/bench_device_ov2_scan
 # shellcheck source=scripts/device/plugins.sh
 . scripts/device/plugins.sh
 build_device_plugins
-count_file=$(mktemp)
-trap 'rm -f "$count_file"' EXIT
-count() {
-  qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmcount.so,out=$count_file" "$bench" "$1" || fail "the benchmark failed"
-  tr -d ' \n' <"$count_file"
-}
-one=$(count 1)
-two=$(count 2)
+one=$(count_device_run "$bench" 1) || fail "the benchmark failed"
+two=$(count_device_run "$bench" 2) || fail "the benchmark failed"
 awk -v d="$((two - one))" -v n=50000 'BEGIN { printf "duplicate check of %d POIs: %.0f ARM instructions (%.1f a POI)\n", n, d, d / n }'

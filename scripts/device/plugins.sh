@@ -2,7 +2,7 @@
 # of Debian's qemu source package (the qemu that runs them):
 #   build-bench-device/libfmcount.so    the instruction counter
 #   build-bench-device/libfmprofile.so  instructions per translated block
-# Sourced by scripts/bench-device.sh and scripts/profile-device.sh, which
+# Sourced by scripts/bench-device*.sh and scripts/profile-device.sh, which
 # define fail MESSAGE. The folder is marked complete only at the end.
 build_device_plugins() {
   plugin_dir=$PWD/build-bench-device
@@ -28,4 +28,18 @@ build_device_plugins() {
   rm -rf "$plugin_dir.part/src"
   touch "$plugin_dir.part/.complete"
   mv "$plugin_dir.part" "$plugin_dir"
+}
+
+# Prints the ARM instructions of one run of a device benchmark with the
+# argument ARGUMENT under qemu-arm (ARMv4T, -cpu ti925t), counted by the
+# plug-in; the benchmark's own output goes to OUTPUT (default: nowhere).
+# Needs build_device_plugins first.
+#   count_device_run BENCHMARK ARGUMENT [OUTPUT]
+count_device_run() {
+  local count_file status=0
+  count_file=$(mktemp)
+  qemu-arm -cpu ti925t -plugin "$plugin_dir/libfmcount.so,out=$count_file" "$1" "$2" >"${3:-/dev/null}" || status=1
+  [ "$status" = 0 ] && tr -d ' \n' <"$count_file"
+  rm -f "$count_file"
+  return "$status"
 }
