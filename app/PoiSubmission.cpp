@@ -65,17 +65,18 @@ public:
     bool GaveWay() const { return iGaveWay; }
     bool Again() const { return iRequest.iAgain; }
 
+    // Copies field aField of the last reply into aTarget as one safe
+    // command-line field.
+    void TakeReplyField(int aField, char* aTarget, int aSize) const
+        {
+        MakeFieldSafe(iRequest.iLink.ReplyFields()[aField], aTarget, aSize);
+        }
+
 private:
     const TSubmitRequest& iRequest;
     bool iGaveWay;
     char iCommand[KPoiTextSize];
     };
-
-// Copies reply field aField into aTarget as one safe command-line field.
-void TakeReplyField(int aField, char* aTarget, int aSize)
-    {
-    MakeFieldSafe(ReplyFields[aField], aTarget, aSize);
-    }
 
 bool FileExists(const char* aDevicePath)
     {
@@ -182,7 +183,7 @@ void BuildStandardPoi(const TCaptureRecord& aCapture, TSequence& aSequence, TPoi
     aAnswered = aAnswered && tmpResult.IsAnswered();
     if (tmpResult.IsSuccess())
         {
-        TakeReplyField(1, aTexts.iDeviceId, sizeof(aTexts.iDeviceId));
+        aSequence.TakeReplyField(1, aTexts.iDeviceId, sizeof(aTexts.iDeviceId));
         MakeMetadataFieldSafe(aTexts.iDeviceId);
         }
     else
@@ -214,9 +215,9 @@ void NameCapture(TCaptureRecord& aCapture, TSequence& aSequence, TPoiTexts& aTex
     aSequence.Send("GetApplicationVersionV01");
     bool tmpAnswered =
         aSequence.Send("GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude).IsAnswered();
-    TakeReplyField(4, aTexts.iPlaceA, sizeof(aTexts.iPlaceA));
-    TakeReplyField(5, aTexts.iPlaceB, sizeof(aTexts.iPlaceB));
-    TakeReplyField(7, aTexts.iPlaceC, sizeof(aTexts.iPlaceC));
+    aSequence.TakeReplyField(4, aTexts.iPlaceA, sizeof(aTexts.iPlaceA));
+    aSequence.TakeReplyField(5, aTexts.iPlaceB, sizeof(aTexts.iPlaceB));
+    aSequence.TakeReplyField(7, aTexts.iPlaceC, sizeof(aTexts.iPlaceC));
     CutBefore(aTexts.iPlaceC, " (");
     if (aCapture.iKind == ECaptureStandard)
         {

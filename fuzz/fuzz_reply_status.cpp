@@ -1,5 +1,5 @@
 // Any reply to a request read through SendCommand: only a field 0 that is a
-// zero (decimal or hexadecimal) may count as success, and every ReplyFields slot must hold a
+// zero (decimal or hexadecimal) may count as success, and every reply-field slot must hold a
 // prefix of its field that fits the slot and, for a field that is UTF-8,
 // ends on a whole character.
 #include <stddef.h>
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     size_t tmpStart = 0;
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
-        const size_t tmpKept = strnlen(ReplyFields[tmpIndex], KReplyFieldSize);
+        const size_t tmpKept = strnlen(gLink.ReplyFields()[tmpIndex], KReplyFieldSize);
         if (tmpKept >= static_cast<size_t>(KReplyFieldSize))
             {
             abort(); // no NUL inside the slot
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             }
         const std::string tmpField = tmpText.substr(tmpStart, tmpSeparator - tmpStart);
         tmpStart = tmpSeparator + 1;
-        if (tmpField.compare(0, tmpKept, ReplyFields[tmpIndex], tmpKept) != 0 || tmpKept > tmpField.size())
+        if (tmpField.compare(0, tmpKept, gLink.ReplyFields()[tmpIndex], tmpKept) != 0 || tmpKept > tmpField.size())
             {
             abort(); // not a prefix of its field
             }
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             {
             abort(); // cut shorter than a split character can explain
             }
-        if (IsUtf8(tmpField.data(), tmpField.size()) && !IsUtf8(ReplyFields[tmpIndex], tmpKept))
+        if (IsUtf8(tmpField.data(), tmpField.size()) && !IsUtf8(gLink.ReplyFields()[tmpIndex], tmpKept))
             {
             abort(); // a UTF-8 field cut inside a character
             }

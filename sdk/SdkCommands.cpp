@@ -21,7 +21,6 @@
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/ReplyMatching.h"
 
-char ReplyFields[KReplyFieldCount][KReplyFieldSize];
 
 namespace
 {
@@ -258,13 +257,6 @@ void CopyReplyField(char* aSlot, const char* aField)
     aSlot[tmpLength] = '\0';
     }
 
-void ClearReplyFields()
-    {
-    for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
-        {
-        ReplyFields[tmpIndex][0] = '\0';
-        }
-    }
 
 enum EReplyWait
     {
@@ -371,12 +363,21 @@ CNavigationLink::CNavigationLink()
     : iLogWriter(nullptr), iReplyTimeout(KReplyTimeoutMilliseconds), iLinkDown(false), iFolderScanner(nullptr),
       iWaitingScanner(nullptr)
     {
+    ClearReplyFields();
     }
 
 CNavigationLink::~CNavigationLink()
     {
     delete iFolderScanner;
     delete iWaitingScanner;
+    }
+
+void CNavigationLink::ClearReplyFields()
+    {
+    for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
+        {
+        iReplyFields[tmpIndex][0] = '\0';
+        }
     }
 
 void CNavigationLink::WriteLog(const char* aFormat, ...)
@@ -736,12 +737,12 @@ TSendResult CNavigationLink::SendCommand(const char* aCommandLine, MTomTomCommun
         {
         if (tmpIndex >= tmpCount)
             {
-            ReplyFields[tmpIndex][0] = '\0';
+            iReplyFields[tmpIndex][0] = '\0';
             continue;
             }
         const char* tmpField = aLayer->Argument(tmpIndex);
         TSdkLine().Number(tmpIndex).Text("\t:").Text(tmpField).Write(iLogWriter);
-        CopyReplyField(ReplyFields[tmpIndex], tmpField);
+        CopyReplyField(iReplyFields[tmpIndex], tmpField);
         }
     if (!tmpSent)
         {

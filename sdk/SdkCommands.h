@@ -13,14 +13,13 @@
 // Command polling and the request/reply operation towards the navigation
 // application, and the link object that holds their state.
 
-// The fields of the last reply: slot i holds reply field i, slots without a
-// field hold "". Every SendCommand overwrites it. A field longer than 63
-// bytes is cut there, or before that when the cut would split a UTF-8
-// character (only when the field is valid UTF-8 up to the cut; other bytes
-// are kept as they are).
+// The fields of one reply: slot i holds reply field i, slots without a
+// field hold "". A field longer than 63 bytes is cut there, or before that
+// when the cut would split a UTF-8 character (only when the field is valid
+// UTF-8 up to the cut; other bytes are kept as they are).
 const int KReplyFieldCount = 10;
 const int KReplyFieldSize = 64;
-extern char ReplyFields[KReplyFieldCount][KReplyFieldSize];
+typedef char TReplyFields[KReplyFieldCount][KReplyFieldSize];
 
 // What became of one request. Only ESendReplied carries the peer's status;
 // every other outcome says why there is none.
@@ -94,8 +93,8 @@ typedef void (*TSdkLogWriter)(const char* aLine);
 
 // The link to the navigation application as this program keeps it: the
 // reply bound, whether the link is down, a command that came in the place of
-// a reply, the requests that gave up on their reply, the log writer and the
-// folder scanners kept between looks. The application owns one and hands it
+// a reply, the requests that gave up on their reply, the fields of the last
+// reply, the log writer and the folder scanners kept between looks. The application owns one and hands it
 // to whoever polls or sends requests.
 class CNavigationLink
     {
@@ -120,6 +119,12 @@ public:
     bool IsLinkDown() const { return iLinkDown; }
     void SetLinkUp() { iLinkDown = false; }
 
+    // The fields of the last reply. Every SendCommand overwrites them (all
+    // "" when nothing was answered). The writable form lets a test plant a
+    // stale value to see it replaced.
+    const TReplyFields& ReplyFields() const { return iReplyFields; }
+    TReplyFields& ReplyFields() { return iReplyFields; }
+
     // Looks in "/var/run/" for markers A.B.C.D.finished addressed to
     // aAppName (B, compared without case), reads each message, deletes both
     // files and hands it to aHandler. Markers of any other form stay where
@@ -140,7 +145,7 @@ public:
     // Sends one command line ("GetSDKVersionInfoV01", or a whole
     // '|'-separated line) through aLayer, waits for the reply (at most the
     // reply bound, and only as long as aBreak does not give way) and fills
-    // ReplyFields. The result says what happened: the reply's status (field
+    // ReplyFields(). The result says what happened: the reply's status (field
     // 0 read as a decimal or "0x" hexadecimal integer after leading blanks,
     // with an optional sign, kept within 32 bits), or why there is none (see
     // ESendOutcome). After no reply in time the request's files are taken
@@ -157,6 +162,7 @@ private:
     void NoteAbandoned(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId);
     bool KeepCommandFromReplysPlace(MTomTomCommunicationLayerInterface* aLayer, uint32_t aId);
     void LogRefused(const char* aWhat, const CTomTomFileLayer* aLayer, uint32_t aId);
+    void ClearReplyFields();
 
     TSdkLogWriter iLogWriter;
     unsigned int iReplyTimeout;
@@ -165,6 +171,7 @@ private:
     // requests that gave up on their reply.
     CPendingCommand iPendingCommand;
     CAbandonedRequests iAbandonedRequests;
+    TReplyFields iReplyFields;
     // The poll's scanner, and one of its own for the look for waiting
     // commands: a wait break may be asked while PollCommands is in the
     // middle of its listing. Each with the folder path it lists.

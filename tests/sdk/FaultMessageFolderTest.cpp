@@ -23,11 +23,11 @@
 // whose message is gone by the time their marker is seen.
 namespace
 {
-bool AllReplyFieldsEmpty()
+bool AllReplyFieldsEmpty(const CNavigationLink& aLink)
     {
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
-        if (ReplyFields[tmpIndex][0] != '\0')
+        if (aLink.ReplyFields()[tmpIndex][0] != '\0')
             {
             return false;
             }
@@ -88,13 +88,13 @@ TEST(FaultMessageFolderTest, FolderThatCannotBeWrittenFailsEveryRequestAtOnce)
                 break;
             }
         std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
-        snprintf(ReplyFields[0], KReplyFieldSize, "stale");
+        snprintf(tmpLink.ReplyFields()[0], KReplyFieldSize, "stale");
         const auto tmpStart = std::chrono::steady_clock::now();
         EXPECT_EQ(Unanswered(ESendNotWritten), tmpLink.SendCommand("FlashMessageV01|Reloading map... |3000", tmpLayer.get()));
         EXPECT_EQ(Unanswered(ESendNotWritten),
                   tmpLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|x|Roadwatchcameras", tmpLayer.get()));
         EXPECT_LT(std::chrono::steady_clock::now() - tmpStart, std::chrono::seconds(2)); // no wait for a reply
-        EXPECT_TRUE(AllReplyFieldsEmpty());
+        EXPECT_TRUE(AllReplyFieldsEmpty(tmpLink));
         TCommandRecorder tmpHandler;
         tmpLink.PollCommands("Fieldmark", &tmpHandler);
         EXPECT_TRUE(tmpHandler.iCommands.empty());

@@ -125,7 +125,7 @@ TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
                 tmpRead = tmpResult.IsSuccess();
                 // A refused reply confirms nothing: no answer that was read.
                 EXPECT_EQ(tmpRead ? ESendReplied : ESendReplyLost, tmpResult.iOutcome);
-                EXPECT_EQ(tmpRead ? std::string(KReplyFieldSize - 1, 'x') : "", ReplyFields[1]);
+                EXPECT_EQ(tmpRead ? std::string(KReplyFieldSize - 1, 'x') : "", tmpLink.ReplyFields()[1]);
                 }
             EXPECT_EQ(!tmpCase.iRefused, tmpRead);
             EXPECT_FALSE(tmpDevice.Exists(tmpStem + ".message"));

@@ -156,7 +156,7 @@ TEST_F(ReplyMatchingTest, CommandInTheReplysPlaceIsHandedOnAndTheWaitGoesOn)
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     EXPECT_EQ(Replied(0), iLink.SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
     tmpPeer.join();
-    EXPECT_STREQ("id42", ReplyFields[1]);
+    EXPECT_STREQ("id42", iLink.ReplyFields()[1]);
     EXPECT_EQ(1, CountLogged(" Command Dropmark in the place of the reply to request " + tmpId
                              + " kept for the next poll\n"));
     EXPECT_EQ(0, CountLogged("Reply without a status"));

@@ -89,7 +89,7 @@ TEST_F(ReplyWaitTest, UnansweredRequestIsTakenBackAndTheLinkIsDownUntilTheNextCo
     EXPECT_TRUE(Logged(" No reply within 150 ms, request taken back; link down until the next command\n"));
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
-        EXPECT_STREQ("", ReplyFields[tmpIndex]);
+        EXPECT_STREQ("", iLink.ReplyFields()[tmpIndex]);
         }
 
     // The rest of the session is not sent, not even written.
@@ -145,7 +145,7 @@ TEST_F(ReplyWaitTest, ReplyWithinTheBoundIsTaken)
     std::unique_ptr<CTomTomFileLayer> tmpLayer(CTomTomFileLayer::Create("Fieldmark", "nav", 77));
     EXPECT_EQ(Replied(0), iLink.SendCommand("GetUniqueDeviceIdV01", tmpLayer.get()));
     tmpPeer.join();
-    EXPECT_STREQ("id42", ReplyFields[1]);
+    EXPECT_STREQ("id42", iLink.ReplyFields()[1]);
     EXPECT_FALSE(iLink.IsLinkDown());
     }
 

@@ -272,7 +272,7 @@ TEST_F(SdkCommandsTest, SendCommandReturnsTheStatusAndFillsReplyFields)
                 tmpIndex == 0 && tmpKept > 0 ? tmpCase.iReply.substr(0, tmpCase.iReply.find('|'))
                 : tmpIndex < tmpKept ? (tmpCase.iFields == 2 ? "GB" : "f" + std::to_string(tmpIndex))
                                      : "";
-            EXPECT_EQ(tmpExpected, ReplyFields[tmpIndex]) << "slot " << tmpIndex;
+            EXPECT_EQ(tmpExpected, iLink.ReplyFields()[tmpIndex]) << "slot " << tmpIndex;
             }
         // The command line, the field count, one line per kept field, and a
         // line for a reply without a status.
@@ -351,21 +351,21 @@ TEST_F(SdkCommandsTest, LongReplyFieldsAreCutInsideTheirSlotNeverInsideAUtf8Char
         CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
         EXPECT_EQ(Replied(0), iLink.SendCommand("GetLocationInfoExV01|1|2", tmpLayer));
         delete tmpLayer;
-        EXPECT_EQ(tmpCase.iKept, ReplyFields[1]);
-        EXPECT_STREQ("after", ReplyFields[2]);
+        EXPECT_EQ(tmpCase.iKept, iLink.ReplyFields()[1]);
+        EXPECT_STREQ("after", iLink.ReplyFields()[2]);
         }
     }
 
 TEST_F(SdkCommandsTest, UnsentRequestIsReportedAsFailure)
     {
-    strcpy(ReplyFields[0], "stale");
+    strcpy(iLink.ReplyFields()[0], "stale");
     TTempRoot tmpBareRoot; // no /var/run/: the request cannot be written
     CTomTomFileLayer* tmpLayer = CTomTomFileLayer::Create("Fieldmark", "nav", 77);
     EXPECT_EQ(Unanswered(ESendNotWritten), iLink.SendCommand("AddPoiV01|Roadwatchcameras|1|2|name|Roadwatchcameras", tmpLayer));
     delete tmpLayer;
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
-        EXPECT_STREQ("", ReplyFields[tmpIndex]);
+        EXPECT_STREQ("", iLink.ReplyFields()[tmpIndex]);
         }
     ASSERT_EQ(2u, gLogLines.size());
     EXPECT_NE(std::string::npos, gLogLines[1].find(" Number of Fields =0\n"));

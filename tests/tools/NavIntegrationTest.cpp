@@ -190,11 +190,11 @@ TEST_F(NavIntegrationTest, ContractCommandsGetTheirRepliesAndEffects)
     {
     Serve();
     EXPECT_EQ(Replied(0), Send("GetLocationInfoExV01|1151667|4811730"));
-    EXPECT_STREQ("High Street", ReplyFields[4]);
-    EXPECT_STREQ("12", ReplyFields[5]);
-    EXPECT_STREQ("London (Greater London)", ReplyFields[7]);
+    EXPECT_STREQ("High Street", iLink.ReplyFields()[4]);
+    EXPECT_STREQ("12", iLink.ReplyFields()[5]);
+    EXPECT_STREQ("London (Greater London)", iLink.ReplyFields()[7]);
     EXPECT_EQ(Replied(0), Send("GetUniqueDeviceIdV01"));
-    EXPECT_STRNE("", ReplyFields[1]);
+    EXPECT_STRNE("", iLink.ReplyFields()[1]);
     EXPECT_EQ(Replied(0), Send("AddPoiV01|Roadwatchcameras|-1151667.5|4811730|Gatso 30 mph !01NDI7!|Roadwatchcameras"));
     EXPECT_EQ(Replied(0), Send("FlashMessageV01|'Gatso 30 mph' saved |3000"));
     EXPECT_EQ(Replied(0), Send("FlashMessageV01|Reloading map... |3000"));
@@ -236,12 +236,12 @@ TEST_F(NavIntegrationTest, ConfiguredRepliesAndFailuresReachTheApplication)
     EXPECT_FALSE(iRoot.Exists(KCategoryFile));
     // A reply of about 3000 bytes is read whole: its last field arrives.
     EXPECT_EQ(Replied(0), Send("GetSDKVersionInfoV01"));
-    EXPECT_EQ(tmpLong.substr(0, 63), ReplyFields[1]);
-    EXPECT_STREQ("end", ReplyFields[2]);
+    EXPECT_EQ(tmpLong.substr(0, 63), iLink.ReplyFields()[1]);
+    EXPECT_STREQ("end", iLink.ReplyFields()[2]);
     // A line feed ends the reply text: what follows it is not read.
     EXPECT_EQ(Replied(0), Send("GetApplicationVersionV01"));
-    EXPECT_STREQ("0", ReplyFields[0]);
-    EXPECT_STREQ("", ReplyFields[1]);
+    EXPECT_STREQ("0", iLink.ReplyFields()[0]);
+    EXPECT_STREQ("", iLink.ReplyFields()[1]);
     // A request of many fields reaches the peer whole.
     std::string tmpMany = "MakeUserPoiVisibleV01";
     for (int tmpIndex = 1; tmpIndex <= 35; ++tmpIndex)
@@ -263,7 +263,7 @@ public:
         {
         iCommand = aLayer->ArgumentCount() > 0 ? aLayer->Argument(0) : "";
         iStatus = iLink.SendCommand("GetUniqueDeviceIdV01", aLayer);
-        iDeviceId = ReplyFields[1];
+        iDeviceId = iLink.ReplyFields()[1];
         return 0;
         }
     CNavigationLink& iLink;
