@@ -47,12 +47,13 @@ start=$(now_ms)
 "$sim" run --root "$root" --first-retry-ms 20 >"$work/app.out" 2>&1 &
 app_pid=$!
 log=$root/mnt/sdcard/Fieldmark/Fieldmark.log
-for _ in $(seq 1000); do grep -q 'Menus loaded' "$log" 2>/dev/null && break; sleep 0.01; done
-grep -q 'Menus loaded' "$log" 2>/dev/null || fail "the program did not start"
-memory_start=$(memory)
 # Read now: the run log keeps to its bound, dropping its older half.
-loaded=$(grep -o 'Capture journal: .* wait to be stored' "$log" | head -n 1)
+loaded_line='Capture journal: .* wait to be stored'
+for _ in $(seq 1000); do grep -q "$loaded_line" "$log" 2>/dev/null && break; sleep 0.01; done
+loaded=$(grep -o "$loaded_line" "$log" | head -n 1) || fail "the program did not read the journal"
+memory_start=$(memory)
 
+rss_most=0
 deadline=$(( start + bound * 1000 ))
 while :; do
   counts=$("$journal_tool" count "$journal")
@@ -60,6 +61,8 @@ while :; do
   [ "$waiting" -eq 0 ] && break
   [ "$(now_ms)" -le "$deadline" ] || { echo "bench-many-kept: bound of $bound s reached" >&2; break; }
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(tail -n 5 "$work/app.out")"
+  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
+  [ "$rss" -gt "$rss_most" ] && rss_most=$rss
   sleep 1
 done
 took=$(( $(now_ms) - start ))
@@ -80,3 +83,4 @@ echo "still waiting: $waiting"
 awk -v t="$took" -v n="$captures" 'BEGIN { printf "time taken: %.1f s (%.0f ms a capture)\n", t / 1000, t / n }'
 echo "program memory after start-up: $memory_start"
 echo "program memory at the end:     $memory_end"
+echo "largest VmRSS seen once a second meanwhile: $rss_most kB"
