@@ -162,10 +162,12 @@ TEST_F(EndToEndTest, PenHighlightFollowsAndCancelSendsNothing)
     EXPECT_EQ(KLight, iApp.Pixel(Button(1).iX, 30));
     iApp.Touch(100, tmpThird.iX, tmpThird.iY);
     ASSERT_TRUE(iApp.WaitForPixel(tmpThird.iX, 30, KMidBlue565));
-    EXPECT_EQ(KLight, iApp.Pixel(tmpSecond.iX, 30));
+    // The pressed and the released button are presented one after the
+    // other: wait for the second as well instead of catching the gap.
+    EXPECT_TRUE(iApp.WaitForPixel(tmpSecond.iX, 30, KLight));
     iApp.Touch(100, KCancel.iX, KCancel.iY);
     ASSERT_TRUE(iApp.WaitForPixel(KCancel.iX, KCancel.iY, KBlack565));
-    EXPECT_EQ(KLight, iApp.Pixel(tmpThird.iX, 30));
+    EXPECT_TRUE(iApp.WaitForPixel(tmpThird.iX, 30, KLight));
     iApp.Touch(0, KCancel.iX, KCancel.iY);
     ASSERT_TRUE(iApp.WaitFor([&] { return iApp.Owner() == 0; })) << iApp.Log();
     usleep(300000);
