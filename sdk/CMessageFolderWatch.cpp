@@ -20,9 +20,13 @@
 namespace
 {
 // What completes a file: closed after writing, or renamed into the folder;
-// every new name (a file made or linked in, reported when it is made); and
-// the folder itself going away.
-const uint32_t KWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF;
+// and the folder itself going away. Waiting for a reply, a marker linked in
+// or left open is found by the exchange's 3 s safety net.
+const uint32_t KExchangeMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// Idle, the safety net comes once a minute: every new name is reported as
+// well (a file made or linked in, when it is made). Only while idle, as the
+// exchanges' own files would each wake the wait once more.
+const uint32_t KIdleMask = KExchangeMask | IN_CREATE;
 // The folder's own entry in its parent made, removed or renamed, and the
 // parent itself going away: a folder replaced while a file in it is held
 // open (the registration word's map holds one) reports nothing itself.
@@ -44,7 +48,7 @@ bool IsMarkerName(const char* aName, uint32_t aLength)
 }
 
 CMessageFolderWatch::CMessageFolderWatch()
-    : iNotify(-1), iWatch(-1), iParentWatch(-1), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
+    : iNotify(-1), iWatch(-1), iParentWatch(-1), iMask(0), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
       iIdleSafetyNet(KIdleSafetyNetMilliseconds), iMarkerMade(false), iMadeLookAt(0), iRetryAt(0),
       iLooks(0), iWatchedDevice(0), iWatchedInode(0)
     {
@@ -130,7 +134,7 @@ void CMessageFolderWatch::WatchParent(char* aFolder)
     iParentWatch = inotify_add_watch(iNotify, aFolder, KParentMask);
     }
 
-bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
+bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow, uint32_t aMask)
     {
     if (!iUseInotify)
         {
@@ -147,7 +151,7 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
         {
         if (tmpThere && tmpInfo.st_dev == iWatchedDevice && tmpInfo.st_ino == iWatchedInode)
             {
-            return true;
+            return iMask == aMask || ChangeMask(aMask);
             }
         DropWatch(); // as if its removal had been reported: made again next wait
         return false;
@@ -166,7 +170,8 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
             return false;
             }
         }
-    iWatch = inotify_add_watch(iNotify, tmpFolder, KWatchMask);
+    iWatch = inotify_add_watch(iNotify, tmpFolder, aMask);
+    iMask = aMask;
     if (iWatch < 0)
         {
         return false; // no folder yet: look again at the next wait
@@ -176,6 +181,24 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow)
     iWatchedDevice = tmpThere ? tmpInfo.st_dev : 0;
     iWatchedInode = tmpThere ? tmpInfo.st_ino : 0;
     iFresh = true;
+    return true;
+    }
+
+bool CMessageFolderWatch::ChangeMask(uint32_t aMask)
+    {
+    // The same folder gives the same watch with the new mask; another one
+    // (replaced meanwhile) is dropped and made again at the next wait.
+    const int tmpWatch = inotify_add_watch(iNotify, iFolder, aMask);
+    if (tmpWatch != iWatch)
+        {
+        if (tmpWatch >= 0)
+            {
+            inotify_rm_watch(iNotify, tmpWatch);
+            }
+        DropWatch();
+        return false;
+        }
+    iMask = aMask;
     return true;
     }
 
@@ -236,15 +259,15 @@ bool CMessageFolderWatch::TakeEvents()
 
 EFolderWait CMessageFolderWatch::Wait(TMonotonicTime aDeadline)
     {
-    return WaitWithin(aDeadline, iSafetyNet);
+    return WaitWithin(aDeadline, iSafetyNet, KExchangeMask);
     }
 
 EFolderWait CMessageFolderWatch::WaitIdle(TMonotonicTime aDeadline)
     {
-    return WaitWithin(aDeadline, iIdleSafetyNet);
+    return WaitWithin(aDeadline, iIdleSafetyNet, KIdleMask);
     }
 
-EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet)
+EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet, uint32_t aMask)
     {
     TMonotonicTime tmpNow = MonotonicClock();
     if (aDeadline <= tmpNow)
@@ -253,7 +276,7 @@ EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned i
         }
     const bool tmpNetFirst = aDeadline - tmpNow > aSafetyNet;
     const TMonotonicTime tmpLimit = tmpNetFirst ? tmpNow + aSafetyNet : aDeadline;
-    if (!EnsureWatch(tmpNow))
+    if (!EnsureWatch(tmpNow, aMask))
         {
         const TMonotonicTime tmpSleep = tmpLimit - tmpNow < KFallbackMilliseconds ? tmpLimit - tmpNow
                                                                                   : KFallbackMilliseconds;

@@ -72,7 +72,9 @@ public:
 
 private:
     // True with a live watch on the folder under the current device root.
-    bool EnsureWatch(TMonotonicTime aNow);
+    // aMask: the events the folder's watch reports in this wait.
+    bool EnsureWatch(TMonotonicTime aNow, uint32_t aMask);
+    bool ChangeMask(uint32_t aMask);
     void DropWatch();
     void CloseNotify();
     // Watches the entry of aFolder in its parent folder; aFolder is cut to
@@ -82,11 +84,12 @@ private:
     bool TakeEvents();
     // One event, with its name (null without one); true when it asks for a look.
     bool TakeEvent(const struct inotify_event& aEvent, const char* aName);
-    EFolderWait WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet);
+    EFolderWait WaitWithin(TMonotonicTime aDeadline, unsigned int aSafetyNet, uint32_t aMask);
 
     int iNotify;
     int iWatch;
     int iParentWatch; // the folder's entry in its parent; -1 without
+    uint32_t iMask;   // the events iWatch reports
     bool iFresh;
     bool iUseInotify;
     unsigned int iSafetyNet;

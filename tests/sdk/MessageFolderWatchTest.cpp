@@ -167,9 +167,9 @@ TEST_F(MessageFolderWatchTest, IdleWaitLooksAtOnceAfterAMarkerCameDuringAnExchan
     }
 
 // A marker that is made and then neither closed after writing nor moved in
-// (linked in, or held open by a slow writer) ends the wait shortly after it
-// was made.
-TEST_F(MessageFolderWatchTest, MarkerLinkedInOrLeftOpenEndsTheWait)
+// (linked in, or held open by a slow writer) ends the idle wait shortly
+// after it was made (its safety net comes only once a minute).
+TEST_F(MessageFolderWatchTest, MarkerLinkedInOrLeftOpenEndsTheIdleWait)
     {
     const std::string tmpMarker = iRoot.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.1.1.finished");
     for (const char* tmpHow : {"linked in", "made and held open"})
@@ -177,6 +177,7 @@ TEST_F(MessageFolderWatchTest, MarkerLinkedInOrLeftOpenEndsTheWait)
         SCOPED_TRACE(tmpHow);
         unlink(tmpMarker.c_str());
         WaitForMessageFolder(MonotonicClock() + 50); // the removal's events taken
+        WaitForCommands(0);                          // and the idle wait's look
         const bool tmpLink = std::string(tmpHow) == "linked in";
         WriteWholeFile(iRoot.Join("elsewhere"), KMarkerBytes);
         const std::string tmpFrom = iRoot.Join("elsewhere");
@@ -192,7 +193,7 @@ TEST_F(MessageFolderWatchTest, MarkerLinkedInOrLeftOpenEndsTheWait)
             usleep(3000000);
             close(tmpFile);
         });
-        WaitForMessageFolder(KNoDeadline);
+        EXPECT_TRUE(WaitForCommands(KNoDeadline));
         const double tmpWaited = SecondsOf(TClock::now() - tmpStart);
         tmpMaker.join();
         EXPECT_LT(tmpWaited, 1.5);
