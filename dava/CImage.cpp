@@ -81,6 +81,17 @@ void MarkAlphaZero(unsigned char*& aMask, unsigned int aWidth, unsigned int aHei
         aMask[tmpIndex / 8] = static_cast<unsigned char>(aMask[tmpIndex / 8] | (1u << (tmpIndex % 8)));
         }
     }
+
+// The rows aRunFrom..aRunTo of a run (aStart, aLength rows long) that lie
+// within aFrom..aTo; false when none do.
+inline bool ClipRun(unsigned int aStart, unsigned int aLength, unsigned int aFrom, unsigned int aTo,
+                    unsigned int& aRunFrom, unsigned int& aRunTo)
+    {
+    const unsigned int tmpLast = aStart + aLength - 1;
+    aRunFrom = aStart > aFrom ? aStart : aFrom;
+    aRunTo = tmpLast < aTo ? tmpLast : aTo;
+    return aRunFrom <= aRunTo;
+    }
 }
 
 // Each stored row goes straight into its place in every column. A file
@@ -551,10 +562,9 @@ void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLas
     const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
     for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
         {
-        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
-        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
-        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
-        if (tmpRunFrom <= tmpRunTo)
+        unsigned int tmpRunFrom = 0;
+        unsigned int tmpRunTo = 0;
+        if (ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
             {
             CopyCells(aTarget + static_cast<size_t>(tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
                       tmpRunTo - tmpRunFrom + 1);
@@ -579,10 +589,9 @@ void CImage::StepColumn(char* aTarget, ptrdiff_t aCellStep, unsigned int aFirstR
     const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
     for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
         {
-        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
-        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
-        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
-        if (tmpRunFrom <= tmpRunTo)
+        unsigned int tmpRunFrom = 0;
+        unsigned int tmpRunTo = 0;
+        if (ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
             {
             CopyCellsStepped(aTarget + static_cast<ptrdiff_t>(tmpRunFrom - tmpFrom) * aCellStep,
                              aCellStep, aPixels + (tmpRunFrom - tmpRun->iStart), tmpRunTo - tmpRunFrom + 1);
@@ -609,10 +618,13 @@ void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsig
     const unsigned short*& tmpPixels = tmpPacked ? aPixels : tmpWholePixels;
     for (; tmpRun != tmpEndRun; tmpPixels += tmpRun->iLength, ++tmpRun)
         {
-        const unsigned int tmpRunFrom = tmpRun->iStart > tmpFrom ? tmpRun->iStart : tmpFrom;
-        const unsigned int tmpRunEnd = tmpRun->iStart + tmpRun->iLength;
-        const unsigned int tmpRunTo = tmpRunEnd - 1 < tmpTo ? tmpRunEnd - 1 : tmpTo;
-        for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo && tmpRunFrom <= tmpRunTo; ++tmpAt)
+        unsigned int tmpRunFrom = 0;
+        unsigned int tmpRunTo = 0;
+        if (!ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
+            {
+            continue;
+            }
+        for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo; ++tmpAt)
             {
             aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpPixels[tmpAt - tmpRun->iStart]);
             }

@@ -17,18 +17,9 @@ rounds=${1:-10}
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target fieldmark-sim >/dev/null
 sim=$PWD/build/tools/fieldmark-sim
-work=$(mktemp -d "${TMPDIR:-/tmp}/fieldmark-pending-XXXXXX")
-root=$work/root
-app_pid=0
-nav_pid=0
-cleanup() {
-  if [ "$app_pid" -gt 0 ]; then kill -9 "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  if [ "$nav_pid" -gt 0 ]; then kill "$nav_pid" 2>/dev/null || true; wait "$nav_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ms() { date +%s%3N; }
+# shellcheck source=scripts/device/host-pair.sh
+. scripts/device/host-pair.sh
+start_host_pair pending
 wait_for() {  # COMMAND SECONDS
   local deadline=$(( $(now_ms) + $2 * 1000 ))
   while ! eval "$1"; do

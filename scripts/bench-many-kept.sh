@@ -19,18 +19,10 @@ cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target fieldmark-sim many_kept_journal >/dev/null
 sim=$PWD/build/tools/fieldmark-sim
 journal_tool=$PWD/build/bench/many_kept_journal
-work=$(mktemp -d "${TMPDIR:-/tmp}/fieldmark-many-XXXXXX")
-root=$work/root
-app_pid=0
-nav_pid=0
-cleanup() {
-  if [ "$app_pid" -gt 0 ]; then kill -9 "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
-  if [ "$nav_pid" -gt 0 ]; then kill "$nav_pid" 2>/dev/null || true; wait "$nav_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/device/host-pair.sh
+. scripts/device/host-pair.sh
+start_host_pair many
 fail() { echo "bench-many-kept: $*" >&2; exit 1; }
-now_ms() { date +%s%3N; }
 memory() { awk '/^VmHWM|^VmRSS/ { printf "%s %s kB  ", $1, $2 }' "/proc/$app_pid/status"; }
 
 "$sim" init --root "$root" >/dev/null
