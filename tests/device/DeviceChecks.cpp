@@ -9,16 +9,19 @@
 // gives the dividend back, the remainder is smaller than the divisor and has
 // the dividend's sign. The 64-bit cases go through '/' and '%', so the
 // assembly entries and their register convention are checked too.
-// The device run-time's strstr and qsort (lib/device/CompactLibc.cpp, in
-// place of musl's) are checked against what the two functions must give.
+// The device run-time's strstr, qsort and ioctl (lib/device/CompactLibc.cpp,
+// in place of musl's) are checked against what the functions must give.
 // A failed contract check, in a child process, must end it with abort and
 // one line naming the condition, the file and the line.
+#include <errno.h>
 #include <limits.h>
+#include <linux/fb.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +231,36 @@ void CheckQsort()
         }
     }
 
+// ioctl: a pipe's waiting bytes through FIONREAD; -1 with EBADF for a
+// closed descriptor and with ENOTTY for a request the pipe does not know.
+void CheckIoctl()
+    {
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0 || write(tmpPipe[1], "abc", 3) != 3)
+        {
+        FailLibc("ioctl", "pipe", "a pipe");
+        return;
+        }
+    int tmpWaiting = 0;
+    if (ioctl(tmpPipe[0], FIONREAD, &tmpWaiting) != 0 || tmpWaiting != 3)
+        {
+        FailLibc("ioctl", "FIONREAD", "3 bytes waiting");
+        }
+    fb_var_screeninfo tmpScreen = {};
+    errno = 0;
+    if (ioctl(tmpPipe[0], FBIOGET_VSCREENINFO, &tmpScreen) != -1 || errno != ENOTTY)
+        {
+        FailLibc("ioctl", "FBIOGET_VSCREENINFO on a pipe", "-1, ENOTTY");
+        }
+    close(tmpPipe[0]);
+    close(tmpPipe[1]);
+    errno = 0;
+    if (ioctl(tmpPipe[0], FIONREAD, &tmpWaiting) != -1 || errno != EBADF)
+        {
+        FailLibc("ioctl", "FIONREAD on a closed descriptor", "-1, EBADF");
+        }
+    }
+
 volatile int gCheckedSize = 4;
 
 void NeedsSize(int aSize)
@@ -285,7 +318,8 @@ int main()
     printf("%s division helpers (%d failures)\n", gFailures == 0 ? "ok  " : "FAIL", gFailures);
     CheckStrstr();
     CheckQsort();
-    printf("%s strstr and qsort of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
+    CheckIoctl();
+    printf("%s strstr, qsort and ioctl of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
            gLibcFailures);
     const bool tmpContract = CheckFailedContract();
     printf("%s a failed contract check names its condition, file and line\n", tmpContract ? "ok  " : "FAIL");
