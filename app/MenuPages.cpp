@@ -427,6 +427,7 @@ MImage* PageImage(CMenuPages& aPages, MFrameBuffer& aSurface, const char* aPath,
     TImageRequest tmpRequest = PageImageRequest(aSurface, aWhiteKey);
     tmpRequest.iFirstLine = aFirstLine;
     tmpRequest.iLines = aLines;
+    tmpRequest.iRows = SurfaceKeepsRows(aSurface);
     aPages.Images().SetBudget(KPictureBudget);
     aPages.Images().SetStoreFolder(KPictureStoreFolder);
     TBmpRefusal tmpRefusal;

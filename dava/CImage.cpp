@@ -1,6 +1,6 @@
-// RGB565 pictures kept column by column: made from a BMP decoder, colour-
-// keyed ones packed as runs of their drawn pixels, drawn whole onto a
-// surface by column copies or runs.
+// RGB565 pictures kept column by column or row by row: made from a BMP
+// decoder, colour-keyed ones packed as runs of their drawn pixels, drawn
+// whole onto a surface by line copies or runs.
 #include "dava/CImage.h"
 
 #include <stdint.h>
@@ -24,10 +24,10 @@ const unsigned int KTileBytes = 8192;
 const unsigned int KDirectPixels = 8192;
 }
 
-CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
+CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue, bool aRows)
     : iWidth(aDecompressor.GetWidth()), iHeight(aDecompressor.GetHeight()),
       iBitsPerPixel(GetFrameBuffer().GetBitsPerPixel()), iTransparentColour(-1), iImageData(nullptr),
-      iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(false)
+      iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(false), iRows(aRows)
     {
     if (aRed >= 0)
         {
@@ -35,7 +35,7 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
                                                          static_cast<unsigned int>(aGreen),
                                                          static_cast<unsigned int>(aBlue)));
         }
-    // One spare value past the last column (see ColumnRuns).
+    // One spare value past the last line (see LineRuns).
     const size_t tmpPixels = static_cast<size_t>(iWidth) * iHeight + 1;
     iImageData = static_cast<unsigned short*>(malloc(tmpPixels * sizeof(unsigned short)));
     FM_CHECK(16 == iBitsPerPixel);
@@ -44,9 +44,9 @@ CImage::CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue)
     Decode(aDecompressor);
     }
 
-CImage::CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour)
+CImage::CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour, bool aRows)
     : iWidth(aWidth), iHeight(aHeight), iBitsPerPixel(16), iTransparentColour(aTransparentColour),
-      iImageData(nullptr), iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(true)
+      iImageData(nullptr), iRunIndex(nullptr), iRuns(nullptr), iPackedPixels(0), iComplete(true), iRows(aRows)
     {
     }
 
@@ -59,9 +59,11 @@ CImage::~CImage()
 
 namespace
 {
-// One bit a pixel, in the order of the image data, set where alpha is 0.
+// One bit a pixel, in the order of the image data, set where alpha is 0:
+// pixel x of picture line aLine at index aLine * aWidth + x when the image
+// keeps rows (aRows), else x * aHeight + (aHeight - 1 - aLine).
 void MarkAlphaZero(unsigned char*& aMask, unsigned int aWidth, unsigned int aHeight, unsigned int aLine,
-                   const unsigned char* aAlpha, bool& aSawAlpha)
+                   const unsigned char* aAlpha, bool& aSawAlpha, bool aRows)
     {
     for (unsigned int tmpX = 0; tmpX < aWidth; ++tmpX)
         {
@@ -77,7 +79,8 @@ void MarkAlphaZero(unsigned char*& aMask, unsigned int aWidth, unsigned int aHei
             FM_CHECK(__null != aMask);
             memset(aMask, 0, tmpBytes);
             }
-        const size_t tmpIndex = static_cast<size_t>(tmpX) * aHeight + (aHeight - 1 - aLine);
+        const size_t tmpIndex = aRows ? static_cast<size_t>(aLine) * aWidth + tmpX
+                                      : static_cast<size_t>(tmpX) * aHeight + (aHeight - 1 - aLine);
         aMask[tmpIndex / 8] = static_cast<unsigned char>(aMask[tmpIndex / 8] | (1u << (tmpIndex % 8)));
         }
     }
@@ -102,6 +105,11 @@ inline bool ClipRun(unsigned int aStart, unsigned int aLength, unsigned int aFro
 // receives one short run instead of one scattered value a row.
 void CImage::Decode(CBMPDecompressor& aDecompressor)
     {
+    if (iRows)
+        {
+        DecodeRows(aDecompressor);
+        return;
+        }
     unsigned int tmpTileRows = iWidth == 0 ? 1 : KTileBytes / (iWidth * 2);
     tmpTileRows = tmpTileRows < 1 ? 1 : (tmpTileRows > KTileMaxRows ? KTileMaxRows : tmpTileRows);
     // Only an image too large to be written into its columns directly
@@ -136,7 +144,7 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
             }
         if (tmpAlpha != nullptr)
             {
-            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
+            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha, false);
             }
         ++tmpRows;
         }
@@ -156,7 +164,7 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
                 }
             if (tmpAlpha != nullptr)
                 {
-                MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha);
+                MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha, false);
                 }
             }
         const long tmpStep = aDecompressor.IsTopDown() ? -1 : 1;
@@ -172,38 +180,71 @@ void CImage::Decode(CBMPDecompressor& aDecompressor)
         tmpRows += tmpInTile;
         }
     delete[] tmpTile;
-    delete[] tmpAlpha;
-    if (!tmpSawAlpha)
+    FinishDecode(tmpRows, tmpAlpha, tmpAlphaMask, tmpSawAlpha);
+    }
+
+// Each stored row straight into its own line.
+void CImage::DecodeRows(CBMPDecompressor& aDecompressor)
+    {
+    unsigned char* tmpAlpha = nullptr;
+    unsigned char* tmpAlphaMask = nullptr;
+    if (aDecompressor.HasAlpha())
         {
-        delete[] tmpAlphaMask;
-        tmpAlphaMask = nullptr;
+        tmpAlpha = new (std::nothrow) unsigned char[iWidth + 1];
+        FM_CHECK(__null != tmpAlpha);
         }
-    iComplete = tmpRows == iHeight;
+    bool tmpSawAlpha = false;
+    unsigned int tmpRows = 0;
+    for (; tmpRows < iHeight; ++tmpRows)
+        {
+        const unsigned int tmpLine = aDecompressor.NextLine();
+        if (!aDecompressor.ReadRowRgb565(iImageData + static_cast<size_t>(tmpLine) * iWidth, 1, tmpAlpha))
+            {
+            break;
+            }
+        if (tmpAlpha != nullptr)
+            {
+            MarkAlphaZero(tmpAlphaMask, iWidth, iHeight, tmpLine, tmpAlpha, tmpSawAlpha, true);
+            }
+        }
+    FinishDecode(tmpRows, tmpAlpha, tmpAlphaMask, tmpSawAlpha);
+    }
+
+// After aRows rows were read: the runs found, or a cut image blanked.
+void CImage::FinishDecode(unsigned int aRows, unsigned char* aAlpha, unsigned char* aAlphaMask, bool aSawAlpha)
+    {
+    delete[] aAlpha;
+    if (!aSawAlpha)
+        {
+        delete[] aAlphaMask;
+        aAlphaMask = nullptr;
+        }
+    iComplete = aRows == iHeight;
     if (iComplete)
         {
-        FindRuns(tmpAlphaMask);
+        FindRuns(aAlphaMask);
         }
     else
         {
         // Never show what the allocation held before.
         memset(iImageData, 0, static_cast<size_t>(iWidth) * iHeight * sizeof(unsigned short));
         }
-    delete[] tmpAlphaMask;
+    delete[] aAlphaMask;
     }
 
 namespace
 {
-// The runs of drawn pixels of one column of aHeight pixels starting at
+// The runs of drawn pixels of one line of aHeight pixels starting at
 // aColumn (index aBase of the image): a pixel is hidden when it has the key
 // colour (aKey >= 0) or its bit in aAlphaMask is set. Stores the runs in
 // aRuns when it is not null and returns how many there are; aDrawn grows by
 // the pixels drawn. The common colour-keyed image without alpha is scanned
-// by a loop of its own: the value just past the column (the next column's
-// first, or the spare value after the last column) is set, for the time of
+// by a loop of its own: the value just past the line (the next line's
+// first, or the spare value after the last line) is set, for the time of
 // the scan, to one that ends the loop, so that each pixel costs a load, a
 // comparison and a branch, with no test of the column's end.
 template <typename TRun>
-unsigned int ColumnRuns(unsigned short* aColumn, unsigned int aHeight, int aKey, const unsigned char* aAlphaMask,
+unsigned int LineRuns(unsigned short* aColumn, unsigned int aHeight, int aKey, const unsigned char* aAlphaMask,
                         size_t aBase, TRun* aRuns, size_t& aDrawn)
     {
     unsigned int tmpCount = 0;
@@ -282,9 +323,9 @@ unsigned int ColumnRuns(unsigned short* aColumn, unsigned int aHeight, int aKey,
     }
 }
 
-// The runs of drawn pixels of every column, found in one scan into a
-// scratch block that grows as needed (a column holds at most half its
-// height in runs, plus one), then kept in a block of their exact size, and
+// The runs of drawn pixels of every line, found in one scan into a
+// scratch block that grows as needed (a line holds at most half its
+// length in runs, plus one), then kept in a block of their exact size, and
 // the drawn pixels packed. An image whose every pixel is drawn keeps none.
 void CImage::FindRuns(const unsigned char* aAlphaMask)
     {
@@ -292,15 +333,17 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
         {
         return;
         }
-    const size_t tmpColumnMost = (static_cast<size_t>(iHeight) + 1) / 2;
-    size_t tmpCapacity = static_cast<size_t>(iWidth) * 4 + tmpColumnMost;
+    const unsigned int tmpLines = Lines();
+    const unsigned int tmpLength = LineLength();
+    const size_t tmpColumnMost = (static_cast<size_t>(tmpLength) + 1) / 2;
+    size_t tmpCapacity = static_cast<size_t>(tmpLines) * 4 + tmpColumnMost;
     TRun* tmpScratch = new (std::nothrow) TRun[tmpCapacity];
-    unsigned int* tmpIndex = new (std::nothrow) unsigned int[iWidth + 1];
+    unsigned int* tmpIndex = new (std::nothrow) unsigned int[tmpLines + 1];
     FM_CHECK(__null != tmpScratch);
     FM_CHECK(__null != tmpIndex);
     size_t tmpNext = 0;
     size_t tmpDrawn = 0;
-    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
+    for (unsigned int tmpColumn = 0; tmpColumn < tmpLines; ++tmpColumn)
         {
         if (tmpCapacity - tmpNext < tmpColumnMost)
             {
@@ -313,11 +356,11 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
             tmpCapacity = tmpGrown;
             }
         tmpIndex[tmpColumn] = static_cast<unsigned int>(tmpNext);
-        const size_t tmpBase = static_cast<size_t>(tmpColumn) * iHeight;
-        tmpNext += ColumnRuns<TRun>(iImageData + tmpBase, iHeight, iTransparentColour, aAlphaMask, tmpBase,
-                                    tmpScratch + tmpNext, tmpDrawn);
+        const size_t tmpBase = static_cast<size_t>(tmpColumn) * tmpLength;
+        tmpNext += LineRuns<TRun>(iImageData + tmpBase, tmpLength, iTransparentColour, aAlphaMask, tmpBase,
+                                  tmpScratch + tmpNext, tmpDrawn);
         }
-    tmpIndex[iWidth] = static_cast<unsigned int>(tmpNext);
+    tmpIndex[tmpLines] = static_cast<unsigned int>(tmpNext);
     if (tmpDrawn == static_cast<size_t>(iWidth) * iHeight)
         {
         delete[] tmpScratch;
@@ -339,9 +382,10 @@ void CImage::FindRuns(const unsigned char* aAlphaMask)
 void CImage::PackDrawnPixels()
     {
     unsigned int tmpPacked = 0;
-    for (unsigned int tmpColumn = 0; tmpColumn < iWidth; ++tmpColumn)
+    const unsigned int tmpLength = LineLength();
+    for (unsigned int tmpColumn = 0; tmpColumn < Lines(); ++tmpColumn)
         {
-        const unsigned short* tmpSource = iImageData + static_cast<size_t>(tmpColumn) * iHeight;
+        const unsigned short* tmpSource = iImageData + static_cast<size_t>(tmpColumn) * tmpLength;
         const TRun* tmpEnd = iRuns + iRunIndex[tmpColumn + 1];
         for (const TRun* tmpRun = iRuns + iRunIndex[tmpColumn]; tmpRun != tmpEnd; ++tmpRun)
             {
@@ -364,8 +408,8 @@ size_t CImage::GetMemorySize() const
         return sizeof(*this) + (static_cast<size_t>(iWidth) * iHeight + 1) * sizeof(unsigned short);
         }
     const size_t tmpPixels = iPackedPixels > 0 ? iPackedPixels : 1;
-    return sizeof(*this) + tmpPixels * sizeof(unsigned short) + (iWidth + 1) * sizeof(unsigned int) +
-           (iRunIndex[iWidth] + 1) * sizeof(TRun);
+    return sizeof(*this) + tmpPixels * sizeof(unsigned short) + (Lines() + 1) * sizeof(unsigned int) +
+           (iRunIndex[Lines()] + 1) * sizeof(TRun);
     }
 
 unsigned int CImage::GetWidth()
@@ -402,7 +446,7 @@ bool CImage::Render(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY
         {
         return false;
         }
-    DrawColumns(aFrameBuffer, aX, aY, 0, iWidth - 1, 0, iHeight - 1);
+    DrawPart(aFrameBuffer, aX, aY, 0, iWidth - 1, 0, iHeight - 1);
     return true;
     }
 
@@ -427,11 +471,11 @@ bool CImage::RenderPartial(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned
         {
         return false;
         }
-    DrawColumns(aFrameBuffer, aX, aY, aFromX, aToX, aFromY, aToY);
+    DrawPart(aFrameBuffer, aX, aY, aFromX, aToX, aFromY, aToY);
     return true;
     }
 
-// The first packed pixel of column aColumn: past every run of the columns
+// The first packed pixel of line aColumn: past every run of the lines
 // before it.
 const unsigned short* CImage::PackedPixelsOf(unsigned int aColumn) const
     {
@@ -444,98 +488,62 @@ const unsigned short* CImage::PackedPixelsOf(unsigned int aColumn) const
     return tmpPixels;
     }
 
-namespace
-{
-// aRows rows of aWidth pixels to aRow and each next row aRowStep bytes on,
-// from the column-ordered pixels whose first row starts at aFrom, aColumn
-// cells from one column to the next and one cell lower for each next row.
-// Kept apart so that its loop has the registers to itself.
-__attribute__((noinline)) void GatherRows(char* aRow, ptrdiff_t aRowStep, const unsigned short* aFrom, size_t aColumn,
-                                          unsigned int aWidth, unsigned int aRows)
-    {
-    for (; aRows > 0; --aRows, aRow += aRowStep, --aFrom)
-        {
-        CopyCellsGathered(aRow, aFrom, aColumn, aWidth);
-        }
-    }
-}
 
-// Image columns aFromX..aToX, rows aFromY..aToY, of the image placed at (aX,
-// aY). On a column-ordered surface each column's run of screen pixels is
-// contiguous, and the columns' runs start a fixed step apart: when the first
-// and the last column show both, the runs are reached by that step, without
-// asking the surface for every column. (Even a surface that broke the step
-// in between would only be written inside the span from the first column's
-// pixels to the last one's.) Otherwise each column asks for its own place.
-void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
-                         unsigned int aToX, unsigned int aFromY, unsigned int aToY)
+// Image columns aFromX..aToX, rows aFromY..aToY, of the image placed at
+// (aX, aY), taken as cells aFromCell..aToCell of lines aFromLine..aToLine
+// of the image's own order. When the surface keeps each of those lines as
+// the image does (its cells side by side in memory, in the same order, the
+// lines a fixed step apart, checked at both ends of the first and the last
+// line), each line, or each run of drawn pixels in it, is copied as one
+// block: a column image on the column-ordered screen, a row image on a
+// row-ordered one. (Even a surface that broke the step in between would
+// only be written inside the span from the first line's pixels to the last
+// one's.) Otherwise the pixels are set one by one.
+void CImage::DrawPart(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
+                      unsigned int aToX, unsigned int aFromY, unsigned int aToY)
     {
-    const long tmpBytesPerPixel = static_cast<long>(iBitsPerPixel / 8);
-    const long tmpRunBytes = static_cast<long>(aToY - aFromY) * tmpBytesPerPixel;
-    const long tmpFirst = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aToY);
-    const long tmpLast = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aToY);
-    const long tmpSecond = aToX > aFromX ? aFrameBuffer.GetPixelOffset(aX + aFromX + 1, aY + aToY) : tmpFirst;
-    const long tmpStep = tmpSecond - tmpFirst;
-    const long tmpFirstTop = aFrameBuffer.GetPixelOffset(aX + aFromX, aY + aFromY);
-    const long tmpLastTop = aFrameBuffer.GetPixelOffset(aX + aToX, aY + aFromY);
-    const bool tmpEven = tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
-                         tmpFirstTop == tmpFirst + tmpRunBytes && tmpLastTop == tmpLast + tmpRunBytes;
-    // The packed pixels of the column drawn next.
-    const unsigned short* tmpPixels = iRunIndex == nullptr ? nullptr : PackedPixelsOf(aFromX);
-    // A row-ordered surface: a column's pixels a fixed step apart, upwards
-    // from row aToY, on even addresses.
-    const long tmpUp = aToY > aFromY ? (tmpFirstTop - tmpFirst) / static_cast<long>(aToY - aFromY) : 0;
-    const bool tmpStepped = !tmpEven && aToY > aFromY && tmpFirstTop == tmpFirst + tmpUp * static_cast<long>(aToY - aFromY) &&
-                            tmpLast == tmpFirst + tmpStep * static_cast<long>(aToX - aFromX) &&
-                            tmpLastTop == tmpLast + (tmpFirstTop - tmpFirst) &&
-                            ((reinterpret_cast<uintptr_t>(aFrameBuffer.GetScreenBuffer() + tmpFirst) |
-                              static_cast<uintptr_t>(tmpStep) | static_cast<uintptr_t>(tmpUp)) &
-                             1u) == 0;
-    if (tmpStepped && iRunIndex == nullptr && tmpStep == 2)
-        {
-        // Every pixel drawn on a row-ordered surface: row by row, each row's
-        // pixels gathered from the columns.
-        GatherRows(aFrameBuffer.GetScreenBuffer() + tmpFirstTop, -tmpUp,
-                   iImageData + static_cast<size_t>(aFromX) * iHeight + (iHeight - 1 - aFromY), iHeight,
-                   aToX - aFromX + 1, aToY - aFromY + 1);
-        return;
-        }
-    if (tmpStepped)
-        {
-        char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
-        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
-            {
-            StepColumn(tmpTarget, tmpUp, aFromY, aToY, tmpColumn, tmpPixels);
-            }
-        return;
-        }
+    const unsigned int tmpFromLine = iRows ? aFromY : aFromX;
+    const unsigned int tmpToLine = iRows ? aToY : aToX;
+    const unsigned int tmpFromCell = iRows ? aFromX : iHeight - 1 - aToY;
+    const unsigned int tmpToCell = iRows ? aToX : iHeight - 1 - aFromY;
+    const long tmpFirst = PlaceOf(aFrameBuffer, aX, aY, tmpFromLine, tmpFromCell);
+    const long tmpFirstEnd = PlaceOf(aFrameBuffer, aX, aY, tmpFromLine, tmpToCell);
+    const long tmpLast = PlaceOf(aFrameBuffer, aX, aY, tmpToLine, tmpFromCell);
+    const long tmpLastEnd = PlaceOf(aFrameBuffer, aX, aY, tmpToLine, tmpToCell);
+    const long tmpStep = tmpToLine > tmpFromLine ? PlaceOf(aFrameBuffer, aX, aY, tmpFromLine + 1, tmpFromCell) - tmpFirst : 0;
+    const long tmpSpan = static_cast<long>(tmpToCell - tmpFromCell) * 2;
+    const bool tmpEven = tmpFirstEnd == tmpFirst + tmpSpan && tmpLastEnd == tmpLast + tmpSpan &&
+                         tmpLast == tmpFirst + tmpStep * static_cast<long>(tmpToLine - tmpFromLine);
+    // The packed pixels of the line drawn next.
+    const unsigned short* tmpPixels = iRunIndex == nullptr ? nullptr : PackedPixelsOf(tmpFromLine);
     if (!tmpEven)
         {
-        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn)
+        for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine)
             {
-            DrawColumn(aFrameBuffer, aX + tmpColumn, aY, aFromY, aToY, tmpColumn, tmpPixels);
+            SetLinePixels(aFrameBuffer, aX, aY, tmpLine, tmpFromCell, tmpToCell, tmpPixels);
             }
         return;
         }
     char* tmpTarget = aFrameBuffer.GetScreenBuffer() + tmpFirst;
-    const unsigned int tmpCount = aToY - aFromY + 1;
+    const unsigned int tmpCount = tmpToCell - tmpFromCell + 1;
+    const unsigned int tmpLength = LineLength();
     if (iRunIndex == nullptr)
         {
-        const unsigned short* tmpColumn = iImageData + static_cast<size_t>(aFromX) * iHeight + (iHeight - 1 - aToY);
-        for (unsigned int tmpColumnX = aFromX; tmpColumnX <= aToX; ++tmpColumnX, tmpTarget += tmpStep)
+        const unsigned short* tmpLinePixels = iImageData + static_cast<size_t>(tmpFromLine) * tmpLength + tmpFromCell;
+        for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)
             {
-            CopyCells(tmpTarget, tmpColumn, tmpCount);
-            tmpColumn += iHeight;
+            CopyCells(tmpTarget, tmpLinePixels, tmpCount);
+            tmpLinePixels += tmpLength;
             }
         return;
         }
-    if (tmpCount == iHeight)
+    const TRun* tmpRun = iRuns + iRunIndex[tmpFromLine];
+    if (tmpCount == tmpLength)
         {
-        // Every row: each run goes whole to its place in the column.
-        const TRun* tmpRun = iRuns + iRunIndex[aFromX];
-        for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
+        // Every cell of the lines: each run goes whole to its place.
+        for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)
             {
-            for (const TRun* const tmpEnd = iRuns + iRunIndex[tmpColumn + 1]; tmpRun != tmpEnd; ++tmpRun)
+            for (const TRun* const tmpEnd = iRuns + iRunIndex[tmpLine + 1]; tmpRun != tmpEnd; ++tmpRun)
                 {
                 CopyCells(tmpTarget + static_cast<size_t>(tmpRun->iStart) * 2u, tmpPixels, tmpRun->iLength);
                 tmpPixels += tmpRun->iLength;
@@ -543,90 +551,64 @@ void CImage::DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned i
             }
         return;
         }
-    for (unsigned int tmpColumn = aFromX; tmpColumn <= aToX; ++tmpColumn, tmpTarget += tmpStep)
+    for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)
         {
-        CopyColumn(tmpTarget, aFromY, aToY, tmpColumn, tmpPixels);
-        }
-    }
-
-// Rows aFirstRow..aLastRow of image column aColumn (of an image with runs)
-// to aTarget, the screen address of row aLastRow, whose run goes on upwards
-// in memory: each run of drawn pixels in it as one block. aPixels is the
-// column's first packed pixel and moves past the column's pixels.
-void CImage::CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
-                        const unsigned short*& aPixels)
-    {
-    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
-    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
-    const unsigned int tmpBytesPerPixel = iBitsPerPixel / 8;
-    const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
-    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
-        {
-        unsigned int tmpRunFrom = 0;
-        unsigned int tmpRunTo = 0;
-        if (ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
+        for (const TRun* const tmpEnd = iRuns + iRunIndex[tmpLine + 1]; tmpRun != tmpEnd; tmpPixels += tmpRun->iLength, ++tmpRun)
             {
-            CopyCells(aTarget + static_cast<size_t>(tmpRunFrom - tmpFrom) * tmpBytesPerPixel, aPixels + (tmpRunFrom - tmpRun->iStart),
-                      tmpRunTo - tmpRunFrom + 1);
+            unsigned int tmpRunFrom = 0;
+            unsigned int tmpRunTo = 0;
+            if (ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFromCell, tmpToCell, tmpRunFrom, tmpRunTo))
+                {
+                CopyCells(tmpTarget + static_cast<size_t>(tmpRunFrom - tmpFromCell) * 2u,
+                          tmpPixels + (tmpRunFrom - tmpRun->iStart), tmpRunTo - tmpRunFrom + 1);
+                }
             }
         }
     }
 
-// Rows aFirstRow..aLastRow of image column aColumn to aTarget, the screen
-// address of row aLastRow, each row above aCellStep bytes further: the whole
-// column, or each run of drawn pixels in it. aPixels as for CopyColumn.
-void CImage::StepColumn(char* aTarget, ptrdiff_t aCellStep, unsigned int aFirstRow, unsigned int aLastRow,
-                        unsigned int aColumn, const unsigned short*& aPixels)
+// The surface coordinates of cell aCell of line aLine of the image placed at (aX, aY).
+void CImage::PointOf(unsigned int aX, unsigned int aY, unsigned int aLine, unsigned int aCell, unsigned int& aPointX,
+                     unsigned int& aPointY) const
     {
-    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
-    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
-    if (iRunIndex == nullptr)
-        {
-        CopyCellsStepped(aTarget, aCellStep, iImageData + static_cast<size_t>(aColumn) * iHeight + tmpFrom,
-                         tmpTo - tmpFrom + 1);
-        return;
-        }
-    const TRun* tmpEndRun = iRuns + iRunIndex[aColumn + 1];
-    for (const TRun* tmpRun = iRuns + iRunIndex[aColumn]; tmpRun != tmpEndRun; aPixels += tmpRun->iLength, ++tmpRun)
-        {
-        unsigned int tmpRunFrom = 0;
-        unsigned int tmpRunTo = 0;
-        if (ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
-            {
-            CopyCellsStepped(aTarget + static_cast<ptrdiff_t>(tmpRunFrom - tmpFrom) * aCellStep,
-                             aCellStep, aPixels + (tmpRunFrom - tmpRun->iStart), tmpRunTo - tmpRunFrom + 1);
-            }
-        }
+    aPointX = aX + (iRows ? aCell : aLine);
+    aPointY = aY + (iRows ? aLine : iHeight - 1 - aCell);
     }
 
-// One column on a surface asked for its own place, pixel by pixel (from
-// (aScreenX, aScreenY + aLastRow) up to (aScreenX, aScreenY + aFirstRow)),
-// never past the surface's end. aPixels as for CopyColumn.
-void CImage::DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
-                        unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
-                        const unsigned short*& aPixels)
+long CImage::PlaceOf(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aLine,
+                     unsigned int aCell) const
     {
-    const unsigned int tmpCount = aLastRow - aFirstRow + 1;
-    const unsigned int tmpFrom = iHeight - 1 - aLastRow;
-    const unsigned int tmpTo = iHeight - 1 - aFirstRow;
-    // The whole column as one run, or its runs of drawn pixels.
-    const TRun tmpWhole = {static_cast<unsigned short>(tmpFrom), static_cast<unsigned short>(tmpCount)};
-    const unsigned short* tmpWholePixels = iImageData + static_cast<size_t>(aColumn) * iHeight + tmpFrom;
+    unsigned int tmpX = 0;
+    unsigned int tmpY = 0;
+    PointOf(aX, aY, aLine, aCell, tmpX, tmpY);
+    return static_cast<long>(aFrameBuffer.GetPixelOffset(tmpX, tmpY));
+    }
+
+// Cells aFromCell..aToCell of line aLine, pixel by pixel, on a surface
+// asked for each pixel's place, never past the surface's end. aPixels (with
+// runs) is the line's first packed pixel and moves past the line's pixels.
+void CImage::SetLinePixels(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aLine,
+                           unsigned int aFromCell, unsigned int aToCell, const unsigned short*& aPixels)
+    {
+    const TRun tmpWhole = {static_cast<unsigned short>(aFromCell), static_cast<unsigned short>(aToCell - aFromCell + 1)};
+    const unsigned short* tmpWholePixels = iImageData + static_cast<size_t>(aLine) * LineLength() + aFromCell;
     const bool tmpPacked = iRunIndex != nullptr;
-    const TRun* tmpRun = tmpPacked ? iRuns + iRunIndex[aColumn] : &tmpWhole;
-    const TRun* tmpEndRun = tmpPacked ? iRuns + iRunIndex[aColumn + 1] : &tmpWhole + 1;
+    const TRun* tmpRun = tmpPacked ? iRuns + iRunIndex[aLine] : &tmpWhole;
+    const TRun* tmpEndRun = tmpPacked ? iRuns + iRunIndex[aLine + 1] : &tmpWhole + 1;
     const unsigned short*& tmpPixels = tmpPacked ? aPixels : tmpWholePixels;
     for (; tmpRun != tmpEndRun; tmpPixels += tmpRun->iLength, ++tmpRun)
         {
         unsigned int tmpRunFrom = 0;
         unsigned int tmpRunTo = 0;
-        if (!ClipRun(tmpRun->iStart, tmpRun->iLength, tmpFrom, tmpTo, tmpRunFrom, tmpRunTo))
+        if (!ClipRun(tmpRun->iStart, tmpRun->iLength, aFromCell, aToCell, tmpRunFrom, tmpRunTo))
             {
             continue;
             }
         for (unsigned int tmpAt = tmpRunFrom; tmpAt <= tmpRunTo; ++tmpAt)
             {
-            aFrameBuffer.SetPixel(aScreenX, aScreenY + (iHeight - 1 - tmpAt), tmpPixels[tmpAt - tmpRun->iStart]);
+            unsigned int tmpX = 0;
+            unsigned int tmpY = 0;
+            PointOf(aX, aY, aLine, tmpAt, tmpX, tmpY);
+            aFrameBuffer.SetPixel(tmpX, tmpY, tmpPixels[tmpAt - tmpRun->iStart]);
             }
         }
     }

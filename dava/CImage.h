@@ -7,19 +7,21 @@
 
 class CBMPDecompressor;
 
-// An RGB565 picture kept column by column in the screen's own order
-// (pixel (x, y) at x * height + (height - 1 - y)), so that each column is
-// drawn as one block. Pixels of the colour key, and pixels whose alpha is 0,
-// are not drawn: for an image that has such pixels, the runs of drawn pixels
-// of each column are found once, when it is decoded, and only the drawn
-// pixels are kept, packed run after run, column after column; each run is
-// drawn as one block. An image without them keeps every pixel and is drawn
-// with plain column copies.
+// An RGB565 picture kept in the order of the screen it is drawn on, so that
+// each of its lines is drawn as one block: column by column (pixel (x, y)
+// at x * height + (height - 1 - y)), or for a row-ordered screen row by row
+// (pixel (x, y) at y * width + x). Pixels of the colour key, and pixels
+// whose alpha is 0, are not drawn: for an image that has such pixels, the
+// runs of drawn pixels of each line are found once, when it is decoded, and
+// only the drawn pixels are kept, packed run after run, line after line;
+// each run is drawn as one block. An image without them keeps every pixel
+// and is drawn with plain line copies.
 class CImage : public MImage
     {
 public:
-    // Decodes the decoder's rows straight into the columns.
-    CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue);
+    // Decodes the decoder's rows straight into the columns, or with aRows
+    // into the rows.
+    CImage(CBMPDecompressor& aDecompressor, int aRed, int aGreen, int aBlue, bool aRows = false);
     virtual ~CImage();
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
@@ -38,14 +40,16 @@ public:
     bool HasTransparentPixels() const { return iRunIndex != nullptr; }
     // Heap bytes the image holds.
     size_t GetMemorySize() const;
+    // True when the pixels are kept row by row.
+    bool KeepsRows() const { return iRows; }
 
 private:
     friend class CPictureStore;
-    // An empty image of the given size and key (16 bits a pixel, complete),
-    // for the picture store to fill.
-    CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour);
+    // An empty image of the given size, key and order (16 bits a pixel,
+    // complete), for the picture store to fill.
+    CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour, bool aRows);
 
-    // A run of drawn pixels of one column, as offsets into the column.
+    // A run of drawn pixels of one line, as offsets into the line.
     struct TRun
         {
         unsigned short iStart;
@@ -53,36 +57,41 @@ private:
         };
 
     void Decode(CBMPDecompressor& aDecompressor);
+    void DecodeRows(CBMPDecompressor& aDecompressor);
+    void FinishDecode(unsigned int aRows, unsigned char* aAlpha, unsigned char* aAlphaMask, bool aSawAlpha);
     void FindRuns(const unsigned char* aAlphaMask);
     void PackDrawnPixels();
     bool Fits(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY);
     const unsigned short* PackedPixelsOf(unsigned int aColumn) const;
-    void DrawColumns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
-                     unsigned int aToX, unsigned int aFromY, unsigned int aToY);
-    void CopyColumn(char* aTarget, unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
-                    const unsigned short*& aPixels);
-    void StepColumn(char* aTarget, ptrdiff_t aCellStep, unsigned int aFirstRow, unsigned int aLastRow,
-                    unsigned int aColumn, const unsigned short*& aPixels);
-    void DrawColumn(MFrameBuffer& aFrameBuffer, unsigned int aScreenX, unsigned int aScreenY,
-                    unsigned int aFirstRow, unsigned int aLastRow, unsigned int aColumn,
-                    const unsigned short*& aPixels);
+    void DrawPart(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aFromX,
+                  unsigned int aToX, unsigned int aFromY, unsigned int aToY);
+    void PointOf(unsigned int aX, unsigned int aY, unsigned int aLine, unsigned int aCell, unsigned int& aPointX,
+                 unsigned int& aPointY) const;
+    long PlaceOf(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aLine,
+                 unsigned int aCell) const;
+    void SetLinePixels(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aLine,
+                       unsigned int aFromCell, unsigned int aToCell, const unsigned short*& aPixels);
+    // Lines kept (columns, or rows) and the pixels of each.
+    unsigned int Lines() const { return iRows ? iHeight : iWidth; }
+    unsigned int LineLength() const { return iRows ? iWidth : iHeight; }
 
 private:
     unsigned int iWidth;
     unsigned int iHeight;
     unsigned int iBitsPerPixel;
     int iTransparentColour; // the colour key as RGB565, or -1
-    // Every pixel, column after column; or, with runs, only the drawn ones,
+    // Every pixel, line after line; or, with runs, only the drawn ones,
     // each run's right after the previous run's (from malloc, so that
     // packing can shrink it in place).
     unsigned short* iImageData;
-    // Column c's runs are iRuns[iRunIndex[c]] up to iRuns[iRunIndex[c + 1]];
+    // Line l's runs are iRuns[iRunIndex[l]] up to iRuns[iRunIndex[l + 1]];
     // both null when every pixel is drawn.
     unsigned int* iRunIndex;
     TRun* iRuns;
     // Drawn pixels kept (with runs).
     unsigned int iPackedPixels;
     bool iComplete;
+    bool iRows;             // kept row by row, top row first
     };
 
 #endif

@@ -99,7 +99,7 @@ bool SameRequest(const TImageRequest& aLeft, const TImageRequest& aRight)
         return false;
         }
     return aLeft.iMaxWidth == aRight.iMaxWidth && aLeft.iMaxHeight == aRight.iMaxHeight &&
-           aLeft.iFirstLine == aRight.iFirstLine && aLeft.iLines == aRight.iLines;
+           aLeft.iFirstLine == aRight.iFirstLine && aLeft.iLines == aRight.iLines && aLeft.iRows == aRight.iRows;
     }
 }
 

@@ -13,7 +13,7 @@
 class CImage;
 
 // Decoded BMP images kept between draws, keyed by file path and request
-// (colour key, size limit, lines kept). Every lookup looks at the file with one stat and decodes it
+// (colour key, size limit, lines kept, column or row order). Every lookup looks at the file with one stat and decodes it
 // again when its size, modification or change time, device or inode differ
 // from the decoded one's, so a changed, replaced or removed file is seen at
 // the next draw. A refused file is remembered as well: it is read, and its

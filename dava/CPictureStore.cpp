@@ -58,7 +58,8 @@ enum
     EPixels,
     ERuns,
     EHash,
-    // 1: a full-screen picture kept row by row, as a row-layout screen keeps it.
+    // 1: the pixels (and runs) kept row by row, as a row-layout screen keeps
+    // them: a picture asked for in rows, or a full-screen one without runs.
     ERowOrder,
     EHeaderWords
     };
@@ -204,6 +205,7 @@ void DescribeHeader(const struct stat& aVersion, const TImageRequest& aRequest, 
     aHeader[ERequestMaxHeight] = aRequest.iMaxHeight;
     aHeader[ERequestFirstLine] = aRequest.iFirstLine;
     aHeader[ERequestLines] = aRequest.iLines;
+    aHeader[ERowOrder] = aRequest.iRows ? 1 : 0;
     }
 
 // The stored file's device path for the BMP aPath and aRequest.
@@ -215,6 +217,11 @@ bool StoredName(const char* aFolder, const char* aPath, const TImageRequest& aRe
     DescribeHeader(tmpNoVersion, aRequest, tmpHeader);
     uint32_t tmpHash = HashContent(KContentHashStart, &tmpHeader[ERequestRed],
                                    (ERequestLines - ERequestRed + 1) * sizeof(uint32_t));
+    if (aRequest.iRows)
+        {
+        // A picture in rows has a file of its own; column files keep their names.
+        tmpHash = HashContent(tmpHash, &tmpHeader[ERowOrder], sizeof(uint32_t));
+        }
     tmpHash = HashContent(tmpHash, aPath, strlen(aPath));
     const char* tmpName = strrchr(aPath, '/');
     tmpName = tmpName == nullptr ? aPath : tmpName + 1;
@@ -229,10 +236,16 @@ bool StoredName(const char* aFolder, const char* aPath, const TImageRequest& aRe
     return tmpWritten > 0 && static_cast<size_t>(tmpWritten) < aSize;
     }
 
+// The lines a stored image keeps its runs by: its rows or its columns.
+uint32_t StoredLines(const uint32_t aHeader[EHeaderWords])
+    {
+    return aHeader[ERowOrder] != 0 ? aHeader[EHeight] : aHeader[EWidth];
+    }
+
 size_t BodyBytes(const uint32_t aHeader[EHeaderWords])
     {
     const size_t tmpRuns = aHeader[ERuns];
-    const size_t tmpIndex = tmpRuns == 0 ? 0 : (static_cast<size_t>(aHeader[EWidth]) + 1) * sizeof(uint32_t);
+    const size_t tmpIndex = tmpRuns == 0 ? 0 : (static_cast<size_t>(StoredLines(aHeader)) + 1) * sizeof(uint32_t);
     return tmpIndex + tmpRuns * 4 + static_cast<size_t>(aHeader[EPixels]) * sizeof(uint16_t);
     }
 
@@ -291,7 +304,7 @@ CPictureStore::ELoadResult OpenStored(const char* aName, const char* aPath, cons
                              tmpWidth <= aRequest.iMaxWidth && tmpHeight <= aRequest.iMaxHeight &&
                              aHeader[EPixels] <= tmpArea && aHeader[ERuns] <= tmpArea &&
                              (aHeader[ERuns] != 0 || aHeader[EPixels] == tmpArea) &&
-                             aHeader[ERowOrder] <= (aHeader[ERuns] == 0 ? 1u : 0u) &&
+                             aHeader[ERowOrder] <= 1u &&
                              static_cast<uint64_t>(aStat.st_size) ==
                                  EHeaderWords * sizeof(uint32_t) + BodyBytes(aHeader);
         tmpResult = tmpSane ? CPictureStore::EStoreUsed : CPictureStore::EStoreDamaged;
@@ -443,9 +456,10 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     uint32_t tmpHeader[EHeaderWords];
     struct stat tmpStored;
     aResult = OpenStored(tmpName, aPath, aVersion, aRequest, tmpFile, tmpHeader, tmpStored);
-    if (aResult == EStoreUsed && tmpHeader[ERowOrder] != 0)
+    if (aResult == EStoreUsed && tmpHeader[ERowOrder] != (aRequest.iRows ? 1u : 0u))
         {
-        // Kept for a row-layout screen: no image of it.
+        // Kept in the other order (or a full-screen picture kept for a
+        // row-layout screen under a column request): made again, never drawn.
         close(tmpFile);
         aResult = EStoreStale;
         }
@@ -458,9 +472,12 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     const unsigned int tmpHeight = tmpHeader[EHeight];
     const uint32_t tmpRuns = tmpHeader[ERuns];
     const uint32_t tmpPixels = tmpHeader[EPixels];
-    CImage* tmpImage = new (std::nothrow) CImage(tmpWidth, tmpHeight, static_cast<int>(tmpHeader[EKey]));
+    const unsigned int tmpLines = StoredLines(tmpHeader);
+    const unsigned int tmpLineLength = aRequest.iRows ? tmpWidth : tmpHeight;
+    CImage* tmpImage =
+        new (std::nothrow) CImage(tmpWidth, tmpHeight, static_cast<int>(tmpHeader[EKey]), aRequest.iRows);
     // Room as a decoded image has it: a keyed image its drawn pixels, an
-    // opaque one a spare value past its last column.
+    // opaque one a spare value past its last line.
     const size_t tmpValues = tmpRuns != 0 ? (tmpPixels > 0 ? tmpPixels : 1) : static_cast<size_t>(tmpPixels) + 1;
     bool tmpGood = tmpImage != nullptr;
     if (tmpGood)
@@ -472,9 +489,9 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     uint32_t tmpHash = KContentHashStart;
     if (tmpGood && tmpRuns != 0)
         {
-        tmpImage->iRunIndex = new (std::nothrow) unsigned int[tmpWidth + 1];
+        tmpImage->iRunIndex = new (std::nothrow) unsigned int[tmpLines + 1];
         tmpImage->iRuns = new (std::nothrow) CImage::TRun[tmpRuns + 1];
-        const size_t tmpIndexBytes = (tmpWidth + 1) * sizeof(unsigned int);
+        const size_t tmpIndexBytes = (tmpLines + 1) * sizeof(unsigned int);
         const size_t tmpRunBytes = static_cast<size_t>(tmpRuns) * sizeof(CImage::TRun);
         tmpGood = tmpImage->iRunIndex != nullptr && tmpImage->iRuns != nullptr &&
                   ReadWhole(tmpFile, tmpImage->iRunIndex, tmpIndexBytes) == tmpIndexBytes &&
@@ -490,19 +507,19 @@ CImage* CPictureStore::Load(const char* aFolder, const char* aPath, const struct
     close(tmpFile);
     const bool tmpVouched = IsVouched(tmpStored);
     tmpGood = tmpGood && (tmpVouched || HashContent(tmpHash, tmpImage->iImageData, tmpPixelBytes) == tmpHeader[EHash]);
-    // The runs must lie in their columns and account for every pixel kept.
+    // The runs must lie in their lines and account for every pixel kept.
     if (tmpGood && tmpRuns != 0)
         {
         const unsigned int* tmpIndex = tmpImage->iRunIndex;
         uint64_t tmpDrawn = 0;
-        tmpGood = tmpIndex[0] == 0 && tmpIndex[tmpWidth] == tmpRuns;
-        for (unsigned int tmpColumn = 0; tmpGood && tmpColumn < tmpWidth; ++tmpColumn)
+        tmpGood = tmpIndex[0] == 0 && tmpIndex[tmpLines] == tmpRuns;
+        for (unsigned int tmpColumn = 0; tmpGood && tmpColumn < tmpLines; ++tmpColumn)
             {
             tmpGood = tmpIndex[tmpColumn] <= tmpIndex[tmpColumn + 1] && tmpIndex[tmpColumn + 1] <= tmpRuns;
             for (unsigned int tmpRun = tmpIndex[tmpColumn]; tmpGood && tmpRun < tmpIndex[tmpColumn + 1]; ++tmpRun)
                 {
                 const CImage::TRun& tmpThis = tmpImage->iRuns[tmpRun];
-                tmpGood = tmpThis.iLength > 0 && static_cast<unsigned int>(tmpThis.iStart) + tmpThis.iLength <= tmpHeight;
+                tmpGood = tmpThis.iLength > 0 && static_cast<unsigned int>(tmpThis.iStart) + tmpThis.iLength <= tmpLineLength;
                 tmpDrawn += tmpThis.iLength;
                 }
             }
@@ -525,7 +542,7 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
     {
     char tmpName[KMaxDevicePathSize];
     if (!aImage.iComplete || aImage.iImageData == nullptr || aImage.iWidth == 0 || aImage.iHeight == 0 ||
-        !StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
+        aImage.iRows != aRequest.iRows || !StoredName(aFolder, aPath, aRequest, tmpName, sizeof(tmpName)))
         {
         return false;
         }
@@ -536,7 +553,7 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
         return false;
         }
     const bool tmpKeyed = aImage.iRunIndex != nullptr;
-    const uint32_t tmpRuns = tmpKeyed ? aImage.iRunIndex[aImage.iWidth] : 0;
+    const uint32_t tmpRuns = tmpKeyed ? aImage.iRunIndex[aImage.Lines()] : 0;
     const uint32_t tmpPixels = tmpKeyed ? aImage.iPackedPixels : aImage.iWidth * aImage.iHeight;
     tmpHeader[EWidth] = aImage.iWidth;
     tmpHeader[EHeight] = aImage.iHeight;
@@ -548,7 +565,7 @@ bool CPictureStore::Save(const char* aFolder, const char* aPath, const struct st
         // Nothing drawn at all: not worth a file (and not one the format holds).
         return false;
         }
-    const size_t tmpIndexBytes = tmpKeyed ? (aImage.iWidth + 1) * sizeof(unsigned int) : 0;
+    const size_t tmpIndexBytes = tmpKeyed ? (aImage.Lines() + 1) * sizeof(unsigned int) : 0;
     const size_t tmpRunBytes = static_cast<size_t>(tmpRuns) * sizeof(CImage::TRun);
     const size_t tmpPixelBytes = static_cast<size_t>(tmpPixels) * sizeof(unsigned short);
     uint32_t tmpHash = KContentHashStart;

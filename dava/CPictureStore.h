@@ -9,8 +9,8 @@ class CImage;
 class MFrameBuffer;
 
 // Pictures kept on the card as ready device pixels: a BMP decoded once into
-// an image (RGB565, column by column, with the runs of drawn pixels of a
-// colour-keyed picture found) is written to a file of its own in the store's
+// an image (RGB565, column by column or, asked for in rows, row by row, with
+// the runs of drawn pixels of a colour-keyed picture found) is written to a file of its own in the store's
 // folder, and read back instead of decoding the BMP again while the BMP's
 // size, modification and change times and content are those it was made
 // from. The content is told by a hash of the BMP's bytes, taken once a
@@ -19,12 +19,12 @@ class MFrameBuffer;
 // card's FAT Linux hands out inode numbers anew at every mount, and every
 // stored file would be made again (and written) at every start of the device.
 //
-// One file a picture and request (colour key, size limit, lines kept): its
+// One file a picture and request (colour key, size limit, lines kept, order): its
 // name is the BMP's name and a hash of the BMP's path and the request, so a
 // new version of the picture takes the old one's place and the store holds
 // at most one file for each picture a layout draws. A file that is cut,
 // damaged (its contents carry a hash, and every run is checked to lie in
-// its column), of another version or format, or for another request is
+// its line), of another version or format, order or request is
 // never drawn: the BMP is decoded and the file made again, with one line to
 // the log writer. A file is written
 // under a temporary name, synced and renamed, so none is left half-written;
@@ -32,9 +32,10 @@ class MFrameBuffer;
 //
 // The file (little-endian): "FMPX", the version, the BMP's size, times,
 // content hash and inode, the request, the image's width, height, colour key, drawn pixels,
-// runs and the hash of what follows; then, for a keyed image, each column's
-// first run (width + 1 words) and the runs (first row, rows: two 16-bit
-// values), and the drawn pixels.
+// runs, the hash of what follows and the order (0 columns, 1 rows); then,
+// for a keyed image, each line's first run (columns or rows + 1 words) and
+// the runs (first pixel in the line, pixels: two 16-bit values), and the
+// drawn pixels.
 class CPictureStore
     {
 public:

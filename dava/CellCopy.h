@@ -65,45 +65,4 @@ inline void CopyCells(char* aTo, const uint16_t* aFrom, unsigned int aCount)
 #endif
     }
 
-// Copies aCount 16-bit pixels from aFrom to aTo, aStep bytes from one
-// target pixel to the next (an image column on a row-ordered surface).
-// Four pixels a pass, each store at a fixed distance from the pass's first.
-inline void CopyCellsStepped(char* aTo, ptrdiff_t aStep, const uint16_t* aFrom, unsigned int aCount)
-    {
-    typedef uint16_t __attribute__((may_alias)) TCell;
-    const ptrdiff_t tmpTwo = 2 * aStep;
-    const ptrdiff_t tmpThree = 3 * aStep;
-    const ptrdiff_t tmpFour = 4 * aStep;
-    for (; aCount >= 4; aCount -= 4, aFrom += 4, aTo += tmpFour)
-        {
-        *reinterpret_cast<TCell*>(aTo) = aFrom[0];
-        *reinterpret_cast<TCell*>(aTo + aStep) = aFrom[1];
-        *reinterpret_cast<TCell*>(aTo + tmpTwo) = aFrom[2];
-        *reinterpret_cast<TCell*>(aTo + tmpThree) = aFrom[3];
-        }
-    for (; aCount > 0; --aCount, ++aFrom, aTo += aStep)
-        {
-        *reinterpret_cast<TCell*>(aTo) = *aFrom;
-        }
-    }
-
-// Copies aCount 16-bit pixels, the i-th from aFrom[i * aFromStep], to aTo
-// and on (a picture's row gathered from its columns onto a row-ordered
-// surface); two pixels a word store while the target is word-aligned.
-inline void CopyCellsGathered(char* aTo, const uint16_t* aFrom, size_t aFromStep, unsigned int aCount)
-    {
-    typedef uint16_t __attribute__((may_alias)) TCell;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    typedef uint32_t __attribute__((may_alias)) TPair;
-    for (; aCount >= 2 && reinterpret_cast<uintptr_t>(aTo) % 4 == 0; aCount -= 2, aTo += 4, aFrom += 2 * aFromStep)
-        {
-        *reinterpret_cast<TPair*>(aTo) = static_cast<uint32_t>(aFrom[0]) | (static_cast<uint32_t>(aFrom[aFromStep]) << 16);
-        }
-#endif
-    for (; aCount > 0; --aCount, aTo += 2, aFrom += aFromStep)
-        {
-        *reinterpret_cast<TCell*>(aTo) = *aFrom;
-        }
-    }
-
 #endif

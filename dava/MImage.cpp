@@ -55,7 +55,8 @@ bool Open(CBMPDecompressor& aDecompressor, int aFile, const TImageRequest& aRequ
 MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
     aDecompressor.KeepLines(aRequest.iFirstLine, aRequest.iLines);
-    CImage* tmpResult = new (std::nothrow) CImage(aDecompressor, aRequest.iRed, aRequest.iGreen, aRequest.iBlue);
+    CImage* tmpResult =
+        new (std::nothrow) CImage(aDecompressor, aRequest.iRed, aRequest.iGreen, aRequest.iBlue, aRequest.iRows);
     FM_CHECK(__null != tmpResult);
     aDecompressor.Release();
     if (!tmpResult->IsComplete())
@@ -67,6 +68,17 @@ MImage* MakeImage(CBMPDecompressor& aDecompressor, const TImageRequest& aRequest
     return tmpResult;
     }
 }
+
+bool SurfaceKeepsRows(MFrameBuffer& aSurface)
+    {
+    TSurfaceSteps tmpSteps;
+    if (aSurface.GetSteps(tmpSteps))
+        {
+        return tmpSteps.iColumnStep == 2;
+        }
+    return aSurface.GetWidth() > 1 && aSurface.GetHeight() > 0 &&
+           aSurface.GetPixelOffset(1, 0) == aSurface.GetPixelOffset(0, 0) + 2;
+    }
 
 MImage* MImage::CreateBMPImage(int aFile, int aRed, int aGreen, int aBlue)
     {
@@ -104,6 +116,7 @@ bool MImage::DrawBMPFile(int aFile, const TImageRequest& aRequest, MFrameBuffer&
     if (tmpDecompressor.HasAlpha())
         {
         // Whether alpha counts is known only once every row is read.
+        tmpWhole.iRows = SurfaceKeepsRows(aFrameBuffer);
         MImage* tmpImage = MakeImage(tmpDecompressor, tmpWhole, aRefusal);
         const bool tmpDrawn = tmpImage != nullptr && tmpImage->Render(aFrameBuffer, aX, aY);
         delete tmpImage;

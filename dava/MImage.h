@@ -22,7 +22,14 @@ struct TImageRequest
     // cut at the picture's end) are kept: the image is that band.
     unsigned int iFirstLine = 0;
     unsigned int iLines = 0xFFFFFFFFu;
+    // Pixels kept row by row, as a row-ordered surface holds them
+    // (SurfaceKeepsRows), instead of column by column.
+    bool iRows = false;
     };
+
+// Whether aSurface keeps the pixels of a row side by side (the row-layout
+// screens): pictures drawn on it are best kept row by row.
+bool SurfaceKeepsRows(MFrameBuffer& aSurface);
 
 // A decoded picture ready to be drawn on a frame buffer.
 class MImage

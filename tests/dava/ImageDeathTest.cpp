@@ -64,7 +64,7 @@ TEST(ImageDeathTest, ImageNeedsA16BitDevice)
             OpenBytes(tmpDir, MakeBmp(2, 2, 24, {}, [](unsigned, unsigned) { return 0u; })), -1, -1, -1);
         delete tmpImage;
         },
-        Failure("16 == iBitsPerPixel", "dava/CImage", "CImage::CImage(CBMPDecompressor&, int, int, int)"));
+        Failure("16 == iBitsPerPixel", "dava/CImage", "CImage::CImage(CBMPDecompressor&, int, int, int, bool)"));
     }
 
 TEST(ImageDeathTest, RenderPartialOfAnEmptyImage)

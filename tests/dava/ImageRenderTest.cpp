@@ -333,3 +333,82 @@ TEST_F(ImageRenderTest, KeyedImageDrawsEachPartOfItsPackedRuns)
         EXPECT_TRUE(tmpRows.GuardIntact());
         }
     }
+
+// An image kept row by row (the order asked for a row-layout screen) draws
+// every part of itself, opaque, colour-keyed or with alpha 0, as the same
+// picture kept column by column does, on surfaces of either order, one
+// without fixed steps, and rows that start off a word boundary.
+TEST_F(ImageRenderTest, ImageKeptInRowsDrawsEachPartAsTheColumnImageDoes)
+    {
+    struct TPicture
+        {
+        const char* iName;
+        std::string iBytes;
+        int iKey;
+        };
+    const std::vector<TPicture> tmpPictures = {
+        {"opaque, odd width", MakeBmp(7, 5, 24, {}, [](unsigned aX, unsigned aY) {
+             return static_cast<uint32_t>(((aX * 30) << 16) | ((aY * 40) << 8) | (aX + 7 * aY));
+         }), -1},
+        // Row 0 all key, row 6 all drawn, the others runs of several lengths.
+        {"colour-keyed", MakeBmp(6, 7, 24, {}, [](unsigned aX, unsigned aY) {
+             const bool tmpKey = aY == 0 || (aY < 6 && (aX * 3 + aY * 5) % 7 < 3);
+             return tmpKey ? 0xFFFFFFu : static_cast<uint32_t>(((aX * 40) << 16) | ((aY * 30) << 8) | 9);
+         }), 255},
+        {"alpha 0", MakeBmp(5, 4, 32, {}, [](unsigned aX, unsigned aY) {
+             const uint32_t tmpAlpha = (aX + aY) % 3 == 0 ? 0u : 0xFFu;
+             return (tmpAlpha << 24) | static_cast<uint32_t>(((aX * 50) << 16) | ((aY * 60) << 8) | 3);
+         }), -1},
+    };
+    struct TPart
+        {
+        unsigned int iFromX, iFromY, iToX, iToY;
+        };
+    const std::vector<TPart> tmpParts = {{0, 0, 99, 99}, {1, 0, 3, 6}, {2, 2, 4, 4}, {3, 1, 5, 1}, {0, 6, 0, 6}, {4, 3, 99, 99}};
+    struct TSurface
+        {
+        TMemoryFrameBuffer::ELayout iLayout;
+        unsigned int iShift;
+        };
+    const std::vector<TSurface> tmpSurfaces = {{TMemoryFrameBuffer::ERows, 0}, {TMemoryFrameBuffer::ERows, 2},
+                                               {TMemoryFrameBuffer::ERows, 1}, {TMemoryFrameBuffer::EColumns, 0},
+                                               {TMemoryFrameBuffer::ESplit, 0}};
+    for (const TPicture& tmpPicture : tmpPictures)
+        {
+        SCOPED_TRACE(tmpPicture.iName);
+        TImageRequest tmpRequest;
+        tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = tmpPicture.iKey;
+        std::unique_ptr<MImage> tmpColumns(MImage::CreateBMPImage(OpenBytes(iDir, tmpPicture.iBytes), tmpRequest, nullptr));
+        tmpRequest.iRows = true;
+        std::unique_ptr<MImage> tmpRows(MImage::CreateBMPImage(OpenBytes(iDir, tmpPicture.iBytes), tmpRequest, nullptr));
+        ASSERT_NE(nullptr, tmpColumns);
+        ASSERT_NE(nullptr, tmpRows);
+        EXPECT_FALSE(static_cast<CImage&>(*tmpColumns).KeepsRows());
+        EXPECT_TRUE(static_cast<CImage&>(*tmpRows).KeepsRows());
+        EXPECT_EQ(tmpPicture.iKey >= 0 || tmpPicture.iBytes[28] == 32,
+                  static_cast<CImage&>(*tmpRows).HasTransparentPixels());
+        for (const TPart& tmpPart : tmpParts)
+            for (const TSurface& tmpSurface : tmpSurfaces)
+                {
+                SCOPED_TRACE(testing::Message() << "layout " << tmpSurface.iLayout << " shifted " << tmpSurface.iShift
+                                                << ", " << tmpPart.iFromX << "," << tmpPart.iFromY << " to "
+                                                << tmpPart.iToX << "," << tmpPart.iToY);
+                TMemoryFrameBuffer tmpWanted(10, 9, tmpSurface.iLayout, tmpSurface.iShift);
+                TMemoryFrameBuffer tmpDrawn(10, 9, tmpSurface.iLayout, tmpSurface.iShift);
+                tmpWanted.Fill(KBackground);
+                tmpDrawn.Fill(KBackground);
+                const std::vector<char> tmpBlank = tmpDrawn.Snapshot();
+                // A part past the image's last row is drawn by neither.
+                EXPECT_EQ(tmpColumns->RenderPartial(tmpWanted, 1, 2, tmpPart.iFromX, tmpPart.iFromY, tmpPart.iToX,
+                                                    tmpPart.iToY),
+                          tmpRows->RenderPartial(tmpDrawn, 1, 2, tmpPart.iFromX, tmpPart.iFromY, tmpPart.iToX,
+                                                 tmpPart.iToY));
+                EXPECT_EQ(tmpWanted.Snapshot(), tmpDrawn.Snapshot());
+                EXPECT_TRUE(tmpDrawn.GuardIntact());
+                if (tmpPart.iToX == 99)
+                    {
+                    EXPECT_NE(tmpBlank, tmpDrawn.Snapshot());
+                    }
+                }
+        }
+    }

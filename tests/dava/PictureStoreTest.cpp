@@ -60,11 +60,12 @@ std::vector<uint16_t> Pixels(MFrameBuffer& aSurface)
 // The pixels a fresh cache draws of aPath onto a surface filled with grey
 // (so that undrawn pixels show), and whether it came from the store.
 std::vector<uint16_t> DrawnByAFreshCache(const TTempRoot& aRoot, const std::string& aPath, const TImageRequest& aRequest,
-                                         bool& aFromStore, const char* aFolder = KFolder)
+                                         bool& aFromStore, const char* aFolder = KFolder,
+                                         TMemoryFrameBuffer::ELayout aLayout = TMemoryFrameBuffer::EColumns)
     {
     CImageCache tmpCache;
     tmpCache.SetStoreFolder(aFolder);
-    TColumnFrameBuffer tmpSurface(40, 30);
+    TMemoryFrameBuffer tmpSurface(40, 30, aLayout);
     for (unsigned int tmpY = 0; tmpY < 30; ++tmpY)
         for (unsigned int tmpX = 0; tmpX < 40; ++tmpX)
             tmpSurface.SetPixel(tmpX, tmpY, 0x8410);
@@ -143,6 +144,52 @@ TEST_F(PictureStoreTest, StoredPictureDrawsAsItsDecodeKeyedAndOpaque)
     ASSERT_EQ(2u, tmpFiles.size());
     EXPECT_EQ(0u, tmpFiles[0].find("icon-"));
     EXPECT_TRUE(gLogged.empty());
+    }
+
+// A picture asked for in rows (for a row-layout screen) is stored in a file
+// of its own beside the column one, read back as it was decoded, and a file
+// of the other order found under either name is made again, never drawn.
+TEST_F(PictureStoreTest, PictureKeptInRowsHasAFileOfItsOwnAndNeverTakesTheOtherOrder)
+    {
+    iRoot.WriteFile(KIcon, KeyedIcon(40));
+    TImageRequest tmpRowRequest = WhiteKey();
+    tmpRowRequest.iRows = true;
+    bool tmpFromStore = false;
+    const std::vector<uint16_t> tmpWanted = DrawnByAFreshCache(iRoot, KIcon, WhiteKey(), tmpFromStore);
+    const std::string tmpColumnName = std::string(KFolder) + StoredFiles(iRoot).at(0);
+    EXPECT_EQ(tmpWanted, DrawnByAFreshCache(iRoot, KIcon, tmpRowRequest, tmpFromStore, KFolder, TMemoryFrameBuffer::ERows));
+    EXPECT_FALSE(tmpFromStore);
+    EXPECT_EQ(tmpWanted, DrawnByAFreshCache(iRoot, KIcon, tmpRowRequest, tmpFromStore, KFolder, TMemoryFrameBuffer::ERows));
+    EXPECT_TRUE(tmpFromStore);
+    const std::vector<std::string> tmpFiles = StoredFiles(iRoot);
+    ASSERT_EQ(2u, tmpFiles.size());
+    const std::string tmpRowName = std::string(KFolder) + (KFolder + tmpFiles[0] == tmpColumnName ? tmpFiles[1] : tmpFiles[0]);
+    const std::string tmpColumnFile = iRoot.ReadFile(tmpColumnName);
+    const std::string tmpRowFile = iRoot.ReadFile(tmpRowName);
+    EXPECT_NE(tmpColumnFile, tmpRowFile);
+    struct
+        {
+        const char* iWhat;
+        const std::string* iName;
+        const std::string* iPutThere;
+        bool iRows;
+        } const KCases[] = {
+        {"a column file under the row name", &tmpRowName, &tmpColumnFile, true},
+        {"a row file under the column name", &tmpColumnName, &tmpRowFile, false},
+        };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iWhat);
+        iRoot.WriteFile(*tmpCase.iName, *tmpCase.iPutThere);
+        gLogged.clear();
+        EXPECT_EQ(tmpWanted, DrawnByAFreshCache(iRoot, KIcon, tmpCase.iRows ? tmpRowRequest : WhiteKey(), tmpFromStore,
+                                                KFolder, tmpCase.iRows ? TMemoryFrameBuffer::ERows : TMemoryFrameBuffer::EColumns));
+        EXPECT_FALSE(tmpFromStore);
+        ASSERT_EQ(1u, gLogged.size());
+        EXPECT_NE(std::string::npos, gLogged[0].find("stale: made again"));
+        EXPECT_EQ(tmpCase.iRows ? tmpRowFile : tmpColumnFile, iRoot.ReadFile(*tmpCase.iName));
+        }
+    EXPECT_EQ(2u, StoredFiles(iRoot).size());
     }
 
 TEST_F(PictureStoreTest, NewVersionOfTheBmpReplacesItsStoredFile)
