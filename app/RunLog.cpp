@@ -14,7 +14,6 @@
 
 namespace
 {
-char gRunLogPath[KMapFolderSize];
 const int KCopyChunk = 4096;
 
 // The offset of the first whole line at or after the log's middle; -1 when
@@ -102,16 +101,30 @@ void BoundRunLog(FILE* aLog, long aSize, const char* aLogPath)
 
 const char* RunLogPath()
     {
-    if (gRunLogPath[0] == '\0')
-        {
-        snprintf(gRunLogPath, sizeof(gRunLogPath), "%s", KRunLogFile);
-        }
-    return gRunLogPath;
+    return KRunLogFile;
     }
+
+namespace
+{
+// The run log's file-system path: resolved once, and again only when the
+// device root changed, not for every line.
+const char* ResolvedRunLogPath()
+    {
+    static char sPath[KMaxDevicePathSize];
+    static unsigned int sGeneration = 0;
+    const unsigned int tmpGeneration = DeviceRootGeneration();
+    if (sGeneration != tmpGeneration)
+        {
+        ResolveDevicePath(KRunLogFile, static_cast<int>(sizeof(KRunLogFile)) - 1, sPath, sizeof(sPath));
+        sGeneration = tmpGeneration;
+        }
+    return sPath;
+    }
+}
 
 void ClearRunLog()
     {
-    FILE* tmpFile = fopen(TDevicePath(RunLogPath()).Ptr(), "w");
+    FILE* tmpFile = fopen(ResolvedRunLogPath(), "w");
     if (tmpFile != nullptr)
         {
         fclose(tmpFile);
@@ -133,8 +146,8 @@ void WriteRunLog(const char* aLine, size_t aLength)
     // Whatever the stream still holds goes first, so lines keep their order.
     fflush(stdout);
     WriteWhole(STDOUT_FILENO, aLine, aLength);
-    const TDevicePath tmpPath(RunLogPath());
-    const int tmpFile = open(tmpPath.Ptr(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const char* tmpPath = ResolvedRunLogPath();
+    const int tmpFile = open(tmpPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (tmpFile < 0)
         {
         return;
@@ -146,10 +159,10 @@ void WriteRunLog(const char* aLine, size_t aLength)
         {
         return;
         }
-    FILE* tmpLog = fopen(tmpPath.Ptr(), "rb");
+    FILE* tmpLog = fopen(tmpPath, "rb");
     if (tmpLog != nullptr)
         {
-        BoundRunLog(tmpLog, static_cast<long>(tmpSize), tmpPath.Ptr());
+        BoundRunLog(tmpLog, static_cast<long>(tmpSize), tmpPath);
         fclose(tmpLog);
         }
     }
@@ -170,8 +183,14 @@ void WriteCutLine(char* aLine, size_t aLength)
 
 void WriteLogLine(const char* aLine)
     {
+    const size_t tmpLength = strnlen(aLine, KLogLineSize - 1);
+    if (tmpLength < static_cast<size_t>(KLogLineSize) - 1)
+        {
+        // Nothing to cut: written as it came, not copied first.
+        WriteRunLog(aLine, tmpLength);
+        return;
+        }
     char tmpLine[KLogLineSize];
-    const size_t tmpLength = strnlen(aLine, sizeof(tmpLine) - 1);
     memcpy(tmpLine, aLine, tmpLength);
     tmpLine[tmpLength] = '\0';
     WriteCutLine(tmpLine, tmpLength);

@@ -13,26 +13,9 @@
 
 const char* ResolvePath(TString& aPath, char* aOut, int aSize)
     {
-    if ((aPath.Type() & TString::KViewBit) == 0)
-        {
-        return ResolveDevicePath(aPath.ZeroTerminatedPtr(), aOut, aSize);
-        }
-    // A view's text belongs to someone else (often a string literal): copy it
-    // out rather than store a zero byte into it.
-    char tmpText[KMaxDevicePathSize];
-    const int tmpLength = aPath.ByteLength();
-    if (tmpLength >= static_cast<int>(sizeof(tmpText)))
-        {
-        // Too long to be a path here; never cut it into a different one.
-        if (aOut != nullptr && aSize > 0)
-            {
-            aOut[0] = 0;
-            }
-        return aOut;
-        }
-    memcpy(tmpText, aPath.Ptr(), static_cast<size_t>(tmpLength));
-    tmpText[tmpLength] = 0;
-    return ResolveDevicePath(tmpText, aOut, aSize);
+    // The string's own bytes, buffer or view, are never written: a view's
+    // text often is a string literal.
+    return ResolveDevicePath(aPath.Ptr(), aPath.ByteLength(), aOut, aSize);
     }
 
 const char* DescribeFileResult(EFileResult aResult)

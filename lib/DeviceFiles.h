@@ -18,8 +18,8 @@ enum EFileResult
 const char* DescribeFileResult(EFileResult aResult);
 
 // Writes the file-system form (device root + path) of the device path held
-// in aPath into aOut, zero-terminated, and returns aOut. A buffer is
-// zero-terminated in place; a view's text is copied and left untouched.
+// in aPath (its whole length, buffer or view) into aOut, zero-terminated, and
+// returns aOut; aPath itself is left untouched.
 const char* ResolvePath(TString& aPath, char* aOut, int aSize);
 
 // Path operations on device paths.

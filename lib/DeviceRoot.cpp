@@ -8,6 +8,9 @@
 namespace
 {
 char gDeviceRoot[KMaxDeviceRootSize] = "";
+// Kept with the root, so that a path is not preceded by a measuring of it.
+size_t gDeviceRootLength = 0;
+unsigned int gDeviceRootGeneration = 1;
 }
 
 bool SetDeviceRoot(const char* aRoot)
@@ -15,6 +18,8 @@ bool SetDeviceRoot(const char* aRoot)
     if (aRoot == nullptr)
         {
         gDeviceRoot[0] = '\0';
+        gDeviceRootLength = 0;
+        ++gDeviceRootGeneration;
         return true;
         }
     size_t tmpLength = strlen(aRoot);
@@ -28,6 +33,8 @@ bool SetDeviceRoot(const char* aRoot)
         }
     memcpy(gDeviceRoot, aRoot, tmpLength);
     gDeviceRoot[tmpLength] = '\0';
+    gDeviceRootLength = tmpLength;
+    ++gDeviceRootGeneration;
     return true;
     }
 
@@ -36,25 +43,37 @@ const char* DeviceRoot()
     return gDeviceRoot;
     }
 
+unsigned int DeviceRootGeneration()
+    {
+    return gDeviceRootGeneration;
+    }
+
 const char* ResolveDevicePath(const char* aDevicePath, char* aOut, int aSize)
+    {
+    return ResolveDevicePath(aDevicePath, aDevicePath != nullptr ? static_cast<int>(strlen(aDevicePath)) : 0, aOut,
+                             aSize);
+    }
+
+const char* ResolveDevicePath(const char* aDevicePath, int aLength, char* aOut, int aSize)
     {
     if (aOut == nullptr || aSize <= 0)
         {
         return aOut;
         }
     aOut[0] = '\0';
-    if (aDevicePath == nullptr)
+    if (aDevicePath == nullptr || aLength <= 0)
         {
         return aOut;
         }
-    const size_t tmpRootLength = aDevicePath[0] == '/' ? strlen(gDeviceRoot) : 0;
-    const size_t tmpPathLength = strlen(aDevicePath);
+    const size_t tmpRootLength = aDevicePath[0] == '/' ? gDeviceRootLength : 0;
+    const size_t tmpPathLength = static_cast<size_t>(aLength);
     if (tmpRootLength + tmpPathLength + 1 > static_cast<size_t>(aSize))
         {
         return aOut;
         }
     memcpy(aOut, gDeviceRoot, tmpRootLength);
-    memcpy(aOut + tmpRootLength, aDevicePath, tmpPathLength + 1);
+    memcpy(aOut + tmpRootLength, aDevicePath, tmpPathLength);
+    aOut[tmpRootLength + tmpPathLength] = '\0';
     return aOut;
     }
 

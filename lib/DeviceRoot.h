@@ -19,12 +19,20 @@ bool SetDeviceRoot(const char* aRoot);
 // The current root, "" on the device.
 const char* DeviceRoot();
 
+// Counts the changes of the root: a path resolved once and kept is resolved
+// again when this differs from the count it was resolved at.
+unsigned int DeviceRootGeneration();
+
 // Writes root + aDevicePath, zero-terminated, into aOut (aSize bytes) and
 // returns aOut. Relative paths are not device paths and pass unchanged.
 // A result that does not fit is never cut into another, shorter path: aOut
 // then holds "" (which every file-system call rejects) and the result is
 // still aOut.
 const char* ResolveDevicePath(const char* aDevicePath, char* aOut, int aSize);
+
+// The same for the aLength bytes at aDevicePath (no NUL needed there): a
+// path whose length is known is not measured again.
+const char* ResolveDevicePath(const char* aDevicePath, int aLength, char* aOut, int aSize);
 
 // A resolved path on the stack: TDevicePath(path).Ptr() for open(), stat() ...
 class TDevicePath

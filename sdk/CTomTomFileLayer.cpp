@@ -26,6 +26,10 @@ namespace
 // name ending in ".finished".
 const char KMessageEnding[] = ".message";
 const char KMarkerEnding[] = ".finished";
+const int KMessageEndingLength = static_cast<int>(sizeof(KMessageEnding)) - 1;
+const int KMarkerEndingLength = static_cast<int>(sizeof(KMarkerEnding)) - 1;
+const bool KMarker = true;
+const bool KMessage = false;
 const unsigned int KMessageDirectory = KSystemDirSdkMessages; // "/var/run/"
 
 void CopyName(char* aTarget, const char* aSource)
@@ -61,31 +65,6 @@ bool PutNumber(char* aName, int& aAt, uint32_t aValue)
     char tmpText[KDecimalTextSize + 1];
     tmpText[0] = '.';
     return PutName(aName, aAt, tmpText, 1 + UnsignedDecimalText(aValue, tmpText + 1));
-    }
-
-// Builds "/var/run/SENDER.RECEIVER.PID." into aPath and returns its length,
-// or -1 when the name could not be kept as it is (a cut name would name
-// another file than the one the peer writes or reads).
-int BuildStem(TString& aPath, const char* aSender, const char* aReceiver, uint32_t aPid)
-    {
-    aPath.SetLength(0);
-    if (aSender[0] == '>' && aSender[1] == '>')
-        {
-        // The library's strings take text that starts with ">>" for their
-        // wide form: such a name would become another one on the way.
-        return -1;
-        }
-    char tmpName[CTomTomFileLayer::KPathSize];
-    int tmpLength = 0;
-    const TString& tmpFolder = SystemPath(KMessageDirectory);
-    if (!PutName(tmpName, tmpLength, tmpFolder.Ptr(), tmpFolder.Length()) || !PutText(tmpName, tmpLength, aSender)
-        || !PutName(tmpName, tmpLength, ".", 1) || !PutText(tmpName, tmpLength, aReceiver)
-        || !PutNumber(tmpName, tmpLength, aPid) || !PutName(tmpName, tmpLength, ".", 1))
-        {
-        return -1;
-        }
-    aPath.Copy(tmpName, tmpLength);
-    return tmpLength;
     }
 
 int32_t SessionId(MTomTomSession* aSession)
@@ -201,30 +180,79 @@ CTomTomFileLayer* CTomTomFileLayer::Create(const char* aOwnName, const char* aPe
 
 CTomTomFileLayer::CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName,
                                    uint32_t aProcessId)
-    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0), iReplyId(0)
+    : MTomTomCommunicationLayerInterface(aArguments), iLastId(0), iProcessId(aProcessId), iReplyMode(0), iReplyId(0),
+      iMarkerSeen(false), iMarkerSeenId(0)
     {
     CopyName(iOwnName, aOwnName);
     CopyName(iPeerName, aPeerName);
-    iOutgoingStem = BuildStem(iOutgoing, iOwnName, iPeerName, iProcessId);
-    iIncomingStem = BuildStem(iIncoming, iPeerName, iOwnName, iProcessId);
+    BuildStem(iOutgoing, iOwnName, iPeerName, iProcessId);
+    BuildStem(iIncoming, iPeerName, iOwnName, iProcessId);
     }
 
-TString* CTomTomFileLayer::PathOf(TString& aPath, int aStemLength, uint32_t aId, const char* aEnding)
+// Builds "/var/run/SENDER.RECEIVER.PID." into aPath; its stem is -1 when the
+// name could not be kept as it is (a cut name would name another file than
+// the one the peer writes or reads).
+void CTomTomFileLayer::BuildStem(TExchangePath& aPath, const char* aSender, const char* aReceiver, uint32_t aPid)
     {
-    if (aStemLength < 0)
+    aPath.iPath.SetLength(0);
+    aPath.iStem = -1;
+    aPath.iIdEnd = -1;
+    aPath.iId = 0;
+    if (aSender[0] == '>' && aSender[1] == '>')
+        {
+        // The library's strings take text that starts with ">>" for their
+        // wide form: such a name would become another one on the way.
+        return;
+        }
+    char tmpName[KPathSize];
+    int tmpLength = 0;
+    const TString& tmpFolder = SystemPath(KMessageDirectory);
+    if (!PutName(tmpName, tmpLength, tmpFolder.Ptr(), tmpFolder.Length()) || !PutText(tmpName, tmpLength, aSender)
+        || !PutName(tmpName, tmpLength, ".", 1) || !PutText(tmpName, tmpLength, aReceiver)
+        || !PutNumber(tmpName, tmpLength, aPid) || !PutName(tmpName, tmpLength, ".", 1))
+        {
+        return;
+        }
+    aPath.iPath.Copy(tmpName, tmpLength);
+    aPath.iStem = tmpLength;
+    }
+
+TString* CTomTomFileLayer::PathOf(TExchangePath& aPath, uint32_t aId, const char* aEnding, int aEndingLength)
+    {
+    if (aPath.iStem < 0)
         {
         return nullptr;
         }
-    char tmpTail[KPathSize];
-    int tmpLength = UnsignedDecimalText(aId, tmpTail);
-    if (!PutText(tmpTail, tmpLength, aEnding) || aStemLength + tmpLength > KPathSize - 1)
+    if (aPath.iIdEnd < 0 || aPath.iId != aId)
+        {
+        // Another id: its digits after the stem, once for all its files.
+        char tmpDigits[KDecimalTextSize];
+        const int tmpCount = UnsignedDecimalText(aId, tmpDigits);
+        aPath.iPath.SetLength(aPath.iStem);
+        aPath.iPath.Append(tmpDigits, tmpCount);
+        aPath.iIdEnd = aPath.iStem + tmpCount;
+        aPath.iId = aId;
+        }
+    if (aPath.iIdEnd + aEndingLength > KPathSize - 1)
         {
         return nullptr;
         }
-    aPath.SetLength(aStemLength);
-    aPath.Append(tmpTail, tmpLength);
-    aPath.ZeroTerminate();
-    return &aPath;
+    aPath.iPath.SetLength(aPath.iIdEnd);
+    aPath.iPath.Append(aEnding, aEndingLength);
+    aPath.iPath.ZeroTerminate();
+    return &aPath.iPath;
+    }
+
+TString* CTomTomFileLayer::OutgoingPath(uint32_t aId, bool aMarker)
+    {
+    return aMarker ? PathOf(iOutgoing, aId, KMarkerEnding, KMarkerEndingLength)
+                   : PathOf(iOutgoing, aId, KMessageEnding, KMessageEndingLength);
+    }
+
+TString* CTomTomFileLayer::IncomingPath(uint32_t aId, bool aMarker)
+    {
+    return aMarker ? PathOf(iIncoming, aId, KMarkerEnding, KMarkerEndingLength)
+                   : PathOf(iIncoming, aId, KMessageEnding, KMessageEndingLength);
     }
 
 CTomTomFileLayer::~CTomTomFileLayer()
@@ -233,12 +261,14 @@ CTomTomFileLayer::~CTomTomFileLayer()
 
 void CTomTomFileLayer::BeginRequest()
     {
+    iMarkerSeen = false;
     iReplyMode = 0;
     iArguments->Reset();
     }
 
 void CTomTomFileLayer::BeginReply(MTomTomSession* aSession)
     {
+    iMarkerSeen = false;
     iReplyMode = 1;
     iArguments->Reset();
     if (aSession != nullptr)
@@ -254,9 +284,10 @@ int CTomTomFileLayer::AddArgument(const char* aText)
 
 MTomTomSession* CTomTomFileLayer::Send()
     {
+    iMarkerSeen = false;
     const uint32_t tmpId = iReplyMode != 0 ? static_cast<uint32_t>(iReplyId) : NextMessageId();
     iLastId = static_cast<int32_t>(tmpId);
-    TString* tmpPath = OutgoingPath(tmpId, KMessageEnding);
+    TString* tmpPath = OutgoingPath(tmpId, KMessage);
     const char* tmpText = iArguments->Buffer();
     // Written whole and synced, or not at all: a short message must never get
     // a marker, the peer would act on a cut command.
@@ -264,7 +295,7 @@ MTomTomSession* CTomTomFileLayer::Send()
         {
         return nullptr;
         }
-    tmpPath = OutgoingPath(tmpId, KMarkerEnding);
+    tmpPath = OutgoingPath(tmpId, KMarker);
     if (tmpPath == nullptr || WriteNewFile(*tmpPath, KMarkerText, sizeof(KMarkerText)) != EFileOk)
         {
         return nullptr;
@@ -278,11 +309,13 @@ MTomTomSession* CTomTomFileLayer::Send()
 
 int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
     {
+    iMarkerSeen = false;
     if (aSession == nullptr)
         {
         return 0;
         }
-    TString* tmpPath = IncomingPath(static_cast<uint32_t>(SessionId(aSession)), KMarkerEnding);
+    const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
+    TString* tmpPath = IncomingPath(tmpId, KMarker);
     if (tmpPath == nullptr)
         {
         return 0;
@@ -294,6 +327,8 @@ int CTomTomFileLayer::HasMessage(MTomTomSession* aSession)
         return 0;
         }
     close(tmpFile);
+    iMarkerSeen = true;
+    iMarkerSeenId = tmpId;
     return 1;
     }
 
@@ -307,8 +342,12 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         return;
         }
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
-    if (IncomingPath(tmpId, KMarkerEnding) == nullptr
-        || !WaitForMarker(aSession, MonotonicClock() + KReplyTimeoutMilliseconds))
+    // Just found by HasMessage (the reply wait asks it last): not looked
+    // for again.
+    const bool tmpSeen = iMarkerSeen && iMarkerSeenId == tmpId;
+    iMarkerSeen = false;
+    if (IncomingPath(tmpId, KMarker) == nullptr
+        || (!tmpSeen && !WaitForMarker(aSession, MonotonicClock() + KReplyTimeoutMilliseconds)))
         {
         // No file of that name can exist, or it did not come in time.
         iLastReceive = EReceiveNoMarker;
@@ -316,14 +355,14 @@ void CTomTomFileLayer::Receive(MTomTomSession* aSession)
         delete aSession;
         return;
         }
-    TString* tmpPath = IncomingPath(tmpId, KMessageEnding);
+    TString* tmpPath = IncomingPath(tmpId, KMessage);
     iLastReceive = tmpPath != nullptr ? ReadMessage(*tmpPath, iArguments, &iLastMessageSize) : EReceiveNoMessage;
-    tmpPath = IncomingPath(tmpId, KMarkerEnding);
+    tmpPath = IncomingPath(tmpId, KMarker);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
         }
-    tmpPath = IncomingPath(tmpId, KMessageEnding);
+    tmpPath = IncomingPath(tmpId, KMessage);
     if (tmpPath != nullptr && iLastReceive != EReceiveNoMessage)
         {
         // Something else under the message's name (a FIFO, say) is not ours
@@ -352,16 +391,17 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
         {
         return false;
         }
+    iMarkerSeen = false;
     const uint32_t tmpId = static_cast<uint32_t>(SessionId(aSession));
     delete aSession;
-    TString* tmpPath = OutgoingPath(tmpId, KMarkerEnding);
+    TString* tmpPath = OutgoingPath(tmpId, KMarker);
     // The peer takes the marker first: once it is gone, the message is the
     // peer's to read and remove.
     if (tmpPath == nullptr || DeleteFile(*tmpPath) != EFileOk)
         {
         return false;
         }
-    tmpPath = OutgoingPath(tmpId, KMessageEnding);
+    tmpPath = OutgoingPath(tmpId, KMessage);
     if (tmpPath != nullptr)
         {
         DeleteFile(*tmpPath);
@@ -371,14 +411,17 @@ bool CTomTomFileLayer::Withdraw(MTomTomSession* aSession)
 
 void CTomTomFileLayer::Discard(const char* aSender, const char* aReceiver, uint32_t aPid, uint32_t aId)
     {
+    TExchangePath tmpPath;
+    BuildStem(tmpPath, aSender, aReceiver, aPid);
     // The marker first: a peer never acts on a message without it.
-    const char* const tmpEndings[] = {KMarkerEnding, KMessageEnding};
-    for (const char* tmpEnding : tmpEndings)
+    TString* tmpFile = PathOf(tmpPath, aId, KMarkerEnding, KMarkerEndingLength);
+    if (tmpFile != nullptr)
         {
-        TStringBuffer<KPathSize> tmpPath;
-        if (PathOf(tmpPath, BuildStem(tmpPath, aSender, aReceiver, aPid), aId, tmpEnding) != nullptr)
-            {
-            DeleteFile(tmpPath);
-            }
+        DeleteFile(*tmpFile);
+        }
+    tmpFile = PathOf(tmpPath, aId, KMessageEnding, KMessageEndingLength);
+    if (tmpFile != nullptr)
+        {
+        DeleteFile(*tmpFile);
         }
     }

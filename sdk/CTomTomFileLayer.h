@@ -81,25 +81,38 @@ private:
     bool WaitForMarker(MTomTomSession* aSession, TMonotonicTime aDeadline);
     CTomTomFileLayer(MArguments* aArguments, const char* aOwnName, const char* aPeerName, uint32_t aProcessId);
 
-    // The path of this layer's file aId with aEnding, built on the stem in
-    // aPath; null when it does not fit.
-    static TString* PathOf(TString& aPath, int aStemLength, uint32_t aId, const char* aEnding);
-    TString* OutgoingPath(uint32_t aId, const char* aEnding) { return PathOf(iOutgoing, iOutgoingStem, aId, aEnding); }
-    TString* IncomingPath(uint32_t aId, const char* aEnding) { return PathOf(iIncoming, iIncomingStem, aId, aEnding); }
+    // One direction's file path: the stem "/var/run/SENDER.RECEIVER.PID."
+    // made once (iStem its length, -1 when no file of that direction can be
+    // named), and the id last put after it (its digits end at iIdEnd, -1
+    // while none is there): a request and its reply name a dozen files, of
+    // a few ids.
+    struct TExchangePath
+        {
+        TStringBuffer<KPathSize> iPath;
+        int iStem;
+        int iIdEnd;
+        uint32_t iId;
+        };
+
+    // The path of file aId with aEnding (aEndingLength bytes) on aPath's
+    // stem; null when it does not fit.
+    static TString* PathOf(TExchangePath& aPath, uint32_t aId, const char* aEnding, int aEndingLength);
+    static void BuildStem(TExchangePath& aPath, const char* aSender, const char* aReceiver, uint32_t aPid);
+    TString* OutgoingPath(uint32_t aId, bool aMarker);
+    TString* IncomingPath(uint32_t aId, bool aMarker);
 
     char iOwnName[KNameSize];
     char iPeerName[KNameSize];
-    // "/var/run/OWN.PEER.PID." and "/var/run/PEER.OWN.PID.", made once: a
-    // request and its reply name a dozen files. A stem length of -1: no
-    // file of that direction can be named.
-    TStringBuffer<KPathSize> iOutgoing;
-    TStringBuffer<KPathSize> iIncoming;
-    int iOutgoingStem;
-    int iIncomingStem;
+    TExchangePath iOutgoing;
+    TExchangePath iIncoming;
     int32_t iLastId;
     uint32_t iProcessId;
     uint32_t iReplyMode;
     int32_t iReplyId; // the id a reply reuses (BeginReply)
+    // The peer's marker for this id was found by the last call on the
+    // layer, HasMessage: Receive, asked next, does not look for it again.
+    bool iMarkerSeen;
+    uint32_t iMarkerSeenId;
     };
 
 #endif

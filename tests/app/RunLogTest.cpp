@@ -45,6 +45,37 @@ TEST_F(RunLogTest, AnOverLongLineIsCutAtTheLineBuffer)
     EXPECT_EQ("        2 Menus loaded\n", tmpLog.substr(KLogLineSize - 1));
     }
 
+// A finished line goes out as it came up to the longest line; from there
+// on it is cut, its last kept byte becoming the line end.
+TEST_F(RunLogTest, AFinishedLineIsWrittenWholeOrCutAtTheLineSize)
+    {
+    const size_t KLongest = static_cast<size_t>(KLogLineSize) - 1;
+    const size_t KLengths[] = {KLongest - 1, KLongest, KLongest + 1, 600};
+    for (const size_t tmpLength : KLengths)
+        {
+        ClearRunLog();
+        const std::string tmpLine = std::string(tmpLength - 1, 'w') + "\n";
+        WriteLogLine(tmpLine.c_str());
+        const std::string tmpExpected
+            = tmpLength < KLongest ? tmpLine : std::string(KLongest - 1, 'w') + "\n";
+        EXPECT_EQ(tmpExpected, iRoot.ReadFile(KRunLogFile)) << tmpLength;
+        }
+    }
+
+// The log is found under the device root in force at each line.
+TEST_F(RunLogTest, LinesFollowTheDeviceRoot)
+    {
+    LogLine("%9d first\n", 1);
+        {
+        TTempRoot tmpOther;
+        tmpOther.MakeDir(KAppFolder);
+        LogLine("%9d second\n", 2);
+        EXPECT_EQ("        2 second\n", tmpOther.ReadFile(KRunLogFile));
+        }
+    LogLine("%9d third\n", 3);
+    EXPECT_EQ("        1 first\n        3 third\n", iRoot.ReadFile(KRunLogFile));
+    }
+
 TEST_F(RunLogTest, AMissingFolderStillLetsTheLineThrough)
     {
     TTempRoot tmpEmpty; // no application folder: the log cannot be opened

@@ -89,6 +89,14 @@ TEST(DeviceFiles, ResolvePathTable)
     TString tmpView("/var/run/xyz", 10);
     EXPECT_EQ(KRoot + "/var/run/x", ResolvePath(tmpView, tmpOut, sizeof(tmpOut)));
 
+    // A buffer filled to its capacity names its whole path, not the path
+    // one byte shorter, and is left as it was.
+    TStringBuffer<16> tmpFull;
+    SetPath(tmpFull, "/var/run/abcdefg");
+    ASSERT_EQ(16, tmpFull.ByteLength());
+    EXPECT_EQ(KRoot + "/var/run/abcdefg", ResolvePath(tmpFull, tmpOut, sizeof(tmpOut)));
+    EXPECT_EQ(16, tmpFull.ByteLength());
+
     // A view too long to be a path is never cut into another one.
     std::string tmpLong(1500, 'a');
     tmpLong[0] = '/';
