@@ -34,8 +34,10 @@ set(CMAKE_RANLIB "${CMAKE_C_COMPILER}-ranlib")
 # reach musl's headers with #include_next); libstdc++'s configuration asks
 # for a glibc macro that musl does not have.
 set(CMAKE_C_FLAGS_INIT "${FM_ARCH_FLAGS} ${FM_SIZE_FLAGS} -nostdinc -isystem ${FM_MUSL}/include -isystem ${FM_GCC_INCLUDE}")
+# A failed contract check names its line rather than the function's
+# signature (lib/ContractCheck.h): about 4 KB of text less.
 set(CMAKE_CXX_FLAGS_INIT
-    "${FM_ARCH_FLAGS} ${FM_SIZE_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -nostdinc -nostdinc++ \
+    "${FM_ARCH_FLAGS} ${FM_SIZE_FLAGS} -DFM_CONTRACT_CHECK_LINES -fno-exceptions -fno-rtti -fno-threadsafe-statics -nostdinc -nostdinc++ \
 -isystem ${FM_CXX_INCLUDE} -isystem ${FM_CXX_CONFIG_INCLUDE} -isystem ${FM_MUSL}/include \
 -isystem ${FM_GCC_INCLUDE} '-D__GLIBC_PREREQ(a,b)=0'")
 set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")

@@ -1,5 +1,5 @@
 // The end of a failed contract check: one line naming the condition, the
-// source file under its folder and the function, then abort.
+// source file under its folder and the function (or the line), then abort.
 #include "lib/ContractCheck.h"
 
 #include <stdio.h>
@@ -51,6 +51,16 @@ void FailContractCheck(const char* aCondition, const char* aSourceFile, const ch
     fflush(stdout);
     fprintf(stderr, "Assertion \"%s\" failed: file \"%s\", function \"%s\"\n",
             aCondition, tmpSource, aFunction != nullptr ? aFunction : "");
+    fflush(stderr);
+    abort();
+    }
+
+void FailContractCheckAt(const char* aCondition, const char* aSourceFile, int aLine)
+    {
+    char tmpSource[256];
+    ContractSourceName(aSourceFile, tmpSource, sizeof(tmpSource));
+    fflush(stdout);
+    fprintf(stderr, "Assertion \"%s\" failed: file \"%s\", line %d\n", aCondition, tmpSource, aLine);
     fflush(stderr);
     abort();
     }

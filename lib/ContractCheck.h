@@ -3,7 +3,9 @@
 
 // Contract checks: a precondition that does not hold ends the program,
 // naming the condition as written, the source file under its folder
-// ("dava/CImage") and the function's full signature.
+// ("dava/CImage") and the function's full signature. The device build
+// (FM_CONTRACT_CHECK_LINES) names the line of the check instead: the
+// signatures' text would take about 4 KB of the device program.
 //
 //   FM_CHECK(__null != aString);                 // text is the condition itself
 //   FM_CHECK_TEXT(aPtr % 4 != 0, "reinterpret_cast< int >( tmpBuffer ) % 4");
@@ -14,17 +16,24 @@
 
 [[noreturn]] void FailContractCheck(const char* aCondition, const char* aSourceFile,
                                     const char* aFunction);
+[[noreturn]] void FailContractCheckAt(const char* aCondition, const char* aSourceFile, int aLine);
 
 // "dava/CImage" from "/any/path/dava/CImage.cpp": the folder and the file name
 // without its extension. Writes into aOut (aSize bytes, zero-terminated).
 const char* ContractSourceName(const char* aFile, char* aOut, int aSize);
+
+#if defined(FM_CONTRACT_CHECK_LINES)
+#define FM_CHECK_FAIL(aText) FailContractCheckAt(aText, __FILE__, __LINE__)
+#else
+#define FM_CHECK_FAIL(aText) FailContractCheck(aText, __FILE__, __PRETTY_FUNCTION__)
+#endif
 
 #define FM_CHECK_TEXT(aCondition, aText)                                     \
     do                                                                       \
         {                                                                    \
         if (!(aCondition))                                                   \
             {                                                                \
-            FailContractCheck(aText, __FILE__, __PRETTY_FUNCTION__);         \
+            FM_CHECK_FAIL(aText);                                            \
             }                                                                \
         } while (0)
 

@@ -1,10 +1,17 @@
-// Small forms of two C library functions for the device program, linked
+// Small forms of three C library functions for the device program, linked
 // before musl so that they take the place of musl's larger ones: strstr
-// (musl's two-way search, about 1.1 KB) and qsort (musl's smoothsort, about
-// 1.6 KB). Their callers search and sort short things: the few fixed names
-// the program looks for, and FreeType's handful of a font's hdmx records.
+// (musl's two-way search, about 1.1 KB), qsort (musl's smoothsort, about
+// 1.6 KB) and ioctl (musl's converts the time fields of some sound, video
+// and PPP requests for 64-bit time, about 1 KB). Their callers search and
+// sort short things: the few fixed names the program looks for, and
+// FreeType's handful of a font's hdmx records; the one ioctl asks the frame
+// buffer for its screen information, which holds no time.
+#include <stdarg.h>
 #include <stddef.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 extern "C" {
 
@@ -45,5 +52,15 @@ void qsort(void* aBase, size_t aCount, size_t aSize, int (*aCompare)(const void*
                 }
             }
         }
+    }
+
+// The system call alone: -1 with errno set on failure, as musl's.
+int ioctl(int aDevice, int aRequest, ...)
+    {
+    va_list tmpArguments;
+    va_start(tmpArguments, aRequest);
+    void* tmpArgument = va_arg(tmpArguments, void*);
+    va_end(tmpArguments);
+    return static_cast<int>(syscall(SYS_ioctl, aDevice, aRequest, tmpArgument));
     }
 }

@@ -9,14 +9,23 @@
 // gives the dividend back, the remainder is smaller than the divisor and has
 // the dividend's sign. The 64-bit cases go through '/' and '%', so the
 // assembly entries and their register convention are checked too.
-// The device run-time's strstr and qsort (lib/device/CompactLibc.cpp, in
-// place of musl's) are checked against what the two functions must give.
+// The device run-time's strstr, qsort and ioctl (lib/device/CompactLibc.cpp,
+// in place of musl's) are checked against what the functions must give.
+// A failed contract check, in a child process, must end it with abort and
+// one line naming the condition, the file and the line.
+#include <errno.h>
 #include <limits.h>
+#include <linux/fb.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "lib/ContractCheck.h"
 #include "lib/device/AeabiDivision.h"
 #include "tests/device/DivisionCases.h"
 #include "tests/device/FontChecks.h"
@@ -221,6 +230,86 @@ void CheckQsort()
             }
         }
     }
+
+// ioctl: a pipe's waiting bytes through FIONREAD; -1 with EBADF for a
+// closed descriptor and with ENOTTY for a request the pipe does not know.
+void CheckIoctl()
+    {
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0 || write(tmpPipe[1], "abc", 3) != 3)
+        {
+        FailLibc("ioctl", "pipe", "a pipe");
+        return;
+        }
+    int tmpWaiting = 0;
+    if (ioctl(tmpPipe[0], FIONREAD, &tmpWaiting) != 0 || tmpWaiting != 3)
+        {
+        FailLibc("ioctl", "FIONREAD", "3 bytes waiting");
+        }
+    fb_var_screeninfo tmpScreen = {};
+    errno = 0;
+    if (ioctl(tmpPipe[0], FBIOGET_VSCREENINFO, &tmpScreen) != -1 || errno != ENOTTY)
+        {
+        FailLibc("ioctl", "FBIOGET_VSCREENINFO on a pipe", "-1, ENOTTY");
+        }
+    close(tmpPipe[0]);
+    close(tmpPipe[1]);
+    errno = 0;
+    if (ioctl(tmpPipe[0], FIONREAD, &tmpWaiting) != -1 || errno != EBADF)
+        {
+        FailLibc("ioctl", "FIONREAD on a closed descriptor", "-1, EBADF");
+        }
+    }
+
+volatile int gCheckedSize = 4;
+
+void NeedsSize(int aSize)
+    {
+    FM_CHECK(aSize > 4);
+    }
+const int KCheckLine = __LINE__ - 2; // the check's line, which the device build names
+
+bool CheckFailedContract()
+    {
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0)
+        {
+        return false;
+        }
+    fflush(stdout);
+    const pid_t tmpChild = fork();
+    if (tmpChild == 0)
+        {
+        dup2(tmpPipe[1], 2);
+        NeedsSize(gCheckedSize);
+        _exit(0);
+        }
+    close(tmpPipe[1]);
+    char tmpText[256] = {};
+    size_t tmpLength = 0;
+    ssize_t tmpRead = 0;
+    while (tmpLength < sizeof(tmpText) - 1 &&
+           (tmpRead = read(tmpPipe[0], tmpText + tmpLength, sizeof(tmpText) - 1 - tmpLength)) > 0)
+        {
+        tmpLength += static_cast<size_t>(tmpRead);
+        }
+    close(tmpPipe[0]);
+    int tmpStatus = 0;
+    if (tmpChild < 0 || waitpid(tmpChild, &tmpStatus, 0) != tmpChild)
+        {
+        return false;
+        }
+    char tmpWanted[128];
+    snprintf(tmpWanted, sizeof(tmpWanted),
+             "Assertion \"aSize > 4\" failed: file \"device/DeviceChecks\", line %d\n", KCheckLine);
+    // (qemu-arm may add a line of its own about the signal.)
+    if (strncmp(tmpText, tmpWanted, strlen(tmpWanted)) != 0 || !WIFSIGNALED(tmpStatus) || WTERMSIG(tmpStatus) != SIGABRT)
+        {
+        printf("FAIL contract check: status %d, logged \"%s\"\n", tmpStatus, tmpText);
+        return false;
+        }
+    return true;
+    }
 }
 
 int main()
@@ -229,8 +318,11 @@ int main()
     printf("%s division helpers (%d failures)\n", gFailures == 0 ? "ok  " : "FAIL", gFailures);
     CheckStrstr();
     CheckQsort();
-    printf("%s strstr and qsort of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
+    CheckIoctl();
+    printf("%s strstr, qsort and ioctl of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
            gLibcFailures);
+    const bool tmpContract = CheckFailedContract();
+    printf("%s a failed contract check names its condition, file and line\n", tmpContract ? "ok  " : "FAIL");
     const int tmpFontFailures = CheckFontVerdicts();
-    return gFailures == 0 && gLibcFailures == 0 && tmpFontFailures == 0 ? 0 : 1;
+    return gFailures == 0 && gLibcFailures == 0 && tmpContract && tmpFontFailures == 0 ? 0 : 1;
     }
