@@ -151,11 +151,18 @@ void CBitmappedFont::CBitmapData::Inititalise(unsigned int aChar, unsigned int a
 bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY,
                                        unsigned int aColour)
     {
+    TSurfaceSteps tmpSteps;
+    return Draw(aFrameBuffer, aFrameBuffer.GetSteps(tmpSteps) ? &tmpSteps : nullptr, aX, aY, aColour);
+    }
+
+bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, const TSurfaceSteps* aSteps, unsigned int aX,
+                                       unsigned int aY, unsigned int aColour)
+    {
     if (0 == iChar || nullptr == iData)
         {
         return true;
         }
-    if (!DrawRuns(aFrameBuffer, aX, aY, aColour))
+    if (!DrawRuns(aFrameBuffer, aSteps, aX, aY, aColour))
         {
         DrawMonoBitmap(aFrameBuffer, iData, iBitmapWidth, iBitmapHeight, iBitmapBytesPerLine, iXOffset, iYOffset,
                        aX, aY, aColour);
@@ -163,8 +170,8 @@ bool CBitmappedFont::CBitmapData::Draw(MFrameBuffer& aFrameBuffer, unsigned int 
     return true;
     }
 
-bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY,
-                                           unsigned int aColour)
+bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, const TSurfaceSteps* aSteps, unsigned int aX,
+                                           unsigned int aY, unsigned int aColour)
     {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (iRunCount == KNoRuns)
@@ -177,10 +184,9 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
     const unsigned int tmpTop = aY - static_cast<unsigned int>(iYOffset);
     const unsigned int tmpColumns = MonoBitmapColumns(iBitmapWidth, iBitmapBytesPerLine);
     // A surface that gives its steps is not asked for the glyph's corners.
-    TSurfaceSteps tmpSteps;
-    const bool tmpKnown = aFrameBuffer.GetSteps(tmpSteps);
-    const unsigned int tmpWidth = tmpKnown ? tmpSteps.iWidth : aFrameBuffer.GetWidth();
-    const unsigned int tmpHeight = tmpKnown ? tmpSteps.iHeight : aFrameBuffer.GetHeight();
+    const bool tmpKnown = aSteps != nullptr;
+    const unsigned int tmpWidth = tmpKnown ? aSteps->iWidth : aFrameBuffer.GetWidth();
+    const unsigned int tmpHeight = tmpKnown ? aSteps->iHeight : aFrameBuffer.GetHeight();
     if (tmpColumns == 0 || tmpLeft >= tmpWidth || tmpColumns > tmpWidth - tmpLeft || tmpTop >= tmpHeight ||
         iBitmapHeight > tmpHeight - tmpTop)
         {
@@ -193,9 +199,9 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
     ptrdiff_t tmpRowStep = 0;
     if (tmpKnown)
         {
-        tmpColumnStep = tmpSteps.iColumnStep;
-        tmpRowStep = tmpSteps.iRowStep;
-        tmpCorner = tmpSteps.iPixels + tmpSteps.iOrigin + static_cast<ptrdiff_t>(tmpLeft) * tmpColumnStep +
+        tmpColumnStep = aSteps->iColumnStep;
+        tmpRowStep = aSteps->iRowStep;
+        tmpCorner = aSteps->iPixels + aSteps->iOrigin + static_cast<ptrdiff_t>(tmpLeft) * tmpColumnStep +
                     static_cast<ptrdiff_t>(tmpTop) * tmpRowStep;
         }
     else
@@ -240,6 +246,7 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, unsigned 
     return true;
 #else
     (void)aFrameBuffer;
+    (void)aSteps;
     (void)aX;
     (void)aY;
     (void)aColour;
@@ -277,20 +284,45 @@ unsigned int StringWidth(CBitmappedFont& aFont, const TChar* aString)
     return tmpWidth;
     }
 
+// The text's top at aY: each glyph is looked up once, for the text's
+// height, and drawn from what that found (looked up again only when a
+// later look-up of the text took its table entry); the surface is asked
+// for its steps once.
 template <typename TChar>
 bool RenderString(CBitmappedFont& aFont, MFrameBuffer& aFrameBuffer, const TChar* aString, unsigned int aX,
-                  unsigned int aBaseline, unsigned int aColour)
+                  unsigned int aY, unsigned int aColour)
     {
+    const unsigned int KHeld = 64;
+    CBitmappedFont::CBitmapData* tmpGlyphs[KHeld];
+    unsigned int tmpHeight = 0;
+    unsigned int tmpLength = 0;
+    for (; 0 != CharCode(aString, tmpLength); ++tmpLength)
+        {
+        CBitmappedFont::CBitmapData& tmpGlyph = aFont.GetCharacter(CharCode(aString, tmpLength));
+        tmpHeight = tmpGlyph.iCharHeight > tmpHeight ? tmpGlyph.iCharHeight : tmpHeight;
+        if (tmpLength < KHeld)
+            {
+            tmpGlyphs[tmpLength] = &tmpGlyph;
+            }
+        }
+    TSurfaceSteps tmpSteps;
+    const TSurfaceSteps* const tmpKnown = aFrameBuffer.GetSteps(tmpSteps) ? &tmpSteps : nullptr;
     const unsigned int tmpScreenWidth = aFrameBuffer.GetWidth();
+    const unsigned int tmpBaseline = aY + tmpHeight;
     unsigned int tmpPen = aX;
     bool tmpResult = true;
     // The test is on the pen only: the last character started may reach
     // past the right edge (its pixels there are clipped).
-    for (unsigned int tmpIndex = 0; 0 != CharCode(aString, tmpIndex) && tmpPen < tmpScreenWidth; ++tmpIndex)
+    for (unsigned int tmpIndex = 0; tmpIndex < tmpLength && tmpPen < tmpScreenWidth; ++tmpIndex)
         {
         const unsigned int tmpChar = CharCode(aString, tmpIndex);
-        tmpResult = aFont.RenderChar(aFrameBuffer, tmpChar, tmpPen, aBaseline, aColour) && tmpResult;
-        tmpPen += aFont.GetCharWidth(tmpChar);
+        CBitmappedFont::CBitmapData* tmpGlyph = tmpIndex < KHeld ? tmpGlyphs[tmpIndex] : nullptr;
+        if (tmpGlyph == nullptr || !aFont.StillHolds(*tmpGlyph, tmpChar))
+            {
+            tmpGlyph = &aFont.GetCharacter(tmpChar);
+            }
+        tmpResult = tmpGlyph->Draw(aFrameBuffer, tmpKnown, tmpPen, tmpBaseline, aColour) && tmpResult;
+        tmpPen += tmpGlyph->iCharWidth;
         }
     return tmpResult;
     }
@@ -358,14 +390,14 @@ bool CBitmappedFont::Render(MFrameBuffer& aFrameBuffer, const char* aString, uns
                             unsigned int aColour)
     {
     FM_CHECK(__null != aString);
-    return RenderString(*this, aFrameBuffer, aString, aX, aY + GetStringHeight(aString), aColour);
+    return RenderString(*this, aFrameBuffer, aString, aX, aY, aColour);
     }
 
 bool CBitmappedFont::Render(MFrameBuffer& aFrameBuffer, unsigned int* aString, unsigned int aX, unsigned int aY,
                             unsigned int aColour)
     {
     FM_CHECK(__null != aString);
-    return RenderString(*this, aFrameBuffer, aString, aX, aY + GetStringHeight(aString), aColour);
+    return RenderString(*this, aFrameBuffer, aString, aX, aY, aColour);
     }
 
 bool CBitmappedFont::SetCharacter(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
@@ -400,13 +432,20 @@ bool CBitmappedFont::DeleteChar(unsigned int aIndex)
 
 CBitmappedFont::CBitmapData& CBitmappedFont::GetCharacter(unsigned int aChar)
     {
+    const int tmpCharIndex = GetCacheIndex(aChar);
+    FM_CHECK(tmpCharIndex < KMaxChasheSize);
+    // The common hit first: an entry holds only a code that has a glyph
+    // (a code found to have none was never kept, or its entry was emptied).
+    if (tmpCharIndex >= 0 && iCache[tmpCharIndex].iChar == aChar && aChar != 0)
+        {
+        iMaker->NoteHit();
+        return iCache[tmpCharIndex];
+        }
     // Most fonts never meet an unprintable character: no list to search.
     if (iUnprintableCount != 0 && (aChar < KLowCodes ? IsLowUnprintable(aChar) : !IsPrintable(aChar)))
         {
         return iUnprintableChar;
         }
-    const int tmpCharIndex = GetCacheIndex(aChar);
-    FM_CHECK(tmpCharIndex < KMaxChasheSize);
     if (tmpCharIndex < 0)
         {
         return iUnprintableChar;

@@ -32,8 +32,11 @@ public:
         void Inititalise(unsigned int aChar, unsigned int aBitmapWidth, unsigned int aBitmapHeight,
                          unsigned int aBytesPerLine, unsigned int aCharWidth, unsigned int aCharHeight,
                          int aXOffset, int aYOffset, const unsigned char* aData);
-        // Draws the glyph with the pen at (aX, aY) on the baseline.
+        // Draws the glyph with the pen at (aX, aY) on the baseline; aSteps,
+        // unless null, are the surface's own (MFrameBuffer::GetSteps).
         bool Draw(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
+        bool Draw(MFrameBuffer& aFrameBuffer, const TSurfaceSteps* aSteps, unsigned int aX, unsigned int aY,
+                  unsigned int aColour);
         // Frees the bitmap and marks the entry empty.
         void Empty();
 
@@ -63,7 +66,8 @@ public:
         // Draws the runs when the whole bitmap is on the surface and the
         // surface's pixels are 16-bit cells at fixed steps; false when the
         // bitmap has to go through DrawMonoBitmap.
-        bool DrawRuns(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int aY, unsigned int aColour);
+        bool DrawRuns(MFrameBuffer& aFrameBuffer, const TSurfaceSteps* aSteps, unsigned int aX, unsigned int aY,
+                      unsigned int aColour);
         };
 
     // aMaker outlives the font and is not asked anything here; blank space
@@ -96,6 +100,12 @@ public:
     virtual CBitmapData& GetCharacter(unsigned int aChar);
 
     bool IsPrintable(unsigned int aChar);
+    // Whether aGlyph, looked up for aChar, still stands for it: a later
+    // look-up may have given its table entry to another code.
+    bool StillHolds(const CBitmapData& aGlyph, unsigned int aChar) const
+        {
+        return aGlyph.iChar == aChar || &aGlyph == &iUnprintableChar;
+        }
 
     // The box (corners inclusive, surface coordinates) around the glyph
     // bitmaps drawn on any surface since StartInkBox; TakeInkBox gives it

@@ -199,19 +199,22 @@ TEST(BitmappedFont, BaselineIsTopPlusTallestCharacterOfTheString)
 TEST(BitmappedFont, PenStopsAtTheRightEdge)
     {
     // Advances of 8 on a 20-pixel frame: characters start at 0, 8 and 16;
-    // the third is cut at the edge and the rest are never drawn.
+    // the third is cut at the edge and the rest are never drawn. 'd' and
+    // 'e' reach back 16 pixels from their pen, so that drawing them would
+    // show inside the frame.
     TTableFont tmpFont;
     for (unsigned int tmpChar = 'a'; tmpChar <= 'e'; ++tmpChar)
         tmpFont.iGlyphs[tmpChar] = Block(8, 2, 8);
+    tmpFont.iGlyphs['d'].iXOffset = -16;
+    tmpFont.iGlyphs['e'].iXOffset = -16;
     TMemoryFrameBuffer tmpFrame(20, 4);
     EXPECT_TRUE(tmpFont.Render(tmpFrame, "abcde", 0, 0, KInk));
-    EXPECT_EQ((std::vector<unsigned int>{'a', 'b', 'c'}), tmpFont.iRendered);
     EXPECT_EQ(40u, tmpFrame.Count(KInk));
     EXPECT_TRUE(tmpFrame.GuardIntact());
 
-    tmpFont.iRendered.clear();
-    tmpFont.Render(tmpFrame, "ab", 20, 0, KInk);
-    EXPECT_TRUE(tmpFont.iRendered.empty());
+    TMemoryFrameBuffer tmpPast(20, 4);
+    tmpFont.Render(tmpPast, "de", 20, 0, KInk);
+    EXPECT_EQ(0u, tmpPast.Count(KInk));
     }
 
 TEST(BitmappedFont, GlyphPixelsOutsideTheFrameAreNeverWritten)
@@ -370,6 +373,27 @@ TEST(BitmappedFont, NegativeIndexMeansNotCacheable)
     EXPECT_TRUE(tmpFont.iCreated.empty());
     const unsigned char tmpBits[] = {0xFF};
     EXPECT_FALSE(tmpFont.SetCharacter('A', 8, 1, 1, 9, 1, 0, 1, tmpBits));
+    }
+
+// A text is drawn from the glyphs its height's look-ups found; where a later
+// character of the text took an earlier one's table entry, the earlier one
+// is looked up again, so each character is drawn with its own glyph.
+TEST(BitmappedFont, TextWhoseGlyphsShareOneEntryDrawsEachOwnGlyph)
+    {
+    TTableFont tmpShared;
+    TTableFont tmpOwn;
+    for (TTableFont* tmpFont : {&tmpShared, &tmpOwn})
+        {
+        tmpFont->iGlyphs['a'] = Block(3, 4, 5);
+        tmpFont->iGlyphs['b'] = Block(2, 2, 4);
+        }
+    tmpShared.iFixedIndex = true;
+    TMemoryFrameBuffer tmpSharedFrame(20, 6);
+    TMemoryFrameBuffer tmpOwnFrame(20, 6);
+    EXPECT_TRUE(tmpShared.Render(tmpSharedFrame, "abab", 1, 1, KInk));
+    EXPECT_TRUE(tmpOwn.Render(tmpOwnFrame, "abab", 1, 1, KInk));
+    EXPECT_EQ(2u * (12u + 4u), tmpOwnFrame.Count(KInk));
+    EXPECT_EQ(Inked(tmpOwnFrame), Inked(tmpSharedFrame));
     }
 
 TEST(BitmappedFont, SetAndDeleteCharacter)

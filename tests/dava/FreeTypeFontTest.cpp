@@ -288,11 +288,14 @@ TEST_F(FreeTypeFont, FaceClosesAfterALongRunOfHitsAndReopensForANewCharacter)
     EXPECT_EQ(1, tmpFont.Created('c'));
     }
 
-TEST_F(FreeTypeFont, SeventyCachedCharactersCloseTheFaceWhileDrawing)
+TEST_F(FreeTypeFont, TwoHundredCachedCharactersCloseTheFaceWhileDrawing)
     {
-    const std::string tmpText = std::string("abcdefghij") + "abcdefghij" + "abcdefghij" + "abcdefghij" +
-                                "abcdefghij" + "abcdefghij" + "abcdefghij";
-    ASSERT_EQ(70u, tmpText.size());
+    // A text's glyphs are looked up once each as it is drawn: 210 hits.
+    std::string tmpText;
+    for (int tmpTen = 0; tmpTen < 21; ++tmpTen)
+        {
+        tmpText += "abcdefghij";
+        }
     TProbeFont tmpFont(KDejaVu, 11);
     tmpFont.GetStringWidth("abcdefghij");
     ASSERT_TRUE(tmpFont.HasBaseFont());
