@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/RunLog.h"
+#include "lib/DecimalText.h"
 #include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
 #include "lib/NumberText.h"
@@ -190,7 +191,7 @@ void CopyField(const TField& aField, char* aOut, int aSize)
 
 void PrintScaled(double aValue, char* aOut, int aSize)
     {
-    snprintf(aOut, aSize, "%.0f", aValue * 100000.0);
+    RoundedDecimalText(aValue * 100000.0, aOut, aSize);
     }
 // The GPS stream, read without stdio so that every wait for more bytes is
 // bounded: a FIFO without a writer, or a receiver that has stopped, would
@@ -364,7 +365,7 @@ TRmcFix ParseRmcSentence(const char* aLine)
         CopyField(tmpFields[7], tmpSpeed, sizeof(tmpSpeed));
         double tmpKnots = 0.0;
         ReadDecimal(tmpSpeed, tmpKnots, nullptr); // an unsigned number, checked above
-        snprintf(tmpFix.iSpeed, sizeof(tmpFix.iSpeed), "%.0f", tmpKnots * KKnotsFactor);
+        RoundedDecimalText(tmpKnots * KKnotsFactor, tmpFix.iSpeed, sizeof(tmpFix.iSpeed));
         tmpFix.iHasSpeed = true;
         }
     if (tmpFields[8].iLength > 0)

@@ -64,6 +64,11 @@ done
 bash scripts/check-armv4t.sh "${unstripped[@]}"
 file "$build_dir/app/fieldmark"
 bash scripts/device-size.sh "$build_dir/app/fieldmark"
+# Every source the device build compiled, and the headers beside them.
+mapfile -t device_sources < <(sed -n 's@^ *"file": *"\('"$PWD"'/[^"]*\)".*@\1@p' "$build_dir/compile_commands.json" |
+  grep -v "^$sysroot/" | sort -u)
+mapfile -t device_headers < <(find app dava lib sdk -name '*.h' | sort)
+bash scripts/check-device-formats.sh "${device_sources[@]}" "${device_headers[@]}"
 
 if [ $run_tests -eq 0 ]; then
   exit 0
@@ -82,6 +87,12 @@ fi
 [ "$(grep -c '^ *[0-9a-f]*:' "$probe_dir/v5.out")" -eq 6 ] ||
   fail "the ARMv4T check did not name all six ARMv5 instructions: $(cat "$probe_dir/v5.out")"
 echo "device-build: the ARMv4T check rejects ARMv5 code (clz, ldrd, blx, pld, smlabb, bkpt)"
+# The format check must catch a floating-point conversion.
+printf 'void f(char* b, double x) { snprintf(b, 8, "%%5.1f", x); }\n' >"$probe_dir/float.cpp"
+if bash scripts/check-device-formats.sh "$probe_dir/float.cpp" >/dev/null 2>&1; then
+  fail "the format check passed a source asking printf for %5.1f"
+fi
+echo "device-build: the format check rejects a floating-point conversion"
 
 # The host build gives the reference glyphs, the application folder (the
 # font the product ships) and the simulated navigation application.

@@ -25,7 +25,7 @@ sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
 # Counted up whenever what goes into the sysroot changes (FreeType's options).
-KSysrootBuild="sysroot build 7"
+KSysrootBuild="sysroot build 8"
 if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
@@ -118,6 +118,12 @@ ft_version=$(awk '/define FREETYPE_(MAJOR|MINOR|PATCH)/ {printf "%s%s", sep, $3;
 # kernel's HWCAP_TLS. A soft-float program has no such registers to keep,
 # and the kernel's user helpers give the thread pointer, compare-and-swap
 # and barrier on every ARM core, so the binary holds ARMv4T code only.
+# printf without its floating-point and wide-character conversions (about
+# 4.5 KB with frexp and wctomb), for the device and its host stand-in alike:
+# the program writes its few rounded numbers itself (lib/DecimalText), and
+# scripts/check-device-formats.sh holds its sources to that.
+patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-no-float-printf.patch ||
+  fail "scripts/device/musl-no-float-printf.patch does not apply to musl $musl_version"
 if [ $host -eq 0 ]; then
   patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-armv4t-only.patch ||
     fail "scripts/device/musl-armv4t-only.patch does not apply to musl $musl_version"
