@@ -142,8 +142,11 @@ void RoundedDecimalText(double aValue, char* aOut, int aSize)
     uint64_t tmpMantissa = tmpBits & ((uint64_t(1) << 52) - 1);
     if (tmpField == 0x7ff)
         {
-        memcpy(tmpText + tmpLength, tmpMantissa != 0 ? "nan" : "inf", 3);
-        tmpLength += 3;
+        const char* tmpWord = tmpMantissa != 0 ? "nan" : "inf";
+        for (int tmpIndex = 0; tmpIndex < 3; ++tmpIndex)
+            {
+            tmpText[tmpLength++] = tmpWord[tmpIndex];
+            }
         }
     else
         {
