@@ -11,6 +11,7 @@
 
 #include "app/RunLog.h"
 #include "lib/CDurableFile.h"
+#include "lib/CLineBlocks.h"
 #include "lib/DescriptorIo.h"
 #include "lib/DeviceFiles.h"
 #include "lib/DevicePaths.h"
@@ -23,9 +24,10 @@ namespace
 // Skipped lines are named one by one up to this many, then counted.
 const int KNamedSkips = 10;
 
-// One line at a time from a stream: complete lines (ending in a line feed)
-// of up to KCaptureLineSize - 1 bytes. Longer lines come back as too long;
-// a last line without its line feed comes back as torn.
+// One line at a time from a journal read in blocks: complete lines (ending
+// in a line feed) of up to KCaptureLineSize - 1 bytes, read as they are
+// found. Longer lines come back as too long; a last line without its line
+// feed comes back as torn.
 enum ELineResult
     {
     ELineComplete,
@@ -34,31 +36,56 @@ enum ELineResult
     ELineEnd
     };
 
-ELineResult NextLine(FILE* aStream, char* aBuffer, size_t& aLength)
+// The next line of aBlocks, read into aRecord (aRead says what it came
+// to; see ParseCaptureLineInBlock for aWholeWhenDone); a complete line's
+// bytes are left at aLine for aLength bytes until aBlocks reads on.
+ELineResult NextLine(CLineBlocks& aBlocks, TCaptureRecord& aRecord, bool aWholeWhenDone, ECaptureLineResult& aRead,
+                     const char*& aLine, size_t& aLength)
     {
-    aLength = 0;
-    if (fgets(aBuffer, KCaptureLineSize, aStream) == nullptr)
+    for (;;)
         {
-        return ELineEnd;
+        const char* const tmpLine = aBlocks.Start();
+        const char* tmpLineFeed = nullptr;
+        aRead = ParseCaptureLineInBlock(tmpLine, tmpLineFeed, aRecord, aWholeWhenDone);
+        if (tmpLineFeed != aBlocks.End())
+            {
+            aLine = tmpLine;
+            aLength = static_cast<size_t>(tmpLineFeed + 1 - tmpLine);
+            aBlocks.Take(tmpLineFeed);
+            return aLength < static_cast<size_t>(KCaptureLineSize) ? ELineComplete : ELineTooLong;
+            }
+        // The line goes on past what the buffer holds.
+        if (aBlocks.More())
+            {
+            continue;
+            }
+        if (aBlocks.Start() == aBlocks.End())
+            {
+            return ELineEnd;
+            }
+        if (static_cast<size_t>(aBlocks.End() - aBlocks.Start()) < CLineBlocks::KLineRoom)
+            {
+            return ELineTorn;
+            }
+        return aBlocks.SkipLine() ? ELineTooLong : ELineTorn;
         }
-    aLength = strlen(aBuffer);
-    if (aLength > 0 && aBuffer[aLength - 1] == '\n')
-        {
-        return ELineComplete;
-        }
-    if (feof(aStream))
-        {
-        return ELineTorn;
-        }
-    // The rest of an over-long line, up to its line feed (or the end).
-    int tmpChar = 0;
-    while ((tmpChar = fgetc(aStream)) != EOF && tmpChar != '\n')
-        {
-        }
-    return tmpChar == '\n' ? ELineTooLong : ELineTorn;
     }
 
-char gLine[KCaptureLineSize];
+// The complete lines from a descriptor's file position on, the too long
+// ones among them.
+int CountLines(int aDescriptor)
+    {
+    CLineBlocks tmpBlocks(aDescriptor);
+    int tmpLines = 0;
+    while (tmpBlocks.SkipLine())
+        {
+        ++tmpLines;
+        }
+    return tmpLines;
+    }
+
+// Lines read back at an offset; word-aligned for the line parse.
+alignas(4) char gLine[KCaptureLineSize];
 char gOutLine[KCaptureLineSize];
 }
 
@@ -78,11 +105,7 @@ int CCaptureJournal::Open(int aFlags, bool aLogMissing)
         struct stat tmpInfo;
         if (stat(TDevicePath(KPath).Ptr(), &tmpInfo) == 0 && !S_ISREG(tmpInfo.st_mode))
             {
-            if (!iNotRegularLogged)
-                {
-                LogLine("%9d Capture journal %s is not a regular file, left alone\n", LogClock(), KPath);
-                iNotRegularLogged = true;
-                }
+            NoteNotRegular();
             }
         else if (aLogMissing || errno != ENOENT)
             {
@@ -94,16 +117,21 @@ int CCaptureJournal::Open(int aFlags, bool aLogMissing)
     if (fstat(tmpDescriptor, &tmpInfo) != 0 || !S_ISREG(tmpInfo.st_mode))
         {
         close(tmpDescriptor);
-        if (!iNotRegularLogged)
-            {
-            LogLine("%9d Capture journal %s is not a regular file, left alone\n", LogClock(), KPath);
-            iNotRegularLogged = true;
-            }
+        NoteNotRegular();
         return -1;
         }
     // Back to ordinary blocking writes and reads on the card.
     fcntl(tmpDescriptor, F_SETFL, fcntl(tmpDescriptor, F_GETFL) & ~O_NONBLOCK);
     return tmpDescriptor;
+    }
+
+void CCaptureJournal::NoteNotRegular()
+    {
+    if (!iNotRegularLogged)
+        {
+        LogLine("%9d Capture journal %s is not a regular file, left alone\n", LogClock(), KPath);
+        iNotRegularLogged = true;
+        }
     }
 
 void CCaptureJournal::NoteFailure(const char* aWhat)
@@ -117,38 +145,27 @@ void CCaptureJournal::NoteFailure(const char* aWhat)
             aWhat);
     }
 
-FILE* CCaptureJournal::OpenForReading()
-    {
-    const int tmpDescriptor = Open(O_RDONLY, false);
-    if (tmpDescriptor < 0)
-        {
-        return nullptr;
-        }
-    FILE* tmpStream = fdopen(tmpDescriptor, "rb");
-    if (tmpStream == nullptr)
-        {
-        close(tmpDescriptor);
-        }
-    return tmpStream;
-    }
-
 bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts)
     {
     memset(&aCounts, 0, sizeof(aCounts));
-    FILE* tmpStream = OpenForReading();
-    if (tmpStream == nullptr)
+    const int tmpDescriptor = Open(O_RDONLY, false);
+    if (tmpDescriptor < 0)
         {
         iSize = 0;
         iLines = 0;
         return false;
         }
+    CLineBlocks tmpBlocks(tmpDescriptor);
+    TCaptureRecord tmpRecord;
+    const char* tmpLine = nullptr;
     size_t tmpLength = 0;
-    long tmpOffset = 0;
     for (;;)
         {
-        iLineOffset = static_cast<int32_t>(tmpOffset);
-        const ELineResult tmpResult = NextLine(tmpStream, gLine, tmpLength);
-        tmpOffset = tmpResult == ELineComplete ? tmpOffset + static_cast<long>(tmpLength) : ftell(tmpStream);
+        iLineOffset = static_cast<int32_t>(tmpBlocks.Offset());
+        ECaptureLineResult tmpRead = ECaptureLineRead;
+        // Only the pending captures' texts are kept: a done one's id and
+        // state are all its line still says.
+        const ELineResult tmpResult = NextLine(tmpBlocks, tmpRecord, false, tmpRead, tmpLine, tmpLength);
         if (tmpResult == ELineEnd)
             {
             break;
@@ -160,16 +177,14 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
             break;
             }
         ++aCounts.iLines;
-        TCaptureRecord tmpRecord;
-        const ECaptureLineResult tmpRead
-            = tmpResult == ELineComplete ? ParseCaptureLine(gLine, tmpLength, tmpRecord) : ECaptureLineTooLong;
+        tmpRead = tmpResult == ELineComplete ? tmpRead : ECaptureLineTooLong;
         if (tmpRead == ECaptureLineRead)
             {
             ++aCounts.iRecords;
             aSink(tmpRecord, aContext);
             continue;
             }
-        if (tmpResult == ELineComplete && IsCaptureHeaderLine(gLine, tmpLength))
+        if (tmpRead == ECaptureLineHeader)
             {
             continue;
             }
@@ -184,12 +199,12 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         {
         LogLine("%9d Capture journal: %d more lines skipped\n", LogClock(), aCounts.iSkipped - KNamedSkips);
         }
-    fseek(tmpStream, 0, SEEK_END);
-    iSize = ftell(tmpStream);
+    struct stat tmpInfo;
+    iSize = fstat(tmpDescriptor, &tmpInfo) == 0 ? static_cast<long>(tmpInfo.st_size) : tmpBlocks.Offset();
     iLines = aCounts.iLines;
     // Read afresh (at start-up): a journal past its bound is cut at once.
     iEventsSinceRewrite = KEventsBetweenRewrites;
-    fclose(tmpStream);
+    close(tmpDescriptor);
     return true;
     }
 
@@ -270,40 +285,37 @@ bool CCaptureJournal::ReadAt(int32_t aOffset, TCaptureRecord& aRecord)
     const ssize_t tmpRead = pread(tmpDescriptor, gLine, sizeof(gLine) - 1, aOffset);
     close(tmpDescriptor);
     const char* tmpEnd = tmpRead > 0 ? static_cast<const char*>(memchr(gLine, '\n', static_cast<size_t>(tmpRead))) : nullptr;
-    return tmpEnd != nullptr
-           && ParseCaptureLine(gLine, static_cast<size_t>(tmpEnd - gLine) + 1, aRecord) == ECaptureLineRead;
+    // The line feed found ends the line for the parse too.
+    return tmpEnd != nullptr && ParseCaptureLineInBlock(gLine, tmpEnd, aRecord, true) == ECaptureLineRead;
     }
 
 bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount, int32_t* aOffsets, int aOffsetCount)
     {
-    FILE* tmpStream = OpenForReading();
-    if (tmpStream == nullptr)
+    const int tmpOld = Open(O_RDONLY, false);
+    if (tmpOld < 0)
         {
         return false;
         }
-    size_t tmpLength = 0;
-    int tmpLines = 0;
-    ELineResult tmpResult;
-    while ((tmpResult = NextLine(tmpStream, gLine, tmpLength)) == ELineComplete || tmpResult == ELineTooLong)
-        {
-        ++tmpLines;
-        }
-    rewind(tmpStream);
-    long tmpOldOffset = 0;
+    const int tmpLines = CountLines(tmpOld);
+    CLineBlocks tmpBlocks(tmpOld);
     CDurableFile tmpOut;
-    bool tmpOk = tmpOut.Open(KPath) == EFileOk && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == EFileOk
-                 && tmpOut.Write("\n", 1) == EFileOk;
+    bool tmpOk = lseek(tmpOld, 0, SEEK_SET) == 0 && tmpOut.Open(KPath) == EFileOk
+                 && tmpOut.Write(KCaptureHeader, strlen(KCaptureHeader)) == EFileOk && tmpOut.Write("\n", 1) == EFileOk;
     long tmpSize = static_cast<long>(strlen(KCaptureHeader)) + 1;
     int tmpKept = 1;
     int tmpLine = 0;
-    while (tmpOk && (tmpResult = NextLine(tmpStream, gLine, tmpLength)) != ELineEnd && tmpResult != ELineTorn)
+    TCaptureRecord tmpRecord;
+    const char* tmpText = nullptr;
+    size_t tmpLength = 0;
+    ECaptureLineResult tmpParsed = ECaptureLineRead;
+    ELineResult tmpResult = ELineEnd;
+    long tmpLineStart = 0;
+    while (tmpOk && (tmpLineStart = tmpBlocks.Offset(),
+                     tmpResult = NextLine(tmpBlocks, tmpRecord, false, tmpParsed, tmpText, tmpLength)) != ELineEnd
+           && tmpResult != ELineTorn)
         {
         ++tmpLine;
-        const long tmpLineStart = tmpOldOffset;
-        tmpOldOffset = tmpResult == ELineComplete ? tmpOldOffset + static_cast<long>(tmpLength) : ftell(tmpStream);
-        TCaptureRecord tmpRecord;
-        if (tmpResult != ELineComplete || tmpLine <= tmpLines - KKeptEvents
-            || ParseCaptureLine(gLine, tmpLength, tmpRecord) != ECaptureLineRead)
+        if (tmpResult != ELineComplete || tmpLine <= tmpLines - KKeptEvents || tmpParsed != ECaptureLineRead)
             {
             continue;
             }
@@ -313,13 +325,12 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount,
             // below -1 until the end).
             aOffsets[tmpIndex] = aOffsets[tmpIndex] == tmpLineStart ? static_cast<int32_t>(-2 - tmpSize) : aOffsets[tmpIndex];
             }
-        tmpOk = tmpOut.Write(gLine, tmpLength) == EFileOk;
+        tmpOk = tmpOut.Write(tmpText, tmpLength) == EFileOk;
         tmpSize += static_cast<long>(tmpLength);
         ++tmpKept;
         }
     // The latest lines of captures held only here, read from the old
     // journal by where they start.
-    const int tmpOld = fileno(tmpStream);
     for (int tmpIndex = 0; tmpOk && tmpIndex < aOffsetCount; ++tmpIndex)
         {
         if (aOffsets[tmpIndex] < -1)
@@ -339,7 +350,7 @@ bool CCaptureJournal::Rewrite(const TCaptureRecord* const* aPending, int aCount,
         tmpSize += tmpEnd - gLine + 1;
         ++tmpKept;
         }
-    fclose(tmpStream);
+    close(tmpOld);
     for (int tmpIndex = 0; tmpOk && tmpIndex < aCount; ++tmpIndex)
         {
         const int tmpLineLength = FormatCaptureLine(*aPending[tmpIndex], gOutLine, sizeof(gOutLine));

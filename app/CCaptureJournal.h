@@ -2,7 +2,6 @@
 #define FIELDMARK_APP_CCAPTUREJOURNAL_H
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include "app/CaptureRecord.h"
 
@@ -72,9 +71,9 @@ private:
     // Opens the journal with aFlags; -1 (logged once) when it is not a
     // regular file or cannot be opened.
     int Open(int aFlags, bool aLogMissing);
-    // The journal as a stream for reading; null when it cannot be opened.
-    FILE* OpenForReading();
     void NoteFailure(const char* aWhat);
+    // Logs once that the journal's path leads to no regular file.
+    void NoteNotRegular();
 
     long iSize;
     int32_t iLineOffset;

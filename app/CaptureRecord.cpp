@@ -134,231 +134,6 @@ struct TLineWriter
         }
     };
 
-// One column of a line, its quoting undone: iLength bytes from iText (in
-// the line itself, or for a quoted column in the splitter's own copy, of
-// which only the first KColumnStore bytes are kept), without a NUL.
-struct TColumn
-    {
-    const char* iText;
-    size_t iLength;
-    };
-
-// A quoted column's text with its quotes undone: as much as the longest
-// field takes and one more byte, so that a longer one is seen as too long
-// (its length is counted in full).
-const size_t KColumnStore = KCaptureTextSize + 1;
-char gUnquoted[KColumnCount][KColumnStore];
-
-// Splits a CSV line into KColumnCount columns (or one less), undoing the
-// quoting; aCount is how many. One pass over the line: an unquoted column
-// is a plain run up to its ',', a quoted one is copied with its quotes
-// undone.
-bool SplitColumns(const char* aLine, size_t aLength, TColumn* aColumns, int& aCount, ECaptureLineResult& aReason)
-    {
-    const char* tmpAt = aLine;
-    const char* const tmpEnd = aLine + aLength;
-    int tmpColumn = 0;
-    for (;;)
-        {
-        if (tmpColumn >= KColumnCount)
-            {
-            aReason = ECaptureLineTooManyColumns;
-            return false;
-            }
-        TColumn& tmpOut = aColumns[tmpColumn];
-        if (tmpAt < tmpEnd && *tmpAt == '"')
-            {
-            // Quoted: up to the quote that is not doubled, then only ','.
-            char* const tmpText = gUnquoted[tmpColumn];
-            size_t tmpLength = 0;
-            bool tmpClosed = false;
-            for (++tmpAt; tmpAt < tmpEnd && !tmpClosed; ++tmpAt)
-                {
-                if (*tmpAt == '"' && (tmpAt + 1 >= tmpEnd || tmpAt[1] != '"'))
-                    {
-                    tmpClosed = true;
-                    continue;
-                    }
-                tmpAt += *tmpAt == '"' ? 1 : 0;
-                if (*tmpAt == '\0')
-                    {
-                    aReason = ECaptureLineNulByte;
-                    return false;
-                    }
-                if (tmpLength < KColumnStore)
-                    {
-                    tmpText[tmpLength] = *tmpAt;
-                    }
-                ++tmpLength;
-                }
-            if (!tmpClosed)
-                {
-                aReason = ECaptureLineOpenQuote;
-                return false;
-                }
-            if (tmpAt < tmpEnd && *tmpAt != ',')
-                {
-                aReason = ECaptureLineTextAfterQuote;
-                return false;
-                }
-            tmpOut.iText = tmpText;
-            tmpOut.iLength = tmpLength;
-            }
-        else
-            {
-            const char* const tmpStart = tmpAt;
-            while (tmpAt < tmpEnd && *tmpAt != ',')
-                {
-                if (*tmpAt == '\0')
-                    {
-                    aReason = ECaptureLineNulByte;
-                    return false;
-                    }
-                ++tmpAt;
-                }
-            tmpOut.iText = tmpStart;
-            tmpOut.iLength = static_cast<size_t>(tmpAt - tmpStart);
-            }
-        ++tmpColumn;
-        if (tmpAt >= tmpEnd)
-            {
-            break;
-            }
-        ++tmpAt; // the ',' (a trailing one opens one more, empty column)
-        }
-    if (tmpColumn != KColumnCount && tmpColumn != KColumnCountWithoutMap)
-        {
-        aReason = ECaptureLineTooFewColumns;
-        return false;
-        }
-    aCount = tmpColumn;
-    return true;
-    }
-
-bool IsText(const TColumn& aColumn, const char* aText, size_t aLength)
-    {
-    return aColumn.iLength == aLength && memcmp(aColumn.iText, aText, aLength) == 0;
-    }
-
-bool TakeText(const TColumn& aColumn, char* aTarget, size_t aSize, ECaptureLineResult& aReason)
-    {
-    if (aColumn.iLength >= aSize)
-        {
-        aReason = ECaptureLineLongText;
-        return false;
-        }
-    memcpy(aTarget, aColumn.iText, aColumn.iLength);
-    aTarget[aColumn.iLength] = '\0';
-    return true;
-    }
-
-// "-" and digits, nothing else, at most 20 characters, and at most
-// aNegativeLimit below or aPositiveLimit above zero: its magnitude and sign.
-bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPositiveLimit, uint32_t& aMagnitude,
-                bool& aNegative, ECaptureLineResult& aReason)
-    {
-    const char* tmpAt = aColumn.iText;
-    const char* const tmpEnd = tmpAt + aColumn.iLength;
-    aNegative = tmpAt < tmpEnd && *tmpAt == '-';
-    tmpAt += aNegative ? 1 : 0;
-    if (tmpAt >= tmpEnd || *tmpAt < '0' || *tmpAt > '9' || aColumn.iLength > 20)
-        {
-        aReason = ECaptureLineNoNumber;
-        return false;
-        }
-    uint32_t tmpValue = 0;
-    bool tmpFits = true;
-    for (; tmpAt < tmpEnd && *tmpAt >= '0' && *tmpAt <= '9'; ++tmpAt)
-        {
-        const uint32_t tmpDigit = static_cast<uint32_t>(*tmpAt - '0');
-        tmpFits = tmpFits && (tmpValue < UINT32_MAX / 10 || (tmpValue == UINT32_MAX / 10 && tmpDigit <= UINT32_MAX % 10));
-        tmpValue = tmpValue * 10 + tmpDigit;
-        }
-    if (tmpAt != tmpEnd || !tmpFits || tmpValue > (aNegative ? aNegativeLimit : aPositiveLimit))
-        {
-        aReason = ECaptureLineNumberRange;
-        return false;
-        }
-    aMagnitude = tmpValue;
-    return true;
-    }
-
-// A number within -aNegativeLimit..aPositiveLimit, as a 32-bit integer.
-bool TakeInt32Within(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPositiveLimit, int32_t& aValue,
-                     ECaptureLineResult& aReason)
-    {
-    uint32_t tmpMagnitude = 0;
-    bool tmpNegative = false;
-    if (!TakeNumber(aColumn, aNegativeLimit, aPositiveLimit, tmpMagnitude, tmpNegative, aReason))
-        {
-        return false;
-        }
-    aValue = static_cast<int32_t>(tmpNegative ? 0u - tmpMagnitude : tmpMagnitude);
-    return true;
-    }
-
-bool TakeInt32(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
-    {
-    return TakeInt32Within(aColumn, 0x80000000u, INT32_MAX, aValue, aReason);
-    }
-
-bool TakeUint32(const TColumn& aColumn, uint32_t& aValue, ECaptureLineResult& aReason)
-    {
-    bool tmpNegative = false;
-    return TakeNumber(aColumn, 0, UINT32_MAX, aValue, tmpNegative, aReason);
-    }
-
-bool TakeTries(const TColumn& aColumn, int32_t& aValue, ECaptureLineResult& aReason)
-    {
-    return TakeInt32Within(aColumn, 0, INT32_MAX, aValue, aReason);
-    }
-
-bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
-    {
-    aRecord.iReason[0] = '\0';
-    if (IsText(aColumn, KStateStored, sizeof(KStateStored) - 1))
-        {
-        aRecord.iState = ECaptureStored;
-        return true;
-        }
-    if (IsText(aColumn, KStateKept, sizeof(KStateKept) - 1))
-        {
-        aRecord.iState = ECaptureKept;
-        return true;
-        }
-    const size_t tmpPrefix = sizeof(KStateFailed) - 1;
-    const bool tmpLong = aColumn.iLength > tmpPrefix;
-    const bool tmpMerged = tmpLong && memcmp(aColumn.iText, KStateMerged, tmpPrefix) == 0;
-    if (tmpLong && (tmpMerged || memcmp(aColumn.iText, KStateFailed, tmpPrefix) == 0))
-        {
-        aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
-        const TColumn tmpReason = {aColumn.iText + tmpPrefix, aColumn.iLength - tmpPrefix};
-        if (tmpReason.iLength >= sizeof(aRecord.iReason))
-            {
-            aReason = ECaptureLineLongReason;
-            return false;
-            }
-        return TakeText(tmpReason, aRecord.iReason, sizeof(aRecord.iReason), aReason);
-        }
-    aReason = ECaptureLineUnknownState;
-    return false;
-    }
-
-bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
-    {
-    if (IsText(aColumn, KKindStandard, sizeof(KKindStandard) - 1))
-        {
-        aRecord.iKind = ECaptureStandard;
-        return true;
-        }
-    if (IsText(aColumn, KKindCustom, sizeof(KKindCustom) - 1))
-        {
-        aRecord.iKind = ECaptureCustom;
-        return true;
-        }
-    aReason = ECaptureLineUnknownKind;
-    return false;
-    }
 }
 
 bool IsCaptureHeaderLine(const char* aLine, size_t aLength)
@@ -367,8 +142,9 @@ bool IsCaptureHeaderLine(const char* aLine, size_t aLength)
         {
         --aLength;
         }
-    const size_t tmpWithoutMap = strlen(KCaptureHeader) - strlen(",map_folder");
-    return (aLength == strlen(KCaptureHeader) || aLength == tmpWithoutMap) && memcmp(aLine, KCaptureHeader, aLength) == 0;
+    const size_t tmpWhole = sizeof(KCaptureHeader) - 1;
+    const size_t tmpWithoutMap = tmpWhole - (sizeof(",map_folder") - 1);
+    return (aLength == tmpWhole || aLength == tmpWithoutMap) && memcmp(aLine, KCaptureHeader, aLength) == 0;
     }
 
 bool IsCapturePending(const TCaptureRecord& aRecord)
@@ -553,64 +329,461 @@ const char* DescribeCaptureLine(ECaptureLineResult aResult)
     return tmpIndex < sizeof(KTexts) / sizeof(KTexts[0]) ? KTexts[tmpIndex] : "an unknown outcome";
     }
 
+
 namespace
 {
-bool ReadCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
+// A line is scanned a word at a time, the first of a word's four bytes at
+// the lowest address (the device and the host are little-endian).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the line scan reads words little-endian");
+typedef uint32_t __attribute__((__may_alias__)) TLineWord;
+const uint32_t KByteOnes = 0x01010101u;
+const uint32_t KByteHighs = 0x80808080u;
+
+// 0x80 in each byte of aWord that may be ',', a line feed or a NUL. Each of
+// them is flagged; a few other bytes may be too (a control character
+// below 0x0B, or the byte after a flagged one), so a flag is checked.
+__attribute__((always_inline)) inline uint32_t StopFlags(uint32_t aWord)
     {
-    if (aLine == nullptr)
+    const uint32_t tmpCommas = aWord ^ (KByteOnes * ',');
+    return (((tmpCommas - KByteOnes) & ~tmpCommas) | ((aWord - KByteOnes * 0x0B) & ~aWord)) & KByteHighs;
+    }
+
+// The line feed at or after aAt (the line's buffer holds one).
+__attribute__((noinline)) const char* LineFeedFrom(const char* aAt)
+    {
+    while (*aAt != '\n')
         {
-        aReason = ECaptureLineMissing;
+        ++aAt;
+        }
+    return aAt;
+    }
+
+// The first word from aWord on that has a flagged byte, and its flags:
+// a loop of its own, so that its constants stay in registers.
+__attribute__((noinline)) const TLineWord* FlaggedWord(const TLineWord* aWord, uint32_t& aFlags)
+    {
+    uint32_t tmpFlags = 0;
+    while ((tmpFlags = StopFlags(*aWord)) == 0)
+        {
+        ++aWord;
+        }
+    aFlags = tmpFlags;
+    return aWord;
+    }
+
+// The words of a line from aAt on: the first one, and the flags of its
+// bytes from aAt on.
+__attribute__((always_inline)) inline const TLineWord* FirstWord(const char* aAt, uint32_t& aFlags)
+    {
+    const unsigned int tmpInWord = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(aAt) & 3);
+    const TLineWord* const tmpWord = reinterpret_cast<const TLineWord*>(aAt - tmpInWord);
+    aFlags = StopFlags(*tmpWord) & (~0u << (tmpInWord * 8));
+    return tmpWord;
+    }
+
+// One column of a line, its quoting undone: iLength bytes from iText (in
+// the line itself, or for a quoted column with doubled quotes in the
+// line's copy of unquoted texts, which may hold only the start of a text
+// too long for its field), without a NUL.
+struct TColumn
+    {
+    const char* iText;
+    size_t iLength;
+    };
+
+// A line's columns, found in one pass from its start to its line feed.
+struct TLineColumns
+    {
+    TColumn iColumns[KColumnCount];
+    int iCount;
+    const char* iLineFeed;
+    char iUnquoted[KCaptureLineSize];
+    };
+
+// The end of a line without the line feed at aLineFeed and the carriage
+// returns before it (none before aLine).
+__attribute__((noinline)) const char* TrimmedEnd(const char* aLine, const char* aLineFeed)
+    {
+    while (aLineFeed > aLine && aLineFeed[-1] == '\r')
+        {
+        --aLineFeed;
+        }
+    return aLineFeed;
+    }
+
+// A quoted column at aQuote: up to the quote that is not doubled, its
+// text in aColumn (copied to aCopy, up to aCopyEnd, once a doubled quote
+// is met). Returns what follows the closing quote, or null with aReason.
+const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, const char* aCopyEnd,
+                        ECaptureLineResult& aReason)
+    {
+    const char* const tmpText = aQuote + 1;
+    const char* tmpAt = tmpText;
+    char* tmpCopy = nullptr;
+    size_t tmpLength = 0;
+    for (;; ++tmpAt, ++tmpLength)
+        {
+        char tmpChar = *tmpAt;
+        if (tmpChar == '"')
+            {
+            if (tmpAt[1] != '"')
+                {
+                break;
+                }
+            if (tmpCopy == nullptr)
+                {
+                tmpCopy = aCopy;
+                const size_t tmpSoFar = tmpLength < static_cast<size_t>(aCopyEnd - tmpCopy) ? tmpLength : static_cast<size_t>(aCopyEnd - tmpCopy);
+                memcpy(tmpCopy, tmpText, tmpSoFar);
+                }
+            ++tmpAt;
+            }
+        else if (tmpChar == '\n' || tmpChar == '\0')
+            {
+            aReason = tmpChar == '\0' ? ECaptureLineNulByte : ECaptureLineOpenQuote;
+            return nullptr;
+            }
+        if (tmpCopy != nullptr && tmpCopy + tmpLength < aCopyEnd)
+            {
+            tmpCopy[tmpLength] = tmpChar;
+            }
+        }
+    aColumn.iText = tmpCopy != nullptr ? tmpCopy : tmpText;
+    aColumn.iLength = tmpLength;
+    if (tmpCopy != nullptr)
+        {
+        aCopy = tmpCopy + tmpLength < aCopyEnd ? tmpCopy + tmpLength : const_cast<char*>(aCopyEnd);
+        }
+    return tmpAt + 1;
+    }
+
+// Splits the line at aLine into columns, undoing the quoting: an unquoted
+// column runs up to its ',', a quoted one up to the quote that is not
+// doubled, then only ',' may follow. The carriage returns before the line
+// feed are no part of the line. False with aReason for the first fault in
+// the line (aOut.iLineFeed is set all the same).
+bool SplitLine(const char* aLine, TLineColumns& aOut, ECaptureLineResult& aReason)
+    {
+    // The stops (',', line feeds and NULs) are found a word at a time:
+    // iFlags marks those of the word at tmpWord not yet passed.
+    uint32_t tmpFlags = 0;
+    const TLineWord* tmpWord = FirstWord(aLine, tmpFlags);
+    const char* tmpAt = aLine;
+    char* tmpCopy = aOut.iUnquoted;
+    const char* const tmpCopyEnd = aOut.iUnquoted + sizeof(aOut.iUnquoted);
+    int tmpColumn = 0;
+    for (;; ++tmpColumn)
+        {
+        if (tmpColumn >= KColumnCount)
+            {
+            aReason = ECaptureLineTooManyColumns;
+            aOut.iLineFeed = LineFeedFrom(tmpAt);
+            return false;
+            }
+        TColumn& tmpOut = aOut.iColumns[tmpColumn];
+        if (*tmpAt == '"')
+            {
+            const char* const tmpAfter = SplitQuoted(tmpAt, tmpOut, tmpCopy, tmpCopyEnd, aReason);
+            if (tmpAfter == nullptr)
+                {
+                aOut.iLineFeed = LineFeedFrom(tmpAt);
+                return false;
+                }
+            if (*tmpAfter == ',')
+                {
+                tmpAt = tmpAfter + 1;
+                tmpWord = FirstWord(tmpAt, tmpFlags);
+                continue;
+                }
+            const char* const tmpLineFeed = LineFeedFrom(tmpAfter);
+            aOut.iLineFeed = tmpLineFeed;
+            if (TrimmedEnd(tmpAfter, tmpLineFeed) == tmpAfter)
+                {
+                break;
+                }
+            aReason = ECaptureLineTextAfterQuote;
+            return false;
+            }
+        // The next stop: the lowest flag that is one (0x80 << 8 * N times
+        // 0x00010203 has N in its top byte).
+        const char* tmpStop = nullptr;
+        char tmpChar = '\0';
+        do
+            {
+            if (tmpFlags == 0)
+                {
+                tmpWord = FlaggedWord(tmpWord + 1, tmpFlags);
+                }
+            const uint32_t tmpLowest = tmpFlags & (0u - tmpFlags);
+            tmpFlags ^= tmpLowest;
+            tmpStop = reinterpret_cast<const char*>(tmpWord) + (((tmpLowest >> 7) * 0x00010203u) >> 24);
+            tmpChar = *tmpStop;
+            } while (tmpChar != ',' && tmpChar != '\n' && tmpChar != '\0');
+        tmpOut.iText = tmpAt;
+        if (tmpChar == ',')
+            {
+            tmpOut.iLength = static_cast<size_t>(tmpStop - tmpAt);
+            tmpAt = tmpStop + 1;
+            continue;
+            }
+        if (tmpChar == '\0')
+            {
+            aReason = ECaptureLineNulByte;
+            aOut.iLineFeed = LineFeedFrom(tmpStop);
+            return false;
+            }
+        tmpOut.iLength = static_cast<size_t>(TrimmedEnd(tmpAt, tmpStop) - tmpAt);
+        aOut.iLineFeed = tmpStop;
+        break;
+        }
+    aOut.iCount = tmpColumn + 1;
+    if (aOut.iCount != KColumnCount && aOut.iCount != KColumnCountWithoutMap)
+        {
+        aReason = ECaptureLineTooFewColumns;
         return false;
         }
-    while (aLength > 0 && (aLine[aLength - 1] == '\n' || aLine[aLength - 1] == '\r'))
-        {
-        --aLength;
-        }
-    if (IsCaptureHeaderLine(aLine, aLength))
-        {
-        aReason = ECaptureLineHeader;
-        return false;
-        }
-    if (aLength == 0)
-        {
-        aReason = ECaptureLineEmpty;
-        return false;
-        }
-    TColumn tmpColumns[KColumnCount];
-    int tmpCount = 0;
-    if (!SplitColumns(aLine, aLength, tmpColumns, tmpCount, aReason))
+    return true;
+    }
+
+// True when the column's first aLength bytes are aText's (short texts:
+// compared in place, without a call).
+bool StartsWith(const TColumn& aColumn, const char* aText, size_t aLength)
+    {
+    if (aColumn.iLength < aLength)
         {
         return false;
         }
-    // Every field is set below (the map folder of a line without it here).
+    for (size_t tmpAt = 0; tmpAt < aLength; ++tmpAt)
+        {
+        if (aColumn.iText[tmpAt] != aText[tmpAt])
+            {
+            return false;
+            }
+        }
+    return true;
+    }
+
+bool IsText(const TColumn& aColumn, const char* aText, size_t aLength)
+    {
+    return aColumn.iLength == aLength && StartsWith(aColumn, aText, aLength);
+    }
+
+// "-" and digits, nothing else, at most 20 characters, and at most
+// aNegativeLimit below or aPositiveLimit above zero: its value (as the
+// bits of a 32-bit integer).
+bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPositiveLimit, uint32_t& aValue,
+                ECaptureLineResult& aReason)
+    {
+    const char* tmpAt = aColumn.iText;
+    const char* const tmpEnd = tmpAt + aColumn.iLength;
+    const bool tmpNegative = tmpAt < tmpEnd && *tmpAt == '-';
+    tmpAt += tmpNegative ? 1 : 0;
+    if (tmpAt >= tmpEnd || static_cast<unsigned char>(*tmpAt - '0') > 9 || aColumn.iLength > 20)
+        {
+        aReason = ECaptureLineNoNumber;
+        return false;
+        }
+    uint32_t tmpValue = 0;
+    bool tmpFits = true;
+    for (uint32_t tmpDigit = 0; tmpAt < tmpEnd && (tmpDigit = static_cast<unsigned char>(*tmpAt - '0')) <= 9; ++tmpAt)
+        {
+        tmpFits = tmpFits && (tmpValue < UINT32_MAX / 10 || (tmpValue == UINT32_MAX / 10 && tmpDigit <= UINT32_MAX % 10));
+        tmpValue = tmpValue * 10 + tmpDigit;
+        }
+    if (tmpAt != tmpEnd || !tmpFits || tmpValue > (tmpNegative ? aNegativeLimit : aPositiveLimit))
+        {
+        aReason = ECaptureLineNumberRange;
+        return false;
+        }
+    aValue = tmpNegative ? 0u - tmpValue : tmpValue;
+    return true;
+    }
+
+bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
+    {
+    aRecord.iReason[0] = '\0';
+    if (IsText(aColumn, KStateStored, sizeof(KStateStored) - 1))
+        {
+        aRecord.iState = ECaptureStored;
+        return true;
+        }
+    if (IsText(aColumn, KStateKept, sizeof(KStateKept) - 1))
+        {
+        aRecord.iState = ECaptureKept;
+        return true;
+        }
+    const size_t tmpPrefix = sizeof(KStateFailed) - 1;
+    const bool tmpLong = aColumn.iLength > tmpPrefix;
+    const bool tmpMerged = tmpLong && StartsWith(aColumn, KStateMerged, tmpPrefix);
+    if (tmpLong && (tmpMerged || StartsWith(aColumn, KStateFailed, tmpPrefix)))
+        {
+        aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
+        const size_t tmpLength = aColumn.iLength - tmpPrefix;
+        if (tmpLength >= sizeof(aRecord.iReason))
+            {
+            aReason = ECaptureLineLongReason;
+            return false;
+            }
+        memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, tmpLength);
+        aRecord.iReason[tmpLength] = '\0';
+        return true;
+        }
+    aReason = ECaptureLineUnknownState;
+    return false;
+    }
+
+bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
+    {
+    if (IsText(aColumn, KKindStandard, sizeof(KKindStandard) - 1))
+        {
+        aRecord.iKind = ECaptureStandard;
+        return true;
+        }
+    if (IsText(aColumn, KKindCustom, sizeof(KKindCustom) - 1))
+        {
+        aRecord.iKind = ECaptureCustom;
+        return true;
+        }
+    aReason = ECaptureLineUnknownKind;
+    return false;
+    }
+
+// What each column of a line holds, in the order of the header, and where
+// in the record it goes: a text (of iLast + 1 bytes with its NUL), a
+// number (iLast says which: one of the three below), the kind or the
+// state.
+enum EColumnField : uint8_t
+    {
+    EFieldText,
+    EFieldNumber,
+    EFieldKind,
+    EFieldState
+    };
+const uint8_t KUnsignedNumber = 0; // 0 to UINT32_MAX
+const uint8_t KSignedNumber = 1;   // INT32_MIN to INT32_MAX
+const uint8_t KCountNumber = 2;    // 0 to INT32_MAX
+
+struct TColumnField
+    {
+    EColumnField iField;
+    uint8_t iLast;
+    uint16_t iOffset;
+    };
+
+#define FM_TEXT_FIELD(aMember) {EFieldText, sizeof(TCaptureRecord::aMember) - 1, offsetof(TCaptureRecord, aMember)}
+#define FM_NUMBER_FIELD(aMember, aNumber) {EFieldNumber, aNumber, offsetof(TCaptureRecord, aMember)}
+const TColumnField KColumnFields[KColumnCount] = {
+    FM_NUMBER_FIELD(iId, KUnsignedNumber),
+    FM_TEXT_FIELD(iLatitude),
+    FM_TEXT_FIELD(iLongitude),
+    FM_TEXT_FIELD(iSpeed),
+    FM_TEXT_FIELD(iHeading),
+    FM_TEXT_FIELD(iTimestamp),
+    FM_NUMBER_FIELD(iTypeValue, KSignedNumber),
+    FM_TEXT_FIELD(iTypeLabel),
+    FM_NUMBER_FIELD(iSpeedValue, KSignedNumber),
+    FM_TEXT_FIELD(iSpeedLabel),
+    FM_NUMBER_FIELD(iDirectionValue, KSignedNumber),
+    FM_TEXT_FIELD(iDirectionLabel),
+    {EFieldKind, 0, offsetof(TCaptureRecord, iKind)},
+    FM_TEXT_FIELD(iCategory),
+    FM_TEXT_FIELD(iPoiName),
+    FM_TEXT_FIELD(iConfirmation),
+    {EFieldState, 0, offsetof(TCaptureRecord, iState)},
+    FM_NUMBER_FIELD(iTries, KCountNumber),
+    FM_TEXT_FIELD(iPeer),
+    FM_NUMBER_FIELD(iPid, KUnsignedNumber),
+    FM_TEXT_FIELD(iMapFolder),
+};
+#undef FM_TEXT_FIELD
+#undef FM_NUMBER_FIELD
+static_assert(sizeof(TCaptureRecord::iPoiName) <= 256 && sizeof(TCaptureRecord::iMapFolder) <= 256,
+              "a text's last byte must fit iLast");
+
+// Reads one column into the record, except a text, whose length alone is
+// checked here.
+bool TakeColumn(const TColumn& aColumn, const TColumnField& aField, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
+    {
+    switch (aField.iField)
+        {
+        case EFieldText:
+            aReason = ECaptureLineLongText;
+            return aColumn.iLength <= aField.iLast;
+        case EFieldKind:
+            return TakeKind(aColumn, aRecord, aReason);
+        case EFieldState:
+            return TakeState(aColumn, aRecord, aReason);
+        default:
+            return TakeNumber(aColumn, aField.iLast == KSignedNumber ? 0x80000000u : 0,
+                              aField.iLast == KUnsignedNumber ? UINT32_MAX : INT32_MAX,
+                              *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&aRecord) + aField.iOffset), aReason);
+        }
+    }
+
+// Reads the split line into aRecord, every column checked in order; the
+// texts are copied when the capture is pending or aWholeWhenDone, else
+// left empty.
+bool TakeColumns(const TLineColumns& aLine, TCaptureRecord& aRecord, bool aWholeWhenDone, ECaptureLineResult& aReason)
+    {
     aRecord.iMapFolder[0] = '\0';
-    return TakeUint32(tmpColumns[0], aRecord.iId, aReason)
-           && TakeText(tmpColumns[1], aRecord.iLatitude, sizeof(aRecord.iLatitude), aReason)
-           && TakeText(tmpColumns[2], aRecord.iLongitude, sizeof(aRecord.iLongitude), aReason)
-           && TakeText(tmpColumns[3], aRecord.iSpeed, sizeof(aRecord.iSpeed), aReason)
-           && TakeText(tmpColumns[4], aRecord.iHeading, sizeof(aRecord.iHeading), aReason)
-           && TakeText(tmpColumns[5], aRecord.iTimestamp, sizeof(aRecord.iTimestamp), aReason)
-           && TakeInt32(tmpColumns[6], aRecord.iTypeValue, aReason)
-           && TakeText(tmpColumns[7], aRecord.iTypeLabel, sizeof(aRecord.iTypeLabel), aReason)
-           && TakeInt32(tmpColumns[8], aRecord.iSpeedValue, aReason)
-           && TakeText(tmpColumns[9], aRecord.iSpeedLabel, sizeof(aRecord.iSpeedLabel), aReason)
-           && TakeInt32(tmpColumns[10], aRecord.iDirectionValue, aReason)
-           && TakeText(tmpColumns[11], aRecord.iDirectionLabel, sizeof(aRecord.iDirectionLabel), aReason)
-           && TakeKind(tmpColumns[12], aRecord, aReason)
-           && TakeText(tmpColumns[13], aRecord.iCategory, sizeof(aRecord.iCategory), aReason)
-           && TakeText(tmpColumns[14], aRecord.iPoiName, sizeof(aRecord.iPoiName), aReason)
-           && TakeText(tmpColumns[15], aRecord.iConfirmation, sizeof(aRecord.iConfirmation), aReason)
-           && TakeState(tmpColumns[16], aRecord, aReason)
-           && TakeTries(tmpColumns[17], aRecord.iTries, aReason)
-           && TakeText(tmpColumns[18], aRecord.iPeer, sizeof(aRecord.iPeer), aReason)
-           && TakeUint32(tmpColumns[19], aRecord.iPid, aReason)
-           && (tmpCount == KColumnCountWithoutMap
-               || TakeText(tmpColumns[20], aRecord.iMapFolder, sizeof(aRecord.iMapFolder), aReason));
+    for (int tmpColumn = 0; tmpColumn < aLine.iCount; ++tmpColumn)
+        {
+        if (!TakeColumn(aLine.iColumns[tmpColumn], KColumnFields[tmpColumn], aRecord, aReason))
+            {
+            return false;
+            }
+        }
+    const bool tmpTexts = aWholeWhenDone || IsCapturePending(aRecord);
+    for (int tmpColumn = 0; tmpColumn < aLine.iCount; ++tmpColumn)
+        {
+        const TColumnField& tmpField = KColumnFields[tmpColumn];
+        if (tmpField.iField != EFieldText)
+            {
+            continue;
+            }
+        char* const tmpText = reinterpret_cast<char*>(&aRecord) + tmpField.iOffset;
+        const TColumn& tmpColumnText = aLine.iColumns[tmpColumn];
+        const size_t tmpLength = tmpTexts ? tmpColumnText.iLength : 0;
+        if (tmpLength > 0)
+            {
+            memcpy(tmpText, tmpColumnText.iText, tmpLength);
+            }
+        tmpText[tmpLength] = '\0';
+        }
+    return true;
     }
 }
 
+ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord,
+                                           bool aWholeWhenDone)
+    {
+    TLineColumns tmpLine;
+    ECaptureLineResult tmpReason = ECaptureLineRead;
+    const bool tmpSplit = SplitLine(aLine, tmpLine, tmpReason);
+    aLineFeed = tmpLine.iLineFeed;
+    if (tmpSplit && TakeColumns(tmpLine, aRecord, aWholeWhenDone, tmpReason))
+        {
+        return ECaptureLineRead;
+        }
+    // A header or an empty line is no record either, and is told as such.
+    const size_t tmpLength = static_cast<size_t>(TrimmedEnd(aLine, aLineFeed) - aLine);
+    return IsCaptureHeaderLine(aLine, tmpLength) ? ECaptureLineHeader : tmpLength == 0 ? ECaptureLineEmpty : tmpReason;
+    }
+
 ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord)
     {
-    ECaptureLineResult tmpReason = ECaptureLineRead;
-    return ReadCaptureLine(aLine, aLength, aRecord, tmpReason) ? ECaptureLineRead : tmpReason;
+    if (aLine == nullptr)
+        {
+        return ECaptureLineMissing;
+        }
+    if (aLength >= static_cast<size_t>(KCaptureLineSize))
+        {
+        return ECaptureLineTooLong;
+        }
+    // A copy ending in a line feed, readable a word at a time.
+    alignas(4) char tmpCopy[KCaptureLineSize + 4];
+    memcpy(tmpCopy, aLine, aLength);
+    tmpCopy[aLength] = '\n';
+    const char* tmpLineFeed = nullptr;
+    return ParseCaptureLineInBlock(tmpCopy, tmpLineFeed, aRecord, true);
     }

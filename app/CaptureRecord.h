@@ -109,12 +109,22 @@ enum ECaptureLineResult
 // The outcome as the few words a log line gives in parentheses.
 const char* DescribeCaptureLine(ECaptureLineResult aResult);
 
-// Reads one journal line (without or with its line feed) into aRecord; a
-// line without the last column (map_folder, a journal from before it) has
-// an empty map folder. ECaptureLineRead, or why the line is no record: the
-// header, a wrong number of columns, a number that is not one, a text longer
-// than its field, an unknown state or kind. (ECaptureLineTooLong is for the
-// readers, whose line did not fit their buffer.)
+// Reads one journal line (without or with its line feed; it ends at its
+// first line feed) into aRecord; a line without the last column
+// (map_folder, a journal from before it) has an empty map folder.
+// ECaptureLineRead, or why the line is no record: the header, a wrong
+// number of columns, a number that is not one, a text longer than its
+// field, an unknown state or kind, or KCaptureLineSize bytes or more.
 ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord);
+
+// The same for a line in a reader's buffer, read in one pass: the line
+// starts at aLine and ends at its first line feed (the buffer holds one
+// after every line and is readable a word at a time up to the word that
+// line feed is in), which aLineFeed is set to whatever the result. Every
+// column is checked as ParseCaptureLine checks it; a capture that is done
+// (stored, merged, given up) comes with its texts empty unless
+// aWholeWhenDone. The line's length is the caller's to check.
+ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord,
+                                           bool aWholeWhenDone);
 
 #endif

@@ -193,3 +193,88 @@ TEST_F(CaptureJournalTest, RewriteKeepsTheLastEventsAndEveryPendingCapture)
     // Right after a rewrite another is not due, even when it stays large.
     EXPECT_FALSE(iJournal.NeedsRewrite());
     }
+
+TEST_F(CaptureJournalTest, LineWithANulByteIsSkippedAloneAndTheNextOneRead)
+    {
+    std::string tmpNul = LineOf(ExampleCapture(2));
+    tmpNul[tmpNul.find(",kept,") + 2] = '\0';
+    std::string tmpLastNul = LineOf(ExampleCapture(4));
+    tmpLastNul[5] = '\0';
+    iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + LineOf(ExampleCapture(1)) + tmpNul +
+                                  LineOf(ExampleCapture(3)) + tmpLastNul);
+    TRead tmpRead;
+    CCaptureJournal::TReadCounts tmpCounts;
+    ASSERT_TRUE(Read(tmpRead, tmpCounts));
+    EXPECT_EQ((std::vector<uint32_t>{1, 3}), tmpRead.iIds);
+    EXPECT_EQ(5, tmpCounts.iLines);
+    EXPECT_EQ(2, tmpCounts.iSkipped);
+    EXPECT_FALSE(tmpCounts.iTorn);
+    const std::string tmpLog = Log();
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 3 skipped (a NUL byte in the line)\n")) << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find("Capture journal: line 5 skipped (a NUL byte in the line)\n")) << tmpLog;
+    }
+
+namespace
+{
+struct TPlaces
+    {
+    CCaptureJournal* iJournal;
+    std::vector<uint32_t> iIds;
+    std::vector<int32_t> iOffsets;
+    };
+
+void CollectPlace(const TCaptureRecord& aRecord, void* aContext)
+    {
+    TPlaces& tmpPlaces = *static_cast<TPlaces*>(aContext);
+    tmpPlaces.iIds.push_back(aRecord.iId);
+    tmpPlaces.iOffsets.push_back(tmpPlaces.iJournal->LineOffset());
+    }
+}
+
+TEST_F(CaptureJournalTest, LinesAcrossBlocksAreReadWhereTheyStart)
+    {
+    // Lines of many lengths, so that they end anywhere in a block, and
+    // among them rubbish lines: the longest complete one, one a byte too
+    // long, and one longer than a whole block.
+    std::string tmpText = std::string(KCaptureHeader) + "\n";
+    std::vector<uint32_t> tmpIds;
+    std::vector<int32_t> tmpOffsets;
+    for (uint32_t tmpId = 1; tmpId <= 300; ++tmpId)
+        {
+        TCaptureRecord tmpRecord = ExampleCapture(tmpId, tmpId % 3 == 0 ? ECaptureStored : ECaptureKept);
+        memset(tmpRecord.iPoiName, 'n', tmpId % 200);
+        tmpRecord.iPoiName[tmpId % 200] = '\0';
+        tmpIds.push_back(tmpId);
+        tmpOffsets.push_back(static_cast<int32_t>(tmpText.size()));
+        tmpText += LineOf(tmpRecord);
+        if (tmpId == 100)
+            {
+            tmpText += std::string(KCaptureLineSize - 2, 'a') + "\n";
+            }
+        if (tmpId == 150)
+            {
+            tmpText += std::string(KCaptureLineSize - 1, 'b') + "\n";
+            }
+        if (tmpId == 200)
+            {
+            tmpText += std::string(5000, 'c') + "\n";
+            }
+        }
+    iRoot.WriteFile(KJournal, tmpText);
+    TPlaces tmpPlaces = {&iJournal, {}, {}};
+    CCaptureJournal::TReadCounts tmpCounts;
+    PrintedBy([&] { iResult = iJournal.Read(&CollectPlace, &tmpPlaces, tmpCounts); });
+    ASSERT_TRUE(iResult);
+    EXPECT_EQ(tmpIds, tmpPlaces.iIds);
+    EXPECT_EQ(tmpOffsets, tmpPlaces.iOffsets);
+    EXPECT_EQ(3, tmpCounts.iSkipped);
+    EXPECT_EQ(static_cast<long>(tmpText.size()), iJournal.Size());
+    const std::string tmpLog = Log();
+    EXPECT_NE(std::string::npos, tmpLog.find("line 102 skipped (fewer columns than the header names)\n")) << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find("line 153 skipped (a line longer than any record)\n")) << tmpLog;
+    EXPECT_NE(std::string::npos, tmpLog.find("line 204 skipped (a line longer than any record)\n")) << tmpLog;
+    TCaptureRecord tmpBack;
+    ASSERT_TRUE(iJournal.ReadAt(tmpOffsets[250], tmpBack));
+    EXPECT_EQ(251u, tmpBack.iId);
+    EXPECT_EQ(std::string(251 % 200, 'n'), tmpBack.iPoiName);
+    }

@@ -233,3 +233,92 @@ TEST(CaptureRecordTest, SameCameraIsTheSameChoiceNearbyAndSoonAfter)
     strcpy(tmpCustom.iCategory, "Speedtraps");
     EXPECT_FALSE(IsSameCamera(tmpFirst, tmpCustom));
     }
+
+TEST(CaptureRecordTest, LineInAReadersBufferReadsAsTheLineAloneAtEveryAlignment)
+    {
+    TCaptureRecord tmpSigned = Example();
+    strcpy(tmpSigned.iLatitude, "-4811730");
+    tmpSigned.iTypeValue = -5;
+    strcpy(tmpSigned.iTypeLabel, "a\x01\x09\x0b\x0c" "b");
+    strcpy(tmpSigned.iCategory, "Stra\xc3\x9f" "e");
+    TCaptureRecord tmpCommas = Example();
+    strcpy(tmpCommas.iCategory, "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o");
+    strcpy(tmpCommas.iPoiName, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26");
+    strcpy(tmpCommas.iPeer, "say \"hi\", \"bye\"");
+    const std::string tmpGood = Line(Example());
+    const std::string tmpLines[] = {
+        tmpGood,
+        Line(tmpSigned),
+        Line(tmpCommas),
+        tmpGood.substr(0, tmpGood.size() - 1) + "\r\r\n",
+        tmpGood.substr(0, tmpGood.size() - 1) + ",x\n",
+        std::string("7,48\0", 5) + tmpGood.substr(4),
+        std::string(tmpGood).replace(tmpGood.find("saved \""), 7, std::string("sa\0ed \"", 7)),
+        std::string(tmpGood).replace(tmpGood.find("\"'Gatso"), 1, "\"\""),
+        tmpGood.substr(0, tmpGood.find("\"'Gatso") + 3) + "\n",
+        std::string(tmpGood).replace(tmpGood.find(" saved \","), 9, " saved \"\r,"),
+        std::string(KCaptureHeader) + "\r\n",
+        "\r\n",
+        ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n",
+    };
+    for (const std::string& tmpLine : tmpLines)
+        {
+        SCOPED_TRACE(tmpLine);
+        TCaptureRecord tmpAlone;
+        const ECaptureLineResult tmpExpected = ParseCaptureLine(tmpLine.data(), tmpLine.size(), tmpAlone);
+        for (size_t tmpShift = 0; tmpShift < 4; ++tmpShift)
+            {
+            // The line, then another one that must not be read.
+            alignas(4) char tmpBlock[2 * KCaptureLineSize];
+            const std::string tmpText = std::string(tmpShift, 'x') + tmpLine + "9,9,9\n";
+            memcpy(tmpBlock, tmpText.data(), tmpText.size());
+            TCaptureRecord tmpRead;
+            const char* tmpLineFeed = nullptr;
+            EXPECT_EQ(tmpExpected, ParseCaptureLineInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpRead, true)) << tmpShift;
+            EXPECT_EQ(tmpBlock + tmpShift + tmpLine.size() - 1, tmpLineFeed) << tmpShift;
+            if (tmpExpected == ECaptureLineRead)
+                {
+                EXPECT_EQ(Line(tmpAlone), Line(tmpRead)) << tmpShift;
+                }
+            }
+        }
+    // More ',' inside quotes than one scan of the line takes in.
+    const std::string tmpCommaLine = Line(tmpCommas);
+    TCaptureRecord tmpBack;
+    ASSERT_EQ(ECaptureLineRead, ParseCaptureLine(tmpCommaLine.data(), tmpCommaLine.size(), tmpBack));
+    EXPECT_STREQ(tmpCommas.iPoiName, tmpBack.iPoiName);
+    EXPECT_STREQ(tmpCommas.iPeer, tmpBack.iPeer);
+    }
+
+TEST(CaptureRecordTest, DoneCaptureInAReadersBufferComesWithoutItsTexts)
+    {
+    const struct
+        {
+        ECaptureState iState;
+        const char* iReason;
+        bool iPending;
+        } KCases[] = {{ECaptureKept, "", true},
+                      {ECaptureFailed, "status 2", true},
+                      {ECaptureStored, "", false},
+                      {ECaptureFailed, "gave up", false},
+                      {ECaptureMerged, "into 3", false}};
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iReason);
+        TCaptureRecord tmpIn = Example();
+        tmpIn.iState = tmpCase.iState;
+        strcpy(tmpIn.iReason, tmpCase.iReason);
+        alignas(4) char tmpBlock[KCaptureLineSize + 4];
+        const int tmpLength = FormatCaptureLine(tmpIn, tmpBlock, KCaptureLineSize);
+        ASSERT_GT(tmpLength, 0);
+        TCaptureRecord tmpOut;
+        const char* tmpLineFeed = nullptr;
+        ASSERT_EQ(ECaptureLineRead, ParseCaptureLineInBlock(tmpBlock, tmpLineFeed, tmpOut, false));
+        EXPECT_EQ(7u, tmpOut.iId);
+        EXPECT_EQ(tmpCase.iState, tmpOut.iState);
+        EXPECT_STREQ(tmpCase.iReason, tmpOut.iReason);
+        EXPECT_EQ(tmpCase.iPending, IsCapturePending(tmpOut));
+        EXPECT_STREQ(tmpCase.iPending ? tmpIn.iPoiName : "", tmpOut.iPoiName);
+        EXPECT_STREQ(tmpCase.iPending ? tmpIn.iMapFolder : "", tmpOut.iMapFolder);
+        }
+    }
