@@ -320,11 +320,17 @@ void DrawLoadingScreen(CMenuPages& aPages)
                                static_cast<unsigned int>(tmpHeight - 1), KMidBlue, 4);
             }
         }
-    if (aPages.Fonts().iTitle != nullptr)
-        {
-        aPages.Fonts().iTitle->Render(tmpScreen, KLoadingText, 50, 114, KBlack);
-        }
-    tmpScreen.UpdateScreen(true);
+    TPageHeld& tmpHeld = aPages.Held();
+    DrawPageText(tmpScreen, aPages.Fonts().iTitle, KLoadingText, 50, 114, KBlack, nullptr, &tmpHeld.iLines[0].iInk);
+    // The first page, drawn on the screen itself, need not draw the
+    // background again.
+    const TLayout& tmpLayout = aPages.Layout();
+    const bool tmpWhole = tmpDrawn && tmpLayout.iLayoutWidth == static_cast<int>(tmpScreen.GetWidth()) &&
+                          tmpLayout.iLayoutHeight == static_cast<int>(tmpScreen.GetHeight());
+    tmpHeld.iHeld = tmpWhole ? EPageHeldBackground : EPageHeldNothing;
+    tmpHeld.iSurface = &tmpScreen;
+    tmpHeld.iVersion = aPages.Presenter().SurfaceVersion();
+    aPages.Presenter().Present(tmpScreen, 0);
     }
 
 void CCaptureSession::EndSession()

@@ -105,13 +105,18 @@ void DrawImage(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath, int
 }
 
 void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour,
-                  CPagePresenter* aChanges)
+                  CPagePresenter* aChanges, TPixelRect* aInk)
     {
+    TPixelRect tmpInk = {0, 0, -1, -1};
+    if (aInk != nullptr)
+        {
+        *aInk = tmpInk;
+        }
     if (aFont == nullptr)
         {
         return;
         }
-    const bool tmpTracking = aChanges != nullptr && aChanges->IsTracking();
+    const bool tmpTracking = aInk != nullptr || (aChanges != nullptr && aChanges->IsTracking());
     if (tmpTracking)
         {
         CBitmappedFont::StartInkBox();
@@ -129,11 +134,17 @@ void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX
         {
         aFont->Render(aScreen, aText, tmpX, tmpY, aColour);
         }
-    unsigned int tmpInk[4] = {0, 0, 0, 0};
-    if (tmpTracking && CBitmappedFont::TakeInkBox(tmpInk[0], tmpInk[1], tmpInk[2], tmpInk[3]))
+    unsigned int tmpBox[4] = {0, 0, 0, 0};
+    if (!tmpTracking || !CBitmappedFont::TakeInkBox(tmpBox[0], tmpBox[1], tmpBox[2], tmpBox[3]))
         {
-        TouchArea(aChanges, aScreen, static_cast<int>(tmpInk[0]), static_cast<int>(tmpInk[1]), static_cast<int>(tmpInk[2]),
-                  static_cast<int>(tmpInk[3]));
+        return;
+        }
+    tmpInk = {static_cast<int>(tmpBox[0]), static_cast<int>(tmpBox[1]), static_cast<int>(tmpBox[2]),
+              static_cast<int>(tmpBox[3])};
+    TouchArea(aChanges, aScreen, tmpInk.iXFrom, tmpInk.iYFrom, tmpInk.iXTo, tmpInk.iYTo);
+    if (aInk != nullptr)
+        {
+        *aInk = tmpInk;
         }
     }
 
@@ -248,6 +259,16 @@ TPixelRect ButtonFillRect(const TLayout& aLayout, MFrameBuffer& aScreen, int aBu
     int tmpY = 0;
     ButtonPosition(aLayout, aButton, tmpX, tmpY);
     return ClipToSurface(aScreen, tmpX, tmpY, tmpX + aLayout.iButtonWidth - 1, tmpY + aLayout.iButtonHeight - 1);
+    }
+
+// The rectangle of Cancel's fill.
+TPixelRect CancelFillRect(const TLayout& aLayout)
+    {
+    const int tmpW = aLayout.iLayoutWidth;
+    const int tmpH = aLayout.iLayoutHeight;
+    const TPixelRect tmpFill = {tmpW - aLayout.iCancelWidth - 3, tmpH - aLayout.iBottomBandHeight + 5, tmpW - 3,
+                                tmpH - 3};
+    return tmpFill;
     }
 
 // Top left corner of the custom icon of a button at (aX, aY).
@@ -383,40 +404,103 @@ void FillPageLight(const CMenuPages& aPages, MFrameBuffer& aScreen, int aPage, i
     FillAround(aScreen, tmpArea, tmpSkip, tmpSkipCount, KLightColour);
     }
 
-// The page background at (0, 0); false when there is none. The light fill
+// What DrawBackground drew.
+enum EBackground
+    {
+    EBackgroundNone,
+    EBackgroundWhole,
+    EBackgroundBands
+    };
+
+// The first line of the bottom band on aScreen: the light fill ends above it.
+int BottomBandTop(const TLayout& aLayout, MFrameBuffer& aScreen)
+    {
+    const int tmpLayoutBottom = aLayout.iLayoutHeight - aLayout.iBottomBandHeight;
+    const int tmpSurfaceBottom = static_cast<int>(aScreen.GetHeight());
+    return tmpLayoutBottom < tmpSurfaceBottom ? tmpLayoutBottom : tmpSurfaceBottom;
+    }
+
+// The page background at (0, 0). The light fill
 // that follows covers the page from below the title band to above the bottom
 // band, full width: only the picture's lines above and below it are seen,
 // so only those two bands are decoded, kept and drawn. Where the fill would
 // not cover the surface's full width the whole picture is drawn.
-bool DrawBackground(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath)
+EBackground DrawBackground(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath)
     {
     const TLayout& tmpLayout = aPages.Layout();
     const int tmpFillTop = tmpLayout.iTitleBandHeight;
-    const int tmpLayoutBottom = tmpLayout.iLayoutHeight - tmpLayout.iBottomBandHeight - 1;
-    const int tmpSurfaceBottom = static_cast<int>(aScreen.GetHeight()) - 1;
-    const int tmpFillBottom = tmpLayoutBottom < tmpSurfaceBottom ? tmpLayoutBottom : tmpSurfaceBottom;
-    if (tmpLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop > tmpFillBottom)
+    const int tmpBottomFrom = BottomBandTop(tmpLayout, aScreen);
+    if (tmpLayout.iLayoutWidth < static_cast<int>(aScreen.GetWidth()) || tmpFillTop < 0 || tmpFillTop >= tmpBottomFrom)
         {
         MImage* tmpWhole = PageImage(aPages, aScreen, aPath, true);
         if (tmpWhole == nullptr)
             {
-            return false;
+            return EBackgroundNone;
             }
         tmpWhole->Render(aScreen, 0, 0);
-        return true;
+        return EBackgroundWhole;
         }
     MImage* tmpTop = PageImage(aPages, aScreen, aPath, true, 0, static_cast<unsigned int>(tmpFillTop));
     if (tmpTop == nullptr)
         {
-        return false;
+        return EBackgroundNone;
         }
     tmpTop->Render(aScreen, 0, 0);
-    const unsigned int tmpBottomFrom = static_cast<unsigned int>(tmpFillBottom + 1);
-    MImage* tmpBottom = PageImage(aPages, aScreen, aPath, true, tmpBottomFrom);
-    if (tmpBottom != nullptr)
+    MImage* tmpBottom = PageImage(aPages, aScreen, aPath, true, static_cast<unsigned int>(tmpBottomFrom));
+    if (tmpBottom == nullptr)
         {
-        tmpBottom->Render(aScreen, 0, tmpBottomFrom);
+        return EBackgroundWhole;
         }
+    tmpBottom->Render(aScreen, 0, static_cast<unsigned int>(tmpBottomFrom));
+    return EBackgroundBands;
+    }
+
+// Draws again what lies under the text lines inside aRect: the background's
+// bands and the light fill between them (the buttons are drawn after it).
+// False, with nothing drawn, when a band's picture is not there.
+bool RestoreUnder(CMenuPages& aPages, MFrameBuffer& aScreen, const char* aPath, const TPixelRect& aRect)
+    {
+    const int tmpTop = aPages.Layout().iTitleBandHeight;
+    const int tmpBottomFrom = BottomBandTop(aPages.Layout(), aScreen);
+    const TPixelRect tmpRect = ClipToSurface(aScreen, aRect.iXFrom, aRect.iYFrom, aRect.iXTo, aRect.iYTo);
+    if (tmpRect.IsEmpty())
+        {
+        return true;
+        }
+    MImage* tmpBand[2] = {nullptr, nullptr};
+    if (tmpRect.iYFrom < tmpTop)
+        {
+        tmpBand[0] = PageImage(aPages, aScreen, aPath, true, 0, static_cast<unsigned int>(tmpTop));
+        }
+    if (tmpRect.iYTo >= tmpBottomFrom)
+        {
+        tmpBand[1] = PageImage(aPages, aScreen, aPath, true, static_cast<unsigned int>(tmpBottomFrom));
+        }
+    if ((tmpRect.iYFrom < tmpTop && tmpBand[0] == nullptr) || (tmpRect.iYTo >= tmpBottomFrom && tmpBand[1] == nullptr))
+        {
+        return false;
+        }
+    const unsigned int tmpXFrom = static_cast<unsigned int>(tmpRect.iXFrom);
+    const unsigned int tmpXTo = static_cast<unsigned int>(tmpRect.iXTo);
+    if (tmpBand[0] != nullptr)
+        {
+        tmpBand[0]->RenderPartial(aScreen, 0, 0, tmpXFrom, static_cast<unsigned int>(tmpRect.iYFrom), tmpXTo,
+                                  static_cast<unsigned int>(tmpRect.iYTo));
+        }
+    if (tmpBand[1] != nullptr)
+        {
+        const int tmpFrom = tmpRect.iYFrom > tmpBottomFrom ? tmpRect.iYFrom : tmpBottomFrom;
+        tmpBand[1]->RenderPartial(aScreen, 0, static_cast<unsigned int>(tmpBottomFrom), tmpXFrom,
+                                  static_cast<unsigned int>(tmpFrom - tmpBottomFrom), tmpXTo,
+                                  static_cast<unsigned int>(tmpRect.iYTo - tmpBottomFrom));
+        }
+    const int tmpLightFrom = tmpRect.iYFrom > tmpTop ? tmpRect.iYFrom : tmpTop;
+    const int tmpLightTo = tmpRect.iYTo < tmpBottomFrom ? tmpRect.iYTo : tmpBottomFrom - 1;
+    if (tmpLightFrom <= tmpLightTo)
+        {
+        FillPageRect(aScreen, tmpRect.iXFrom, tmpLightFrom, tmpRect.iXTo, tmpLightTo, KLightColour, 0);
+        }
+    TouchArea(&aPages.Presenter(), aScreen, tmpRect.iXFrom, tmpRect.iYFrom, tmpRect.iXTo, tmpRect.iYTo);
     return true;
     }
 }
@@ -600,12 +684,14 @@ void DrawCancelButton(CMenuPages& aPages, MFrameBuffer& aScreen, bool aHighlight
         {
         tmpChanges.ForgetShown();
         }
+    aPages.Held().iCancelLit = aHighlighted;
     const int tmpW = tmpLayout.iLayoutWidth;
     const int tmpH = tmpLayout.iLayoutHeight;
     const int tmpC = tmpLayout.iCancelWidth;
-    const int tmpB = tmpLayout.iBottomBandHeight;
-    FillPageRect(aScreen, tmpW - tmpC - 3, tmpH - tmpB + 5, tmpW - 3, tmpH - 3, aHighlighted ? KBlack : KDarkColour, 4,
+    const TPixelRect tmpFill = CancelFillRect(tmpLayout);
+    FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, aHighlighted ? KBlack : KDarkColour, 4,
                  &tmpChanges);
+    const int tmpB = tmpLayout.iBottomBandHeight;
     const char* tmpText = KCancelText;
     const int tmpTextWidth = PageTextWidth(tmpFont, tmpText);
     const int tmpTextHeight = PageTextHeight(tmpFont, tmpText);
@@ -613,26 +699,96 @@ void DrawCancelButton(CMenuPages& aPages, MFrameBuffer& aScreen, bool aHighlight
                  KWhite, &tmpChanges);
     }
 
-void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
-              CMapFolder& aMapFolder)
+namespace
+{
+// A text line as DrawPage draws it: font, text and top left corner.
+struct TPageLine
+    {
+    MFont* iFont;
+    char iText[KPageLineSize];
+    int iX;
+    int iY;
+    };
+
+// The page's text lines for the session's state and the settings.
+void PageLines(const CMenuPages& aPages, const TSessionState& aSession, const TSettings& aSettings,
+               TPageLine aLines[EPageLineCount])
     {
     const TLayout& tmpLayout = aPages.Layout();
     const TFonts& tmpFonts = aPages.Fonts();
-    CPagePresenter* const tmpChanges = &aPages.Presenter();
-    tmpChanges->ForgetShown();
-    aPages.Images().BeginDraw();
-    const int tmpW = tmpLayout.iLayoutWidth;
     const int tmpH = tmpLayout.iLayoutHeight;
-    const int tmpB = tmpLayout.iBottomBandHeight;
-    char tmpPath[KPathSize];
-    PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
-    if (!DrawBackground(aPages, aScreen, tmpPath))
-        {
-        FillPageRect(aScreen, 0, 0, tmpW - 1, tmpH - 1, KMidBlue, 4, tmpChanges);
-        }
     const int tmpPage = aSession.iPage >= 0 && aSession.iPage < KPageCount ? aSession.iPage : 0;
-    DrawPageText(aScreen, tmpFonts.iTitle, aPages.Menu().iPageTitles[tmpPage], 4, 3, KWhite, tmpChanges);
-    FillPageLight(aPages, aScreen, aSession.iPage, 0, tmpLayout.iTitleBandHeight, tmpW - 1, tmpH - tmpB - 1);
+    aLines[EPageLineTitle] = {tmpFonts.iTitle, "", 4, 3};
+    JoinText(aLines[EPageLineTitle].iText, KPageLineSize, aPages.Menu().iPageTitles[tmpPage]);
+    aLines[EPageLineVersion] = {tmpFonts.iStatus, "", KStatusLeft, tmpH - 12};
+    JoinText(aLines[EPageLineVersion].iText, KPageLineSize, KVersionText);
+    // Without the timer its line is not drawn.
+    aLines[EPageLineTimer] = {aSettings.iTimerSetting == 1 ? tmpFonts.iStatus : nullptr, "", KStatusLeft, tmpH - 24};
+    char* tmpLine = aLines[EPageLineTimer].iText;
+    if (aSettings.iTimerSetting == 1 && aSettings.iTimerRunning)
+        {
+        FormatCountdown(tmpLine, KPageLineSize, static_cast<int>(static_cast<unsigned int>(aSession.iCountdown) / 40u));
+        }
+    else if (aSettings.iTimerSetting == 1)
+        {
+        JoinText(tmpLine, KPageLineSize, "                       ");
+        }
+    // Type and speed, padded with blanks that draw nothing; cut short of Cancel when the
+    // text would run into it.
+    aLines[EPageLineStatus] = {tmpFonts.iStatus, "", KStatusLeft, tmpH - 36};
+    tmpLine = aLines[EPageLineStatus].iText;
+    size_t tmpLength = JoinText(tmpLine, KPageLineSize, aSession.iTypeLabel, " ", aSession.iSpeedLabel);
+    while (tmpLength > 0 && tmpLength < KPageLineSize && tmpLine[tmpLength - 1] == ' ')
+        {
+        tmpLine[--tmpLength] = '\0';
+        }
+    const int tmpRoom = tmpLayout.iLayoutWidth - tmpLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
+    if (tmpFonts.iStatus != nullptr && PageTextWidth(tmpFonts.iStatus, tmpLine) > tmpRoom)
+        {
+        CutWithEllipsis(*tmpFonts.iStatus, tmpLine, KPageLineSize, tmpRoom);
+        }
+    else if (tmpLength < KPageLineSize)
+        {
+        JoinText(tmpLine + tmpLength, KPageLineSize - tmpLength, "                       ");
+        }
+    }
+
+// Draws line aLine in white and keeps what the surface now holds of it.
+void DrawLine(CMenuPages& aPages, MFrameBuffer& aScreen, const TPageLine& aLine, TDrawnLine& aHeld)
+    {
+    DrawPageText(aScreen, aLine.iFont, aLine.iText, aLine.iX, aLine.iY, KWhite, &aPages.Presenter(), &aHeld.iInk);
+    aHeld.iFont = aLine.iFont;
+    JoinText(aHeld.iText, sizeof(aHeld.iText), aLine.iText);
+    }
+
+// The page between its bands, where the light fill and the buttons lie.
+TPixelRect LightArea(const TLayout& aLayout, MFrameBuffer& aScreen)
+    {
+    return ClipToSurface(aScreen, 0, aLayout.iTitleBandHeight, aLayout.iLayoutWidth - 1,
+                         BottomBandTop(aLayout, aScreen) - 1);
+    }
+
+bool Inside(const TPixelRect& aInner, const TPixelRect& aOuter)
+    {
+    return aInner.iXFrom >= aOuter.iXFrom && aInner.iXTo <= aOuter.iXTo && aInner.iYFrom >= aOuter.iYFrom &&
+           aInner.iYTo <= aOuter.iYTo;
+    }
+
+bool MeetsAny(const TPixelRect& aRect, const TPixelRect* aOthers, int aCount)
+    {
+    for (int tmpOther = 0; tmpOther < aCount; ++tmpOther)
+        {
+        if (!aRect.IsEmpty() && !aOthers[tmpOther].IsEmpty() && Overlap(aRect, aOthers[tmpOther]))
+            {
+            return true;
+            }
+        }
+    return false;
+    }
+
+void DrawShownButtons(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
+                      const TSettings& aSettings, CMapFolder& aMapFolder)
+    {
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
         if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
@@ -640,40 +796,151 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
             DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
             }
         }
-    DrawPageText(aScreen, tmpFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12, KWhite, tmpChanges);
-    char tmpLine[128];
-    if (aSettings.iTimerSetting == 1)
+    }
+
+// The whole page; over the loading screen (aOverBackground) all but the
+// background it already shows, noting what it draws.
+void DrawWholePage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
+                   const TSettings& aSettings, CMapFolder& aMapFolder, const TPageLine aLines[EPageLineCount],
+                   bool aOverBackground)
+    {
+    const TLayout& tmpLayout = aPages.Layout();
+    CPagePresenter* const tmpChanges = &aPages.Presenter();
+    TPageHeld& tmpHeld = aPages.Held();
+    EBackground tmpBackground = EBackgroundBands;
+    if (aOverBackground)
         {
-        if (aSettings.iTimerRunning)
-            {
-            FormatCountdown(tmpLine, sizeof(tmpLine),
-                            static_cast<int>(static_cast<unsigned int>(aSession.iCountdown) / 40u));
-            }
-        else
-            {
-            JoinText(tmpLine, sizeof(tmpLine), "                       ");
-            }
-        DrawPageText(aScreen, tmpFonts.iStatus, tmpLine, KStatusLeft, tmpH - 24, KWhite, tmpChanges);
+        tmpChanges->TrackChanges();
         }
-    // Type and speed, padded with blanks that draw nothing; cut short of Cancel when the
-    // text would run into it.
-    size_t tmpLength = JoinText(tmpLine, sizeof(tmpLine), aSession.iTypeLabel, " ", aSession.iSpeedLabel);
-    while (tmpLength > 0 && tmpLength < sizeof(tmpLine) && tmpLine[tmpLength - 1] == ' ')
+    else
         {
-        tmpLine[--tmpLength] = '\0';
+        tmpChanges->ForgetShown();
+        char tmpPath[KPathSize];
+        PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
+        tmpBackground = DrawBackground(aPages, aScreen, tmpPath);
         }
-    const int tmpRoom = tmpW - tmpLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
-    if (tmpFonts.iStatus != nullptr && PageTextWidth(tmpFonts.iStatus, tmpLine) > tmpRoom)
+    if (tmpBackground == EBackgroundNone)
         {
-        CutWithEllipsis(*tmpFonts.iStatus, tmpLine, sizeof(tmpLine), tmpRoom);
+        FillPageRect(aScreen, 0, 0, tmpLayout.iLayoutWidth - 1, tmpLayout.iLayoutHeight - 1, KMidBlue, 4, tmpChanges);
         }
-    else if (tmpLength < sizeof(tmpLine))
+    DrawLine(aPages, aScreen, aLines[EPageLineTitle], tmpHeld.iLines[EPageLineTitle]);
+    const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
+    FillPageLight(aPages, aScreen, aSession.iPage, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
+    TouchArea(tmpChanges, aScreen, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
+    DrawShownButtons(aPages, aScreen, aSession, aSettings, aMapFolder);
+    for (int tmpLine = EPageLineVersion; tmpLine < EPageLineCount; ++tmpLine)
         {
-        JoinText(tmpLine + tmpLength, sizeof(tmpLine) - tmpLength, "                       ");
+        DrawLine(aPages, aScreen, aLines[tmpLine], tmpHeld.iLines[tmpLine]);
         }
-    DrawPageText(aScreen, tmpFonts.iStatus, tmpLine, KStatusLeft, tmpH - 36, KWhite, tmpChanges);
     DrawCancelButton(aPages, aScreen, false);
+    // Only a page drawn with its two bands can have its lines drawn again
+    // over them.
+    tmpHeld.iHeld = tmpBackground == EBackgroundBands ? EPageHeldPage : EPageHeldNothing;
+    tmpHeld.iSurface = &aScreen;
+    tmpHeld.iVersion = tmpChanges->SurfaceVersion();
+    }
+
+// The page over the page last drawn whole on aScreen: the lines that
+// changed over the band beneath the old ones, every button (and the light
+// fill where the last page had one this page lacks), Cancel when it was
+// lit. Lines whose glyphs the new drawing reaches are drawn again, as the
+// whole page draws them after the buttons. False, with the page to be drawn
+// whole, when a band's picture is gone.
+bool DrawPageChanges(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
+                     const TSettings& aSettings, CMapFolder& aMapFolder, const TPageLine aLines[EPageLineCount])
+    {
+    const TLayout& tmpLayout = aPages.Layout();
+    CPagePresenter& tmpChanges = aPages.Presenter();
+    TPageHeld& tmpHeld = aPages.Held();
+    tmpChanges.TrackChanges();
+    char tmpPath[KPathSize];
+    PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
+    const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
+    bool tmpRedraw[EPageLineCount];
+    TPixelRect tmpRestored[EPageLineCount + 1];
+    int tmpRestoredCount = 0;
+    for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
+        {
+        const TDrawnLine& tmpOld = tmpHeld.iLines[tmpLine];
+        tmpRedraw[tmpLine] = tmpOld.iFont != aLines[tmpLine].iFont || strcmp(tmpOld.iText, aLines[tmpLine].iText) != 0;
+        if (tmpRedraw[tmpLine])
+            {
+            if (!RestoreUnder(aPages, aScreen, tmpPath, tmpOld.iInk))
+                {
+                return false;
+                }
+            tmpRestored[tmpRestoredCount++] = tmpOld.iInk;
+            }
+        }
+    // The buttons are drawn again: a line reaching between the bands is too.
+    tmpRestored[tmpRestoredCount++] = tmpLight;
+    for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
+        {
+        const int tmpMet = tmpLine == EPageLineTitle ? tmpRestoredCount - 1 : tmpRestoredCount;
+        tmpRedraw[tmpLine] = tmpRedraw[tmpLine] || MeetsAny(tmpHeld.iLines[tmpLine].iInk, tmpRestored, tmpMet);
+        }
+    TDrawnLine& tmpTitle = tmpHeld.iLines[EPageLineTitle];
+    if (tmpRedraw[EPageLineTitle])
+        {
+        DrawLine(aPages, aScreen, aLines[EPageLineTitle], tmpTitle);
+        // The light fill covers what reaches below the title band.
+        if (!tmpTitle.iInk.IsEmpty() && tmpTitle.iInk.iYTo >= tmpLight.iYFrom)
+            {
+            FillPageRect(aScreen, tmpTitle.iInk.iXFrom, tmpLight.iYFrom, tmpTitle.iInk.iXTo, tmpTitle.iInk.iYTo,
+                         KLightColour, 0, &tmpChanges);
+            }
+        }
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage == 0)
+            {
+            const TPixelRect tmpFill = ButtonFillRect(tmpLayout, aScreen, tmpButton);
+            FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
+                         &tmpChanges);
+            }
+        }
+    DrawShownButtons(aPages, aScreen, aSession, aSettings, aMapFolder);
+    bool tmpCancel = tmpHeld.iCancelLit;
+    const TPixelRect tmpCancelRect = CancelFillRect(tmpLayout);
+    for (int tmpLine = EPageLineVersion; tmpLine < EPageLineCount; ++tmpLine)
+        {
+        if (tmpRedraw[tmpLine])
+            {
+            tmpCancel = tmpCancel || MeetsAny(tmpHeld.iLines[tmpLine].iInk, &tmpCancelRect, 1);
+            DrawLine(aPages, aScreen, aLines[tmpLine], tmpHeld.iLines[tmpLine]);
+            tmpCancel = tmpCancel || MeetsAny(tmpHeld.iLines[tmpLine].iInk, &tmpCancelRect, 1);
+            }
+        }
+    if (tmpCancel)
+        {
+        DrawCancelButton(aPages, aScreen, false);
+        }
+    return true;
+    }
+}
+
+void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+              CMapFolder& aMapFolder)
+    {
+    TPageLine tmpLines[EPageLineCount];
+    PageLines(aPages, aSession, aSettings, tmpLines);
+    aPages.Images().BeginDraw();
+    const EPageHeld tmpHeld = aPages.HeldOn(aScreen);
+    // The loading screen's line is covered by the light fill.
+    const bool tmpOverBackground =
+        tmpHeld == EPageHeldBackground &&
+        Inside(aPages.Held().iLines[0].iInk, LightArea(aPages.Layout(), aScreen));
+    if (tmpHeld != EPageHeldPage || !DrawPageChanges(aPages, aScreen, aSession, aSettings, aMapFolder, tmpLines))
+        {
+        DrawWholePage(aPages, aScreen, aSession, aSettings, aMapFolder, tmpLines, tmpOverBackground);
+        }
     aPages.Images().EndDraw();
+    }
+
+EPageHeld CMenuPages::HeldOn(MFrameBuffer& aSurface) const
+    {
+    return iHeld.iSurface == &aSurface && iHeld.iVersion == iPresenter.SurfaceVersion() ? iHeld.iHeld
+                                                                                         : EPageHeldNothing;
     }
 
 MFrameBuffer& PageSurface(CMenuPages& aPages, uint32_t aRotationMode)
@@ -692,7 +959,7 @@ void PresentPageChanges(CMenuPages& aPages, uint32_t aRotationMode)
     aPages.Presenter().PresentChanges(PageSurface(aPages, aRotationMode), aRotationMode);
     }
 
-CMenuPages::CMenuPages() : iLayout(), iFonts(), iMenu(), iPresenter(), iImages()
+CMenuPages::CMenuPages() : iLayout(), iFonts(), iMenu(), iPresenter(), iImages(), iHeld()
     {
     iLayout.iTitleBandHeight = 19;
     iLayout.iBottomBandHeight = 38;

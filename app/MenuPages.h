@@ -9,6 +9,7 @@
 #include "dava/CPagePresenter.h"
 #include "dava/MFrameBuffer.h"
 #include "dava/MImage.h"
+#include "dava/PixelRect.h"
 
 class CMapFolder;
 class MFont;
@@ -20,6 +21,49 @@ class MFont;
 // The pages' two colours: the light page and button fill, the dark Cancel.
 const unsigned int KLightColour = MakeRGB565(232, 244, 248);
 const unsigned int KDarkColour = MakeRGB565(48, 92, 128);
+
+// The text lines a page draws on its bands: the title, the version, the
+// save timer's line, the type and speed.
+enum EPageLine
+    {
+    EPageLineTitle,
+    EPageLineVersion,
+    EPageLineTimer,
+    EPageLineStatus,
+    EPageLineCount
+    };
+
+// Bytes of a page's text line (a status line of two menu texts and its
+// padding fits).
+const size_t KPageLineSize = 128;
+
+// A text line as the page surface holds it: its text and font, and the
+// rectangle its glyphs cover (empty when it set no pixel).
+struct TDrawnLine
+    {
+    MFont* iFont;
+    char iText[KPageLineSize];
+    TPixelRect iInk;
+    };
+
+// What the page surface holds, so that the next page draws only what
+// differs: nothing known, the page background whole (the loading screen)
+// with one line over it, or a page drawn whole with its two bands.
+enum EPageHeld
+    {
+    EPageHeldNothing,
+    EPageHeldBackground,
+    EPageHeldPage
+    };
+
+struct TPageHeld
+    {
+    EPageHeld iHeld;
+    MFrameBuffer* iSurface;
+    uint32_t iVersion;  // the presenter's surface version it was drawn under
+    bool iCancelLit;
+    TDrawnLine iLines[EPageLineCount]; // for the background, its one line first
+    };
 
 // The menu pages as the application builds them at start-up: the layout
 // (from the screen size and the settings' rotation), the three fonts, the
@@ -44,6 +88,10 @@ public:
     CPagePresenter& Presenter() { return iPresenter; }
     CImageCache& Images() { return iImages; }
     const CImageCache& Images() const { return iImages; }
+    TPageHeld& Held() { return iHeld; }
+    // What Held says the surface aSurface holds, EPageHeldNothing when
+    // something drew there since.
+    EPageHeld HeldOn(MFrameBuffer& aSurface) const;
 
 private:
     TLayout iLayout;
@@ -51,6 +99,7 @@ private:
     TMenuTable iMenu;
     CPagePresenter iPresenter;
     CImageCache iImages;
+    TPageHeld iHeld;
     };
 
 // The picture at aPath (a device path) made for aSurface, white transparent
@@ -74,9 +123,13 @@ size_t PageImageBytes(const CMenuPages& aPages);
 // bytes); the loading screen shows it whole.
 void PageBackgroundPath(const TLayout& aLayout, char* aPath, size_t aSize);
 
-// Draws the session's current page completely, with its choices so far and
-// the save timer of the settings; a custom category's icon comes from the
-// current map folder aMapFolder.
+// Draws the session's current page, with its choices so far and the save
+// timer of the settings; a custom category's icon comes from the current map
+// folder aMapFolder. When aScreen holds the page last drawn on it (nothing
+// else drew there since), only what differs is drawn again, and noted for
+// PresentPageChanges: the buttons, and the text lines that changed over the
+// band beneath; over the loading screen everything but the background.
+// Otherwise the whole page is drawn and the next present is whole.
 void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
               CMapFolder& aMapFolder);
 // Draws button aButton (1..6) of the session's current page.
@@ -126,8 +179,10 @@ TButtonLabel FitButtonLabel(const TLayout& aLayout, const TFonts& aFonts, const 
 // given) tracks page changes, both note the area they change there.
 void FillPageRect(MFrameBuffer& aScreen, int aXFrom, int aYFrom, int aXTo, int aYTo, unsigned int aColour,
                   unsigned int aRounding, CPagePresenter* aChanges = nullptr);
+// aInk, when given, receives the rectangle around the glyphs drawn (empty
+// when none set a pixel).
 void DrawPageText(MFrameBuffer& aScreen, MFont* aFont, const char* aText, int aX, int aY, unsigned int aColour,
-                  CPagePresenter* aChanges = nullptr);
+                  CPagePresenter* aChanges = nullptr, TPixelRect* aInk = nullptr);
 // aText's width and height in aFont; 0 without a font.
 int PageTextWidth(MFont* aFont, const char* aText);
 int PageTextHeight(MFont* aFont, const char* aText);

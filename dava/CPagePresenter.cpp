@@ -10,7 +10,8 @@
 #include "dava/RotationMode.h"
 
 CPagePresenter::CPagePresenter()
-    : iTurned(nullptr), iTracking(false), iTouched(false), iArea(), iShownPage(nullptr), iShownRotation(0)
+    : iTurned(nullptr), iTracking(false), iAreaCount(0), iAreas(), iShownPage(nullptr), iShownRotation(0),
+      iSurfaceVersion(0)
     {
     }
 
@@ -23,7 +24,7 @@ void CPagePresenter::Release()
     {
     delete iTurned;
     iTurned = nullptr;
-    iShownPage = nullptr;
+    ForgetShown();
     }
 
 MFrameBuffer& CPagePresenter::Surface(uint32_t aRotationMode, unsigned int aLayoutWidth, unsigned int aLayoutHeight)
@@ -36,6 +37,7 @@ MFrameBuffer& CPagePresenter::Surface(uint32_t aRotationMode, unsigned int aLayo
         {
         delete iTurned;
         iTurned = new (std::nothrow) CPageSurface(aLayoutWidth, aLayoutHeight);
+        ForgetShown();
         }
     if (iTurned == nullptr || !iTurned->IsReady())
         {
@@ -48,7 +50,7 @@ void CPagePresenter::Present(MFrameBuffer& aPage, uint32_t aRotationMode)
     {
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     iTracking = false;
-    iTouched = false;
+    iAreaCount = 0;
     iShownPage = nullptr;
     if (aRotationMode != ERotationNone && &aPage != &tmpScreen)
         {
@@ -66,6 +68,39 @@ void CPagePresenter::TrackChanges()
     iTracking = true;
     }
 
+namespace
+{
+int Area(const TPixelRect& aRect)
+    {
+    return (aRect.iXTo - aRect.iXFrom + 1) * (aRect.iYTo - aRect.iYFrom + 1);
+    }
+
+int Least(int aFirst, int aSecond)
+    {
+    return aFirst < aSecond ? aFirst : aSecond;
+    }
+
+int Most(int aFirst, int aSecond)
+    {
+    return aFirst > aSecond ? aFirst : aSecond;
+    }
+
+TPixelRect Around(const TPixelRect& aFirst, const TPixelRect& aSecond)
+    {
+    const TPixelRect tmpAround = {Least(aFirst.iXFrom, aSecond.iXFrom), Least(aFirst.iYFrom, aSecond.iYFrom),
+                                  Most(aFirst.iXTo, aSecond.iXTo), Most(aFirst.iYTo, aSecond.iYTo)};
+    return tmpAround;
+    }
+
+// The pixels the rectangle around both holds beyond what either holds.
+int Waste(const TPixelRect& aFirst, const TPixelRect& aSecond)
+    {
+    const TPixelRect tmpBoth = {Most(aFirst.iXFrom, aSecond.iXFrom), Most(aFirst.iYFrom, aSecond.iYFrom),
+                                Least(aFirst.iXTo, aSecond.iXTo), Least(aFirst.iYTo, aSecond.iYTo)};
+    return Area(Around(aFirst, aSecond)) - Area(aFirst) - Area(aSecond) + (tmpBoth.IsEmpty() ? 0 : Area(tmpBoth));
+    }
+}
+
 void CPagePresenter::NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, int aXTo, int aYTo)
     {
     if (!iTracking)
@@ -77,16 +112,26 @@ void CPagePresenter::NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, 
         {
         return;
         }
-    if (!iTouched)
+    // Joined to the rectangle that wastes least: at once when that copies
+    // no pixel more (inside it, or beside it along a whole side), else only
+    // when every place is taken.
+    int tmpBest = -1;
+    int tmpBestWaste = 0;
+    for (int tmpArea = 0; tmpArea < iAreaCount; ++tmpArea)
         {
-        iArea = tmpRect;
-        iTouched = true;
+        const int tmpWaste = Waste(iAreas[tmpArea], tmpRect);
+        if (tmpBest < 0 || tmpWaste < tmpBestWaste)
+            {
+            tmpBest = tmpArea;
+            tmpBestWaste = tmpWaste;
+            }
+        }
+    if (tmpBest >= 0 && (tmpBestWaste <= 0 || iAreaCount == KMaxAreas))
+        {
+        iAreas[tmpBest] = Around(iAreas[tmpBest], tmpRect);
         return;
         }
-    iArea.iXFrom = tmpRect.iXFrom < iArea.iXFrom ? tmpRect.iXFrom : iArea.iXFrom;
-    iArea.iYFrom = tmpRect.iYFrom < iArea.iYFrom ? tmpRect.iYFrom : iArea.iYFrom;
-    iArea.iXTo = tmpRect.iXTo > iArea.iXTo ? tmpRect.iXTo : iArea.iXTo;
-    iArea.iYTo = tmpRect.iYTo > iArea.iYTo ? tmpRect.iYTo : iArea.iYTo;
+    iAreas[iAreaCount++] = tmpRect;
     }
 
 void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
@@ -98,29 +143,31 @@ void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
         }
     CVirtualScreen& tmpScreen = GetVirtualScreen();
     // Only what changed goes to the display: on a page drawn on the screen
-    // itself the changed rectangle as it is, on a turned page the screen
-    // rectangle that shows it, turned first.
-    if (iTouched && &aPage == &tmpScreen)
+    // itself the changed rectangles as they are, on a turned page the screen
+    // rectangles that show them, turned first.
+    for (int tmpIndex = 0; tmpIndex < iAreaCount; ++tmpIndex)
         {
-        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(iArea.iXFrom), static_cast<unsigned int>(iArea.iYFrom),
-                                 static_cast<unsigned int>(iArea.iXTo), static_cast<unsigned int>(iArea.iYTo));
-        }
-    else if (iTouched)
-        {
-        const int tmpWidth = static_cast<int>(aPage.GetWidth());
-        const int tmpHeight = static_cast<int>(aPage.GetHeight());
-        int tmpX[2] = {iArea.iXFrom, iArea.iXTo};
-        int tmpY[2] = {iArea.iYFrom, iArea.iYTo};
-        TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[0], tmpY[0]);
-        TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[1], tmpY[1]);
-        const int tmpXFrom = tmpX[0] < tmpX[1] ? tmpX[0] : tmpX[1];
-        const int tmpYFrom = tmpY[0] < tmpY[1] ? tmpY[0] : tmpY[1];
-        const int tmpXTo = tmpX[0] < tmpX[1] ? tmpX[1] : tmpX[0];
-        const int tmpYTo = tmpY[0] < tmpY[1] ? tmpY[1] : tmpY[0];
-        TurnPageArea(aRotationMode, aPage, tmpScreen, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
+        const TPixelRect& tmpArea = iAreas[tmpIndex];
+        int tmpX[2] = {tmpArea.iXFrom, tmpArea.iXTo};
+        int tmpY[2] = {tmpArea.iYFrom, tmpArea.iYTo};
+        if (&aPage != &tmpScreen)
+            {
+            const int tmpWidth = static_cast<int>(aPage.GetWidth());
+            const int tmpHeight = static_cast<int>(aPage.GetHeight());
+            TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[0], tmpY[0]);
+            TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[1], tmpY[1]);
+            }
+        const int tmpXFrom = Least(tmpX[0], tmpX[1]);
+        const int tmpYFrom = Least(tmpY[0], tmpY[1]);
+        const int tmpXTo = Most(tmpX[0], tmpX[1]);
+        const int tmpYTo = Most(tmpY[0], tmpY[1]);
+        if (&aPage != &tmpScreen)
+            {
+            TurnPageArea(aRotationMode, aPage, tmpScreen, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
+            }
         tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
-                                 static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo));
+                                   static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo));
         }
     iTracking = false;
-    iTouched = false;
+    iAreaCount = 0;
     }

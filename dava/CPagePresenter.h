@@ -12,9 +12,9 @@ class MFrameBuffer;
 // rotation mode. A page is drawn upright on
 // the surface Surface gives (the virtual screen itself when it is not
 // turned) and shown whole by Present. While changes are tracked, the draws
-// note the area they change, and PresentChanges turns and copies only the
-// screen area that shows it when the virtual screen still holds the page's
-// last turn.
+// note the areas they change (a few rectangles, joined where that copies
+// nothing more), and PresentChanges turns and copies only the screen areas
+// that show them when the virtual screen still holds the page's last turn.
 class CPagePresenter
     {
 public:
@@ -42,9 +42,21 @@ public:
     // changes are tracked.
     void NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, int aXTo, int aYTo);
 
-    // The virtual screen no longer holds the last page shown: the next
-    // PresentChanges turns the whole page.
-    void ForgetShown() { iShownPage = nullptr; }
+    // Something other than a page drew on the virtual screen or the page
+    // surface: the next PresentChanges turns and copies the whole page, and
+    // the surface's version moves on.
+    void ForgetShown()
+        {
+        iShownPage = nullptr;
+        ++iSurfaceVersion;
+        }
+    // Moves on at every ForgetShown and whenever the page surface is made
+    // again: a page drawn under one version is still what the surface holds
+    // while the version stays.
+    uint32_t SurfaceVersion() const { return iSurfaceVersion; }
+
+    // The most rectangles a present copies apart.
+    static const int KMaxAreas = 6;
 
 private:
     CPagePresenter(const CPagePresenter&);
@@ -52,10 +64,11 @@ private:
 
     CPageSurface* iTurned; // the turned layouts' page, made on first use
     bool iTracking;
-    bool iTouched;       // a tracked draw has changed iArea
-    TPixelRect iArea;    // page rectangle around every pixel changed
+    int iAreaCount;                // page rectangles changed by the tracked draws
+    TPixelRect iAreas[KMaxAreas];
     MFrameBuffer* iShownPage; // the page whose whole turn the virtual screen holds
     uint32_t iShownRotation;
+    uint32_t iSurfaceVersion;
     };
 
 #endif
