@@ -403,3 +403,258 @@ TEST(PagePixelsTest, EveryFrameKeepsItsPixels)
             }
         }
     }
+
+namespace
+{
+// One step of a session's page changes: the state the page is drawn in, and
+// what happens on the screen first.
+struct TPageStep
+    {
+    int iPage;
+    const char* iType;
+    const char* iSpeed;
+    int32_t iTimer;   // the timer setting
+    bool iRunning;    // its countdown running
+    int32_t iCountdown;
+    int iPen;         // the button under the pen before the page is drawn (0 none)
+    const char* iBefore; // "dialog", "loading" (another program drew first), or ""
+    };
+
+// Longer and shorter titles and status lines, the timer's line gone and
+// back, pages of fewer buttons, Cancel and buttons lit, a dialog and the
+// loading screen between pages.
+const TPageStep KPageSteps[] = {
+    {1, "Gatso", "30 mph", 1, true, 200, 0, ""},
+    {2, "Gatso", "30 mph", 1, true, 200, 1, ""},
+    {2, "Unknown type", "Unknown speed", 1, true, 160, 0, ""},
+    {5, "", "", 1, true, 120, KCancelButton, ""},
+    {6, "School zones and a much longer name", "70 mph", 0, false, 120, 6, ""},
+    {7, "Mobile", "70 mph", 1, false, 120, 2, ""},
+    {3, "Mobile", "", 1, false, 120, 0, "dialog"},
+    {4, "Roadworks", "50 mph", 1, true, 80, 3, ""},
+    {1, "Roadworks", "50 mph", 1, true, 200, 0, "loading"},
+    {5, "Truvelo", "60 mph", 1, true, 200, 4, ""},
+    };
+const int KPageStepCount = sizeof(KPageSteps) / sizeof(KPageSteps[0]);
+
+uint64_t HashBytes(const char* aBytes, size_t aSize)
+    {
+    uint64_t tmpHash = 14695981039346656037ull;
+    for (size_t tmpAt = 0; tmpAt < aSize; ++tmpAt)
+        {
+        tmpHash = (tmpHash ^ static_cast<unsigned char>(aBytes[tmpAt])) * 1099511628211ull;
+        }
+    return tmpHash;
+    }
+
+// Runs the steps as the session does (the pen's buttons shown in parts, each
+// page drawn and shown with PresentPageChanges), or with aWhole every page
+// drawn and shown whole; for each step the hashes of the page surface and
+// of the display.
+bool DrawPageSteps(const TTempRoot& aRoot, const std::string& aShipped, const TFrameCase& aCase, int aModel,
+                   bool aWhole, uint64_t aHashes[2 * KPageStepCount])
+    {
+    if (!LayOutDevice(aRoot, aShipped, aCase, aModel))
+        {
+        return false;
+        }
+    CApplication tmpApp;
+    tmpApp.Start();
+    CMenuPages& tmpPages = tmpApp.Pages();
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    const uint32_t tmpRotation = tmpApp.Settings().iRotationMode;
+    for (int tmpStep = 0; tmpStep < KPageStepCount; ++tmpStep)
+        {
+        const TPageStep& tmpAt = KPageSteps[tmpStep];
+        TSessionState& tmpState = tmpApp.Session().State();
+        if (tmpAt.iPen != 0)
+            {
+            int tmpX = 0;
+            int tmpY = 0;
+            if (ScreenPointOf(tmpPages.Layout(), tmpRotation, tmpAt.iPen, tmpX, tmpY))
+                {
+                TTouchEvent tmpEvent;
+                tmpEvent.iX = tmpX;
+                tmpEvent.iY = tmpY;
+                tmpEvent.iPressure = 1;
+                tmpApp.Session().HandleTouch(tmpEvent, nullptr);
+                PresentPageChanges(tmpPages, tmpRotation);
+                }
+            }
+        if (strcmp(tmpAt.iBefore, "dialog") == 0)
+            {
+            tmpApp.Session().ConfirmDeleteAll();
+            }
+        if (strcmp(tmpAt.iBefore, "loading") == 0)
+            {
+            // The navigation application drew between the sessions.
+            memset(tmpScreen.GetDeviceBuffer(), 0x5A, ScreenBytes(tmpScreen));
+            DrawLoadingScreen(tmpPages);
+            }
+        tmpState.iPage = tmpAt.iPage;
+        tmpState.iSelection = 0;
+        tmpState.iCountdown = tmpAt.iCountdown;
+        strcpy(tmpState.iTypeLabel, tmpAt.iType);
+        strcpy(tmpState.iSpeedLabel, tmpAt.iSpeed);
+        tmpApp.Settings().iTimerSetting = tmpAt.iTimer;
+        tmpApp.Settings().iTimerRunning = tmpAt.iRunning;
+        if (aWhole)
+            {
+            tmpPages.Presenter().ForgetShown();
+            }
+        MFrameBuffer& tmpPage = PageSurface(tmpPages, tmpRotation);
+        DrawPage(tmpPages, tmpPage, tmpState, tmpApp.Settings(), tmpApp.MapFolder());
+        PresentPageChanges(tmpPages, tmpRotation);
+        aHashes[2 * tmpStep] = HashBytes(tmpPage.GetScreenBuffer(), static_cast<size_t>(tmpPage.GetWidth()) * tmpPage.GetHeight() * 2);
+        aHashes[2 * tmpStep + 1] = HashBytes(tmpScreen.GetDeviceBuffer(), ScreenBytes(tmpScreen));
+        }
+    tmpApp.Stop();
+    return true;
+    }
+
+bool DrawPageStepsInAChild(const std::string& aShipped, const TFrameCase& aCase, int aModel, bool aWhole,
+                           uint64_t aHashes[2 * KPageStepCount])
+    {
+    TTempRoot tmpRoot;
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0)
+        {
+        return false;
+        }
+    fflush(stdout);
+    const pid_t tmpChild = fork();
+    if (tmpChild == 0)
+        {
+        close(tmpPipe[0]);
+        freopen("/dev/null", "w", stdout);
+        uint64_t tmpHashes[2 * KPageStepCount] = {};
+        const bool tmpDrawn = DrawPageSteps(tmpRoot, aShipped, aCase, aModel, aWhole, tmpHashes);
+        const bool tmpWritten = write(tmpPipe[1], tmpHashes, sizeof(tmpHashes)) == sizeof(tmpHashes);
+        _exit(tmpDrawn && tmpWritten ? 0 : 1);
+        }
+    close(tmpPipe[1]);
+    const size_t tmpSize = 2 * KPageStepCount * sizeof(uint64_t);
+    const bool tmpRead = tmpChild > 0 && read(tmpPipe[0], aHashes, tmpSize) == static_cast<ssize_t>(tmpSize);
+    close(tmpPipe[0]);
+    int tmpStatus = 0;
+    return tmpRead && waitpid(tmpChild, &tmpStatus, 0) == tmpChild && WIFEXITED(tmpStatus) &&
+           WEXITSTATUS(tmpStatus) == 0;
+    }
+}
+
+// A page drawn over the one before it draws and shows, step by step, the
+// pixels that the page drawn and shown whole has, on the page surface and on
+// the display.
+TEST(PagePixelsTest, PageChangesDrawAndShowWhatTheWholePageDoes)
+    {
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    if (ReadWholeFile(tmpShipped + "/icons/gatso.bmp").empty())
+        {
+        GTEST_SKIP() << "no application folder in " << tmpShipped;
+        }
+    const struct
+        {
+        int iCase;
+        int iModel;
+        } KRuns[] = {{0, 7}, {0, 121}, {2, 7}, {2, 121}, {1, 7}};
+    for (const auto& tmpRun : KRuns)
+        {
+        const TFrameCase& tmpCase = KCases[tmpRun.iCase];
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " rotation "
+                                        << tmpCase.iRotation << " model " << tmpRun.iModel);
+        uint64_t tmpChanged[2 * KPageStepCount] = {};
+        uint64_t tmpWhole[2 * KPageStepCount] = {};
+        ASSERT_TRUE(DrawPageStepsInAChild(tmpShipped, tmpCase, tmpRun.iModel, false, tmpChanged));
+        ASSERT_TRUE(DrawPageStepsInAChild(tmpShipped, tmpCase, tmpRun.iModel, true, tmpWhole));
+        for (int tmpStep = 0; tmpStep < KPageStepCount; ++tmpStep)
+            {
+            EXPECT_EQ(tmpWhole[2 * tmpStep], tmpChanged[2 * tmpStep]) << "page of step " << tmpStep;
+            EXPECT_EQ(tmpWhole[2 * tmpStep + 1], tmpChanged[2 * tmpStep + 1]) << "display of step " << tmpStep;
+            }
+        }
+    }
+
+namespace
+{
+// Page 1 shown, the display then overwritten, and a tap on the first button
+// taken as the session takes it: what of the display is shown again, as bits
+// of the child's exit status (1: Cancel, 2: the title band's right end,
+// 4: the first button not shown, 8: no layout).
+int ShownAfterATap(const TFrameCase& aCase, int aModel)
+    {
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    TTempRoot tmpRoot;
+    if (!LayOutDevice(tmpRoot, tmpShipped, aCase, aModel))
+        {
+        return 8;
+        }
+    CApplication tmpApp;
+    tmpApp.Start();
+    CMenuPages& tmpPages = tmpApp.Pages();
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    TSessionState& tmpState = tmpApp.Session().State();
+    tmpState.iPage = 1;
+    DrawPage(tmpPages, PageSurface(tmpPages, 0), tmpState, tmpApp.Settings(), tmpApp.MapFolder());
+    PresentPageChanges(tmpPages, 0);
+    memset(tmpScreen.GetDeviceBuffer(), 0x5A, ScreenBytes(tmpScreen));
+    int tmpX = 0;
+    int tmpY = 0;
+    ScreenPointOf(tmpPages.Layout(), 0, 1, tmpX, tmpY);
+    TTouchEvent tmpEvent;
+    tmpEvent.iX = tmpX;
+    tmpEvent.iY = tmpY;
+    for (int tmpPressure : {1, 0})
+        {
+        tmpEvent.iPressure = tmpPressure;
+        tmpApp.Session().HandleTouch(tmpEvent, nullptr);
+        if (tmpState.iRedraw)
+            {
+            DrawPage(tmpPages, PageSurface(tmpPages, 0), tmpState, tmpApp.Settings(), tmpApp.MapFolder());
+            }
+        PresentPageChanges(tmpPages, 0);
+        }
+    const unsigned short* tmpShown = reinterpret_cast<const unsigned short*>(tmpScreen.GetDeviceBuffer());
+    const auto tmpIsShown = [&](int aX, int aY) {
+        const unsigned int tmpOffset = tmpScreen.GetPixelOffset(static_cast<unsigned int>(aX), static_cast<unsigned int>(aY));
+        return tmpShown[tmpOffset / 2] != 0x5A5Au;
+    };
+    int tmpCancelX = 0;
+    int tmpCancelY = 0;
+    ButtonCentre(tmpPages.Layout(), KCancelButton, tmpCancelX, tmpCancelY);
+    ButtonCentre(tmpPages.Layout(), 1, tmpX, tmpY);
+    const int tmpResult = (tmpIsShown(tmpCancelX, tmpCancelY) ? 1 : 0) |
+                          (tmpIsShown(aCase.iWidth - 2, 2) ? 2 : 0) | (tmpIsShown(tmpX, tmpY) ? 0 : 4) |
+                          (tmpState.iPage == 1 ? 8 : 0);
+    tmpApp.Stop();
+    return tmpResult;
+    }
+}
+
+// A tap that changes the page shows its buttons and lines, not the bands
+// and Cancel that stay.
+TEST(PagePixelsTest, APageChangeDoesNotShowTheBandsAndCancelAgain)
+    {
+    const std::string tmpShipped = std::string(FIELDMARK_BINARY_DIR) + "/appfolder/Fieldmark";
+    if (ReadWholeFile(tmpShipped + "/icons/gatso.bmp").empty())
+        {
+        GTEST_SKIP() << "no application folder in " << tmpShipped;
+        }
+    for (const TFrameCase& tmpCase : {KCases[0], KCases[2]})
+        {
+        for (int tmpModel : {7, 121})
+            {
+            SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " model " << tmpModel);
+            fflush(stdout);
+            const pid_t tmpChild = fork();
+            if (tmpChild == 0)
+                {
+                freopen("/dev/null", "w", stdout);
+                _exit(ShownAfterATap(tmpCase, tmpModel));
+                }
+            int tmpStatus = 0;
+            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
+            ASSERT_TRUE(WIFEXITED(tmpStatus));
+            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "1: Cancel shown, 2: the title band shown, 4: the button not shown, 8: no page change";
+            }
+        }
+    }

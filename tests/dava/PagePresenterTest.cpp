@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <unistd.h>
 
 #include "DeviceTree.h"
@@ -88,5 +89,46 @@ TEST_F(PagePresenterTest, ChangesShownInPartsLeaveTheWholeTurnedPage)
         tmpPresenter.TrackChanges();
         tmpPresenter.PresentChanges(tmpPage, tmpMode);
         EXPECT_EQ(0, DifferFromTheTurn(tmpMode, tmpPage, tmpScreen));
+        }
+    }
+
+// Changes far apart reach the display as rectangles of their own: what lies
+// between them is not copied. More changes than rectangles are joined, and
+// every one of them is still shown.
+TEST_F(PagePresenterTest, OnlyTheChangedRectanglesReachTheDisplay)
+    {
+    CPagePresenter tmpPresenter;
+    CVirtualScreen& tmpScreen = GetVirtualScreen();
+    MFrameBuffer& tmpPage = tmpPresenter.Surface(ERotationNone, KScreenWidth, KScreenHeight);
+    Paint(tmpPage, 3);
+    tmpPresenter.Present(tmpPage, ERotationNone);
+    const size_t tmpBytes = static_cast<size_t>(KScreenWidth) * KScreenHeight * 2;
+    const struct
+        {
+        int iX;
+        int iY;
+        } KChanges[] = {{1, 1}, {30, 22}, {30, 1}, {1, 22}, {16, 4}, {8, 18}, {24, 12}, {4, 10}};
+    for (size_t tmpCount : {size_t{2}, sizeof(KChanges) / sizeof(KChanges[0])})
+        {
+        SCOPED_TRACE(testing::Message() << tmpCount << " changes");
+        memset(tmpScreen.GetDeviceBuffer(), 0x5A, tmpBytes);
+        tmpPresenter.TrackChanges();
+        for (size_t tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
+            {
+            tmpPage.SetPixel(KChanges[tmpAt].iX, KChanges[tmpAt].iY, 0xF81Fu);
+            tmpPresenter.NoteChange(tmpPage, KChanges[tmpAt].iX, KChanges[tmpAt].iY, KChanges[tmpAt].iX,
+                                    KChanges[tmpAt].iY);
+            }
+        tmpPresenter.PresentChanges(tmpPage, ERotationNone);
+        const unsigned short* tmpShown = reinterpret_cast<const unsigned short*>(tmpScreen.GetDeviceBuffer());
+        for (size_t tmpAt = 0; tmpAt < tmpCount; ++tmpAt)
+            {
+            const unsigned int tmpOffset = tmpScreen.GetPixelOffset(KChanges[tmpAt].iX, KChanges[tmpAt].iY);
+            EXPECT_EQ(0xF81Fu, tmpShown[tmpOffset / 2]) << "change " << tmpAt << " not shown";
+            }
+        if (tmpCount == 2)
+            {
+            EXPECT_EQ(0x5A5Au, tmpShown[tmpScreen.GetPixelOffset(16, 12) / 2]) << "the pixels between were copied";
+            }
         }
     }
