@@ -92,6 +92,12 @@ TPixelRect Around(const TPixelRect& aFirst, const TPixelRect& aSecond)
     return tmpAround;
     }
 
+bool Inside(const TPixelRect& aInner, const TPixelRect& aOuter)
+    {
+    return aInner.iXFrom >= aOuter.iXFrom && aInner.iXTo <= aOuter.iXTo && aInner.iYFrom >= aOuter.iYFrom &&
+           aInner.iYTo <= aOuter.iYTo;
+    }
+
 // The pixels the rectangle around both holds beyond what either holds.
 int Waste(const TPixelRect& aFirst, const TPixelRect& aSecond)
     {
@@ -112,13 +118,18 @@ void CPagePresenter::NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, 
         {
         return;
         }
-    // Joined to the rectangle that wastes least: at once when that copies
-    // no pixel more (inside it, or beside it along a whole side), else only
+    // Inside a rectangle noted before (a button's picture and label inside
+    // its fill), or else joined to the one that wastes least: at once when
+    // that copies no pixel more (beside it along a whole side), else only
     // when every place is taken.
     int tmpBest = -1;
     int tmpBestWaste = 0;
     for (int tmpArea = 0; tmpArea < iAreaCount; ++tmpArea)
         {
+        if (Inside(tmpRect, iAreas[tmpArea]))
+            {
+            return;
+            }
         const int tmpWaste = Waste(iAreas[tmpArea], tmpRect);
         if (tmpBest < 0 || tmpWaste < tmpBestWaste)
             {
@@ -126,12 +137,23 @@ void CPagePresenter::NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, 
             tmpBestWaste = tmpWaste;
             }
         }
-    if (tmpBest >= 0 && (tmpBestWaste <= 0 || iAreaCount == KMaxAreas))
+    if (tmpBest < 0 || (tmpBestWaste > 0 && iAreaCount < KMaxAreas))
         {
-        iAreas[tmpBest] = Around(iAreas[tmpBest], tmpRect);
+        iAreas[iAreaCount++] = tmpRect;
         return;
         }
-    iAreas[iAreaCount++] = tmpRect;
+    iAreas[tmpBest] = Around(iAreas[tmpBest], tmpRect);
+    // The grown rectangle takes in the others it now wastes nothing on (the
+    // buttons' two rows).
+    for (int tmpOther = iAreaCount - 1; tmpOther >= 0; --tmpOther)
+        {
+        if (tmpOther != tmpBest && Waste(iAreas[tmpBest], iAreas[tmpOther]) <= 0)
+            {
+            iAreas[tmpBest] = Around(iAreas[tmpBest], iAreas[tmpOther]);
+            iAreas[tmpOther] = iAreas[--iAreaCount];
+            tmpBest = tmpBest == iAreaCount ? tmpOther : tmpBest;
+            }
+        }
     }
 
 void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
@@ -142,9 +164,21 @@ void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
         return;
         }
     CVirtualScreen& tmpScreen = GetVirtualScreen();
+    const int tmpScreenWidth = static_cast<int>(tmpScreen.GetWidth());
+    const int tmpScreenHeight = static_cast<int>(tmpScreen.GetHeight());
+    // A copy is one call a column (a row on the row layout), which costs
+    // about what a quarter of a column's pixels (half a row's) cost: past
+    // that a rectangle's whole columns (rows) are copied instead, in one
+    // piece. Pixels not changed since the last present are the display's
+    // already, so copying them again changes nothing.
+    TSurfaceSteps tmpSteps;
+    const bool tmpSteady = tmpScreen.GetSteps(tmpSteps);
+    const bool tmpColumns = tmpSteady && tmpSteps.iRowStep == -2;
+    const bool tmpRows = tmpSteady && tmpSteps.iColumnStep == 2;
     // Only what changed goes to the display: on a page drawn on the screen
     // itself the changed rectangles as they are, on a turned page the screen
     // rectangles that show them, turned first.
+    TPixelRect tmpCopies[KMaxAreas];
     for (int tmpIndex = 0; tmpIndex < iAreaCount; ++tmpIndex)
         {
         const TPixelRect& tmpArea = iAreas[tmpIndex];
@@ -157,16 +191,40 @@ void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
             TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[0], tmpY[0]);
             TurnToScreen(aRotationMode, tmpWidth, tmpHeight, tmpX[1], tmpY[1]);
             }
-        const int tmpXFrom = Least(tmpX[0], tmpX[1]);
-        const int tmpYFrom = Least(tmpY[0], tmpY[1]);
-        const int tmpXTo = Most(tmpX[0], tmpX[1]);
-        const int tmpYTo = Most(tmpY[0], tmpY[1]);
+        TPixelRect& tmpCopy = tmpCopies[tmpIndex];
+        tmpCopy = {Least(tmpX[0], tmpX[1]), Least(tmpY[0], tmpY[1]), Most(tmpX[0], tmpX[1]), Most(tmpY[0], tmpY[1])};
         if (&aPage != &tmpScreen)
             {
-            TurnPageArea(aRotationMode, aPage, tmpScreen, tmpXFrom, tmpXTo + 1, tmpYFrom, tmpYTo + 1);
+            TurnPageArea(aRotationMode, aPage, tmpScreen, tmpCopy.iXFrom, tmpCopy.iXTo + 1, tmpCopy.iYFrom,
+                         tmpCopy.iYTo + 1);
             }
-        tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(tmpXFrom), static_cast<unsigned int>(tmpYFrom),
-                                   static_cast<unsigned int>(tmpXTo), static_cast<unsigned int>(tmpYTo));
+        if (tmpColumns && 4 * (tmpCopy.iYTo - tmpCopy.iYFrom + 1) >= tmpScreenHeight)
+            {
+            tmpCopy.iYFrom = 0;
+            tmpCopy.iYTo = tmpScreenHeight - 1;
+            }
+        if (tmpRows && 2 * (tmpCopy.iXTo - tmpCopy.iXFrom + 1) >= tmpScreenWidth)
+            {
+            tmpCopy.iXFrom = 0;
+            tmpCopy.iXTo = tmpScreenWidth - 1;
+            }
+        }
+    for (int tmpIndex = 0; tmpIndex < iAreaCount; ++tmpIndex)
+        {
+        // A rectangle inside another is copied with it (of two alike, the first).
+        const TPixelRect& tmpCopy = tmpCopies[tmpIndex];
+        bool tmpCovered = false;
+        for (int tmpOther = 0; tmpOther < iAreaCount; ++tmpOther)
+            {
+            tmpCovered = tmpCovered || (tmpOther != tmpIndex && Inside(tmpCopy, tmpCopies[tmpOther]) &&
+                                        (tmpOther < tmpIndex || !Inside(tmpCopies[tmpOther], tmpCopy)));
+            }
+        if (!tmpCovered)
+            {
+            tmpScreen.UpdateScreenArea(true, static_cast<unsigned int>(tmpCopy.iXFrom),
+                                       static_cast<unsigned int>(tmpCopy.iYFrom), static_cast<unsigned int>(tmpCopy.iXTo),
+                                       static_cast<unsigned int>(tmpCopy.iYTo));
+            }
         }
     iTracking = false;
     iAreaCount = 0;

@@ -358,9 +358,16 @@ void CVirtualScreen::UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, uns
         }
     char* tmpDevice = GetDeviceBuffer();
     // A column's rows from aYTo up to aYFrom lie one after the other, on
-    // the device at the start of its scan line when they are padded.
+    // the device at the start of its scan line when they are padded; whole
+    // columns without padding follow one another, and go in one copy.
     const size_t tmpBytes = static_cast<size_t>(aYTo - aYFrom + 1) * 2;
     const size_t tmpInColumn = static_cast<size_t>(tmpHeight - 1 - aYTo) * 2;
+    if (!iPaddedColumns && aYFrom == 0 && aYTo == tmpHeight - 1)
+        {
+        const size_t tmpOffset = ColumnLayoutOffset(aXFrom, aYTo, tmpHeight, 2);
+        memcpy(tmpDevice + tmpOffset, m_pVirtualScreen + tmpOffset, tmpBytes * (aXTo - aXFrom + 1));
+        return;
+        }
     for (unsigned int tmpX = aXFrom; tmpX <= aXTo; ++tmpX)
         {
         const size_t tmpOffset = ColumnLayoutOffset(tmpX, aYTo, tmpHeight, 2);
@@ -381,6 +388,13 @@ void CVirtualScreen::UpdateRows(bool aCheckOwner, unsigned int aXFrom, unsigned 
         }
     char* const tmpDevice = GetDeviceBuffer();
     const size_t tmpBytes = static_cast<size_t>(aXTo - aXFrom + 1) * 2;
+    if (aXFrom == 0 && aXTo == iWidth - 1)
+        {
+        // Whole rows follow one another: one copy.
+        const size_t tmpOffset = GetPixelOffset(0, aYFrom);
+        memcpy(tmpDevice + tmpOffset, m_pVirtualScreen + tmpOffset, tmpBytes * (aYTo - aYFrom + 1));
+        return;
+        }
     for (unsigned int tmpY = aYFrom; tmpY <= aYTo; ++tmpY)
         {
         const size_t tmpOffset = GetPixelOffset(aXFrom, tmpY);

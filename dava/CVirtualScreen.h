@@ -24,8 +24,8 @@ public:
     // Copies to the device only the pixels from (aXFrom, aYFrom) to
     // (aXTo, aYTo) (inclusive, cut at the screen's edges), as UpdateScreen
     // copies them: for a caller that knows nothing else changed since the
-    // last copy. The whole screen when the device's memory is in neither
-    // layout.
+    // last copy. Whole columns (whole rows on the row layout) go in one
+    // copy. The whole screen when the device's memory is in neither layout.
     void UpdateScreenArea(bool aCheckOwner, unsigned int aXFrom, unsigned int aYFrom, unsigned int aXTo,
                           unsigned int aYTo);
     virtual void CopyFromScreen(bool aCheckOwner);

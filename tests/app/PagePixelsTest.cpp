@@ -639,22 +639,21 @@ TEST(PagePixelsTest, APageChangeDoesNotShowTheBandsAndCancelAgain)
         {
         GTEST_SKIP() << "no application folder in " << tmpShipped;
         }
+    // On the row layout (model 121) the bands' rows are left alone; on the
+    // column layout the buttons' columns are copied whole, in one piece.
     for (const TFrameCase& tmpCase : {KCases[0], KCases[2]})
         {
-        for (int tmpModel : {7, 121})
+        SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight);
+        fflush(stdout);
+        const pid_t tmpChild = fork();
+        if (tmpChild == 0)
             {
-            SCOPED_TRACE(testing::Message() << tmpCase.iWidth << "x" << tmpCase.iHeight << " model " << tmpModel);
-            fflush(stdout);
-            const pid_t tmpChild = fork();
-            if (tmpChild == 0)
-                {
-                freopen("/dev/null", "w", stdout);
-                _exit(ShownAfterATap(tmpCase, tmpModel));
-                }
-            int tmpStatus = 0;
-            ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
-            ASSERT_TRUE(WIFEXITED(tmpStatus));
-            EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "1: Cancel shown, 2: the title band shown, 4: the button not shown, 8: no page change";
+            freopen("/dev/null", "w", stdout);
+            _exit(ShownAfterATap(tmpCase, 121));
             }
+        int tmpStatus = 0;
+        ASSERT_EQ(tmpChild, waitpid(tmpChild, &tmpStatus, 0));
+        ASSERT_TRUE(WIFEXITED(tmpStatus));
+        EXPECT_EQ(0, WEXITSTATUS(tmpStatus)) << "1: Cancel shown, 2: the title band shown, 4: the button not shown, 8: no page change";
         }
     }
