@@ -705,51 +705,46 @@ namespace
 struct TPageLine
     {
     MFont* iFont;
-    char iText[KPageLineSize];
+    const char* iText;
     int iX;
     int iY;
     };
 
-// The page's text lines for the session's state and the settings.
+// The page's text lines for the session's state and the settings; the
+// timer's and the status line's texts are made in aTimer and aStatus
+// (KPageLineSize bytes each).
 void PageLines(const CMenuPages& aPages, const TSessionState& aSession, const TSettings& aSettings,
-               TPageLine aLines[EPageLineCount])
+               TPageLine aLines[EPageLineCount], char* aTimer, char* aStatus)
     {
     const TLayout& tmpLayout = aPages.Layout();
     const TFonts& tmpFonts = aPages.Fonts();
     const int tmpH = tmpLayout.iLayoutHeight;
     const int tmpPage = aSession.iPage >= 0 && aSession.iPage < KPageCount ? aSession.iPage : 0;
-    aLines[EPageLineTitle] = {tmpFonts.iTitle, "", 4, 3};
-    JoinText(aLines[EPageLineTitle].iText, KPageLineSize, aPages.Menu().iPageTitles[tmpPage]);
-    aLines[EPageLineVersion] = {tmpFonts.iStatus, "", KStatusLeft, tmpH - 12};
-    JoinText(aLines[EPageLineVersion].iText, KPageLineSize, KVersionText);
+    aLines[EPageLineTitle] = {tmpFonts.iTitle, aPages.Menu().iPageTitles[tmpPage], 4, 3};
+    aLines[EPageLineVersion] = {tmpFonts.iStatus, KVersionText, KStatusLeft, tmpH - 12};
     // Without the timer its line is not drawn.
-    aLines[EPageLineTimer] = {aSettings.iTimerSetting == 1 ? tmpFonts.iStatus : nullptr, "", KStatusLeft, tmpH - 24};
-    char* tmpLine = aLines[EPageLineTimer].iText;
+    aLines[EPageLineTimer] = {aSettings.iTimerSetting == 1 ? tmpFonts.iStatus : nullptr, aTimer, KStatusLeft, tmpH - 24};
+    JoinText(aTimer, KPageLineSize, aSettings.iTimerSetting == 1 ? "                       " : "");
     if (aSettings.iTimerSetting == 1 && aSettings.iTimerRunning)
         {
-        FormatCountdown(tmpLine, KPageLineSize, static_cast<int>(static_cast<unsigned int>(aSession.iCountdown) / 40u));
-        }
-    else if (aSettings.iTimerSetting == 1)
-        {
-        JoinText(tmpLine, KPageLineSize, "                       ");
+        FormatCountdown(aTimer, KPageLineSize, static_cast<int>(static_cast<unsigned int>(aSession.iCountdown) / 40u));
         }
     // Type and speed, padded with blanks that draw nothing; cut short of Cancel when the
     // text would run into it.
-    aLines[EPageLineStatus] = {tmpFonts.iStatus, "", KStatusLeft, tmpH - 36};
-    tmpLine = aLines[EPageLineStatus].iText;
-    size_t tmpLength = JoinText(tmpLine, KPageLineSize, aSession.iTypeLabel, " ", aSession.iSpeedLabel);
-    while (tmpLength > 0 && tmpLength < KPageLineSize && tmpLine[tmpLength - 1] == ' ')
+    aLines[EPageLineStatus] = {tmpFonts.iStatus, aStatus, KStatusLeft, tmpH - 36};
+    size_t tmpLength = JoinText(aStatus, KPageLineSize, aSession.iTypeLabel, " ", aSession.iSpeedLabel);
+    while (tmpLength > 0 && tmpLength < KPageLineSize && aStatus[tmpLength - 1] == ' ')
         {
-        tmpLine[--tmpLength] = '\0';
+        aStatus[--tmpLength] = '\0';
         }
     const int tmpRoom = tmpLayout.iLayoutWidth - tmpLayout.iCancelWidth - 3 - KStatusGap - KStatusLeft;
-    if (tmpFonts.iStatus != nullptr && PageTextWidth(tmpFonts.iStatus, tmpLine) > tmpRoom)
+    if (tmpFonts.iStatus != nullptr && PageTextWidth(tmpFonts.iStatus, aStatus) > tmpRoom)
         {
-        CutWithEllipsis(*tmpFonts.iStatus, tmpLine, KPageLineSize, tmpRoom);
+        CutWithEllipsis(*tmpFonts.iStatus, aStatus, KPageLineSize, tmpRoom);
         }
     else if (tmpLength < KPageLineSize)
         {
-        JoinText(tmpLine + tmpLength, KPageLineSize - tmpLength, "                       ");
+        JoinText(aStatus + tmpLength, KPageLineSize - tmpLength, "                       ");
         }
     }
 
@@ -786,84 +781,24 @@ bool MeetsAny(const TPixelRect& aRect, const TPixelRect* aOthers, int aCount)
     return false;
     }
 
-void DrawShownButtons(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
-                      const TSettings& aSettings, CMapFolder& aMapFolder)
+// Over the page last drawn whole on aScreen: draws the band again under
+// every line that changed, and sets aRedraw for them and for the lines over
+// a band restored. False, with nothing set, when a band's picture is gone
+// (the page is then drawn whole).
+bool RestoreChangedLines(CMenuPages& aPages, MFrameBuffer& aScreen, const TPageLine aLines[EPageLineCount],
+                         bool aRedraw[EPageLineCount])
     {
-    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
-        {
-        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
-            {
-            DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
-            }
-        }
-    }
-
-// The whole page; over the loading screen (aOverBackground) all but the
-// background it already shows, noting what it draws.
-void DrawWholePage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
-                   const TSettings& aSettings, CMapFolder& aMapFolder, const TPageLine aLines[EPageLineCount],
-                   bool aOverBackground)
-    {
-    const TLayout& tmpLayout = aPages.Layout();
-    CPagePresenter* const tmpChanges = &aPages.Presenter();
-    TPageHeld& tmpHeld = aPages.Held();
-    EBackground tmpBackground = EBackgroundBands;
-    if (aOverBackground)
-        {
-        tmpChanges->TrackChanges();
-        }
-    else
-        {
-        tmpChanges->ForgetShown();
-        char tmpPath[KPathSize];
-        PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
-        tmpBackground = DrawBackground(aPages, aScreen, tmpPath);
-        }
-    if (tmpBackground == EBackgroundNone)
-        {
-        FillPageRect(aScreen, 0, 0, tmpLayout.iLayoutWidth - 1, tmpLayout.iLayoutHeight - 1, KMidBlue, 4, tmpChanges);
-        }
-    DrawLine(aPages, aScreen, aLines[EPageLineTitle], tmpHeld.iLines[EPageLineTitle]);
-    const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
-    FillPageLight(aPages, aScreen, aSession.iPage, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
-    TouchArea(tmpChanges, aScreen, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
-    DrawShownButtons(aPages, aScreen, aSession, aSettings, aMapFolder);
-    for (int tmpLine = EPageLineVersion; tmpLine < EPageLineCount; ++tmpLine)
-        {
-        DrawLine(aPages, aScreen, aLines[tmpLine], tmpHeld.iLines[tmpLine]);
-        }
-    DrawCancelButton(aPages, aScreen, false);
-    // Only a page drawn with its two bands can have its lines drawn again
-    // over them.
-    tmpHeld.iHeld = tmpBackground == EBackgroundBands ? EPageHeldPage : EPageHeldNothing;
-    tmpHeld.iSurface = &aScreen;
-    tmpHeld.iVersion = tmpChanges->SurfaceVersion();
-    }
-
-// The page over the page last drawn whole on aScreen: the lines that
-// changed over the band beneath the old ones, every button (and the light
-// fill where the last page had one this page lacks), Cancel when it was
-// lit. Lines whose glyphs the new drawing reaches are drawn again, as the
-// whole page draws them after the buttons. False, with the page to be drawn
-// whole, when a band's picture is gone.
-bool DrawPageChanges(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession,
-                     const TSettings& aSettings, CMapFolder& aMapFolder, const TPageLine aLines[EPageLineCount])
-    {
-    const TLayout& tmpLayout = aPages.Layout();
-    CPagePresenter& tmpChanges = aPages.Presenter();
-    TPageHeld& tmpHeld = aPages.Held();
-    tmpChanges.TrackChanges();
+    const TPageHeld& tmpHeld = aPages.Held();
     char tmpPath[KPathSize];
-    PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
-    const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
-    bool tmpRedraw[EPageLineCount];
-    TPixelRect tmpRestored[EPageLineCount + 1];
+    PageBackgroundPath(aPages.Layout(), tmpPath, sizeof(tmpPath));
+    bool tmpChanged[EPageLineCount];
+    TPixelRect tmpRestored[EPageLineCount];
     int tmpRestoredCount = 0;
     for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
         {
         const TDrawnLine& tmpOld = tmpHeld.iLines[tmpLine];
-        tmpRedraw[tmpLine] = tmpOld.iFont != aLines[tmpLine].iFont || strcmp(tmpOld.iText, aLines[tmpLine].iText) != 0;
-        if (tmpRedraw[tmpLine])
+        tmpChanged[tmpLine] = tmpOld.iFont != aLines[tmpLine].iFont || strcmp(tmpOld.iText, aLines[tmpLine].iText) != 0;
+        if (tmpChanged[tmpLine])
             {
             if (!RestoreUnder(aPages, aScreen, tmpPath, tmpOld.iInk))
                 {
@@ -873,24 +808,70 @@ bool DrawPageChanges(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionSt
             }
         }
     // The buttons are drawn again: a line reaching between the bands is too.
-    tmpRestored[tmpRestoredCount++] = tmpLight;
+    tmpRestored[tmpRestoredCount++] = LightArea(aPages.Layout(), aScreen);
     for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
         {
         const int tmpMet = tmpLine == EPageLineTitle ? tmpRestoredCount - 1 : tmpRestoredCount;
-        tmpRedraw[tmpLine] = tmpRedraw[tmpLine] || MeetsAny(tmpHeld.iLines[tmpLine].iInk, tmpRestored, tmpMet);
+        aRedraw[tmpLine] = tmpChanged[tmpLine] || MeetsAny(tmpHeld.iLines[tmpLine].iInk, tmpRestored, tmpMet);
+        }
+    return true;
+    }
+}
+
+// Three ways, by what aScreen holds: the whole page; over the loading
+// screen all but the background it shows; over the page last drawn whole,
+// the lines that changed (over the band restored beneath the old ones),
+// every button (and the light fill where the last page had one this page
+// lacks), and Cancel when it was lit or a line drawn reaches it.
+void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+              CMapFolder& aMapFolder)
+    {
+    const TLayout& tmpLayout = aPages.Layout();
+    CPagePresenter& tmpChanges = aPages.Presenter();
+    TPageHeld& tmpHeld = aPages.Held();
+    TPageLine tmpLines[EPageLineCount];
+    char tmpTimer[KPageLineSize];
+    char tmpStatus[KPageLineSize];
+    PageLines(aPages, aSession, aSettings, tmpLines, tmpTimer, tmpStatus);
+    aPages.Images().BeginDraw();
+    const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
+    const EPageHeld tmpHolds = aPages.HeldOn(aScreen);
+    bool tmpRedraw[EPageLineCount] = {true, true, true, true};
+    if (tmpHolds == EPageHeldPage)
+        {
+        tmpChanges.TrackChanges();
+        }
+    const bool tmpChangesOnly =
+        tmpHolds == EPageHeldPage && RestoreChangedLines(aPages, aScreen, tmpLines, tmpRedraw);
+    // The loading screen's line is covered by the light fill.
+    EBackground tmpBackground = EBackgroundBands;
+    if (tmpChangesOnly || (tmpHolds == EPageHeldBackground && Inside(tmpHeld.iLines[0].iInk, tmpLight)))
+        {
+        tmpChanges.TrackChanges();
+        }
+    else
+        {
+        tmpChanges.ForgetShown();
+        char tmpPath[KPathSize];
+        PageBackgroundPath(tmpLayout, tmpPath, sizeof(tmpPath));
+        tmpBackground = DrawBackground(aPages, aScreen, tmpPath);
+        }
+    if (tmpBackground == EBackgroundNone)
+        {
+        FillPageRect(aScreen, 0, 0, tmpLayout.iLayoutWidth - 1, tmpLayout.iLayoutHeight - 1, KMidBlue, 4, &tmpChanges);
         }
     TDrawnLine& tmpTitle = tmpHeld.iLines[EPageLineTitle];
     if (tmpRedraw[EPageLineTitle])
         {
-        DrawLine(aPages, aScreen, aLines[EPageLineTitle], tmpTitle);
+        DrawLine(aPages, aScreen, tmpLines[EPageLineTitle], tmpTitle);
         // The light fill covers what reaches below the title band.
-        if (!tmpTitle.iInk.IsEmpty() && tmpTitle.iInk.iYTo >= tmpLight.iYFrom)
+        if (tmpChangesOnly && !tmpTitle.iInk.IsEmpty() && tmpTitle.iInk.iYTo >= tmpLight.iYFrom)
             {
             FillPageRect(aScreen, tmpTitle.iInk.iXFrom, tmpLight.iYFrom, tmpTitle.iInk.iXTo, tmpTitle.iInk.iYTo,
                          KLightColour, 0, &tmpChanges);
             }
         }
-    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+    for (int tmpButton = 1; tmpChangesOnly && tmpButton <= 6; ++tmpButton)
         {
         if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage == 0)
             {
@@ -899,15 +880,26 @@ bool DrawPageChanges(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionSt
                          &tmpChanges);
             }
         }
-    DrawShownButtons(aPages, aScreen, aSession, aSettings, aMapFolder);
-    bool tmpCancel = tmpHeld.iCancelLit;
+    if (!tmpChangesOnly)
+        {
+        FillPageLight(aPages, aScreen, aSession.iPage, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
+        TouchArea(&tmpChanges, aScreen, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
+        }
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
+            {
+            DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
+            }
+        }
+    bool tmpCancel = !tmpChangesOnly || tmpHeld.iCancelLit;
     const TPixelRect tmpCancelRect = CancelFillRect(tmpLayout);
     for (int tmpLine = EPageLineVersion; tmpLine < EPageLineCount; ++tmpLine)
         {
         if (tmpRedraw[tmpLine])
             {
             tmpCancel = tmpCancel || MeetsAny(tmpHeld.iLines[tmpLine].iInk, &tmpCancelRect, 1);
-            DrawLine(aPages, aScreen, aLines[tmpLine], tmpHeld.iLines[tmpLine]);
+            DrawLine(aPages, aScreen, tmpLines[tmpLine], tmpHeld.iLines[tmpLine]);
             tmpCancel = tmpCancel || MeetsAny(tmpHeld.iLines[tmpLine].iInk, &tmpCancelRect, 1);
             }
         }
@@ -915,24 +907,13 @@ bool DrawPageChanges(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionSt
         {
         DrawCancelButton(aPages, aScreen, false);
         }
-    return true;
-    }
-}
-
-void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
-              CMapFolder& aMapFolder)
-    {
-    TPageLine tmpLines[EPageLineCount];
-    PageLines(aPages, aSession, aSettings, tmpLines);
-    aPages.Images().BeginDraw();
-    const EPageHeld tmpHeld = aPages.HeldOn(aScreen);
-    // The loading screen's line is covered by the light fill.
-    const bool tmpOverBackground =
-        tmpHeld == EPageHeldBackground &&
-        Inside(aPages.Held().iLines[0].iInk, LightArea(aPages.Layout(), aScreen));
-    if (tmpHeld != EPageHeldPage || !DrawPageChanges(aPages, aScreen, aSession, aSettings, aMapFolder, tmpLines))
+    if (!tmpChangesOnly)
         {
-        DrawWholePage(aPages, aScreen, aSession, aSettings, aMapFolder, tmpLines, tmpOverBackground);
+        // Only a page drawn with its two bands can have its lines drawn
+        // again over them.
+        tmpHeld.iHeld = tmpBackground == EBackgroundBands ? EPageHeldPage : EPageHeldNothing;
+        tmpHeld.iSurface = &aScreen;
+        tmpHeld.iVersion = tmpChanges.SurfaceVersion();
         }
     aPages.Images().EndDraw();
     }
