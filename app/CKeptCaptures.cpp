@@ -8,6 +8,7 @@
 #include "app/MapFolder.h"
 #include "app/Ov2PoiScan.h"
 #include "app/RunLog.h"
+#include "lib/TString.h"
 #include "sdk/CTomTomFileLayer.h"
 #include "sdk/SdkCommands.h"
 
@@ -28,8 +29,10 @@ bool CategoryFile(const char* aFolder, const TCaptureRecord& aCapture, char* aPa
         {
         return false;
         }
-    const int tmpLength = snprintf(aPath, aSize, "%s%s.ov2", aFolder, aCapture.iCategory);
-    return tmpLength > 0 && static_cast<size_t>(tmpLength) < aSize;
+    const char* const tmpParts[] = {aFolder, aCapture.iCategory, ".ov2"};
+    const int tmpLength = TextJoin(aPath, static_cast<int>(aSize), tmpParts, 3);
+    // A path that fills the buffer may have been cut: not looked at.
+    return tmpLength > 0 && static_cast<size_t>(tmpLength) + 1 < aSize;
     }
 
 // True when the category file of aCapture in aFolder holds its POI; with
@@ -349,7 +352,7 @@ TCaptureRecord& CKeptCaptures::Keep(const TCaptureRecord& aCapture)
     tmpRecord.iTries = 0;
     if (iLinkSeen)
         {
-        snprintf(tmpRecord.iPeer, sizeof(tmpRecord.iPeer), "%s", iPeerName);
+        TextCopyCut(tmpRecord.iPeer, sizeof(tmpRecord.iPeer), iPeerName);
         tmpRecord.iPid = iProcessId;
         }
     const bool tmpJournaled = iJournal.Append(tmpRecord);
@@ -396,8 +399,8 @@ void CKeptCaptures::RememberLink(const char* aOwnName, const char* aPeerName, ui
         {
         return;
         }
-    snprintf(iOwnName, sizeof(iOwnName), "%s", aOwnName);
-    snprintf(iPeerName, sizeof(iPeerName), "%s", aPeerName);
+    TextCopyCut(iOwnName, sizeof(iOwnName), aOwnName);
+    TextCopyCut(iPeerName, sizeof(iPeerName), aPeerName);
     iProcessId = aProcessId;
     iLinkSeen = true;
     }
@@ -541,7 +544,7 @@ void CKeptCaptures::Resubmit(TSlot& aSlot)
     if (tmpRecord.iTries >= iTiming.iMostRetries)
         {
         tmpRecord.iState = ECaptureFailed;
-        snprintf(tmpRecord.iReason, sizeof(tmpRecord.iReason), "%s", KCaptureGaveUp);
+        TextCopyCut(tmpRecord.iReason, sizeof(tmpRecord.iReason), KCaptureGaveUp);
         LogLine("%9d Kept capture %u given up after %d tries\n", LogClock(), tmpRecord.iId,
                 static_cast<int>(tmpRecord.iTries));
         Note(tmpRecord);

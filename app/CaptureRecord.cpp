@@ -97,24 +97,28 @@ struct TLineWriter
             {
             return false;
             }
-        const int tmpStart = iLength;
+        char* tmpOut = iOut + iLength;
+        char* const tmpLast = iOut + iSize - 1; // the NUL's place
         const char* tmpAt = aText;
         char tmpChar = '\0';
-        while ((tmpChar = *tmpAt) != '\0' && tmpChar != ',' && tmpChar != '"' && tmpChar != '\n' && tmpChar != '\r')
+        // Every byte after ',' is plain: one comparison for most of them.
+        while ((tmpChar = *tmpAt) > ',' || (tmpChar != '\0' && tmpChar != ',' && tmpChar != '"' && tmpChar != '\n'
+                                          && tmpChar != '\r'))
             {
-            if (iLength + 1 >= iSize)
+            if (tmpOut >= tmpLast)
                 {
+                iLength = static_cast<int>(tmpOut - iOut);
                 iFull = true;
                 return true;
                 }
-            iOut[iLength++] = tmpChar;
+            *tmpOut++ = tmpChar;
             ++tmpAt;
             }
         if (tmpChar == '\0' && (tmpAt == aText || tmpAt[-1] != ' '))
             {
+            iLength = static_cast<int>(tmpOut - iOut);
             return true;
             }
-        iLength = tmpStart;
         return false;
         }
 

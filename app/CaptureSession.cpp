@@ -203,22 +203,23 @@ void CCaptureSession::CaptureFromSession(TCaptureRecord& aCapture)
     {
     const TGpsFix& tmpFix = iGpsFix.Fix();
     memset(&aCapture, 0, sizeof(aCapture));
-    snprintf(aCapture.iLatitude, sizeof(aCapture.iLatitude), "%s", tmpFix.iLatitude);
-    snprintf(aCapture.iLongitude, sizeof(aCapture.iLongitude), "%s", tmpFix.iLongitude);
-    snprintf(aCapture.iSpeed, sizeof(aCapture.iSpeed), "%s", tmpFix.iSpeed);
-    snprintf(aCapture.iHeading, sizeof(aCapture.iHeading), "%s", tmpFix.iHeading);
-    snprintf(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), "%s", tmpFix.iTimestamp);
+    TextCopyCut(aCapture.iLatitude, sizeof(aCapture.iLatitude), tmpFix.iLatitude);
+    TextCopyCut(aCapture.iLongitude, sizeof(aCapture.iLongitude), tmpFix.iLongitude);
+    TextCopyCut(aCapture.iSpeed, sizeof(aCapture.iSpeed), tmpFix.iSpeed);
+    TextCopyCut(aCapture.iHeading, sizeof(aCapture.iHeading), tmpFix.iHeading);
+    TextCopyCut(aCapture.iTimestamp, sizeof(aCapture.iTimestamp), tmpFix.iTimestamp);
     aCapture.iTypeValue = iState.iTypeValue;
-    snprintf(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), "%s", iState.iTypeLabel);
+    TextCopyCut(aCapture.iTypeLabel, sizeof(aCapture.iTypeLabel), iState.iTypeLabel);
     aCapture.iSpeedValue = iState.iSpeedValue;
-    snprintf(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), "%s", iState.iSpeedLabel);
+    TextCopyCut(aCapture.iSpeedLabel, sizeof(aCapture.iSpeedLabel), iState.iSpeedLabel);
     aCapture.iDirectionValue = iState.iDirectionValue;
-    snprintf(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel), "%s", DirectionLabel(iPages.Menu(), iState.iDirectionValue));
+    TextCopyCut(aCapture.iDirectionLabel, sizeof(aCapture.iDirectionLabel),
+                DirectionLabel(iPages.Menu(), iState.iDirectionValue));
     const TMenuEntry& tmpEntry = MenuEntry(iPages.Menu(), iState.iPage, iState.iSelection);
     if (tmpEntry.iValue < KValueFirstCustom)
         {
         aCapture.iKind = ECaptureStandard;
-        snprintf(aCapture.iCategory, sizeof(aCapture.iCategory), "%s", KCategoryName);
+        TextCopyCut(aCapture.iCategory, sizeof(aCapture.iCategory), KCategoryName);
         }
     else
         {
@@ -230,7 +231,7 @@ void CCaptureSession::CaptureFromSession(TCaptureRecord& aCapture)
     // once another map is the current one.
     if (iMapFolder.Get())
         {
-        snprintf(aCapture.iMapFolder, sizeof(aCapture.iMapFolder), "%s", iMapFolder.Folder());
+        TextCopyCut(aCapture.iMapFolder, sizeof(aCapture.iMapFolder), iMapFolder.Folder());
         }
     }
 

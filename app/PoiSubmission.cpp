@@ -15,6 +15,7 @@
 #include "lib/CDurableFile.h"
 #include "lib/DeviceFiles.h"
 #include "lib/DeviceRoot.h"
+#include "lib/TString.h"
 #include "sdk/SdkCommands.h"
 
 const char KCategoryName[] = "Roadwatchcameras";
@@ -39,7 +40,7 @@ void FormatInto(char* aTarget, int aSize, const char* aFormat, ...)
     va_end(tmpArguments);
     }
 
-// The requests of one submission: each command line formatted into one
+// The requests of one submission: each command line put together in one
 // 256-byte buffer (cut there) and sent with the submission's wait break.
 // Once a request gave way, the rest of the sequence is not sent.
 class TSequence
@@ -47,16 +48,21 @@ class TSequence
 public:
     TSequence(const TSubmitRequest& aRequest) : iRequest(aRequest), iGaveWay(false) {}
 
-    TSendResult Send(const char* aFormat, ...) __attribute__((format(printf, 2, 3)))
+    // Sends the command line made of aParts, one text after the other.
+    template <typename... TParts>
+    TSendResult Send(TParts... aParts)
+        {
+        const char* const tmpParts[] = {aParts...};
+        return SendParts(tmpParts, static_cast<int>(sizeof...(aParts)));
+        }
+
+    TSendResult SendParts(const char* const* aParts, int aCount)
         {
         if (iGaveWay)
             {
             return TSendResult{ESendGaveWay, 0};
             }
-        va_list tmpArguments;
-        va_start(tmpArguments, aFormat);
-        vsnprintf(iCommand, sizeof(iCommand), aFormat, tmpArguments);
-        va_end(tmpArguments);
+        TextJoin(iCommand, sizeof(iCommand), aParts, aCount);
         const TSendResult tmpResult = iRequest.iLink.SendCommand(iCommand, iRequest.iLayer, iRequest.iBreak);
         iGaveWay = tmpResult.iOutcome == ESendGaveWay;
         return tmpResult;
@@ -107,7 +113,7 @@ bool IsAbsoluteMapFolder(const char* aFolder)
 void EnsureCategoryFile(const char* aFolder)
     {
     char tmpPath[KPathSize];
-    FormatInto(tmpPath, sizeof(tmpPath), "%s%s.ov2", aFolder, KCategoryName);
+    TextJoinInto(tmpPath, aFolder, KCategoryName, ".ov2");
     if (FileExists(tmpPath))
         {
         return;
@@ -126,13 +132,13 @@ void EnsureCategoryFile(const char* aFolder)
 bool CopyCategoryIcon(const char* aFolder)
     {
     char tmpTarget[KPathSize];
-    FormatInto(tmpTarget, sizeof(tmpTarget), "%s%s.bmp", aFolder, KCategoryName);
+    TextJoinInto(tmpTarget, aFolder, KCategoryName, ".bmp");
     if (FileExists(tmpTarget))
         {
         return false;
         }
     char tmpSource[KPathSize];
-    FormatInto(tmpSource, sizeof(tmpSource), "%s%s.bmp", KAppIconFolder, KCategoryName);
+    TextJoinInto(tmpSource, KAppIconFolder, KCategoryName, ".bmp");
     LogLine("%9d Copying icon %s to %s\n", LogClock(), tmpSource, tmpTarget);
     FILE* tmpIn = fopen(TDevicePath(tmpSource).Ptr(), "rb");
     if (tmpIn == nullptr)
@@ -188,13 +194,12 @@ void BuildStandardPoi(const TCaptureRecord& aCapture, TSequence& aSequence, TPoi
         }
     else
         {
-        FormatInto(aTexts.iDeviceId, sizeof(aTexts.iDeviceId), "unknown");
+        TextCopyCut(aTexts.iDeviceId, sizeof(aTexts.iDeviceId), "unknown");
         }
     FormatCaptureMetadata(aTexts.iMetadata, sizeof(aTexts.iMetadata), aCapture.iSpeed, aCapture.iHeading,
                           aTexts.iDeviceId, aCapture.iTimestamp, static_cast<int>(aCapture.iTypeValue),
                           static_cast<int>(aCapture.iSpeedValue), static_cast<int>(aCapture.iDirectionValue));
-    FormatInto(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), "'%s %s' saved ", aCapture.iTypeLabel,
-               aCapture.iSpeedLabel);
+    TextJoinInto(aTexts.iConfirmation, "'", aCapture.iTypeLabel, " ", aCapture.iSpeedLabel, "' saved ");
     FormatCaptureName(aTexts.iPoiName, sizeof(aTexts.iPoiName), aCapture.iTypeLabel, aCapture.iSpeedLabel,
                       aTexts.iMetadata);
     }
@@ -214,7 +219,7 @@ void NameCapture(TCaptureRecord& aCapture, TSequence& aSequence, TPoiTexts& aTex
     aSequence.Send("GetSDKVersionInfoV01");
     aSequence.Send("GetApplicationVersionV01");
     bool tmpAnswered =
-        aSequence.Send("GetLocationInfoExV01|%s|%s", aCapture.iLongitude, aCapture.iLatitude).IsAnswered();
+        aSequence.Send("GetLocationInfoExV01|", aCapture.iLongitude, "|", aCapture.iLatitude).IsAnswered();
     aSequence.TakeReplyField(4, aTexts.iPlaceA, sizeof(aTexts.iPlaceA));
     aSequence.TakeReplyField(5, aTexts.iPlaceB, sizeof(aTexts.iPlaceB));
     aSequence.TakeReplyField(7, aTexts.iPlaceC, sizeof(aTexts.iPlaceC));
@@ -227,17 +232,17 @@ void NameCapture(TCaptureRecord& aCapture, TSequence& aSequence, TPoiTexts& aTex
         {
         BuildCustomPoi(aCapture, aTexts);
         }
-    FormatInto(aTexts.iAddCategory, sizeof(aTexts.iAddCategory), "%s", aCapture.iCategory);
+    TextCopyCut(aTexts.iAddCategory, sizeof(aTexts.iAddCategory), aCapture.iCategory);
     if (aCapture.iPoiName[0] != '\0')
         {
         // Named before: the same name again, whatever the replies say now.
-        FormatInto(aTexts.iPoiName, sizeof(aTexts.iPoiName), "%s", aCapture.iPoiName);
-        FormatInto(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), "%s", aCapture.iConfirmation);
+        TextCopyCut(aTexts.iPoiName, sizeof(aTexts.iPoiName), aCapture.iPoiName);
+        TextCopyCut(aTexts.iConfirmation, sizeof(aTexts.iConfirmation), aCapture.iConfirmation);
         }
     else if (tmpAnswered)
         {
-        FormatInto(aCapture.iPoiName, sizeof(aCapture.iPoiName), "%s", aTexts.iPoiName);
-        FormatInto(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), "%s", aTexts.iConfirmation);
+        TextCopyCut(aCapture.iPoiName, sizeof(aCapture.iPoiName), aTexts.iPoiName);
+        TextCopyCut(aCapture.iConfirmation, sizeof(aCapture.iConfirmation), aTexts.iConfirmation);
         }
     }
 
@@ -249,15 +254,15 @@ void AddCapture(TCaptureRecord& aCapture, TSequence& aSequence, const TPoiTexts&
     if (aAlreadyStored)
         {
         aResult.iOutcome = ESubmitAlreadyStored;
-        aSequence.Send("FlashMessageV01|%s|3000", aTexts.iConfirmation);
+        aSequence.Send("FlashMessageV01|", aTexts.iConfirmation, "|3000");
         return;
         }
-    aResult.iAdd = aSequence.Send("AddPoiV01|%s|%s|%s|%s|%s", aTexts.iAddCategory, aCapture.iLongitude,
-                                  aCapture.iLatitude, aTexts.iPoiName, KSecondCategoryName);
+    aResult.iAdd = aSequence.Send("AddPoiV01|", aTexts.iAddCategory, "|", aCapture.iLongitude, "|", aCapture.iLatitude,
+                                  "|", aTexts.iPoiName, "|", KSecondCategoryName);
     if (aResult.iAdd.IsSuccess())
         {
         aResult.iOutcome = ESubmitStored;
-        aSequence.Send("FlashMessageV01|%s|3000", aTexts.iConfirmation);
+        aSequence.Send("FlashMessageV01|", aTexts.iConfirmation, "|3000");
         return;
         }
     aResult.iOutcome = aResult.iAdd.IsRefused()                ? ESubmitRefused
@@ -308,7 +313,15 @@ const char* DescribeSubmitOutcome(ESubmitOutcome aOutcome)
 bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, CMapFolder& aMapFolder,
                      TPoiTexts& aTexts, TSubmitResult& aResult)
     {
-    memset(&aTexts, 0, sizeof(aTexts));
+    // Every text empty: each is written whole (and terminated) when it is made.
+    aTexts.iPlaceA[0] = '\0';
+    aTexts.iPlaceB[0] = '\0';
+    aTexts.iPlaceC[0] = '\0';
+    aTexts.iDeviceId[0] = '\0';
+    aTexts.iMetadata[0] = '\0';
+    aTexts.iPoiName[0] = '\0';
+    aTexts.iConfirmation[0] = '\0';
+    aTexts.iAddCategory[0] = '\0';
     aResult.iOutcome = ESubmitUnconfirmed;
     aResult.iAdd = TSendResult{ESendNotWritten, 0};
     aResult.iCategoryHidden = false;
@@ -324,13 +337,13 @@ bool BeginSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, C
             tmpSequence.Send("FlashMessageV01|Reloading map... |3000");
             char tmpFolder[KPoiTextSize];
             MakeFieldSafe(aMapFolder.Folder(), tmpFolder, sizeof(tmpFolder));
-            tmpSequence.Send("SwitchMapV01|%s", tmpFolder);
+            tmpSequence.Send("SwitchMapV01|", tmpFolder);
             aResult.iOutcome = ESubmitMapReloading;
             return false;
             }
         }
     NameCapture(aCapture, tmpSequence, aTexts);
-    aResult.iCategoryHidden = MayHaveArrived(tmpSequence.Send("MakeUserPoiVisibleV01|%s|0", KCategoryName));
+    aResult.iCategoryHidden = MayHaveArrived(tmpSequence.Send("MakeUserPoiVisibleV01|", KCategoryName, "|0"));
     if (tmpSequence.GaveWay())
         {
         aResult.iOutcome = ESubmitGaveWay;
@@ -344,7 +357,7 @@ void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, con
     {
     TSequence tmpSequence(aRequest);
     AddCapture(aCapture, tmpSequence, aTexts, aAlreadyStored, aResult);
-    aResult.iCategoryShown = tmpSequence.Send("MakeUserPoiVisibleV01|%s|1", KCategoryName).IsAnswered();
+    aResult.iCategoryShown = tmpSequence.Send("MakeUserPoiVisibleV01|", KCategoryName, "|1").IsAnswered();
     aResult.iCategoryHidden = aResult.iCategoryHidden && !aResult.iCategoryShown;
     if (aResult.iOutcome == ESubmitUnconfirmed && tmpSequence.GaveWay())
         {
@@ -355,7 +368,7 @@ void EndSubmission(TCaptureRecord& aCapture, const TSubmitRequest& aRequest, con
 bool ShowCategoryAgain(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, MReplyWaitBreak* aBreak)
     {
     char tmpCommand[KPoiTextSize];
-    FormatInto(tmpCommand, sizeof(tmpCommand), "MakeUserPoiVisibleV01|%s|1", KCategoryName);
+    TextJoinInto(tmpCommand, "MakeUserPoiVisibleV01|", KCategoryName, "|1");
     return aLink.SendCommand(tmpCommand, aLayer, aBreak).IsAnswered();
     }
 

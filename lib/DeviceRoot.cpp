@@ -17,10 +17,7 @@ bool SetDeviceRoot(const char* aRoot)
     {
     if (aRoot == nullptr)
         {
-        gDeviceRoot[0] = '\0';
-        gDeviceRootLength = 0;
-        ++gDeviceRootGeneration;
-        return true;
+        aRoot = "";
         }
     size_t tmpLength = strlen(aRoot);
     while (tmpLength > 0 && aRoot[tmpLength - 1] == '/')
@@ -30,6 +27,10 @@ bool SetDeviceRoot(const char* aRoot)
     if (tmpLength >= sizeof(gDeviceRoot))
         {
         return false;
+        }
+    if (tmpLength == gDeviceRootLength && memcmp(gDeviceRoot, aRoot, tmpLength) == 0)
+        {
+        return true; // the same root: paths resolved under it still hold
         }
     memcpy(gDeviceRoot, aRoot, tmpLength);
     gDeviceRoot[tmpLength] = '\0';

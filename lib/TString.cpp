@@ -517,6 +517,34 @@ bool TextEndsWith(const char* aText, const char* aSuffix)
     return tmpSuffixLength == 0 || memcmp(aText + tmpTextLength - tmpSuffixLength, aSuffix, tmpSuffixLength) == 0;
     }
 
+int TextCopyCut(char* aTarget, int aSize, const char* aSource)
+    {
+    if (aTarget == nullptr || aSize <= 0)
+        {
+        return 0;
+        }
+    const char* tmpSource = aSource != nullptr ? aSource : "";
+    const size_t tmpLength = strnlen(tmpSource, static_cast<size_t>(aSize) - 1);
+    memcpy(aTarget, tmpSource, tmpLength);
+    aTarget[tmpLength] = '\0';
+    return static_cast<int>(tmpLength);
+    }
+
+int TextJoin(char* aTarget, int aSize, const char* const* aParts, int aCount)
+    {
+    if (aTarget == nullptr || aSize <= 0)
+        {
+        return 0;
+        }
+    aTarget[0] = '\0';
+    int tmpLength = 0;
+    for (int tmpPart = 0; tmpPart < aCount; ++tmpPart)
+        {
+        tmpLength += TextCopyCut(aTarget + tmpLength, aSize - tmpLength, aParts[tmpPart]);
+        }
+    return tmpLength;
+    }
+
 void* AllocZeroed(unsigned int aSize)
     {
     void* tmpMemory = malloc(aSize);

@@ -99,6 +99,19 @@ char* TextCopy(char* aTarget, const char* aSource);
 // Like strcat; returns where the appended text begins (the old end).
 char* TextAppend(char* aTarget, const char* aSource);
 bool TextEndsWith(const char* aText, const char* aSuffix);
+// Copies aSource into aTarget (aSize bytes), cut to fit and always
+// terminated: what snprintf(aTarget, aSize, "%s", aSource) writes, without
+// the formatter. Returns the length written.
+int TextCopyCut(char* aTarget, int aSize, const char* aSource);
+// The aCount texts of aParts one after the other, cut and terminated alike.
+int TextJoin(char* aTarget, int aSize, const char* const* aParts, int aCount);
+// The same into a text array: TextJoinInto(tmpPath, aFolder, aName, ".ov2").
+template <int N, typename... TParts>
+int TextJoinInto(char (&aTarget)[N], TParts... aParts)
+    {
+    const char* const tmpParts[] = {aParts...};
+    return TextJoin(aTarget, N, tmpParts, static_cast<int>(sizeof...(aParts)));
+    }
 void* AllocZeroed(unsigned int aSize); // null when the allocation fails
 void FreeMemory(void* aMemory);
 void SleepMicroseconds(unsigned int aMicroseconds);

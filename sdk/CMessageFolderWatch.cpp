@@ -50,7 +50,7 @@ bool IsMarkerName(const char* aName, uint32_t aLength)
 CMessageFolderWatch::CMessageFolderWatch()
     : iNotify(-1), iWatch(-1), iParentWatch(-1), iMask(0), iFresh(false), iUseInotify(true), iSafetyNet(KSafetyNetMilliseconds),
       iIdleSafetyNet(KIdleSafetyNetMilliseconds), iMarkerMade(false), iMadeLookAt(0), iRetryAt(0),
-      iLooks(0), iWatchedDevice(0), iWatchedInode(0)
+      iLooks(0), iWatchedDevice(0), iWatchedInode(0), iRootGeneration(0)
     {
     iFolder[0] = '\0';
     iFolderName[0] = '\0';
@@ -140,15 +140,13 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow, uint32_t aMask)
         {
         return false;
         }
-    char tmpFolder[KMaxDevicePathSize];
-    ResolveDevicePath(KSdkMessageFolder, tmpFolder, sizeof(tmpFolder));
     struct stat tmpInfo;
-    const bool tmpThere = stat(tmpFolder, &tmpInfo) == 0;
     // A folder removed while a descriptor still holds it open reports
     // nothing until that descriptor closes: the path is checked to still
     // lead to the folder watched.
-    if (iWatch >= 0 && strcmp(tmpFolder, iFolder) == 0)
+    if (iWatch >= 0 && iRootGeneration == DeviceRootGeneration())
         {
+        const bool tmpThere = stat(iFolder, &tmpInfo) == 0;
         if (tmpThere && tmpInfo.st_dev == iWatchedDevice && tmpInfo.st_ino == iWatchedInode)
             {
             return iMask == aMask || ChangeMask(aMask);
@@ -161,6 +159,10 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow, uint32_t aMask)
         {
         return false;
         }
+    char tmpFolder[KMaxDevicePathSize];
+    ResolveDevicePath(KSdkMessageFolder, static_cast<int>(sizeof(KSdkMessageFolder)) - 1, tmpFolder,
+                      sizeof(tmpFolder));
+    const bool tmpThere = stat(tmpFolder, &tmpInfo) == 0;
     if (iNotify < 0)
         {
         iNotify = OpenNotify();
@@ -177,6 +179,7 @@ bool CMessageFolderWatch::EnsureWatch(TMonotonicTime aNow, uint32_t aMask)
         return false; // no folder yet: look again at the next wait
         }
     memcpy(iFolder, tmpFolder, sizeof(iFolder));
+    iRootGeneration = DeviceRootGeneration();
     WatchParent(tmpFolder); // tmpFolder is its parent from here on
     iWatchedDevice = tmpThere ? tmpInfo.st_dev : 0;
     iWatchedInode = tmpThere ? tmpInfo.st_ino : 0;

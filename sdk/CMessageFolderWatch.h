@@ -103,6 +103,9 @@ private:
     dev_t iWatchedDevice;
     ino_t iWatchedInode;
     char iFolder[KMaxDevicePathSize];
+    // The device root's generation iFolder was resolved under: the same
+    // root, the same path, not resolved and compared again at every wait.
+    unsigned int iRootGeneration;
     char iFolderName[256]; // the folder's name in its parent
     };
 

@@ -13,8 +13,8 @@
 
 #include "lib/DecimalText.h"
 #include "lib/DeviceFiles.h"
+#include "lib/DevicePaths.h"
 #include "lib/DeviceRoot.h"
-#include "lib/SystemPath.h"
 #include "lib/TString.h"
 #include "sdk/CCsvArguments.h"
 #include "sdk/MessageIds.h"
@@ -30,7 +30,6 @@ const int KMessageEndingLength = static_cast<int>(sizeof(KMessageEnding)) - 1;
 const int KMarkerEndingLength = static_cast<int>(sizeof(KMarkerEnding)) - 1;
 const bool KMarker = true;
 const bool KMessage = false;
-const unsigned int KMessageDirectory = KSystemDirSdkMessages; // "/var/run/"
 
 void CopyName(char* aTarget, const char* aSource)
     {
@@ -206,8 +205,7 @@ void CTomTomFileLayer::BuildStem(TExchangePath& aPath, const char* aSender, cons
         }
     char tmpName[KPathSize];
     int tmpLength = 0;
-    const TString& tmpFolder = SystemPath(KMessageDirectory);
-    if (!PutName(tmpName, tmpLength, tmpFolder.Ptr(), tmpFolder.Length()) || !PutText(tmpName, tmpLength, aSender)
+    if (!PutName(tmpName, tmpLength, KSdkMessageFolder, static_cast<int>(sizeof(KSdkMessageFolder)) - 1) || !PutText(tmpName, tmpLength, aSender)
         || !PutName(tmpName, tmpLength, ".", 1) || !PutText(tmpName, tmpLength, aReceiver)
         || !PutNumber(tmpName, tmpLength, aPid) || !PutName(tmpName, tmpLength, ".", 1))
         {

@@ -15,7 +15,7 @@
 
 #include "lib/CFileScanner.h"
 #include "lib/DecimalText.h"
-#include "lib/SystemPath.h"
+#include "lib/DevicePaths.h"
 #include "lib/TString.h"
 #include "sdk/CMessageFolderWatch.h"
 #include "sdk/CTomTomFileLayer.h"
@@ -24,7 +24,6 @@
 
 namespace
 {
-const unsigned int KMessageDirectory = KSystemDirSdkMessages; // "/var/run/"
 const uint32_t KFilesOnly = CFileScanner::KFilesOnly;
 const char KMarkerSuffix[] = ".finished";
 const int KLogSize = 256;
@@ -55,30 +54,30 @@ void PassSdkLine(TSdkLogWriter aWriter, const char* aLine)
 class TSdkLine
     {
 public:
-    TSdkLine() : iLength(PaddedDecimalText(ClockStamp(), 9, iText)), iCut(false) { Text(" "); }
+    TSdkLine() : iLength(PaddedDecimalText(ClockStamp(), 9, iText)), iCut(false) { Put(" ", 1); }
 
     TSdkLine& Text(const char* aText)
         {
         aText = aText != nullptr ? aText : "(null)";
-        const size_t tmpFree = static_cast<size_t>(KLogSize - 1 - iLength);
-        const size_t tmpLength = strnlen(aText, tmpFree + 1);
-        const size_t tmpTaken = tmpLength > tmpFree ? tmpFree : tmpLength;
-        memcpy(iText + iLength, aText, tmpTaken);
-        iLength += static_cast<int>(tmpTaken);
-        iCut = iCut || tmpTaken < tmpLength;
-        return *this;
+        return Put(aText, strnlen(aText, static_cast<size_t>(KLogSize - iLength)));
+        }
+
+    // A piece whose length is known at compile time, not measured again.
+    template <size_t N>
+    TSdkLine& Literal(const char (&aText)[N])
+        {
+        return Put(aText, N - 1);
         }
 
     TSdkLine& Number(int aValue)
         {
-        char tmpDigits[KDecimalTextSize + 1];
-        tmpDigits[SignedDecimalText(aValue, tmpDigits)] = '\0';
-        return Text(tmpDigits);
+        char tmpDigits[KDecimalTextSize];
+        return Put(tmpDigits, static_cast<size_t>(SignedDecimalText(aValue, tmpDigits)));
         }
 
     void Write(TSdkLogWriter aWriter)
         {
-        Text("\n");
+        Put("\n", 1);
         if (iCut)
             {
             iText[KLogSize - 2] = '\n';
@@ -88,6 +87,17 @@ public:
         }
 
 private:
+    // Appends aLength bytes of aText, as many as fit before the NUL.
+    TSdkLine& Put(const char* aText, size_t aLength)
+        {
+        const size_t tmpFree = static_cast<size_t>(KLogSize - 1 - iLength);
+        const size_t tmpTaken = aLength > tmpFree ? tmpFree : aLength;
+        memcpy(iText + iLength, aText, tmpTaken);
+        iLength += static_cast<int>(tmpTaken);
+        iCut = iCut || tmpTaken < aLength;
+        return *this;
+        }
+
     char iText[KLogSize];
     int iLength;
     bool iCut;
@@ -497,20 +507,18 @@ bool IsMarkerForApp(const char* aName, void* aAppName)
 namespace
 {
 // A scanner of the message folder, kept from one look to the next in
-// aScanner (aPath: the folder it lists), so that its listing buffer is not
-// made again for each look. Made again when the folder's path changed.
-CFileScanner* KeptFolderScanner(CFileScanner*& aScanner, TStringBuffer<CFileScanner::KPathCapacity>& aPath)
+// aScanner, so that its listing buffer is not made again for each look. The
+// folder's path is fixed; the scanner resolves it at every listing.
+CFileScanner* KeptFolderScanner(CFileScanner*& aScanner)
     {
-    const TString& tmpPath = SystemPath(KMessageDirectory);
-    if (aScanner != nullptr && tmpPath.Compare(aPath) == 0)
+    if (aScanner != nullptr)
         {
         return aScanner;
         }
-    delete aScanner;
     // Not kept open between listings: a folder held open and then removed
     // would report nothing to the watch until it was closed.
-    aScanner = new (std::nothrow) CFileScanner(tmpPath, KFilesOnly);
-    aPath.Copy(tmpPath);
+    aScanner = new (std::nothrow)
+        CFileScanner(TString(KSdkMessageFolder, static_cast<int>(sizeof(KSdkMessageFolder)) - 1), KFilesOnly);
     return aScanner;
     }
 }
@@ -585,7 +593,7 @@ void CNavigationLink::PollCommands(const char* aAppName, MCommandHandlerInterfac
         {
         HandlePendingCommand(aHandler);
         }
-    CFileScanner* tmpScanner = KeptFolderScanner(iFolderScanner, iFolderScannerPath);
+    CFileScanner* tmpScanner = KeptFolderScanner(iFolderScanner);
     if (tmpScanner == nullptr)
         {
         return;
@@ -611,7 +619,7 @@ bool CNavigationLink::IsCommandWaiting(const char* aAppName)
         {
         return true; // a command that came in a reply's place
         }
-    if (KeptFolderScanner(iWaitingScanner, iWaitingScannerPath) == nullptr)
+    if (KeptFolderScanner(iWaitingScanner) == nullptr)
         {
         return false;
         }
@@ -683,7 +691,7 @@ TSendResult CNavigationLink::SendCommand(const char* aCommandLine, MTomTomCommun
         ClearReplyFields();
         return Outcome(ESendLinkDown);
         }
-    TSdkLine().Text("Send Command ").Text(aCommandLine).Write(iLogWriter);
+    TSdkLine().Literal("Send Command ").Text(aCommandLine).Write(iLogWriter);
     if (aLayer == nullptr)
         {
         ClearReplyFields();
@@ -732,7 +740,7 @@ TSendResult CNavigationLink::SendCommand(const char* aCommandLine, MTomTomCommun
         LogRefused("Reply", aLayer->AsFileLayer(), tmpId);
         }
     const int tmpCount = aLayer->ArgumentCount();
-    TSdkLine().Text("Number of Fields =").Number(tmpCount).Write(iLogWriter);
+    TSdkLine().Literal("Number of Fields =").Number(tmpCount).Write(iLogWriter);
     for (int tmpIndex = 0; tmpIndex < KReplyFieldCount; ++tmpIndex)
         {
         if (tmpIndex >= tmpCount)
@@ -741,7 +749,7 @@ TSendResult CNavigationLink::SendCommand(const char* aCommandLine, MTomTomCommun
             continue;
             }
         const char* tmpField = aLayer->Argument(tmpIndex);
-        TSdkLine().Number(tmpIndex).Text("\t:").Text(tmpField).Write(iLogWriter);
+        TSdkLine().Number(tmpIndex).Literal("\t:").Text(tmpField).Write(iLogWriter);
         CopyReplyField(iReplyFields[tmpIndex], tmpField);
         }
     if (!tmpSent)

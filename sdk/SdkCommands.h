@@ -174,11 +174,9 @@ private:
     TReplyFields iReplyFields;
     // The poll's scanner, and one of its own for the look for waiting
     // commands: a wait break may be asked while PollCommands is in the
-    // middle of its listing. Each with the folder path it lists.
+    // middle of its listing.
     CFileScanner* iFolderScanner;
-    TStringBuffer<CFileScanner::KPathCapacity> iFolderScannerPath;
     CFileScanner* iWaitingScanner;
-    TStringBuffer<CFileScanner::KPathCapacity> iWaitingScannerPath;
     };
 
 // The wait break of a request sent while nobody waits on it (a capture sent

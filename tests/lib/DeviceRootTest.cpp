@@ -79,6 +79,28 @@ TEST(DeviceRoot, ScopeRestoresThePreviousRoot)
     SetDeviceRoot("");
     }
 
+// Paths resolved and kept are resolved again only when the root's text
+// changed; setting the same root again changes nothing.
+TEST(DeviceRoot, GenerationCountsRealChanges)
+    {
+    ASSERT_TRUE(SetDeviceRoot("/tmp/a"));
+    const unsigned int tmpFirst = DeviceRootGeneration();
+    EXPECT_TRUE(SetDeviceRoot("/tmp/a/"));
+        {
+        TDeviceRootScope tmpSame("/tmp/a");
+        }
+    EXPECT_EQ(tmpFirst, DeviceRootGeneration());
+    EXPECT_TRUE(SetDeviceRoot("/tmp/b"));
+    const unsigned int tmpSecond = DeviceRootGeneration();
+    EXPECT_NE(tmpFirst, tmpSecond);
+    EXPECT_FALSE(SetDeviceRoot(std::string(KMaxDevicePathSize, 'r').c_str()));
+    EXPECT_EQ(tmpSecond, DeviceRootGeneration());
+    char tmpOut[KMaxDevicePathSize];
+    EXPECT_STREQ("/tmp/b/var/run/x", ResolveDevicePath("/var/run/xyz", 10, tmpOut, sizeof(tmpOut)));
+    SetDeviceRoot("");
+    EXPECT_NE(tmpSecond, DeviceRootGeneration());
+    }
+
 TEST(DeviceRoot, FileSystemCallSeesRootedPath)
     {
     TTempRoot tmpRoot;

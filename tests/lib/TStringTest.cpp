@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -486,6 +487,37 @@ TEST(TString, CStringHelpers)
         ASSERT_EQ(0, tmpMemory[tmpIndex]);
         }
     FreeMemory(tmpMemory);
+    }
+
+// The plain copy and join write what snprintf's "%s" writes at every size,
+// the same text cut at the same place, and nothing past the buffer.
+TEST(TString, CopyAndJoinCutAsSnprintfDoes)
+    {
+    const char* const KParts[] = {"AddPoiV01|", "", "Roadwatchcameras", "|-12745|", "Gatso 30 mph"};
+    const int KCount = static_cast<int>(sizeof(KParts) / sizeof(KParts[0]));
+    for (int tmpSize = 1; tmpSize <= 48; ++tmpSize)
+        {
+        char tmpExpected[64];
+        const int tmpFull = snprintf(tmpExpected, static_cast<size_t>(tmpSize), "%s%s%s%s%s", KParts[0], KParts[1],
+                                     KParts[2], KParts[3], KParts[4]);
+        char tmpJoined[64];
+        memset(tmpJoined, '#', sizeof(tmpJoined));
+        const int tmpLength = TextJoin(tmpJoined, tmpSize, KParts, KCount);
+        EXPECT_STREQ(tmpExpected, tmpJoined) << tmpSize;
+        EXPECT_EQ(tmpFull < tmpSize ? tmpFull : tmpSize - 1, tmpLength) << tmpSize;
+        EXPECT_EQ('#', tmpJoined[tmpSize]) << tmpSize;
+
+        snprintf(tmpExpected, static_cast<size_t>(tmpSize), "%s", KParts[2]);
+        memset(tmpJoined, '#', sizeof(tmpJoined));
+        EXPECT_EQ(static_cast<int>(strlen(tmpExpected)), TextCopyCut(tmpJoined, tmpSize, KParts[2]));
+        EXPECT_STREQ(tmpExpected, tmpJoined) << tmpSize;
+        EXPECT_EQ('#', tmpJoined[tmpSize]) << tmpSize;
+        }
+    char tmpUntouched[4] = {'x', 'y', 'z', '\0'};
+    EXPECT_EQ(0, TextCopyCut(tmpUntouched, 0, "abc"));
+    EXPECT_STREQ("xyz", tmpUntouched);
+    EXPECT_EQ(0, TextCopyCut(tmpUntouched, sizeof(tmpUntouched), nullptr));
+    EXPECT_STREQ("", tmpUntouched);
     }
 
 // Format writes what vsnprintf writes, cut so that the zero byte fits and a
