@@ -529,26 +529,15 @@ void CImage::DrawPart(MFrameBuffer& aFrameBuffer, unsigned int aX, unsigned int 
     const unsigned int tmpLength = LineLength();
     if (iRunIndex == nullptr)
         {
-        const unsigned short* tmpLinePixels = iImageData + static_cast<size_t>(tmpFromLine) * tmpLength + tmpFromCell;
-        for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)
-            {
-            CopyCells(tmpTarget, tmpLinePixels, tmpCount);
-            tmpLinePixels += tmpLength;
-            }
+        CopyLines(tmpTarget, tmpStep, iImageData + static_cast<size_t>(tmpFromLine) * tmpLength + tmpFromCell, tmpLength,
+                  tmpCount, tmpToLine - tmpFromLine + 1);
         return;
         }
     const TRun* tmpRun = iRuns + iRunIndex[tmpFromLine];
     if (tmpCount == tmpLength)
         {
         // Every cell of the lines: each run goes whole to its place.
-        for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)
-            {
-            for (const TRun* const tmpEnd = iRuns + iRunIndex[tmpLine + 1]; tmpRun != tmpEnd; ++tmpRun)
-                {
-                CopyCells(tmpTarget + static_cast<size_t>(tmpRun->iStart) * 2u, tmpPixels, tmpRun->iLength);
-                tmpPixels += tmpRun->iLength;
-                }
-            }
+        CopyRuns(tmpTarget, tmpStep, tmpRun, iRunIndex + tmpFromLine + 1, tmpToLine - tmpFromLine + 1, tmpPixels, iRuns);
         return;
         }
     for (unsigned int tmpLine = tmpFromLine; tmpLine <= tmpToLine; ++tmpLine, tmpTarget += tmpStep)

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "dava/CellCopy.h"
 #include "dava/MImage.h"
 
 class CBMPDecompressor;
@@ -50,11 +51,7 @@ private:
     CImage(unsigned int aWidth, unsigned int aHeight, int aTransparentColour, bool aRows);
 
     // A run of drawn pixels of one line, as offsets into the line.
-    struct TRun
-        {
-        unsigned short iStart;
-        unsigned short iLength;
-        };
+    typedef TCellRun TRun;
 
     void Decode(CBMPDecompressor& aDecompressor);
     void DecodeRows(CBMPDecompressor& aDecompressor);

@@ -8,13 +8,18 @@
 # waits), ten seconds of the idle loop, "Dropmark" to the first page (first
 # session after start-up, and a later one), the last tap of a capture to
 # its POI stored, a tap to the next page.
-#   scripts/profile-device.sh [TOP]   (default 25 functions a stretch)
+#   scripts/profile-device.sh [TOP [SIZE [MODEL]]]
+#     TOP    functions shown a stretch (default 25)
+#     SIZE   320x240 (default) or 480x272
+#     MODEL  the device's model number, 7 (default) or a row-layout one (121)
 # Needs scripts/device-build.sh to have run (build-device/, build/) and
 # python3.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 top=${1:-25}
+driver_size=${2:-320x240}
+driver_model=${3:-7}
 sim=$PWD/build/tools/fieldmark-sim
 arm_sim=$PWD/build-device/tools/fieldmark-sim
 driver_name="profile-device"
