@@ -16,15 +16,17 @@ endfunction()
 # fm_program(TARGET): marks an executable as a program of this project. The
 # device build (cmake/armv4t-musl.cmake) links the device run-time into it as
 # objects (new and delete, the pure-virtual trap and the ARMv4T division
-# helpers, which must win over libgcc's) and strips it, keeping the
-# unstripped program as TARGET.unstripped for the instruction check.
+# helpers, which must win over libgcc's) and strips it, with the compilers'
+# version notes and the ARM build attributes that nothing reads at run time,
+# keeping the unstripped program as TARGET.unstripped for the instruction
+# check.
 function(fm_program name)
   if(FIELDMARK_MUSL)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:fm_device_runtime>)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${FM_MUSL}/lib/libc.a" "${FM_LIBGCC}")
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> $<TARGET_FILE:${name}>.unstripped
-      COMMAND ${CMAKE_STRIP} $<TARGET_FILE:${name}>
+      COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.ARM.attributes $<TARGET_FILE:${name}>
       VERBATIM)
   endif()
 endfunction()

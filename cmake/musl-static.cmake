@@ -48,8 +48,9 @@ set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
 # libc and libgcc. A map file beside each program feeds the size breakdown.
 # No read-only-after-relocation segment: a static program has no relocations
 # to protect, neither musl's static start-up nor the kernel acts on it, and
-# its page alignment only padded the file with up to 4 KB of zeros.
+# its page alignment only padded the file with up to 4 KB of zeros. No
+# build-id note either: nothing looks a device program up by one.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> -static -nostdlib -Wl,--gc-sections -Wl,-z,noexecstack -Wl,-z,norelro -Wl,-z,common-page-size=256 \
+    "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> -static -nostdlib -Wl,--gc-sections -Wl,--build-id=none -Wl,-z,noexecstack -Wl,-z,norelro -Wl,-z,common-page-size=256 \
 -Wl,-Map,<TARGET>.map ${FM_MUSL}/lib/crt1.o ${FM_MUSL}/lib/crti.o <OBJECTS> -o <TARGET> <LINK_LIBRARIES> \
 ${FM_MUSL}/lib/libc.a ${FM_LIBGCC} ${FM_MUSL}/lib/libc.a ${FM_MUSL}/lib/crtn.o")

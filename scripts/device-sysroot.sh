@@ -25,7 +25,7 @@ sysroot=$(realpath -m "$sysroot")
 host=0
 [ "${2:-}" = "--host" ] && host=1
 # Counted up whenever what goes into the sysroot changes (FreeType's options).
-KSysrootBuild="sysroot build 8"
+KSysrootBuild="sysroot build 9"
 if [ -f "$sysroot/.complete" ] && [ "$(cat "$sysroot/.complete")" = "$KSysrootBuild" ]; then
   exit 0
 fi
@@ -113,20 +113,24 @@ ft_version=$(awk '/define FREETYPE_(MAJOR|MINOR|PATCH)/ {printf "%s%s", sep, $3;
 [ "$ft_version" = "$KFreeTypeVersion" ] ||
   fail "freetype source is version $ft_version, this script expects $KFreeTypeVersion (update KFreeTypeVersion after checking the build)"
 
-# Left out of musl for this build: the FPA, VFP and iWMMXt register saves in
-# setjmp/longjmp and the ARMv6/v7 atomics picked at run time from the
-# kernel's HWCAP_TLS. A soft-float program has no such registers to keep,
-# and the kernel's user helpers give the thread pointer, compare-and-swap
-# and barrier on every ARM core, so the binary holds ARMv4T code only.
 # printf without its floating-point and wide-character conversions (about
 # 4.5 KB with frexp and wctomb), for the device and its host stand-in alike:
 # the program writes its few rounded numbers itself (lib/DecimalText), and
 # scripts/check-device-formats.sh holds its sources to that.
 patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-no-float-printf.patch ||
   fail "scripts/device/musl-no-float-printf.patch does not apply to musl $musl_version"
+# Left out of musl for this build: the FPA, VFP and iWMMXt register saves in
+# setjmp/longjmp and the ARMv6/v7 atomics picked at run time from the
+# kernel's HWCAP_TLS. A soft-float program has no such registers to keep,
+# and the kernel's user helpers give the thread pointer, compare-and-swap
+# and barrier on every ARM core, so the binary holds ARMv4T code only.
+# And stat's first try of statx, which Linux 2.6 lacks (every stat was a
+# failed statx, then stat64; about 0.5 KB): stat64's times serve to 2038.
 if [ $host -eq 0 ]; then
-  patch -d "$work/src/musl" -p1 --quiet <scripts/device/musl-armv4t-only.patch ||
-    fail "scripts/device/musl-armv4t-only.patch does not apply to musl $musl_version"
+  for musl_patch in musl-armv4t-only musl-stat-without-statx; do
+    patch -d "$work/src/musl" -p1 --quiet <"scripts/device/$musl_patch.patch" ||
+      fail "scripts/device/$musl_patch.patch does not apply to musl $musl_version"
+  done
   musl_target=(CROSS_COMPILE=arm-linux-gnueabi- CC=arm-linux-gnueabi-gcc)
   musl_configure=(--target=arm-linux-gnueabi)
 else
@@ -179,6 +183,11 @@ sed -E \
   -e 's@^#define (TT_CONFIG_CMAP_FORMAT_(0|2|6|8|10|13|14))\b.*@/* #undef \1 */@' \
   -e 's@^#define (TT_CONFIG_OPTION_SUBPIXEL_HINTING)\b.*@/* #undef \1 */@' \
   "$ft_src/include/freetype/config/ftoption.h" >"$ft_out/config/freetype/config/ftoption.h"
+# The services of the two modules that only public calls the program never
+# makes reach (PostScript names, raw sfnt tables, driver properties, the
+# engine type, glyph locations) are left out: about 1 KB.
+patch -d "$ft_src" -p1 --quiet <scripts/device/freetype-fewer-services.patch ||
+  fail "scripts/device/freetype-fewer-services.patch does not apply to FreeType $ft_version"
 gcc_include=$($cc -print-file-name=include)
 ft_flags="$KArchFlags -Os -flto -ffunction-sections -fdata-sections -fno-unwind-tables -fno-asynchronous-unwind-tables
   -nostdinc -isystem $work/musl/include -isystem $gcc_include
