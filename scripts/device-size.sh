@@ -28,7 +28,7 @@ awk -v name="$(basename "$program")" -v size="$size" -v limit="$limit" '
     # named as FreeType names them; the rest is the program.
     if (file ~ /ltrans/) {
       if (input ~ /^\.text\.[^_]/ && input !~ /^\.text\.main$/) return "FreeType"
-      if (input ~ /^\.(rodata|data|bss)\.([Ff][Tt]_|[Tt][Tt]_|sfnt|ft_|tt_|ps_|af_)/) return "FreeType"
+      if (input ~ /^\.(rodata|data|bss|data\.rel\.ro|data\.rel\.ro\.local)\.([Ff][Tt]_|[Tt][Tt]_|sfnt|ft_|tt_|ps_|af_)/) return "FreeType"
       return "program"
     }
     if (file ~ /libgcc\.a/) return "libgcc"
@@ -41,7 +41,7 @@ awk -v name="$(basename "$program")" -v size="$size" -v limit="$limit" '
     else if (loaded[section]) image[part(file, input)] += bytes
   }
   BEGIN {
-    split(".init .text .fini .rodata .ARM.exidx .ARM.extab .eh_frame .init_array .fini_array .data .tdata .got", names, " ")
+    split(".init .text .fini .rodata .ARM.exidx .ARM.extab .eh_frame .init_array .fini_array .data.rel.ro .data .tdata .got", names, " ")
     for (i in names) loaded[names[i]] = 1
   }
   /^Linker script and memory map/ { inmap = 1; next }
