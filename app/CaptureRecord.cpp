@@ -422,7 +422,20 @@ const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, cons
                         ECaptureLineResult& aReason)
     {
     const char* const tmpText = aQuote + 1;
+    // Most quoted texts hold no quote: they are taken in place.
     const char* tmpAt = tmpText;
+    char tmpFirst = '\0';
+    while ((tmpFirst = *tmpAt) != '"' && tmpFirst != '\n' && tmpFirst != '\0')
+        {
+        ++tmpAt;
+        }
+    if (tmpFirst == '"' && tmpAt[1] != '"')
+        {
+        aColumn.iText = tmpText;
+        aColumn.iLength = static_cast<size_t>(tmpAt - tmpText);
+        return tmpAt + 1;
+        }
+    tmpAt = tmpText;
     char* tmpCopy = nullptr;
     size_t tmpLength = 0;
     for (;; ++tmpAt, ++tmpLength)
@@ -512,6 +525,9 @@ bool SplitLine(const char* aLine, TLineColumns& aOut, ECaptureLineResult& aReaso
         // 0x00010203 has N in its top byte).
         const char* tmpStop = nullptr;
         char tmpChar = '\0';
+        // One multiply, not the shifts and adds it would be made into.
+        uint32_t tmpByteOf = 0x00010203u;
+        __asm__("" : "+r"(tmpByteOf));
         do
             {
             if (tmpFlags == 0)
@@ -520,7 +536,7 @@ bool SplitLine(const char* aLine, TLineColumns& aOut, ECaptureLineResult& aReaso
                 }
             const uint32_t tmpLowest = tmpFlags & (0u - tmpFlags);
             tmpFlags ^= tmpLowest;
-            tmpStop = reinterpret_cast<const char*>(tmpWord) + (((tmpLowest >> 7) * 0x00010203u) >> 24);
+            tmpStop = reinterpret_cast<const char*>(tmpWord) + (((tmpLowest >> 7) * tmpByteOf) >> 24);
             tmpChar = *tmpStop;
             } while (tmpChar != ',' && tmpChar != '\n' && tmpChar != '\0');
         tmpOut.iText = tmpAt;
@@ -572,6 +588,17 @@ bool IsText(const TColumn& aColumn, const char* aText, size_t aLength)
     return aColumn.iLength == aLength && StartsWith(aColumn, aText, aLength);
     }
 
+// True when aCount digits are a number of at most UINT32_MAX.
+__attribute__((noinline)) bool FitsInUint32(const char* aDigits, size_t aCount)
+    {
+    while (aCount > 10 && *aDigits == '0')
+        {
+        ++aDigits;
+        --aCount;
+        }
+    return aCount < 10 || (aCount == 10 && memcmp(aDigits, "4294967295", 10) <= 0);
+    }
+
 // "-" and digits, nothing else, at most 20 characters, and at most
 // aNegativeLimit below or aPositiveLimit above zero: its value (as the
 // bits of a 32-bit integer).
@@ -587,13 +614,14 @@ bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPosit
         aReason = ECaptureLineNoNumber;
         return false;
         }
+    const char* const tmpDigits = tmpAt;
     uint32_t tmpValue = 0;
-    bool tmpFits = true;
     for (uint32_t tmpDigit = 0; tmpAt < tmpEnd && (tmpDigit = static_cast<unsigned char>(*tmpAt - '0')) <= 9; ++tmpAt)
         {
-        tmpFits = tmpFits && (tmpValue < UINT32_MAX / 10 || (tmpValue == UINT32_MAX / 10 && tmpDigit <= UINT32_MAX % 10));
         tmpValue = tmpValue * 10 + tmpDigit;
         }
+    // Nine digits always fit; more are checked apart, as few numbers have them.
+    const bool tmpFits = tmpAt - tmpDigits <= 9 || FitsInUint32(tmpDigits, static_cast<size_t>(tmpAt - tmpDigits));
     if (tmpAt != tmpEnd || !tmpFits || tmpValue > (tmpNegative ? aNegativeLimit : aPositiveLimit))
         {
         aReason = ECaptureLineNumberRange;
@@ -606,50 +634,41 @@ bool TakeNumber(const TColumn& aColumn, uint32_t aNegativeLimit, uint32_t aPosit
 bool TakeState(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
     aRecord.iReason[0] = '\0';
-    if (IsText(aColumn, KStateStored, sizeof(KStateStored) - 1))
-        {
-        aRecord.iState = ECaptureStored;
-        return true;
-        }
-    if (IsText(aColumn, KStateKept, sizeof(KStateKept) - 1))
-        {
-        aRecord.iState = ECaptureKept;
-        return true;
-        }
     const size_t tmpPrefix = sizeof(KStateFailed) - 1;
-    const bool tmpLong = aColumn.iLength > tmpPrefix;
-    const bool tmpMerged = tmpLong && StartsWith(aColumn, KStateMerged, tmpPrefix);
-    if (tmpLong && (tmpMerged || StartsWith(aColumn, KStateFailed, tmpPrefix)))
+    if (aColumn.iLength <= tmpPrefix)
         {
-        aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
-        const size_t tmpLength = aColumn.iLength - tmpPrefix;
-        if (tmpLength >= sizeof(aRecord.iReason))
-            {
-            aReason = ECaptureLineLongReason;
-            return false;
-            }
-        memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, tmpLength);
-        aRecord.iReason[tmpLength] = '\0';
-        return true;
+        // "stored" and "kept" are of different lengths.
+        const bool tmpStored = aColumn.iLength == sizeof(KStateStored) - 1;
+        aRecord.iState = tmpStored ? ECaptureStored : ECaptureKept;
+        aReason = ECaptureLineUnknownState;
+        return IsText(aColumn, tmpStored ? KStateStored : KStateKept, tmpStored ? sizeof(KStateStored) - 1 : sizeof(KStateKept) - 1);
         }
-    aReason = ECaptureLineUnknownState;
-    return false;
+    const bool tmpMerged = StartsWith(aColumn, KStateMerged, tmpPrefix);
+    if (!tmpMerged && !StartsWith(aColumn, KStateFailed, tmpPrefix))
+        {
+        aReason = ECaptureLineUnknownState;
+        return false;
+        }
+    aRecord.iState = tmpMerged ? ECaptureMerged : ECaptureFailed;
+    const size_t tmpLength = aColumn.iLength - tmpPrefix;
+    if (tmpLength >= sizeof(aRecord.iReason))
+        {
+        aReason = ECaptureLineLongReason;
+        return false;
+        }
+    memcpy(aRecord.iReason, aColumn.iText + tmpPrefix, tmpLength);
+    aRecord.iReason[tmpLength] = '\0';
+    return true;
     }
 
 bool TakeKind(const TColumn& aColumn, TCaptureRecord& aRecord, ECaptureLineResult& aReason)
     {
-    if (IsText(aColumn, KKindStandard, sizeof(KKindStandard) - 1))
-        {
-        aRecord.iKind = ECaptureStandard;
-        return true;
-        }
-    if (IsText(aColumn, KKindCustom, sizeof(KKindCustom) - 1))
-        {
-        aRecord.iKind = ECaptureCustom;
-        return true;
-        }
+    // "standard" and "custom" are of different lengths.
+    const bool tmpStandard = aColumn.iLength == sizeof(KKindStandard) - 1;
+    aRecord.iKind = tmpStandard ? ECaptureStandard : ECaptureCustom;
     aReason = ECaptureLineUnknownKind;
-    return false;
+    return IsText(aColumn, tmpStandard ? KKindStandard : KKindCustom,
+                  tmpStandard ? sizeof(KKindStandard) - 1 : sizeof(KKindCustom) - 1);
     }
 
 // What each column of a line holds, in the order of the header, and where

@@ -322,3 +322,33 @@ TEST(CaptureRecordTest, DoneCaptureInAReadersBufferComesWithoutItsTexts)
         EXPECT_STREQ(tmpCase.iPending ? tmpIn.iMapFolder : "", tmpOut.iMapFolder);
         }
     }
+
+TEST(CaptureRecordTest, NumbersOfMoreThanNineDigitsAreCheckedForRange)
+    {
+    const std::string tmpGood = Line(Example());
+    const std::string tmpAfterId = tmpGood.substr(tmpGood.find(','));
+    const struct
+        {
+        const char* iId;
+        bool iRead;
+        uint32_t iValue;
+        } KCases[] = {{"999999999", true, 999999999u},     {"4294967295", true, 4294967295u},
+                      {"4294967296", false, 0},            {"0004294967295", true, 4294967295u},
+                      {"00000000000000000007", true, 7u}, {"9999999999", false, 0},
+                      {"42949672950", false, 0}};
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iId);
+        TCaptureRecord tmpOut;
+        std::string tmpReason;
+        EXPECT_EQ(tmpCase.iRead, Parse(tmpCase.iId + tmpAfterId, tmpOut, tmpReason)) << tmpReason;
+        if (tmpCase.iRead)
+            {
+            EXPECT_EQ(tmpCase.iValue, tmpOut.iId);
+            }
+        else
+            {
+            EXPECT_EQ("a number column that holds no number in range", tmpReason);
+            }
+        }
+    }
