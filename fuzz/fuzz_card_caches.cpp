@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as the files the program keeps on the card to
 // skip work: a glyph atlas (read, each size taken and every glyph drawn) and
-// a stored picture (read back for the BMP it belongs to, so the fuzzer's
-// bytes after the header are what is checked, and drawn). A bad file must be
+// a stored picture kept column by column or row by row (read back for the
+// BMP it belongs to, so the fuzzer's bytes after the header are what is
+// checked, and drawn). A bad file must be
 // refused, never read or drawn past its bounds; sanitizers report any read
 // or write out of bounds.
 
@@ -30,12 +31,13 @@ char gRoot[] = "/tmp/fieldmark-fuzz-XXXXXX";
 const char KAtlas[] = "/card/font.glyphs";
 const char KFolder[] = "/card/pictures/";
 std::string gBmpPath;
-std::string gStoredPath;
-// The stored file's header as the store wrote it.
+// The stored files of the picture's two orders (columns, rows), their
+// headers as the store wrote them and the requests they answer.
+std::string gStoredPath[2];
 const size_t KHeader = 88;
-uint8_t gHeader[KHeader];
+uint8_t gHeader[2][KHeader];
 struct stat gBmpVersion;
-TImageRequest gRequest;
+TImageRequest gRequest[2];
 
 void WriteAll(const std::string& aPath, const uint8_t* aData, size_t aSize)
     {
@@ -51,55 +53,63 @@ void WriteAll(const std::string& aPath, const uint8_t* aData, size_t aSize)
     fclose(tmpFile);
     }
 
-// A stored picture of a small keyed BMP, to learn the stored file's name
-// and header; the fuzzer's bytes then stand in the file, under that header.
-void StoreOnePicture()
+// A stored picture of a small keyed BMP in one order, to learn the stored
+// file's name and header; the fuzzer's bytes then stand in the file, under
+// that header.
+void StoreOnePicture(int aRows)
     {
     mkdir((std::string(gRoot) + "/card").c_str(), 0755);
     gBmpPath = std::string(gRoot) + "/card/icon.bmp";
     const std::string tmpBmp = MakeBmp(12, 9, [](unsigned aX, unsigned aY) -> uint32_t {
         return (aX + aY) % 3 == 0 ? 0xFFFFFF : aX << 20 | aY << 10;
     });
-    WriteAll(gBmpPath, reinterpret_cast<const uint8_t*>(tmpBmp.data()), tmpBmp.size());
+    // Written once: both orders' files belong to this version of it.
+    if (aRows == 0)
+        {
+        WriteAll(gBmpPath, reinterpret_cast<const uint8_t*>(tmpBmp.data()), tmpBmp.size());
+        }
     if (stat(gBmpPath.c_str(), &gBmpVersion) != 0)
         {
         abort();
         }
-    gRequest.iRed = gRequest.iGreen = gRequest.iBlue = 255;
-    gRequest.iMaxWidth = 64;
-    gRequest.iMaxHeight = 64;
+    TImageRequest& tmpRequest = gRequest[aRows];
+    tmpRequest.iRed = tmpRequest.iGreen = tmpRequest.iBlue = 255;
+    tmpRequest.iMaxWidth = 64;
+    tmpRequest.iMaxHeight = 64;
+    tmpRequest.iRows = aRows != 0;
     CPictureStore::ELoadResult tmpResult = CPictureStore::EStoreMissing;
     FILE* tmpBmpFile = fopen(gBmpPath.c_str(), "rb");
-    MImage* tmpImage = MImage::CreateBMPImage(dup(fileno(tmpBmpFile)), gRequest, nullptr);
+    MImage* tmpImage = MImage::CreateBMPImage(dup(fileno(tmpBmpFile)), tmpRequest, nullptr);
     fclose(tmpBmpFile);
-    if (tmpImage == nullptr || !CPictureStore::Save(KFolder, gBmpPath.c_str(), gBmpVersion, gRequest,
+    if (tmpImage == nullptr || !CPictureStore::Save(KFolder, gBmpPath.c_str(), gBmpVersion, tmpRequest,
                                                     *static_cast<CImage*>(tmpImage)))
         {
         abort();
         }
     delete tmpImage;
-    // The one file in the folder.
+    // The file in the folder that the other order did not make.
+    std::string& tmpStoredPath = gStoredPath[aRows];
     const std::string tmpFolder = std::string(gRoot) + KFolder;
     DIR* tmpList = opendir(tmpFolder.c_str());
     for (struct dirent* tmpEntry = tmpList != nullptr ? readdir(tmpList) : nullptr; tmpEntry != nullptr;
          tmpEntry = readdir(tmpList))
         {
-        if (tmpEntry->d_name[0] != '.')
+        if (tmpEntry->d_name[0] != '.' && tmpFolder + tmpEntry->d_name != gStoredPath[1 - aRows])
             {
-            gStoredPath = tmpFolder + tmpEntry->d_name;
+            tmpStoredPath = tmpFolder + tmpEntry->d_name;
             }
         }
     if (tmpList != nullptr)
         {
         closedir(tmpList);
         }
-    if (gStoredPath.empty())
+    if (tmpStoredPath.empty())
         {
         abort();
         }
-    CImage* tmpBack = CPictureStore::Load(KFolder, gBmpPath.c_str(), gBmpVersion, gRequest, tmpResult);
-    FILE* tmpGood = fopen(gStoredPath.c_str(), "rb");
-    if (tmpBack == nullptr || tmpGood == nullptr || fread(gHeader, 1, KHeader, tmpGood) != KHeader)
+    CImage* tmpBack = CPictureStore::Load(KFolder, gBmpPath.c_str(), gBmpVersion, tmpRequest, tmpResult);
+    FILE* tmpGood = fopen(tmpStoredPath.c_str(), "rb");
+    if (tmpBack == nullptr || tmpGood == nullptr || fread(gHeader[aRows], 1, KHeader, tmpGood) != KHeader)
         {
         abort();
         }
@@ -119,7 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         {
         abort();
         }
-    StoreOnePicture();
+    StoreOnePicture(0);
+    StoreOnePicture(1);
     return 0;
     }
 
@@ -163,12 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     // The stored picture's header as the store wrote it for the BMP, the
     // fuzzer's bytes from its image numbers on (width, height, key, pixels,
     // runs, hash, then the body).
+    // The first byte's second bit picks the order.
+    const int tmpRows = (aData[0] >> 1) & 1;
     const size_t KImageNumbersAt = 16 * 4;
-    std::string tmpBytes(reinterpret_cast<const char*>(gHeader), KImageNumbersAt);
+    std::string tmpBytes(reinterpret_cast<const char*>(gHeader[tmpRows]), KImageNumbersAt);
     tmpBytes.append(reinterpret_cast<const char*>(tmpBody), tmpBodySize);
-    WriteAll(gStoredPath, reinterpret_cast<const uint8_t*>(tmpBytes.data()), tmpBytes.size());
+    WriteAll(gStoredPath[tmpRows], reinterpret_cast<const uint8_t*>(tmpBytes.data()), tmpBytes.size());
     CPictureStore::ELoadResult tmpResult = CPictureStore::EStoreMissing;
-    CImage* tmpImage = CPictureStore::Load(KFolder, gBmpPath.c_str(), gBmpVersion, gRequest, tmpResult);
+    CImage* tmpImage = CPictureStore::Load(KFolder, gBmpPath.c_str(), gBmpVersion, gRequest[tmpRows], tmpResult);
     if (tmpImage != nullptr)
         {
         TColumnFrameBuffer tmpColumns(96, 64);
