@@ -418,7 +418,7 @@ __attribute__((noinline)) const char* TrimmedEnd(const char* aLine, const char* 
 // A quoted column at aQuote: up to the quote that is not doubled, its
 // text in aColumn (copied to aCopy, up to aCopyEnd, once a doubled quote
 // is met). Returns what follows the closing quote, or null with aReason.
-const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, const char* aCopyEnd,
+const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, char* aCopyEnd,
                         ECaptureLineResult& aReason)
     {
     const char* const tmpText = aQuote + 1;
@@ -460,7 +460,7 @@ const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, cons
             aReason = tmpChar == '\0' ? ECaptureLineNulByte : ECaptureLineOpenQuote;
             return nullptr;
             }
-        if (tmpCopy != nullptr && tmpCopy + tmpLength < aCopyEnd)
+        if (tmpCopy != nullptr && tmpLength < static_cast<size_t>(aCopyEnd - tmpCopy))
             {
             tmpCopy[tmpLength] = tmpChar;
             }
@@ -469,7 +469,8 @@ const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, cons
     aColumn.iLength = tmpLength;
     if (tmpCopy != nullptr)
         {
-        aCopy = tmpCopy + tmpLength < aCopyEnd ? tmpCopy + tmpLength : const_cast<char*>(aCopyEnd);
+        // The next copy goes after this one, or at the end when it was cut.
+        aCopy += tmpLength < static_cast<size_t>(aCopyEnd - tmpCopy) ? tmpLength : static_cast<size_t>(aCopyEnd - tmpCopy);
         }
     return tmpAt + 1;
     }
@@ -482,12 +483,12 @@ const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, cons
 bool SplitLine(const char* aLine, TLineColumns& aOut, ECaptureLineResult& aReason)
     {
     // The stops (',', line feeds and NULs) are found a word at a time:
-    // iFlags marks those of the word at tmpWord not yet passed.
+    // tmpFlags marks those of the word at tmpWord not yet passed.
     uint32_t tmpFlags = 0;
     const TLineWord* tmpWord = FirstWord(aLine, tmpFlags);
     const char* tmpAt = aLine;
     char* tmpCopy = aOut.iUnquoted;
-    const char* const tmpCopyEnd = aOut.iUnquoted + sizeof(aOut.iUnquoted);
+    char* const tmpCopyEnd = aOut.iUnquoted + sizeof(aOut.iUnquoted);
     int tmpColumn = 0;
     for (;; ++tmpColumn)
         {
