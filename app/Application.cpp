@@ -160,6 +160,8 @@ void CApplication::Start()
 
 void CApplication::RunPollingLoop()
     {
+    // The watch first, then the first listing: the folder is listed once.
+    WatchForCommands();
     bool tmpLook = true;
     while (Running())
         {

@@ -181,9 +181,11 @@ void WriteCutLine(char* aLine, size_t aLength)
     }
 }
 
-void WriteLogLine(const char* aLine)
+void WriteLogLine(const char* aLine, int aLength)
     {
-    const size_t tmpLength = strnlen(aLine, KLogLineSize - 1);
+    const size_t tmpLength = aLength < 0 ? 0 : static_cast<size_t>(aLength) < KLogLineSize - 1U
+                                                   ? static_cast<size_t>(aLength)
+                                                   : KLogLineSize - 1U;
     if (tmpLength < static_cast<size_t>(KLogLineSize) - 1)
         {
         // Nothing to cut: written as it came, not copied first.

@@ -28,8 +28,9 @@ int LogClock();
 // Lines are cut at this size, the last kept byte then becoming the line end.
 const int KLogLineSize = 256;
 
-// Writes one line (cut at KLogLineSize bytes) to standard output and the log.
-void WriteLogLine(const char* aLine);
+// Writes one finished line, the aLength bytes of aLine (cut at KLogLineSize
+// bytes), to standard output and the log.
+void WriteLogLine(const char* aLine, int aLength);
 
 // Formats one line and writes it with WriteLogLine. The format starts with
 // "%9d " and the first argument is LogClock().

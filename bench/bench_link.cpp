@@ -259,7 +259,7 @@ std::vector<double> IdleLoop(const std::string& aRoot, int aMode, double aSecond
 std::vector<std::string> gCommands;
 std::vector<double> gCommandTimes;
 
-void StampLine(const char* aLine)
+void StampLine(const char* aLine, int)
     {
     const char* tmpSend = strstr(aLine, " Send Command ");
     if (tmpSend != nullptr)

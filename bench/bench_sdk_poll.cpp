@@ -79,7 +79,7 @@ pid_t StartEagerPeer(const std::string& aRun)
         }
     }
 
-void SilentLog(const char*)
+void SilentLog(const char*, int)
     {
     }
 }

@@ -24,7 +24,7 @@ std::string gRoot;
 // The link of the whole run, as the program keeps one.
 CNavigationLink gLink;
 
-void Quiet(const char*)
+void Quiet(const char*, int)
     {
     }
 

@@ -329,6 +329,14 @@ EFolderWait CMessageFolderWatch::WaitWithin(TMonotonicTime aDeadline, unsigned i
     return EWaitMayHaveCome;
     }
 
+void CMessageFolderWatch::WatchBeforeListing()
+    {
+    if (EnsureWatch(MonotonicClock(), KIdleMask))
+        {
+        iFresh = false;
+        }
+    }
+
 CMessageFolderWatch& MessageFolderWatch()
     {
     static CMessageFolderWatch tmpWatch;
@@ -338,6 +346,11 @@ CMessageFolderWatch& MessageFolderWatch()
 void WaitForMessageFolder(TMonotonicTime aDeadline)
     {
     MessageFolderWatch().Wait(aDeadline);
+    }
+
+void WatchForCommands()
+    {
+    MessageFolderWatch().WatchBeforeListing();
     }
 
 bool WaitForCommands(TMonotonicTime aDeadline)

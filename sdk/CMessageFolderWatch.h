@@ -61,6 +61,11 @@ public:
     // As Wait, with the idle safety net.
     EFolderWait WaitIdle(TMonotonicTime aDeadline);
 
+    // Makes the idle watch ahead of a listing of the folder that follows at
+    // once: the listing sees what came before the watch, the watch what
+    // comes after, so the next wait does not return at once for a look.
+    void WatchBeforeListing();
+
     // Counts the waits so far that returned because something may have come
     // (a marker, lost events, a watch made, lost or broken).
     uint32_t Looks() const { return iLooks; }
@@ -115,6 +120,10 @@ CMessageFolderWatch& MessageFolderWatch();
 // A wait inside an exchange (the reply to a request): as Wait on the one
 // watch.
 void WaitForMessageFolder(TMonotonicTime aDeadline);
+
+// Before the first poll of the idle loop: the watch is made first, so the
+// folder is listed once, not again at the first idle wait.
+void WatchForCommands();
 
 // The idle wait for commands, between two polls: returns at once when
 // another wait returned for a look since the last idle wait (a command that

@@ -35,13 +35,13 @@ int ClockStamp()
     return static_cast<int>(clock());
     }
 
-// Hands one finished line (NUL-terminated) to aWriter, or to standard
-// output without one.
-void PassSdkLine(TSdkLogWriter aWriter, const char* aLine)
+// Hands one finished line (NUL-terminated, aLength bytes before the NUL) to
+// aWriter, or to standard output without one.
+void PassSdkLine(TSdkLogWriter aWriter, const char* aLine, int aLength)
     {
     if (aWriter != nullptr)
         {
-        aWriter(aLine);
+        aWriter(aLine, aLength);
         return;
         }
     fputs(aLine, stdout);
@@ -83,7 +83,7 @@ public:
             iText[KLogSize - 2] = '\n';
             }
         iText[iLength] = '\0';
-        PassSdkLine(aWriter, iText);
+        PassSdkLine(aWriter, iText, iLength);
         }
 
 private:
@@ -402,7 +402,7 @@ void CNavigationLink::WriteLog(const char* aFormat, ...)
         // A cut line still ends its line.
         tmpLine[KLogSize - 2] = '\n';
         }
-    PassSdkLine(iLogWriter, tmpLine);
+    PassSdkLine(iLogWriter, tmpLine, tmpLength < 0 ? 0 : tmpLength < KLogSize ? tmpLength : KLogSize - 1);
     }
 
 char* MakeFieldSafe(const char* aSource, char* aTarget, int aTargetSize)

@@ -85,11 +85,12 @@ struct TMarkerName
 bool ParseMarkerName(const char* aName, const char* aAppName, TMarkerName* aMarker);
 
 // The run-log writer for the link's lines. Each line arrives complete, with
-// its clock stamp and its line feed, at most 255 characters. The
-// application connects its run log at start-up, for instance
+// its clock stamp and its line feed, at most 255 characters, NUL-terminated,
+// with its length (aLength, the NUL not counted). The application connects
+// its run log at start-up, for instance
 //     iLink.SetLogWriter(&WriteLogLine);
 // Without a writer (or after SetLogWriter(nullptr)) lines go to stdout.
-typedef void (*TSdkLogWriter)(const char* aLine);
+typedef void (*TSdkLogWriter)(const char* aLine, int aLength);
 
 // The link to the navigation application as this program keeps it: the
 // reply bound, whether the link is down, a command that came in the place of

@@ -55,7 +55,7 @@ TEST_F(RunLogTest, AFinishedLineIsWrittenWholeOrCutAtTheLineSize)
         {
         ClearRunLog();
         const std::string tmpLine = std::string(tmpLength - 1, 'w') + "\n";
-        WriteLogLine(tmpLine.c_str());
+        WriteLogLine(tmpLine.c_str(), static_cast<int>(tmpLine.size()));
         const std::string tmpExpected
             = tmpLength < KLongest ? tmpLine : std::string(KLongest - 1, 'w') + "\n";
         EXPECT_EQ(tmpExpected, iRoot.ReadFile(KRunLogFile)) << tmpLength;

@@ -99,7 +99,7 @@ TEST(LoadMessageFolderTest, MessagesPastTheirBoundAreRemovedUnread)
         std::vector<std::string> tmpLog;
         static std::vector<std::string>* sLog;
         sLog = &tmpLog;
-        tmpLink.SetLogWriter([](const char* aLine) { sLog->push_back(aLine); });
+        tmpLink.SetLogWriter([](const char* aLine, int) { sLog->push_back(aLine); });
         for (const bool tmpAsCommand : {false, true})
             {
             SCOPED_TRACE(tmpAsCommand ? "as a command" : "as a reply");

@@ -213,6 +213,27 @@ TEST_F(MessageFolderWatchTest, IdleSafetyNetDoesNotList)
     EXPECT_FALSE(WaitForCommands(MonotonicClock() + 50)); // the deadline, no look
     }
 
+// The idle loop makes its watch before its first listing: the first idle
+// wait then waits for what comes after it instead of looking again at once.
+TEST_F(MessageFolderWatchTest, WatchMadeBeforeTheFirstListingDoesNotLookAgain)
+    {
+    TTempRoot tmpFresh;
+    tmpFresh.MakeDir(KSdkMessageFolder);
+    WaitForCommands(0); // the fixture's own look taken
+    WatchForCommands();
+    EXPECT_TRUE(MessageFolderWatch().IsWatching());
+    EXPECT_FALSE(WaitForCommands(MonotonicClock() + 100));
+    const std::string tmpMarker = tmpFresh.HostPath(std::string(KSdkMessageFolder) + "nav.Fieldmark.1.1.finished");
+    std::thread tmpWriter([tmpMarker]() {
+        usleep(30000);
+        WriteWholeFile(tmpMarker, KMarkerBytes);
+    });
+    const TClock::time_point tmpStart = TClock::now();
+    EXPECT_TRUE(WaitForCommands(KNoDeadline));
+    tmpWriter.join();
+    EXPECT_LT(SecondsOf(TClock::now() - tmpStart), 5.0);
+    }
+
 // A folder mounted over (as root; else removed and made again while held
 // open) reports nothing to the watch: the idle safety net's check of the
 // path finds it, and the new folder is watched.

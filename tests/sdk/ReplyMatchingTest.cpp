@@ -25,7 +25,7 @@ const std::string KRun = KSdkMessageFolder;
 
 std::vector<std::string> gLogLines;
 
-void CollectLogLine(const char* aLine)
+void CollectLogLine(const char* aLine, int)
     {
     gLogLines.push_back(aLine);
     }

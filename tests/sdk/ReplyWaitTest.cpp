@@ -20,7 +20,7 @@ const unsigned int KShortTimeout = 150;
 
 std::vector<std::string> gLogLines;
 
-void CollectLogLine(const char* aLine)
+void CollectLogLine(const char* aLine, int)
     {
     gLogLines.push_back(aLine);
     }

@@ -19,8 +19,10 @@ const std::string KRun = KSdkMessageFolder;
 
 std::vector<std::string> gLogLines;
 
-void CollectLogLine(const char* aLine)
+// Every line comes whole, with its length.
+void CollectLogLine(const char* aLine, int aLength)
     {
+    EXPECT_EQ(strlen(aLine), static_cast<size_t>(aLength)) << aLine;
     gLogLines.push_back(aLine);
     }
 

@@ -22,7 +22,7 @@ namespace
 const std::string KSim = std::string(FIELDMARK_BINARY_DIR) + "/tools/fieldmark-sim";
 const std::string KMap = "/mnt/sdcard/Map/";
 
-void SilentLog(const char*)
+void SilentLog(const char*, int)
     {
     }
 

@@ -29,7 +29,7 @@ const std::string KSim = FIELDMARK_BINARY_DIR "/tools/fieldmark-sim";
 const std::string KMapFolder = "/mnt/sdcard/maps/UK/";
 const std::string KCategoryFile = KMapFolder + "Roadwatchcameras.ov2";
 
-void SilentLog(const char*)
+void SilentLog(const char*, int)
     {
     }
 

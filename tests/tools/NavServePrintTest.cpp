@@ -19,7 +19,7 @@ namespace
 {
 const std::string KSim = FIELDMARK_BINARY_DIR "/tools/fieldmark-sim";
 
-void SilentLog(const char*)
+void SilentLog(const char*, int)
     {
     }
 
