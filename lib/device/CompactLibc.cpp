@@ -1,11 +1,15 @@
-// Small forms of three C library functions for the device program, linked
+// Small forms of four C library functions for the device program, linked
 // before musl so that they take the place of musl's larger ones: strstr
 // (musl's two-way search, about 1.1 KB), qsort (musl's smoothsort, about
-// 1.6 KB) and ioctl (musl's converts the time fields of some sound, video
-// and PPP requests for 64-bit time, about 1 KB). Their callers search and
-// sort short things: the few fixed names the program looks for, and
-// FreeType's handful of a font's hdmx records; the one ioctl asks the frame
-// buffer for its screen information, which holds no time.
+// 1.6 KB), ioctl (musl's converts the time fields of some sound, video and
+// PPP requests for 64-bit time, about 1 KB) and fcntl (musl's also stands in
+// for F_DUPFD_CLOEXEC on kernels older than 2.6.24 and reads F_GETOWN's
+// process groups, about 0.4 KB). Their callers search and sort short
+// things: the few fixed names the program looks for, and FreeType's handful
+// of a font's hdmx records; the one ioctl asks the frame buffer for its
+// screen information, which holds no time; fcntl is asked for descriptor
+// and status flags only.
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <string.h>
@@ -62,5 +66,24 @@ int ioctl(int aDevice, int aRequest, ...)
     void* tmpArgument = va_arg(tmpArguments, void*);
     va_end(tmpArguments);
     return static_cast<int>(syscall(SYS_ioctl, aDevice, aRequest, tmpArgument));
+    }
+
+// The system call, with O_LARGEFILE added to new status flags as musl adds
+// it; -1 with errno set on failure.
+int fcntl(int aDescriptor, int aCommand, ...)
+    {
+    va_list tmpArguments;
+    va_start(tmpArguments, aCommand);
+    unsigned long tmpArgument = va_arg(tmpArguments, unsigned long);
+    va_end(tmpArguments);
+    if (aCommand == F_SETFL)
+        {
+        tmpArgument |= O_LARGEFILE;
+        }
+#if defined(SYS_fcntl64)
+    return static_cast<int>(syscall(SYS_fcntl64, aDescriptor, aCommand, tmpArgument));
+#else
+    return static_cast<int>(syscall(SYS_fcntl, aDescriptor, aCommand, tmpArgument));
+#endif
     }
 }

@@ -9,11 +9,13 @@
 // gives the dividend back, the remainder is smaller than the divisor and has
 // the dividend's sign. The 64-bit cases go through '/' and '%', so the
 // assembly entries and their register convention are checked too.
-// The device run-time's strstr, qsort and ioctl (lib/device/CompactLibc.cpp,
-// in place of musl's) are checked against what the functions must give.
+// The device run-time's strstr, qsort, ioctl and fcntl
+// (lib/device/CompactLibc.cpp, in place of musl's) are checked against what
+// the functions must give.
 // A failed contract check, in a child process, must end it with abort and
 // one line naming the condition, the file and the line.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <linux/fb.h>
 #include <signal.h>
@@ -261,6 +263,46 @@ void CheckIoctl()
         }
     }
 
+// fcntl: a pipe's status flags (O_NONBLOCK set and cleared, read back) and
+// its descriptor flag (FD_CLOEXEC); -1 with EBADF for a closed descriptor.
+void CheckFcntl()
+    {
+    int tmpPipe[2];
+    if (pipe(tmpPipe) != 0)
+        {
+        FailLibc("fcntl", "pipe", "a pipe");
+        return;
+        }
+    const int tmpFlags = fcntl(tmpPipe[0], F_GETFL);
+    if (tmpFlags < 0 || (tmpFlags & O_NONBLOCK) != 0 ||
+        fcntl(tmpPipe[0], F_SETFL, tmpFlags | O_NONBLOCK) != 0 ||
+        (fcntl(tmpPipe[0], F_GETFL) & O_NONBLOCK) == 0)
+        {
+        FailLibc("fcntl", "F_SETFL O_NONBLOCK", "the flag set");
+        }
+    char tmpByte = 0;
+    errno = 0;
+    if (read(tmpPipe[0], &tmpByte, 1) != -1 || errno != EAGAIN)
+        {
+        FailLibc("fcntl", "a read of an empty pipe without blocking", "-1, EAGAIN");
+        }
+    if (fcntl(tmpPipe[0], F_SETFL, tmpFlags) != 0 || (fcntl(tmpPipe[0], F_GETFL) & O_NONBLOCK) != 0)
+        {
+        FailLibc("fcntl", "F_SETFL without O_NONBLOCK", "the flag cleared");
+        }
+    if (fcntl(tmpPipe[1], F_SETFD, FD_CLOEXEC) != 0 || fcntl(tmpPipe[1], F_GETFD) != FD_CLOEXEC)
+        {
+        FailLibc("fcntl", "F_SETFD FD_CLOEXEC", "the flag set");
+        }
+    close(tmpPipe[0]);
+    close(tmpPipe[1]);
+    errno = 0;
+    if (fcntl(tmpPipe[0], F_GETFL) != -1 || errno != EBADF)
+        {
+        FailLibc("fcntl", "F_GETFL on a closed descriptor", "-1, EBADF");
+        }
+    }
+
 volatile int gCheckedSize = 4;
 
 void NeedsSize(int aSize)
@@ -319,7 +361,8 @@ int main()
     CheckStrstr();
     CheckQsort();
     CheckIoctl();
-    printf("%s strstr, qsort and ioctl of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
+    CheckFcntl();
+    printf("%s strstr, qsort, ioctl and fcntl of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
            gLibcFailures);
     const bool tmpContract = CheckFailedContract();
     printf("%s a failed contract check names its condition, file and line\n", tmpContract ? "ok  " : "FAIL");
