@@ -271,6 +271,12 @@ TPixelRect CancelFillRect(const TLayout& aLayout)
     return tmpFill;
     }
 
+// The timer's button shows a cross over its stopwatch while the timer is on.
+bool HasCross(const TMenuEntry& aEntry, const TSettings& aSettings)
+    {
+    return aEntry.iValue == KValueToggleTimer && aSettings.iTimerSetting == 1;
+    }
+
 // Top left corner of the custom icon of a button at (aX, aY).
 void CustomIconCorner(const TLayout& aLayout, int aX, int aY, int& aIconX, int& aIconY)
     {
@@ -628,6 +634,10 @@ void DrawButton(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& 
         tmpChanges.ForgetShown();
         }
     const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aSession.iPage, aButton);
+    TDrawnButton& tmpHeld = aPages.Held().iButtons[aButton - 1];
+    tmpHeld = {true, aHighlighted, HasCross(tmpEntry, aSettings), tmpEntry.iValue, "", ""};
+    JoinText(tmpHeld.iIcon, sizeof(tmpHeld.iIcon), tmpEntry.iIcon);
+    JoinText(tmpHeld.iLabel, sizeof(tmpHeld.iLabel), tmpEntry.iLabel);
     const int tmpWidth = tmpLayout.iButtonWidth;
     int tmpX = 0;
     int tmpY = 0;
@@ -654,7 +664,7 @@ void DrawButton(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& 
         CustomIconCorner(tmpLayout, tmpX, tmpY, tmpCustomX, tmpCustomY);
         DrawCustomIcon(aPages, aScreen, tmpEntry, tmpCustomX, tmpCustomY, aMapFolder);
         }
-    if (tmpEntry.iValue == KValueToggleTimer && aSettings.iTimerSetting == 1)
+    if (tmpHeld.iCross)
         {
         JoinText(tmpPath, sizeof(tmpPath), KAppIconFolder, "cross.bmp");
         // Over the stopwatch: the cross picture has the icon's size.
@@ -782,18 +792,17 @@ bool MeetsAny(const TPixelRect& aRect, const TPixelRect* aOthers, int aCount)
     }
 
 // Over the page last drawn whole on aScreen: draws the band again under
-// every line that changed, and sets aRedraw for them and for the lines over
-// a band restored. False, with nothing set, when a band's picture is gone
-// (the page is then drawn whole).
+// every line that changed, into aRestored (aRestoredCount rectangles), and
+// sets aRedraw for them and for the lines over a band restored. False, with
+// nothing set, when a band's picture is gone (the page is then drawn whole).
 bool RestoreChangedLines(CMenuPages& aPages, MFrameBuffer& aScreen, const TPageLine aLines[EPageLineCount],
-                         bool aRedraw[EPageLineCount])
+                         bool aRedraw[EPageLineCount], TPixelRect aRestored[EPageLineCount], int& aRestoredCount)
     {
     const TPageHeld& tmpHeld = aPages.Held();
     char tmpPath[KPathSize];
     PageBackgroundPath(aPages.Layout(), tmpPath, sizeof(tmpPath));
     bool tmpChanged[EPageLineCount];
-    TPixelRect tmpRestored[EPageLineCount];
-    int tmpRestoredCount = 0;
+    aRestoredCount = 0;
     for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
         {
         const TDrawnLine& tmpOld = tmpHeld.iLines[tmpLine];
@@ -804,17 +813,36 @@ bool RestoreChangedLines(CMenuPages& aPages, MFrameBuffer& aScreen, const TPageL
                 {
                 return false;
                 }
-            tmpRestored[tmpRestoredCount++] = tmpOld.iInk;
+            aRestored[aRestoredCount++] = tmpOld.iInk;
             }
         }
-    // The buttons are drawn again: a line reaching between the bands is too.
-    tmpRestored[tmpRestoredCount++] = LightArea(aPages.Layout(), aScreen);
+    // The lines below the buttons are drawn after them: one reaching
+    // between the bands is drawn again.
+    const TPixelRect tmpLight = LightArea(aPages.Layout(), aScreen);
     for (int tmpLine = 0; tmpLine < EPageLineCount; ++tmpLine)
         {
-        const int tmpMet = tmpLine == EPageLineTitle ? tmpRestoredCount - 1 : tmpRestoredCount;
-        aRedraw[tmpLine] = tmpChanged[tmpLine] || MeetsAny(tmpHeld.iLines[tmpLine].iInk, tmpRestored, tmpMet);
+        const TPixelRect& tmpInk = tmpHeld.iLines[tmpLine].iInk;
+        aRedraw[tmpLine] = tmpChanged[tmpLine] || MeetsAny(tmpInk, aRestored, aRestoredCount) ||
+                           (tmpLine != EPageLineTitle && MeetsAny(tmpInk, &tmpLight, 1));
         }
     return true;
+    }
+
+// Whether button aButton of page aPage is what aScreen holds there: the same
+// picture, label and cross, not lit, and no custom icon (that one comes from
+// the map folder); or no button, as there.
+bool ButtonHeld(CMenuPages& aPages, const TSettings& aSettings, int aPage, int aButton)
+    {
+    const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aPage, aButton);
+    const TDrawnButton& tmpHeld = aPages.Held().iButtons[aButton - 1];
+    const bool tmpShown = tmpEntry.iNextPage != 0;
+    if (!tmpShown || !tmpHeld.iShown)
+        {
+        return tmpShown == tmpHeld.iShown;
+        }
+    return !tmpHeld.iLit && tmpEntry.iValue <= 99 && tmpEntry.iValue == tmpHeld.iValue &&
+           HasCross(tmpEntry, aSettings) == tmpHeld.iCross && strcmp(tmpEntry.iIcon, tmpHeld.iIcon) == 0 &&
+           strcmp(tmpEntry.iLabel, tmpHeld.iLabel) == 0;
     }
 }
 
@@ -837,12 +865,16 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
     const TPixelRect tmpLight = LightArea(tmpLayout, aScreen);
     const EPageHeld tmpHolds = aPages.HeldOn(aScreen);
     bool tmpRedraw[EPageLineCount] = {true, true, true, true};
+    // What was drawn over the band lines and below the title band: a button
+    // it meets is drawn again.
+    TPixelRect tmpTouched[EPageLineCount + 1];
+    int tmpTouchedCount = 0;
     if (tmpHolds == EPageHeldPage)
         {
         tmpChanges.TrackChanges();
         }
-    const bool tmpChangesOnly =
-        tmpHolds == EPageHeldPage && RestoreChangedLines(aPages, aScreen, tmpLines, tmpRedraw);
+    const bool tmpChangesOnly = tmpHolds == EPageHeldPage &&
+                                RestoreChangedLines(aPages, aScreen, tmpLines, tmpRedraw, tmpTouched, tmpTouchedCount);
     // The loading screen's line is covered by the light fill.
     EBackground tmpBackground = EBackgroundBands;
     if (tmpChangesOnly || (tmpHolds == EPageHeldBackground && Inside(tmpHeld.iLines[0].iInk, tmpLight)))
@@ -869,15 +901,7 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
             {
             FillPageRect(aScreen, tmpTitle.iInk.iXFrom, tmpLight.iYFrom, tmpTitle.iInk.iXTo, tmpTitle.iInk.iYTo,
                          KLightColour, 0, &tmpChanges);
-            }
-        }
-    for (int tmpButton = 1; tmpChangesOnly && tmpButton <= 6; ++tmpButton)
-        {
-        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage == 0)
-            {
-            const TPixelRect tmpFill = ButtonFillRect(tmpLayout, aScreen, tmpButton);
-            FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
-                         &tmpChanges);
+            tmpTouched[tmpTouchedCount++] = tmpTitle.iInk;
             }
         }
     if (!tmpChangesOnly)
@@ -887,10 +911,23 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
         }
     for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
         {
+        const TPixelRect tmpFill = ButtonFillRect(tmpLayout, aScreen, tmpButton);
+        if (tmpChangesOnly && ButtonHeld(aPages, aSettings, aSession.iPage, tmpButton) &&
+            !MeetsAny(tmpFill, tmpTouched, tmpTouchedCount))
+            {
+            continue;
+            }
         if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
             {
             DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
+            continue;
             }
+        if (tmpChangesOnly)
+            {
+            FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
+                         &tmpChanges);
+            }
+        tmpHeld.iButtons[tmpButton - 1].iShown = false;
         }
     bool tmpCancel = !tmpChangesOnly || tmpHeld.iCancelLit;
     const TPixelRect tmpCancelRect = CancelFillRect(tmpLayout);

@@ -56,6 +56,17 @@ enum EPageHeld
     EPageHeldPage
     };
 
+// A button as the page surface holds it.
+struct TDrawnButton
+    {
+    bool iShown;
+    bool iLit;
+    bool iCross; // the timer's cross over its icon
+    int32_t iValue;
+    char iIcon[KMenuTextSize];
+    char iLabel[KMenuTextSize];
+    };
+
 struct TPageHeld
     {
     EPageHeld iHeld;
@@ -63,6 +74,7 @@ struct TPageHeld
     uint32_t iVersion;  // the presenter's surface version it was drawn under
     bool iCancelLit;
     TDrawnLine iLines[EPageLineCount]; // for the background, its one line first
+    TDrawnButton iButtons[6];
     };
 
 // The menu pages as the application builds them at start-up: the layout
@@ -127,8 +139,9 @@ void PageBackgroundPath(const TLayout& aLayout, char* aPath, size_t aSize);
 // timer of the settings; a custom category's icon comes from the current map
 // folder aMapFolder. When aScreen holds the page last drawn on it (nothing
 // else drew there since), only what differs is drawn again, and noted for
-// PresentPageChanges: the buttons, and the text lines that changed over the
-// band beneath; over the loading screen everything but the background.
+// PresentPageChanges: the buttons that differ from the ones there, and the
+// text lines that changed over the band beneath; over the loading screen
+// everything but the background.
 // Otherwise the whole page is drawn and the next present is whole.
 void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
               CMapFolder& aMapFolder);

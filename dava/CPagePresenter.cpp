@@ -70,29 +70,29 @@ void CPagePresenter::TrackChanges()
 
 namespace
 {
-int Area(const TPixelRect& aRect)
+inline int Area(const TPixelRect& aRect)
     {
     return (aRect.iXTo - aRect.iXFrom + 1) * (aRect.iYTo - aRect.iYFrom + 1);
     }
 
-int Least(int aFirst, int aSecond)
+inline int Least(int aFirst, int aSecond)
     {
     return aFirst < aSecond ? aFirst : aSecond;
     }
 
-int Most(int aFirst, int aSecond)
+inline int Most(int aFirst, int aSecond)
     {
     return aFirst > aSecond ? aFirst : aSecond;
     }
 
-TPixelRect Around(const TPixelRect& aFirst, const TPixelRect& aSecond)
+inline TPixelRect Around(const TPixelRect& aFirst, const TPixelRect& aSecond)
     {
     const TPixelRect tmpAround = {Least(aFirst.iXFrom, aSecond.iXFrom), Least(aFirst.iYFrom, aSecond.iYFrom),
                                   Most(aFirst.iXTo, aSecond.iXTo), Most(aFirst.iYTo, aSecond.iYTo)};
     return tmpAround;
     }
 
-bool Inside(const TPixelRect& aInner, const TPixelRect& aOuter)
+inline bool Inside(const TPixelRect& aInner, const TPixelRect& aOuter)
     {
     return aInner.iXFrom >= aOuter.iXFrom && aInner.iXTo <= aOuter.iXTo && aInner.iYFrom >= aOuter.iYFrom &&
            aInner.iYTo <= aOuter.iYTo;
@@ -122,14 +122,17 @@ void CPagePresenter::NoteChange(MFrameBuffer& aSurface, int aXFrom, int aYFrom, 
     // its fill), or else joined to the one that wastes least: at once when
     // that copies no pixel more (beside it along a whole side), else only
     // when every place is taken.
-    int tmpBest = -1;
-    int tmpBestWaste = 0;
     for (int tmpArea = 0; tmpArea < iAreaCount; ++tmpArea)
         {
         if (Inside(tmpRect, iAreas[tmpArea]))
             {
             return;
             }
+        }
+    int tmpBest = -1;
+    int tmpBestWaste = 0;
+    for (int tmpArea = 0; tmpArea < iAreaCount; ++tmpArea)
+        {
         const int tmpWaste = Waste(iAreas[tmpArea], tmpRect);
         if (tmpBest < 0 || tmpWaste < tmpBestWaste)
             {

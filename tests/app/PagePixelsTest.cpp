@@ -421,14 +421,16 @@ struct TPageStep
     };
 
 // Longer and shorter titles and status lines, the timer's line gone and
-// back, pages of fewer buttons, Cancel and buttons lit, a dialog and the
-// loading screen between pages.
+// back (and its button's cross), pages of fewer buttons and of buttons
+// alike, Cancel and buttons lit, a dialog and the loading screen between
+// pages.
 const TPageStep KPageSteps[] = {
     {1, "Gatso", "30 mph", 1, true, 200, 0, ""},
     {2, "Gatso", "30 mph", 1, true, 200, 1, ""},
     {2, "Unknown type", "Unknown speed", 1, true, 160, 0, ""},
     {5, "", "", 1, true, 120, KCancelButton, ""},
     {6, "School zones and a much longer name", "70 mph", 0, false, 120, 6, ""},
+    {6, "School zones and a much longer name", "70 mph", 1, true, 40, 0, ""},
     {7, "Mobile", "70 mph", 1, false, 120, 2, ""},
     {3, "Mobile", "", 1, false, 120, 0, "dialog"},
     {4, "Roadworks", "50 mph", 1, true, 80, 3, ""},
