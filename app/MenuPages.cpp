@@ -635,9 +635,7 @@ void DrawButton(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& 
         }
     const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aSession.iPage, aButton);
     TDrawnButton& tmpHeld = aPages.Held().iButtons[aButton - 1];
-    tmpHeld = {true, aHighlighted, HasCross(tmpEntry, aSettings), tmpEntry.iValue, "", ""};
-    JoinText(tmpHeld.iIcon, sizeof(tmpHeld.iIcon), tmpEntry.iIcon);
-    JoinText(tmpHeld.iLabel, sizeof(tmpHeld.iLabel), tmpEntry.iLabel);
+    tmpHeld = {&tmpEntry, aHighlighted, HasCross(tmpEntry, aSettings)};
     const int tmpWidth = tmpLayout.iButtonWidth;
     int tmpX = 0;
     int tmpY = 0;
@@ -835,14 +833,14 @@ bool ButtonHeld(CMenuPages& aPages, const TSettings& aSettings, int aPage, int a
     {
     const TMenuEntry& tmpEntry = MenuEntry(aPages.Menu(), aPage, aButton);
     const TDrawnButton& tmpHeld = aPages.Held().iButtons[aButton - 1];
-    const bool tmpShown = tmpEntry.iNextPage != 0;
-    if (!tmpShown || !tmpHeld.iShown)
+    const TMenuEntry* const tmpDrawn = tmpHeld.iEntry;
+    if (tmpEntry.iNextPage == 0 || tmpDrawn == nullptr)
         {
-        return tmpShown == tmpHeld.iShown;
+        return (tmpEntry.iNextPage == 0) == (tmpDrawn == nullptr);
         }
-    return !tmpHeld.iLit && tmpEntry.iValue <= 99 && tmpEntry.iValue == tmpHeld.iValue &&
-           HasCross(tmpEntry, aSettings) == tmpHeld.iCross && strcmp(tmpEntry.iIcon, tmpHeld.iIcon) == 0 &&
-           strcmp(tmpEntry.iLabel, tmpHeld.iLabel) == 0;
+    return !tmpHeld.iLit && tmpEntry.iValue <= 99 && tmpEntry.iValue == tmpDrawn->iValue &&
+           HasCross(tmpEntry, aSettings) == tmpHeld.iCross && strcmp(tmpEntry.iIcon, tmpDrawn->iIcon) == 0 &&
+           strcmp(tmpEntry.iLabel, tmpDrawn->iLabel) == 0;
     }
 }
 
@@ -927,7 +925,7 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
             FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
                          &tmpChanges);
             }
-        tmpHeld.iButtons[tmpButton - 1].iShown = false;
+        tmpHeld.iButtons[tmpButton - 1].iEntry = nullptr;
         }
     bool tmpCancel = !tmpChangesOnly || tmpHeld.iCancelLit;
     const TPixelRect tmpCancelRect = CancelFillRect(tmpLayout);

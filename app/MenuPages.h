@@ -56,15 +56,14 @@ enum EPageHeld
     EPageHeldPage
     };
 
-// A button as the page surface holds it.
+// A button as the page surface holds it: the menu entry drawn (its picture
+// never changes; its label only with the timer's setting, which the cross
+// follows).
 struct TDrawnButton
     {
-    bool iShown;
+    const TMenuEntry* iEntry; // null: no button there
     bool iLit;
     bool iCross; // the timer's cross over its icon
-    int32_t iValue;
-    char iIcon[KMenuTextSize];
-    char iLabel[KMenuTextSize];
     };
 
 struct TPageHeld
