@@ -23,6 +23,7 @@
 #include "dava/CVirtualScreen.h"
 #include "dava/MFont.h"
 #include "dava/MImage.h"
+#include "lib/DecimalText.h"
 #include "lib/DeviceRoot.h"
 #include "lib/TString.h"
 #include "lib/UIRegistration.h"
@@ -49,6 +50,18 @@ const char* DirectionLabel(const TMenuTable& aMenu, int32_t aValue)
     return "";
     }
 
+
+// A run-log line of aParts after the clock stamp, as LogLine's "%9d " and
+// "%s" write them, put together without the formatter.
+template <typename... TParts>
+void LogTexts(TParts... aParts)
+    {
+    char tmpStamp[KDecimalTextSize + 1];
+    tmpStamp[PaddedDecimalText(LogClock(), 9, tmpStamp)] = '\0';
+    char tmpLine[KLogLineSize];
+    TextJoinInto(tmpLine, tmpStamp, " ", aParts..., "\n");
+    WriteLogLine(tmpLine);
+    }
 
 TSendResult FlashMessage(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, const char* aText)
     {
@@ -363,9 +376,9 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
     {
     DrawLoadingScreen(iPages);
     iGpsFix.ForgetFix();
-    LogLine("%9d Getting RMC data\n", LogClock());
+    LogTexts("Getting RMC data");
     iGpsFix.Read();
-    LogLine("%9d Have RMC data\n", LogClock());
+    LogTexts("Have RMC data");
     iState.iPage = 1;
     iState.iSelection = 0;
     iState.iCountdown = KCountdownPasses;
@@ -377,8 +390,8 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
         FlashMessage(iLink, aLayer, "No valid GPS signal! ");
         return;
         }
-    LogLine("%9d Lat %s  Lon %s  Speed %s  Heading %s\n", LogClock(), tmpFix.iLatitude, tmpFix.iLongitude,
-            tmpFix.iSpeed, tmpFix.iHeading);
+    LogTexts("Lat ", tmpFix.iLatitude, "  Lon ", tmpFix.iLongitude, "  Speed ", tmpFix.iSpeed, "  Heading ",
+             tmpFix.iHeading);
     iState.iInSession = true;
     CGOInputReader& tmpInput = GetInputReader();
     while (iState.iInSession)

@@ -148,7 +148,15 @@ TEST_F(EndToEndTest, StandardCaptureSendsTheRequestsInOrder)
                                     "'Gatso 30 mph' saved "));
     EXPECT_EQ(0, iApp.Owner());
     const std::string tmpLog = iApp.Log();
-    EXPECT_NE(std::string::npos, tmpLog.find(" Lat 4811730  Lon 1151667  Speed 42  Heading 084.4\n"));
+    const size_t tmpLat = tmpLog.find(" Lat 4811730  Lon 1151667  Speed 42  Heading 084.4\n");
+    ASSERT_NE(std::string::npos, tmpLat);
+    // The line starts with the clock stamp as "%9d" writes it.
+    ASSERT_GE(tmpLat, 9u);
+    EXPECT_TRUE(tmpLat == 9 || tmpLog[tmpLat - 10] == '\n');
+    const std::string tmpStamp = tmpLog.substr(tmpLat - 9, 9);
+    char tmpPadded[16];
+    snprintf(tmpPadded, sizeof(tmpPadded), "%9d", atoi(tmpStamp.c_str()));
+    EXPECT_EQ(std::string(tmpPadded), tmpStamp);
     EXPECT_NE(std::string::npos, tmpLog.find(" Send Command AddPoiV01|"));
     }
 
