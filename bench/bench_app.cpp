@@ -3,7 +3,8 @@
 //
 //  1. One full DrawPage plus PresentPage of page 1 (icons and background read
 //     from a root that sits in the page cache) against a memcpy of the frame,
-//     at 320 x 240 and 480 x 272.
+//     at 320 x 240 and 480 x 272; and pages 1 and 3 drawn over each other
+//     and shown in parts, as a tap changes the page.
 //  2. The processor time of the idle polling loop with an empty message
 //     folder, measured over 5 s and scaled to a minute.
 //  3. The resident memory of the idle program.
@@ -128,12 +129,27 @@ void RemoveRoot(const std::string& aRoot)
 
 // Kept out of line, so that callgrind can count exactly these
 // (--toggle-collect=*MeasuredPages* and *MeasuredCopies*).
+// The whole page each time: the page drawn before is forgotten, as after a
+// dialog or the first page of a session.
 __attribute__((noinline)) void MeasuredPages(MFrameBuffer& aScreen, CApplication& aApp, int aCount)
     {
     for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
         {
+        aApp.Pages().Presenter().ForgetShown();
         DrawPage(aApp.Pages(), aScreen, aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
         PresentPage(aApp.Pages(), 0);
+        }
+    }
+
+// Pages 1 and 3 in turn, each drawn over the other and shown as the
+// session shows a tap's page.
+__attribute__((noinline)) void MeasuredPageChanges(MFrameBuffer& aScreen, CApplication& aApp, int aCount)
+    {
+    for (int tmpRound = 0; tmpRound < aCount; ++tmpRound)
+        {
+        aApp.Session().State().iPage = tmpRound % 2 == 0 ? 3 : 1;
+        DrawPage(aApp.Pages(), aScreen, aApp.Session().State(), aApp.Settings(), aApp.MapFolder());
+        PresentPageChanges(aApp.Pages(), 0);
         }
     }
 
@@ -182,6 +198,7 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
     const int KPages = 40;
     const int KCopies = 400;
     double tmpPage = 1e9;
+    double tmpChange = 1e9;
     double tmpCopy = 1e9;
     for (int tmpRound = 0; tmpRound < KRounds; ++tmpRound)
         {
@@ -189,12 +206,18 @@ void BenchDrawPage(FILE* aReport, int aWidth, int aHeight, int aCallgrindPages)
         MeasuredPages(tmpScreen, tmpApp, KPages);
         tmpPage = std::min(tmpPage, (Now(CLOCK_MONOTONIC) - tmpStart) / KPages);
         tmpStart = Now(CLOCK_MONOTONIC);
+        MeasuredPageChanges(tmpScreen, tmpApp, KPages);
+        tmpChange = std::min(tmpChange, (Now(CLOCK_MONOTONIC) - tmpStart) / KPages);
+        tmpApp.Session().State().iPage = 1;
+        tmpStart = Now(CLOCK_MONOTONIC);
         MeasuredCopies(tmpFrom, tmpTo, KCopies);
         tmpCopy = std::min(tmpCopy, (Now(CLOCK_MONOTONIC) - tmpStart) / KCopies);
         }
     fprintf(aReport, "page 1 draw+present %dx%d%s: %.3f ms, frame memcpy %.4f ms, ratio %.1f (pictures kept: %zu bytes)\n",
             aWidth, aHeight, tmpHaveIcons ? "" : " (no icons found)", tmpPage * 1e3, tmpCopy * 1e3, tmpPage / tmpCopy,
             PageImageBytes(tmpApp.Pages()));
+    fprintf(aReport, "page 1 <-> 3 drawn over each other and shown in parts %dx%d: %.3f ms, ratio %.1f\n", aWidth,
+            aHeight, tmpChange * 1e3, tmpChange / tmpCopy);
     tmpApp.Stop();
     RemoveRoot(tmpRoot);
     }
