@@ -842,6 +842,35 @@ bool ButtonHeld(CMenuPages& aPages, const TSettings& aSettings, int aPage, int a
            HasCross(tmpEntry, aSettings) == tmpHeld.iCross && strcmp(tmpEntry.iIcon, tmpDrawn->iIcon) == 0 &&
            strcmp(tmpEntry.iLabel, tmpDrawn->iLabel) == 0;
     }
+
+// The page's buttons over the light fill. Over the page last drawn
+// (aTouched given: the aTouchedCount rectangles drawn over since) a button
+// the surface holds, and nothing drawn over, is left, and where this page
+// has no button the light fill is drawn.
+void DrawButtons(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aSession, const TSettings& aSettings,
+                 CMapFolder& aMapFolder, const TPixelRect* aTouched, int aTouchedCount)
+    {
+    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
+        {
+        const TPixelRect tmpFill = ButtonFillRect(aPages.Layout(), aScreen, tmpButton);
+        if (aTouched != nullptr && ButtonHeld(aPages, aSettings, aSession.iPage, tmpButton) &&
+            !MeetsAny(tmpFill, aTouched, aTouchedCount))
+            {
+            continue;
+            }
+        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
+            {
+            DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
+            continue;
+            }
+        if (aTouched != nullptr)
+            {
+            FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
+                         &aPages.Presenter());
+            }
+        aPages.Held().iButtons[tmpButton - 1].iEntry = nullptr;
+        }
+    }
 }
 
 // Three ways, by what aScreen holds: the whole page; over the loading
@@ -907,26 +936,8 @@ void DrawPage(CMenuPages& aPages, MFrameBuffer& aScreen, const TSessionState& aS
         FillPageLight(aPages, aScreen, aSession.iPage, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
         TouchArea(&tmpChanges, aScreen, tmpLight.iXFrom, tmpLight.iYFrom, tmpLight.iXTo, tmpLight.iYTo);
         }
-    for (int tmpButton = 1; tmpButton <= 6; ++tmpButton)
-        {
-        const TPixelRect tmpFill = ButtonFillRect(tmpLayout, aScreen, tmpButton);
-        if (tmpChangesOnly && ButtonHeld(aPages, aSettings, aSession.iPage, tmpButton) &&
-            !MeetsAny(tmpFill, tmpTouched, tmpTouchedCount))
-            {
-            continue;
-            }
-        if (MenuEntry(aPages.Menu(), aSession.iPage, tmpButton).iNextPage != 0)
-            {
-            DrawButton(aPages, aScreen, aSession, aSettings, tmpButton, false, aMapFolder);
-            continue;
-            }
-        if (tmpChangesOnly)
-            {
-            FillPageRect(aScreen, tmpFill.iXFrom, tmpFill.iYFrom, tmpFill.iXTo, tmpFill.iYTo, KLightColour, 0,
-                         &tmpChanges);
-            }
-        tmpHeld.iButtons[tmpButton - 1].iEntry = nullptr;
-        }
+    DrawButtons(aPages, aScreen, aSession, aSettings, aMapFolder, tmpChangesOnly ? tmpTouched : nullptr,
+                tmpTouchedCount);
     bool tmpCancel = !tmpChangesOnly || tmpHeld.iCancelLit;
     const TPixelRect tmpCancelRect = CancelFillRect(tmpLayout);
     for (int tmpLine = EPageLineVersion; tmpLine < EPageLineCount; ++tmpLine)
