@@ -59,8 +59,7 @@ void LogTexts(TParts... aParts)
     char tmpStamp[KDecimalTextSize + 1];
     tmpStamp[PaddedDecimalText(LogClock(), 9, tmpStamp)] = '\0';
     char tmpLine[KLogLineSize];
-    TextJoinInto(tmpLine, tmpStamp, " ", aParts..., "\n");
-    WriteLogLine(tmpLine);
+    WriteLogLine(tmpLine, TextJoinInto(tmpLine, tmpStamp, " ", aParts..., "\n"));
     }
 
 TSendResult FlashMessage(CNavigationLink& aLink, MTomTomCommunicationLayerInterface* aLayer, const char* aText)
