@@ -393,6 +393,7 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
              tmpFix.iHeading);
     iState.iInSession = true;
     CGOInputReader& tmpInput = GetInputReader();
+    bool tmpScreenLent = false;
     while (iState.iInSession)
         {
         if (iState.iRedraw)
@@ -409,6 +410,14 @@ void CCaptureSession::Run(MTomTomCommunicationLayerInterface* aLayer)
         // The pass's time waits for the pen: a record there ends it at once,
         // so a tap is taken (and its page drawn) without waiting out a pass.
         tmpInput.WaitForInput(CGOInputReader::KTouchDevice, KPassMicroseconds / 1000);
+        // While another program has the screen it may draw on it: once the
+        // screen is back the page is drawn and shown whole.
+        tmpScreenLent = tmpScreenLent || !tmpInput.OwnedAtLastWait();
+        if (tmpScreenLent && tmpInput.OwnedAtLastWait())
+            {
+            tmpScreenLent = false;
+            RedrawPage();
+            }
         if (tmpInput.ReadTouch(iTouchEvent) && HandleTouch(iTouchEvent, aLayer))
             {
             return;

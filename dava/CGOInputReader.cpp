@@ -78,7 +78,7 @@ bool ReadRecord(int aDevice, unsigned char* aRecord)
 }
 
 CGOInputReader::CGOInputReader(const char* aTouchDeviceName, const char* aRemoteDeviceName)
-    : iTouchDevice(-1), iRemoteDevice(-1), iWaitable(0)
+    : iTouchDevice(-1), iRemoteDevice(-1), iWaitable(0), iOwnedAtWait(true)
     {
     memset(iLastTouch, 0, sizeof(iLastTouch));
     iTouchDevice = OpenDevice(aTouchDeviceName, O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -166,7 +166,8 @@ unsigned int CGOInputReader::WaitForInput(unsigned int aDevices, unsigned int aT
     struct pollfd tmpPoll[2];
     unsigned int tmpBits[2];
     int tmpCount = 0;
-    if (IsUIOwner(true))
+    iOwnedAtWait = IsUIOwner(true);
+    if (iOwnedAtWait)
         {
         const unsigned int tmpWanted = aDevices & iWaitable;
         if ((tmpWanted & KTouchDevice) != 0)

@@ -50,6 +50,9 @@ public:
     // for the reads. Ask only for devices that are then read, or a record
     // left queued ends every wait at once.
     unsigned int WaitForInput(unsigned int aDevices, unsigned int aTimeoutMilliseconds);
+    // Whether the screen was this program's when the last WaitForInput
+    // began (true before the first).
+    bool OwnedAtLastWait() const { return iOwnedAtWait; }
 
 private:
     int iTouchDevice;
@@ -58,6 +61,7 @@ private:
     unsigned int iWaitable;
     // The last accepted touch record, all zero at start, never reset.
     unsigned char iLastTouch[KInputRecordSize];
+    bool iOwnedAtWait;
     };
 
 // The program's one input reader on "/dev/ts" and "/dev/remote", made on the

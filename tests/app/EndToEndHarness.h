@@ -244,6 +244,24 @@ public:
         return tmpBytes[0] | (tmpBytes[1] << 8);
         }
 
+    // Another program drawing pixel (aX, aY) on the display.
+    void PutPixel(int aX, int aY, unsigned int aColour) const
+        {
+        const int tmpFile = open(iRoot.HostPath(KFrameBufferDevice).c_str(), O_WRONLY);
+        const unsigned char tmpBytes[2] = {static_cast<unsigned char>(aColour & 0xFFu),
+                                           static_cast<unsigned char>(aColour >> 8)};
+        const off_t tmpOffset = ColumnLayoutOffset(static_cast<unsigned int>(aX), static_cast<unsigned int>(aY),
+                                                   static_cast<unsigned int>(iHeight), 2);
+        if (tmpFile < 0 || pwrite(tmpFile, tmpBytes, 2, tmpOffset) != 2)
+            {
+            ADD_FAILURE() << "frame buffer not writable";
+            }
+        if (tmpFile >= 0)
+            {
+            close(tmpFile);
+            }
+        }
+
     bool WaitForPixel(int aX, int aY, unsigned int aColour, double aSeconds = 10)
         {
         return WaitFor([&] { return Pixel(aX, aY) == aColour; }, aSeconds);

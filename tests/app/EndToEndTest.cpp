@@ -182,6 +182,24 @@ TEST_F(EndToEndTest, PenHighlightFollowsAndCancelSendsNothing)
     EXPECT_TRUE(iApp.Requests().empty());
     }
 
+// The screen lent to another program in a session and handed back: what it
+// drew meanwhile is drawn over with the whole page, though nothing of the
+// page changed.
+TEST_F(EndToEndTest, ScreenHandedBackInASessionShowsTheWholePage)
+    {
+    StartSession();
+    iApp.SetOwner(1);
+    usleep(200000);
+    const unsigned int KOther = 0x1234;
+    iApp.PutPixel(KCancel.iX, KCancel.iY, KOther);
+    iApp.PutPixel(200, 5, KOther);
+    iApp.PutPixel(KBandProbe.iX, KBandProbe.iY, KOther);
+    iApp.SetOwner(iApp.Child());
+    EXPECT_TRUE(iApp.WaitForPixel(KCancel.iX, KCancel.iY, KDark)) << iApp.Log();
+    EXPECT_EQ(KMidBlue565, iApp.Pixel(200, 5));
+    EXPECT_EQ(KLight, iApp.Pixel(KBandProbe.iX, KBandProbe.iY));
+    }
+
 TEST_F(EndToEndTest, RemoveSkipsTheSpeedPagesAndKeepsTheLastSpeed)
     {
     StartSession();
