@@ -70,11 +70,6 @@ void CPagePresenter::TrackChanges()
 
 namespace
 {
-inline int Area(const TPixelRect& aRect)
-    {
-    return (aRect.iXTo - aRect.iXFrom + 1) * (aRect.iYTo - aRect.iYFrom + 1);
-    }
-
 inline int Least(int aFirst, int aSecond)
     {
     return aFirst < aSecond ? aFirst : aSecond;
@@ -101,9 +96,13 @@ inline bool Inside(const TPixelRect& aInner, const TPixelRect& aOuter)
 // The pixels the rectangle around both holds beyond what either holds.
 int Waste(const TPixelRect& aFirst, const TPixelRect& aSecond)
     {
-    const TPixelRect tmpBoth = {Most(aFirst.iXFrom, aSecond.iXFrom), Most(aFirst.iYFrom, aSecond.iYFrom),
-                                Least(aFirst.iXTo, aSecond.iXTo), Least(aFirst.iYTo, aSecond.iYTo)};
-    return Area(Around(aFirst, aSecond)) - Area(aFirst) - Area(aSecond) + (tmpBoth.IsEmpty() ? 0 : Area(tmpBoth));
+    const TPixelRect tmpAround = Around(aFirst, aSecond);
+    const int tmpBothWidth = Least(aFirst.iXTo, aSecond.iXTo) - Most(aFirst.iXFrom, aSecond.iXFrom) + 1;
+    const int tmpBothHeight = Least(aFirst.iYTo, aSecond.iYTo) - Most(aFirst.iYFrom, aSecond.iYFrom) + 1;
+    const int tmpBoth = tmpBothWidth > 0 && tmpBothHeight > 0 ? tmpBothWidth * tmpBothHeight : 0;
+    return (tmpAround.iXTo - tmpAround.iXFrom + 1) * (tmpAround.iYTo - tmpAround.iYFrom + 1) -
+           (aFirst.iXTo - aFirst.iXFrom + 1) * (aFirst.iYTo - aFirst.iYFrom + 1) -
+           (aSecond.iXTo - aSecond.iXFrom + 1) * (aSecond.iYTo - aSecond.iYFrom + 1) + tmpBoth;
     }
 }
 
@@ -167,6 +166,19 @@ void CPagePresenter::PresentChanges(MFrameBuffer& aPage, uint32_t aRotationMode)
         return;
         }
     CVirtualScreen& tmpScreen = GetVirtualScreen();
+    // A turn in parts goes pixel by pixel, the whole page's a word at a
+    // time: past half the page the whole turn costs less.
+    int tmpChanged = 0;
+    for (int tmpIndex = 0; tmpIndex < iAreaCount; ++tmpIndex)
+        {
+        const TPixelRect& tmpArea = iAreas[tmpIndex];
+        tmpChanged += (tmpArea.iXTo - tmpArea.iXFrom + 1) * (tmpArea.iYTo - tmpArea.iYFrom + 1);
+        }
+    if (&aPage != &tmpScreen && 2 * tmpChanged >= static_cast<int>(aPage.GetWidth() * aPage.GetHeight()))
+        {
+        Present(aPage, aRotationMode);
+        return;
+        }
     const int tmpScreenWidth = static_cast<int>(tmpScreen.GetWidth());
     const int tmpScreenHeight = static_cast<int>(tmpScreen.GetHeight());
     // A copy is one call a column (a row on the row layout), which costs
