@@ -21,9 +21,6 @@ const char* const CCaptureJournal::KPath = KCaptureJournalFile;
 
 namespace
 {
-// Skipped lines are named one by one up to this many, then counted.
-const int KNamedSkips = 10;
-
 // One line at a time from a journal read in blocks: complete lines (ending
 // in a line feed) of up to KCaptureLineSize - 1 bytes, read as they are
 // found. Longer lines come back as too long; a last line without its line
@@ -37,16 +34,18 @@ enum ELineResult
     };
 
 // The next line of aBlocks, read into aRecord (aRead says what it came
-// to; see ParseCaptureLineInBlock for aWholeWhenDone); a complete line's
-// bytes are left at aLine for aLength bytes until aBlocks reads on.
-ELineResult NextLine(CLineBlocks& aBlocks, TCaptureRecord& aRecord, bool aWholeWhenDone, ECaptureLineResult& aRead,
+// to): whole but for a done capture's texts, or with aStatesOnly its id and
+// state alone. A complete line's bytes are left at aLine for aLength bytes
+// until aBlocks reads on.
+ELineResult NextLine(CLineBlocks& aBlocks, TCaptureRecord& aRecord, bool aStatesOnly, ECaptureLineResult& aRead,
                      const char*& aLine, size_t& aLength)
     {
     for (;;)
         {
         const char* const tmpLine = aBlocks.Start();
         const char* tmpLineFeed = nullptr;
-        aRead = ParseCaptureLineInBlock(tmpLine, tmpLineFeed, aRecord, aWholeWhenDone);
+        aRead = aStatesOnly ? ParseCaptureStateInBlock(tmpLine, tmpLineFeed, aRecord)
+                            : ParseCaptureLineInBlock(tmpLine, tmpLineFeed, aRecord, false);
         if (tmpLineFeed != aBlocks.End())
             {
             aLine = tmpLine;
@@ -90,9 +89,11 @@ char gOutLine[KCaptureLineSize];
 }
 
 CCaptureJournal::CCaptureJournal()
-    : iSize(0), iLineOffset(0), iLastOffset(-1), iLines(0), iEventsSinceRewrite(KEventsBetweenRewrites), iFailureLogged(false),
-      iNotRegularLogged(false)
+    : iSize(0), iLineOffset(0), iLastOffset(-1), iLines(0), iEventsSinceRewrite(KEventsBetweenRewrites), iReadDescriptor(-1),
+      iStatesOnly(false), iFailureLogged(false), iNotRegularLogged(false)
     {
+    memset(iSkippedLines, 0, sizeof(iSkippedLines));
+    memset(iSkippedReasons, 0, sizeof(iSkippedReasons));
     }
 
 int CCaptureJournal::Open(int aFlags, bool aLogMissing)
@@ -145,7 +146,7 @@ void CCaptureJournal::NoteFailure(const char* aWhat)
             aWhat);
     }
 
-bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts)
+bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts, TReadBack aReadBack)
     {
     memset(&aCounts, 0, sizeof(aCounts));
     const int tmpDescriptor = Open(O_RDONLY, false);
@@ -155,7 +156,48 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         iLines = 0;
         return false;
         }
-    CLineBlocks tmpBlocks(tmpDescriptor);
+    long tmpEnd = Pass(tmpDescriptor, aSink, aContext, aCounts, aReadBack != nullptr);
+    if (aReadBack != nullptr)
+        {
+        iReadDescriptor = tmpDescriptor;
+        const bool tmpReadBack = aReadBack(aContext);
+        iReadDescriptor = -1;
+        // A latest line that does not read whole: every line read whole,
+        // so that the line before it is what its capture is now. (A seek
+        // to the start of a regular file cannot fail.)
+        if (!tmpReadBack)
+            {
+            lseek(tmpDescriptor, 0, SEEK_SET);
+            tmpEnd = Pass(tmpDescriptor, aSink, aContext, aCounts, false);
+            }
+        }
+    for (int tmpSkip = 0; tmpSkip < aCounts.iSkipped && tmpSkip < KNamedSkips; ++tmpSkip)
+        {
+        LogLine("%9d Capture journal: line %d skipped (%s)\n", LogClock(), iSkippedLines[tmpSkip],
+                DescribeCaptureLine(static_cast<ECaptureLineResult>(iSkippedReasons[tmpSkip])));
+        }
+    if (aCounts.iTorn)
+        {
+        LogLine("%9d Capture journal: a cut last line ignored\n", LogClock());
+        }
+    if (aCounts.iSkipped > KNamedSkips)
+        {
+        LogLine("%9d Capture journal: %d more lines skipped\n", LogClock(), aCounts.iSkipped - KNamedSkips);
+        }
+    struct stat tmpInfo;
+    iSize = fstat(tmpDescriptor, &tmpInfo) == 0 ? static_cast<long>(tmpInfo.st_size) : tmpEnd;
+    iLines = aCounts.iLines;
+    // Read afresh (at start-up): a journal past its bound is cut at once.
+    iEventsSinceRewrite = KEventsBetweenRewrites;
+    close(tmpDescriptor);
+    return true;
+    }
+
+long CCaptureJournal::Pass(int aDescriptor, TRecordSink aSink, void* aContext, TReadCounts& aCounts, bool aStatesOnly)
+    {
+    memset(&aCounts, 0, sizeof(aCounts));
+    iStatesOnly = aStatesOnly;
+    CLineBlocks tmpBlocks(aDescriptor);
     TCaptureRecord tmpRecord;
     const char* tmpLine = nullptr;
     size_t tmpLength = 0;
@@ -163,9 +205,7 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         {
         iLineOffset = static_cast<int32_t>(tmpBlocks.Offset());
         ECaptureLineResult tmpRead = ECaptureLineRead;
-        // Only the pending captures' texts are kept: a done one's id and
-        // state are all its line still says.
-        const ELineResult tmpResult = NextLine(tmpBlocks, tmpRecord, false, tmpRead, tmpLine, tmpLength);
+        const ELineResult tmpResult = NextLine(tmpBlocks, tmpRecord, aStatesOnly, tmpRead, tmpLine, tmpLength);
         if (tmpResult == ELineEnd)
             {
             break;
@@ -173,7 +213,6 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
         if (tmpResult == ELineTorn)
             {
             aCounts.iTorn = true;
-            LogLine("%9d Capture journal: a cut last line ignored\n", LogClock());
             break;
             }
         ++aCounts.iLines;
@@ -188,24 +227,15 @@ bool CCaptureJournal::Read(TRecordSink aSink, void* aContext, TReadCounts& aCoun
             {
             continue;
             }
-        ++aCounts.iSkipped;
-        if (aCounts.iSkipped <= KNamedSkips)
+        if (aCounts.iSkipped < KNamedSkips)
             {
-            LogLine("%9d Capture journal: line %d skipped (%s)\n", LogClock(), aCounts.iLines,
-                    DescribeCaptureLine(tmpRead));
+            iSkippedLines[aCounts.iSkipped] = aCounts.iLines;
+            iSkippedReasons[aCounts.iSkipped] = static_cast<uint8_t>(tmpRead);
             }
+        ++aCounts.iSkipped;
         }
-    if (aCounts.iSkipped > KNamedSkips)
-        {
-        LogLine("%9d Capture journal: %d more lines skipped\n", LogClock(), aCounts.iSkipped - KNamedSkips);
-        }
-    struct stat tmpInfo;
-    iSize = fstat(tmpDescriptor, &tmpInfo) == 0 ? static_cast<long>(tmpInfo.st_size) : tmpBlocks.Offset();
-    iLines = aCounts.iLines;
-    // Read afresh (at start-up): a journal past its bound is cut at once.
-    iEventsSinceRewrite = KEventsBetweenRewrites;
-    close(tmpDescriptor);
-    return true;
+    iStatesOnly = false;
+    return tmpBlocks.Offset();
     }
 
 bool CCaptureJournal::Append(const TCaptureRecord& aRecord)
@@ -277,13 +307,17 @@ bool CCaptureJournal::NeedsRewrite() const
 
 bool CCaptureJournal::ReadAt(int32_t aOffset, TCaptureRecord& aRecord)
     {
-    const int tmpDescriptor = aOffset < 0 ? -1 : Open(O_RDONLY, false);
+    // Inside Read's read-back, through the journal Read has open.
+    const int tmpDescriptor = aOffset < 0 ? -1 : iReadDescriptor >= 0 ? iReadDescriptor : Open(O_RDONLY, false);
     if (tmpDescriptor < 0)
         {
         return false;
         }
     const ssize_t tmpRead = pread(tmpDescriptor, gLine, sizeof(gLine) - 1, aOffset);
-    close(tmpDescriptor);
+    if (tmpDescriptor != iReadDescriptor)
+        {
+        close(tmpDescriptor);
+        }
     const char* tmpEnd = tmpRead > 0 ? static_cast<const char*>(memchr(gLine, '\n', static_cast<size_t>(tmpRead))) : nullptr;
     // The line feed found ends the line for the parse too.
     return tmpEnd != nullptr && ParseCaptureLineInBlock(gLine, tmpEnd, aRecord, true) == ECaptureLineRead;

@@ -33,15 +33,26 @@ public:
         bool iTorn;    // a last line without its line feed was ignored
         };
     typedef void (*TRecordSink)(const TCaptureRecord& aRecord, void* aContext);
+    // Reads back what the sink kept; false when a line does not read whole.
+    typedef bool (*TReadBack)(void* aContext);
 
     CCaptureJournal();
 
-    // Reads every readable line in order into aSink. False when there is no
-    // journal to read (missing, not a regular file, not readable).
-    bool Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts);
+    // Reads every readable line in order into aSink, then logs the lines
+    // skipped. False when there is no journal to read (missing, not a
+    // regular file, not readable).
+    // With aReadBack, the lines' shape, id and state alone are read (the
+    // sink's record holds iId, iState and iReason; a line damaged only in
+    // other columns is read all the same), then aReadBack is called to read
+    // back whole the lines the sink kept (ReadAt). When it returns false,
+    // having forgotten what the sink kept, the journal is read again with
+    // every column checked, as without aReadBack.
+    bool Read(TRecordSink aSink, void* aContext, TReadCounts& aCounts, TReadBack aReadBack = nullptr);
 
-    // While Read calls its sink: where the record's line starts.
+    // While Read calls its sink: where the record's line starts, and
+    // whether the record holds its id and state alone.
     int32_t LineOffset() const { return iLineOffset; }
+    bool StatesOnly() const { return iStatesOnly; }
     // Where the line of the last Append that worked starts.
     int32_t LastOffset() const { return iLastOffset; }
 
@@ -68,6 +79,12 @@ public:
     long Size() const { return iSize; }
 
 private:
+    // Skipped lines are named one by one up to this many, then counted.
+    static constexpr int KNamedSkips = 10;
+
+    // One pass over the journal open at aDescriptor (see Read); the lines
+    // to log are noted in iSkippedLines. Returns where the pass ended.
+    long Pass(int aDescriptor, TRecordSink aSink, void* aContext, TReadCounts& aCounts, bool aStatesOnly);
     // Opens the journal with aFlags; -1 (logged once) when it is not a
     // regular file or cannot be opened.
     int Open(int aFlags, bool aLogMissing);
@@ -80,6 +97,10 @@ private:
     int32_t iLastOffset;
     int iLines;
     int iEventsSinceRewrite;
+    int iReadDescriptor;  // the journal as Read has it open for its read-back; -1 outside
+    bool iStatesOnly;
+    int iSkippedLines[KNamedSkips];
+    uint8_t iSkippedReasons[KNamedSkips];
     bool iFailureLogged;
     bool iNotRegularLogged;
     };

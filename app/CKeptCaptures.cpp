@@ -70,7 +70,7 @@ bool AlreadyInCategory(const TCaptureRecord& aCapture, CMapFolder& aMapFolder, c
 }
 
 CKeptCaptures::CKeptCaptures(CMapFolder& aMapFolder, CNavigationLink& aLink)
-    : iMapFolder(aMapFolder), iLink(aLink), iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
+    : iMapFolder(aMapFolder), iLink(aLink), iTiming(KProductTiming), iNextId(1), iWaitingHead(0), iWaitingCount(0), iLoadedSlots(0), iOverflow(false), iNoLinkLogged(false), iLastFlushMs(0),
       iProcessId(0), iLinkSeen(false), iCategoryHidden(false), iLayer(nullptr)
     {
     memset(&iTexts, 0, sizeof(iTexts));
@@ -148,12 +148,11 @@ void CKeptCaptures::TakeLoaded(const TCaptureRecord& aRecord, void* aContext)
         tmpThis.iNextId = aRecord.iId + 1;
         }
     TSlot* tmpSlot = nullptr;
-    for (TSlot& tmpHeld : tmpThis.iSlots)
+    // Slots are taken lowest first: none in use lies past iLoadedSlots.
+    for (int tmpIndex = 0; tmpIndex < tmpThis.iLoadedSlots && tmpSlot == nullptr; ++tmpIndex)
         {
-        if (tmpHeld.iInUse && tmpHeld.iRecord.iId == aRecord.iId)
-            {
-            tmpSlot = &tmpHeld;
-            }
+        TSlot& tmpHeld = tmpThis.iSlots[tmpIndex];
+        tmpSlot = tmpHeld.iInUse && tmpHeld.iRecord.iId == aRecord.iId ? &tmpHeld : nullptr;
         }
     const int32_t tmpOffset = tmpThis.iJournal.LineOffset();
     if (!IsCapturePending(aRecord))
@@ -175,10 +174,50 @@ void CKeptCaptures::TakeLoaded(const TCaptureRecord& aRecord, void* aContext)
             }
         tmpSlot->iInUse = true;
         tmpSlot->iDueMs = NowMs() + tmpThis.iTiming.iFirstRetryMs;
+        const int tmpTaken = static_cast<int>(tmpSlot - tmpThis.iSlots) + 1;
+        tmpThis.iLoadedSlots = tmpTaken > tmpThis.iLoadedSlots ? tmpTaken : tmpThis.iLoadedSlots;
         }
-    tmpSlot->iRecord = aRecord;
+    if (tmpThis.iJournal.StatesOnly())
+        {
+        // The rest is read back from the latest line once all are read.
+        tmpSlot->iRecord.iId = aRecord.iId;
+        tmpSlot->iRecord.iState = aRecord.iState;
+        memcpy(tmpSlot->iRecord.iReason, aRecord.iReason, sizeof(aRecord.iReason));
+        }
+    else
+        {
+        tmpSlot->iRecord = aRecord;
+        }
     tmpSlot->iJournaled = true;
     tmpSlot->iOffset = tmpOffset;
+    }
+
+bool CKeptCaptures::ReadBackLoaded(void* aContext)
+    {
+    CKeptCaptures& tmpThis = *static_cast<CKeptCaptures*>(aContext);
+    bool tmpWhole = true;
+    for (TSlot& tmpSlot : tmpThis.iSlots)
+        {
+        const uint32_t tmpId = tmpSlot.iRecord.iId;
+        tmpWhole = tmpWhole
+                   && (!tmpSlot.iInUse
+                       || (tmpThis.iJournal.ReadAt(tmpSlot.iOffset, tmpSlot.iRecord) && tmpSlot.iRecord.iId == tmpId));
+        }
+    // The captures the journal alone holds: their lines are read again
+    // when they are taken up, so only checked here.
+    TCaptureRecord tmpRecord;
+    for (int tmpTurn = 0; tmpWhole && tmpTurn < tmpThis.iWaitingCount; ++tmpTurn)
+        {
+        const int tmpIndex = (tmpThis.iWaitingHead + tmpTurn) % KMaxWaiting;
+        const uint32_t tmpId = tmpThis.iWaitingIds[tmpIndex];
+        tmpWhole = tmpId == 0
+                   || (tmpThis.iJournal.ReadAt(tmpThis.iWaitingOffsets[tmpIndex], tmpRecord) && tmpRecord.iId == tmpId);
+        }
+    if (!tmpWhole)
+        {
+        tmpThis.Forget();
+        }
+    return tmpWhole;
     }
 
 int CKeptCaptures::WaitingOf(uint32_t aId) const
@@ -278,7 +317,7 @@ void CKeptCaptures::TakeUpWaiting()
         }
     }
 
-void CKeptCaptures::Load()
+void CKeptCaptures::Forget()
     {
     for (TSlot& tmpSlot : iSlots)
         {
@@ -290,8 +329,16 @@ void CKeptCaptures::Load()
     memset(iWaitingOffsets, 0xff, sizeof(iWaitingOffsets));
     iOverflow = false;
     iNextId = 1;
+    iLoadedSlots = 0;
+    }
+
+void CKeptCaptures::Load()
+    {
+    Forget();
     CCaptureJournal::TReadCounts tmpCounts;
-    if (iJournal.Read(&TakeLoaded, this, tmpCounts))
+    // Only the latest line of a capture still waiting is read whole: an
+    // earlier line says nothing the latest does not.
+    if (iJournal.Read(&TakeLoaded, this, tmpCounts, &ReadBackLoaded))
         {
         LogLine("%9d Capture journal: %d events read, %d captures wait to be stored\n", LogClock(),
                 tmpCounts.iRecords, PendingCount());

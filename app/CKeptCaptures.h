@@ -120,6 +120,11 @@ private:
         };
 
     static void TakeLoaded(const TCaptureRecord& aRecord, void* aContext);
+    // After a read of ids and states: the latest lines of the captures
+    // still waiting read whole; false, all forgotten, when one does not.
+    static bool ReadBackLoaded(void* aContext);
+    // Forgets every capture held or waiting.
+    void Forget();
     TSlot* SlotOf(const TCaptureRecord& aRecord);
     TSlot* FreeSlot();
     TSlot* SameCameraSlot(const TCaptureRecord& aCapture);
@@ -160,6 +165,7 @@ private:
     int32_t iWaitingOffsets[KMaxWaiting];
     int iWaitingHead;
     int iWaitingCount;
+    int iLoadedSlots;      // while loading: the slots taken lie below this one
     bool iOverflow;        // the journal holds more kept captures than are known
     bool iNoLinkLogged;
     int64_t iLastFlushMs;

@@ -696,7 +696,7 @@ struct TColumnField
 
 #define FM_TEXT_FIELD(aMember) {EFieldText, sizeof(TCaptureRecord::aMember) - 1, offsetof(TCaptureRecord, aMember)}
 #define FM_NUMBER_FIELD(aMember, aNumber) {EFieldNumber, aNumber, offsetof(TCaptureRecord, aMember)}
-const TColumnField KColumnFields[KColumnCount] = {
+constexpr TColumnField KColumnFields[KColumnCount] = {
     FM_NUMBER_FIELD(iId, KUnsignedNumber),
     FM_TEXT_FIELD(iLatitude),
     FM_TEXT_FIELD(iLongitude),
@@ -721,6 +721,9 @@ const TColumnField KColumnFields[KColumnCount] = {
 };
 #undef FM_TEXT_FIELD
 #undef FM_NUMBER_FIELD
+// The state's column, the one read with the id when only the state counts.
+const int KStateColumn = 16;
+static_assert(KColumnFields[KStateColumn].iField == EFieldState, "the state's column");
 static_assert(sizeof(TCaptureRecord::iPoiName) <= 256 && sizeof(TCaptureRecord::iMapFolder) <= 256,
               "a text's last byte must fit iLast");
 
@@ -778,6 +781,17 @@ bool TakeColumns(const TLineColumns& aLine, TCaptureRecord& aRecord, bool aWhole
     }
 }
 
+namespace
+{
+// Why the line from aLine to aLineFeed is no record: a header or an empty
+// line is told as such, any other line by aReason.
+ECaptureLineResult NoRecord(const char* aLine, const char* aLineFeed, ECaptureLineResult aReason)
+    {
+    const size_t tmpLength = static_cast<size_t>(TrimmedEnd(aLine, aLineFeed) - aLine);
+    return IsCaptureHeaderLine(aLine, tmpLength) ? ECaptureLineHeader : tmpLength == 0 ? ECaptureLineEmpty : aReason;
+    }
+}
+
 ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord,
                                            bool aWholeWhenDone)
     {
@@ -789,9 +803,21 @@ ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLine
         {
         return ECaptureLineRead;
         }
-    // A header or an empty line is no record either, and is told as such.
-    const size_t tmpLength = static_cast<size_t>(TrimmedEnd(aLine, aLineFeed) - aLine);
-    return IsCaptureHeaderLine(aLine, tmpLength) ? ECaptureLineHeader : tmpLength == 0 ? ECaptureLineEmpty : tmpReason;
+    return NoRecord(aLine, aLineFeed, tmpReason);
+    }
+
+ECaptureLineResult ParseCaptureStateInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord)
+    {
+    TLineColumns tmpLine;
+    ECaptureLineResult tmpReason = ECaptureLineRead;
+    const bool tmpSplit = SplitLine(aLine, tmpLine, tmpReason);
+    aLineFeed = tmpLine.iLineFeed;
+    if (tmpSplit && TakeColumn(tmpLine.iColumns[0], KColumnFields[0], aRecord, tmpReason)
+        && TakeState(tmpLine.iColumns[KStateColumn], aRecord, tmpReason))
+        {
+        return ECaptureLineRead;
+        }
+    return NoRecord(aLine, aLineFeed, tmpReason);
     }
 
 ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureRecord& aRecord)

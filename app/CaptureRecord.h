@@ -127,4 +127,10 @@ ECaptureLineResult ParseCaptureLine(const char* aLine, size_t aLength, TCaptureR
 ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord,
                                            bool aWholeWhenDone);
 
+// The same pass for a reader that wants to know only where the capture
+// stands: the line's shape, its id and its state are checked and read
+// (iId, iState, iReason); its other columns are not looked at, and the
+// record's other fields are left as they were.
+ECaptureLineResult ParseCaptureStateInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord);
+
 #endif

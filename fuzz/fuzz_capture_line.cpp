@@ -1,7 +1,8 @@
 // Capture journal lines: any bytes must parse or be refused with a reason,
 // without reading or writing past a buffer; a line that parses formats
 // back to a line that parses to the same line. The same bytes in a
-// reader's buffer, at any of a word's four places, read the same.
+// reader's buffer, at any of a word's four places, read the same, and
+// the read of the id and state alone agrees with the whole read.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -39,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             const char* tmpLineFeed = nullptr;
             Require(ParseCaptureLineInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpInBlock, true) == tmpResult);
             Require(tmpLineFeed == tmpBlock + tmpShift + tmpLength);
+            // The id and state alone: read whenever the whole line reads,
+            // to the same id and state, and never read when the line's
+            // shape, id or state is at fault.
+            TCaptureRecord tmpState;
+            const ECaptureLineResult tmpStateResult = ParseCaptureStateInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpState);
+            Require(tmpLineFeed == tmpBlock + tmpShift + tmpLength);
+            Require(tmpResult != ECaptureLineRead
+                    || (tmpStateResult == ECaptureLineRead && tmpState.iId == tmpInBlock.iId
+                        && tmpState.iState == tmpInBlock.iState && strcmp(tmpState.iReason, tmpInBlock.iReason) == 0));
             }
         }
     if (tmpResult != ECaptureLineRead)

@@ -278,3 +278,63 @@ TEST_F(CaptureJournalTest, LinesAcrossBlocksAreReadWhereTheyStart)
     EXPECT_EQ(251u, tmpBack.iId);
     EXPECT_EQ(std::string(251 % 200, 'n'), tmpBack.iPoiName);
     }
+
+namespace
+{
+// A read-back that finds what it is told to, forgetting what was read when
+// it does not.
+struct TReadBack
+    {
+    TRead* iRead;
+    bool iWhole;
+    int iCalls;
+    };
+
+bool ReadBack(void* aContext)
+    {
+    TReadBack& tmpBack = *static_cast<TReadBack*>(aContext);
+    ++tmpBack.iCalls;
+    if (!tmpBack.iWhole)
+        {
+        *tmpBack.iRead = TRead();
+        }
+    return tmpBack.iWhole;
+    }
+
+void CollectInto(const TCaptureRecord& aRecord, void* aContext)
+    {
+    Collect(aRecord, static_cast<TReadBack*>(aContext)->iRead);
+    }
+}
+
+TEST_F(CaptureJournalTest, StatesOnlyReadTakesLinesDamagedElsewhereAndReadsAgainWholeWhenAskedTo)
+    {
+    std::string tmpDamaged = LineOf(ExampleCapture(2));
+    tmpDamaged.replace(tmpDamaged.find(",1,Gatso,"), 9, ",x,Gatso,");
+    std::string tmpUnknown = LineOf(ExampleCapture(3));
+    tmpUnknown.replace(tmpUnknown.find(",kept,"), 6, ",mislaid,");
+    iRoot.WriteFile(KJournal, std::string(KCaptureHeader) + "\n" + LineOf(ExampleCapture(1)) + tmpDamaged + tmpUnknown
+                                  + LineOf(ExampleCapture(2, ECaptureStored)));
+    for (const bool tmpWhole : {true, false})
+        {
+        SCOPED_TRACE(tmpWhole);
+        iRoot.WriteFile(RunLogPath(), "");
+        TRead tmpRead;
+        TReadBack tmpBack = {&tmpRead, tmpWhole, 0};
+        CCaptureJournal::TReadCounts tmpCounts;
+        PrintedBy([&] { iResult = iJournal.Read(&CollectInto, &tmpBack, tmpCounts, &ReadBack); });
+        ASSERT_TRUE(iResult);
+        EXPECT_EQ(1, tmpBack.iCalls);
+        // The damaged type value is read past when the read-back takes the
+        // states; the whole read skips it.
+        EXPECT_EQ(tmpWhole ? (std::vector<uint32_t>{1, 2, 2}) : (std::vector<uint32_t>{1, 2}), tmpRead.iIds);
+        EXPECT_EQ(tmpWhole ? 1 : 2, tmpCounts.iSkipped);
+        const std::string tmpLog = Log();
+        const std::string tmpStateSkip = "Capture journal: line 4 skipped (an unknown state)\n";
+        ASSERT_NE(std::string::npos, tmpLog.find(tmpStateSkip)) << tmpLog;
+        EXPECT_EQ(std::string::npos, tmpLog.find(tmpStateSkip, tmpLog.find(tmpStateSkip) + 1)) << tmpLog;
+        EXPECT_EQ(!tmpWhole, tmpLog.find("Capture journal: line 3 skipped (a number column that holds no number)\n")
+                                 != std::string::npos)
+            << tmpLog;
+        }
+    }

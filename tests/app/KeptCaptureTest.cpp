@@ -686,3 +686,105 @@ TEST(KeptCaptureLoadTest, CapturesPastTheHeldOnesAreKeptOrLoggedAsNotKept)
         PrintedBy([&] { tmpOutbox.Load(); }); // forgets them
         }
     }
+
+namespace
+{
+// aLine with its type value (the first number after the fix) made no number.
+std::string DamagedLine(const TCaptureRecord& aRecord)
+    {
+    std::string tmpLine = JournalOf({aRecord}).substr(strlen(KCaptureHeader) + 1);
+    tmpLine.replace(tmpLine.find(",1,Gatso,"), 9, ",x,Gatso,");
+    return tmpLine;
+    }
+}
+
+TEST(KeptCaptureLoadTest, OnlyTheLatestLineOfACaptureDecidesWhatItIs)
+    {
+    TCaptureRecord tmpStored = NamedCapture(5, "Gatso 30 mph !01second!");
+    tmpStored.iState = ECaptureStored;
+    const std::string tmpFirst = JournalOf({NamedCapture(5, "Gatso 30 mph !01first!")});
+    const std::string tmpSecond = JournalOf({NamedCapture(5, "Gatso 30 mph !01second!")}).substr(strlen(KCaptureHeader) + 1);
+    const struct
+        {
+        const char* iName;
+        std::string iJournal;
+        int iPending;
+        const char* iHeldName; // the held capture's POI name; null when none is held
+        const char* iReport;   // the skip logged; null when none is
+        } KCases[] = {
+        // An earlier line damaged in a column the latest line also has.
+        {"damaged superseded line", std::string(KCaptureHeader) + "\n" + DamagedLine(NamedCapture(5, "Gatso 30 mph !01first!"))
+                                        + tmpSecond,
+         1, "Gatso 30 mph !01second!", nullptr},
+        // The latest line of a waiting capture damaged: the line before it
+        // is what the capture is.
+        {"damaged latest line of a waiting capture", tmpFirst + DamagedLine(NamedCapture(5, "Gatso 30 mph !01second!")), 1,
+         "Gatso 30 mph !01first!", "Capture journal: line 3 skipped (a number column that holds no number)\n"},
+        // A stored line says it was stored, whatever its other columns hold.
+        {"damaged stored line", tmpFirst + DamagedLine(tmpStored), 0, nullptr, nullptr},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TTempRoot tmpRoot;
+        tmpRoot.MakeDir(KAppFolder);
+        tmpRoot.WriteFile(KJournal, tmpCase.iJournal);
+        CMapFolder tmpMapFolder;
+        CNavigationLink tmpLink;
+        CKeptCaptures tmpOutbox(tmpMapFolder, tmpLink);
+        PrintedBy([&] { tmpOutbox.Load(); });
+        EXPECT_EQ(tmpCase.iPending, tmpOutbox.PendingCount());
+        const std::string tmpLog = tmpRoot.ReadFile(KRunLogFile);
+        if (tmpCase.iReport != nullptr)
+            {
+            EXPECT_NE(std::string::npos, tmpLog.find(tmpCase.iReport)) << tmpLog;
+            }
+        else
+            {
+            EXPECT_EQ(std::string::npos, tmpLog.find("skipped")) << tmpLog;
+            }
+        // The same camera again: merged into the held capture, which comes
+        // back whole; with none held, a capture of its own after id 5.
+        TCaptureRecord* tmpHeld = nullptr;
+        PrintedBy([&] { tmpHeld = &tmpOutbox.Keep(ExampleCapture(0)); });
+        EXPECT_EQ(tmpCase.iHeldName != nullptr ? 5u : 6u, tmpHeld->iId);
+        EXPECT_STREQ(tmpCase.iHeldName != nullptr ? tmpCase.iHeldName : "", tmpHeld->iPoiName);
+        EXPECT_STREQ("4811730", tmpHeld->iLatitude);
+        EXPECT_STREQ("Gatso", tmpHeld->iTypeLabel);
+        }
+    }
+
+TEST(KeptCaptureLoadTest, RewriteKeepsTheLatestReadableLineOfEachWaitingCapture)
+    {
+    // Capture 5's first line damaged, capture 6's latest; both long before
+    // the last events the rewrite keeps.
+    TTempRoot tmpRoot;
+    tmpRoot.MakeDir(KAppFolder);
+    std::string tmpText = JournalOf({NamedCapture(6, "Gatso 30 mph !01six!")}) + DamagedLine(NamedCapture(5, "Gatso 30 mph !01bad!"))
+                          + JournalOf({NamedCapture(5, "Gatso 30 mph !01five!")}).substr(strlen(KCaptureHeader) + 1)
+                          + DamagedLine(NamedCapture(6, "Gatso 30 mph !01bad!"));
+    std::vector<TCaptureRecord> tmpStored;
+    for (uint32_t tmpId = 100; tmpId < 2100; ++tmpId)
+        {
+        tmpStored.push_back(NamedCapture(tmpId, "Gatso 30 mph !01gone!"));
+        tmpStored.back().iState = ECaptureStored;
+        }
+    tmpText += JournalOf(tmpStored).substr(strlen(KCaptureHeader) + 1);
+    ASSERT_GT(tmpText.size(), static_cast<size_t>(CCaptureJournal::KRewriteSize));
+    tmpRoot.WriteFile(KJournal, tmpText);
+    CMapFolder tmpMapFolder;
+    CNavigationLink tmpLink;
+    CKeptCaptures tmpOutbox(tmpMapFolder, tmpLink);
+    PrintedBy([&] { tmpOutbox.Load(); });
+    EXPECT_EQ(2, tmpOutbox.PendingCount());
+    const std::string tmpAfter = tmpRoot.ReadFile(KJournal);
+    EXPECT_NE(std::string::npos, tmpRoot.ReadFile(KRunLogFile).find("Capture journal rewritten: 1003 lines")) << tmpRoot.ReadFile(KRunLogFile);
+    EXPECT_EQ(std::string::npos, tmpAfter.find("!01bad!"));
+    const auto tmpLatest = JournalRecords(tmpAfter);
+    ASSERT_EQ(1u, tmpLatest.count(5));
+    ASSERT_EQ(1u, tmpLatest.count(6));
+    EXPECT_STREQ("Gatso 30 mph !01five!", tmpLatest.at(5).iPoiName);
+    EXPECT_STREQ("Gatso 30 mph !01six!", tmpLatest.at(6).iPoiName);
+    EXPECT_EQ(1u, tmpLatest.count(2099));
+    EXPECT_EQ(0u, tmpLatest.count(1099));
+    }
