@@ -221,23 +221,30 @@ TString* CTomTomFileLayer::PathOf(TExchangePath& aPath, uint32_t aId, const char
         {
         return nullptr;
         }
+    // Written in place: the stem never starts with ">>", so the text is
+    // narrow and each byte is one character.
+    char* const tmpText = aPath.iPath.Ptr();
     if (aPath.iIdEnd < 0 || aPath.iId != aId)
         {
         // Another id: its digits after the stem, once for all its files.
         char tmpDigits[KDecimalTextSize];
         const int tmpCount = UnsignedDecimalText(aId, tmpDigits);
-        aPath.iPath.SetLength(aPath.iStem);
-        aPath.iPath.Append(tmpDigits, tmpCount);
+        if (aPath.iStem + tmpCount > KPathSize - 1)
+            {
+            return nullptr;
+            }
+        memcpy(tmpText + aPath.iStem, tmpDigits, static_cast<size_t>(tmpCount));
         aPath.iIdEnd = aPath.iStem + tmpCount;
         aPath.iId = aId;
         }
-    if (aPath.iIdEnd + aEndingLength > KPathSize - 1)
+    const int tmpLength = aPath.iIdEnd + aEndingLength;
+    if (tmpLength > KPathSize - 1)
         {
         return nullptr;
         }
-    aPath.iPath.SetLength(aPath.iIdEnd);
-    aPath.iPath.Append(aEnding, aEndingLength);
-    aPath.iPath.ZeroTerminate();
+    memcpy(tmpText + aPath.iIdEnd, aEnding, static_cast<size_t>(aEndingLength));
+    tmpText[tmpLength] = '\0';
+    aPath.iPath.SetLength(tmpLength);
     return &aPath.iPath;
     }
 
