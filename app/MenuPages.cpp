@@ -521,7 +521,7 @@ MImage* PageImage(CMenuPages& aPages, MFrameBuffer& aSurface, const char* aPath,
     aPages.Images().SetBudget(KPictureBudget);
     aPages.Images().SetStoreFolder(KPictureStoreFolder);
     TBmpRefusal tmpRefusal;
-    MImage* tmpImage = aPages.Images().Get(TDevicePath(aPath).Ptr(), tmpRequest, &tmpRefusal);
+    MImage* tmpImage = aPages.Images().GetAtDevicePath(aPath, tmpRequest, &tmpRefusal);
     if (tmpRefusal.iRefusal != EBmpAccepted)
         {
         char tmpReason[128];

@@ -16,9 +16,11 @@
 #include "dava/MImage.h"
 #include "lib/ContractCheck.h"
 #include "lib/DevicePaths.h"
+#include "lib/DeviceRoot.h"
 
 CImageCache::CImageCache(size_t aBudget)
-    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false), iStoreFolder(nullptr)
+    : iBudget(aBudget), iBytes(0), iClock(0), iDecodes(0), iLooks(0), iDrawing(false), iNextLook(0),
+      iStoreFolder(nullptr)
     {
     for (TEntry& tmpEntry : iEntries)
         {
@@ -54,16 +56,18 @@ bool CImageCache::SameVersion(const TFileVersion& aLeft, const TFileVersion& aRi
 
 namespace
 {
-// FNV-1a of the path, and its length.
+// The path's length, and an FNV-1a hash of it and of its last bytes: paths
+// kept here differ mostly in their ends, and a hash that is alike costs one
+// compare of the paths.
 uint32_t PathHash(const char* aPath, size_t& aLength)
     {
-    uint32_t tmpHash = 2166136261u;
-    const char* tmpAt = aPath;
-    for (; *tmpAt != '\0'; ++tmpAt)
+    const size_t KHashedEnd = 16;
+    aLength = strlen(aPath);
+    uint32_t tmpHash = (2166136261u ^ static_cast<uint32_t>(aLength)) * 16777619u;
+    for (const char* tmpAt = aPath + (aLength > KHashedEnd ? aLength - KHashedEnd : 0); *tmpAt != '\0'; ++tmpAt)
         {
         tmpHash = (tmpHash ^ static_cast<unsigned char>(*tmpAt)) * 16777619u;
         }
-    aLength = static_cast<size_t>(tmpAt - aPath);
     return tmpHash;
     }
 
@@ -101,15 +105,52 @@ bool SameRequest(const TImageRequest& aLeft, const TImageRequest& aRight)
     return aLeft.iMaxWidth == aRight.iMaxWidth && aLeft.iMaxHeight == aRight.iMaxHeight &&
            aLeft.iFirstLine == aRight.iFirstLine && aLeft.iLines == aRight.iLines && aLeft.iRows == aRight.iRows;
     }
+
+// The aLength bytes at aKept and aAsked are the same; a word at a time when
+// both are word-aligned (the kept copy always is), as a hit compares them all.
+bool SameKey(const char* aKept, const char* aAsked, uint32_t aLength)
+    {
+    uint32_t tmpAt = 0;
+    if ((reinterpret_cast<uintptr_t>(aKept) & 3u) == 0 && (reinterpret_cast<uintptr_t>(aAsked) & 3u) == 0)
+        {
+        for (; tmpAt + 4 <= aLength; tmpAt += 4)
+            {
+            uint32_t tmpKept;
+            uint32_t tmpAsked;
+            memcpy(&tmpKept, __builtin_assume_aligned(aKept + tmpAt, 4), 4);
+            memcpy(&tmpAsked, __builtin_assume_aligned(aAsked + tmpAt, 4), 4);
+            if (tmpKept != tmpAsked)
+                {
+                return false;
+                }
+            }
+        }
+    for (; tmpAt < aLength; ++tmpAt)
+        {
+        if (aKept[tmpAt] != aAsked[tmpAt])
+            {
+            return false;
+            }
+        }
+    return true;
+    }
 }
 
-CImageCache::TEntry* CImageCache::Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest)
+CImageCache::TEntry* CImageCache::Find(const char* aKey, uint32_t aHash, uint32_t aLength, unsigned int aRoot,
+                                       const TImageRequest& aRequest)
     {
-    for (TEntry& tmpEntry : iEntries)
+    for (int tmpTried = 0, tmpIndex = iNextLook; tmpTried < KMaxEntries; ++tmpTried, ++tmpIndex)
         {
-        if (tmpEntry.iPath != nullptr && tmpEntry.iPathHash == aPathHash && SameRequest(tmpEntry.iRequest, aRequest) &&
-            strcmp(tmpEntry.iPath, aPath) == 0)
+        if (tmpIndex == KMaxEntries)
             {
+            tmpIndex = 0;
+            }
+        TEntry& tmpEntry = iEntries[tmpIndex];
+        if (tmpEntry.iPathHash == aHash && tmpEntry.iPathLength == aLength && tmpEntry.iPath != nullptr &&
+            tmpEntry.iRoot == aRoot && SameRequest(tmpEntry.iRequest, aRequest) &&
+            SameKey(tmpEntry.iPath, aKey, aLength))
+            {
+            iNextLook = tmpIndex + 1 < KMaxEntries ? tmpIndex + 1 : 0;
             return &tmpEntry;
             }
         }
@@ -233,15 +274,34 @@ void Report(EBmpRefusal aWhy, TBmpRefusal* aRefusal)
 MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
     {
     FM_CHECK(__null != aPath);
+    return Look(aPath, 0, aPath, aRequest, aRefusal);
+    }
+
+MImage* CImageCache::GetAtDevicePath(const char* aDevicePath, const TImageRequest& aRequest, TBmpRefusal* aRefusal)
+    {
+    FM_CHECK(__null != aDevicePath);
+    return Look(aDevicePath, DeviceRootGeneration(), nullptr, aRequest, aRefusal);
+    }
+
+MImage* CImageCache::Look(const char* aKey, unsigned int aRoot, const char* aPath, const TImageRequest& aRequest,
+                          TBmpRefusal* aRefusal)
+    {
     Report(EBmpAccepted, aRefusal);
     size_t tmpPathLength = 0;
-    const uint32_t tmpPathHash = PathHash(aPath, tmpPathLength);
-    TEntry* tmpEntry = Find(aPath, tmpPathHash, aRequest);
+    const uint32_t tmpPathHash = PathHash(aKey, tmpPathLength);
+    TEntry* tmpEntry = Find(aKey, tmpPathHash, static_cast<uint32_t>(tmpPathLength), aRoot, aRequest);
     if (iDrawing && tmpEntry != nullptr && tmpEntry->iHeld && iFolders.Unchanged(tmpEntry->iSlot, tmpEntry->iGeneration))
         {
         ++iClock;
         CountUse(*tmpEntry);
         return tmpEntry->iImage;
+        }
+    // A path too long for the root in front of it resolves to "", which no
+    // file has.
+    char tmpResolved[KMaxDevicePathSize];
+    if (aPath == nullptr)
+        {
+        aPath = ResolveDevicePath(aKey, static_cast<int>(tmpPathLength), tmpResolved, sizeof(tmpResolved));
         }
     // The watch comes before the stat it is to vouch for.
     const int tmpSlot = iDrawing ? iFolders.Watch(aPath) : -1;
@@ -279,8 +339,10 @@ MImage* CImageCache::Get(const char* aPath, const TImageRequest& aRequest, TBmpR
         const size_t tmpPathSize = tmpPathLength + 1;
         tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
         FM_CHECK(__null != tmpEntry->iPath);
-        memcpy(tmpEntry->iPath, aPath, tmpPathSize);
+        memcpy(tmpEntry->iPath, aKey, tmpPathSize);
         tmpEntry->iPathHash = tmpPathHash;
+        tmpEntry->iPathLength = static_cast<uint32_t>(tmpPathLength);
+        tmpEntry->iRoot = aRoot;
         tmpEntry->iRequest = aRequest;
         }
     CountUse(*tmpEntry);

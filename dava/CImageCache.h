@@ -51,6 +51,11 @@ public:
     // refused, else EBmpAccepted. The image stays the cache's and lives
     // until the next Get, SetBudget or Clear.
     MImage* Get(const char* aPath, const TImageRequest& aRequest, TBmpRefusal* aRefusal);
+    // The same for a device path (lib/DeviceRoot.h): the image is kept under
+    // the device path and the device root of the lookup, and the path is put
+    // under the root only when the file is looked at, not when a folder
+    // watch vouches for it.
+    MImage* GetAtDevicePath(const char* aDevicePath, const TImageRequest& aRequest, TBmpRefusal* aRefusal);
     // A draw's lookups follow, until EndDraw: see above.
     void BeginDraw();
     void EndDraw();
@@ -89,9 +94,14 @@ private:
         };
     struct TEntry
         {
+        // The file-system path, or the device path when iRoot is not 0.
         char* iPath;
         // Compared before the path: the pictures' paths share a long folder.
         uint32_t iPathHash;
+        uint32_t iPathLength;
+        // The device root's generation the device path was kept under; 0
+        // for a file-system path.
+        unsigned int iRoot;
         TImageRequest iRequest;
         TFileVersion iVersion;
         CImage* iImage;
@@ -111,7 +121,11 @@ private:
     // aOpened: from the picture store, or decoded and stored.
     CImage* MakeImage(const char* aPath, const TImageRequest& aRequest, int aFile, const struct stat& aOpened,
                       TBmpRefusal* aRefusal);
-    TEntry* Find(const char* aPath, uint32_t aPathHash, const TImageRequest& aRequest);
+    // Get for a key (a file-system path, or a device path under root
+    // generation aRoot) and its file-system path, resolved here when null.
+    MImage* Look(const char* aKey, unsigned int aRoot, const char* aPath, const TImageRequest& aRequest,
+                 TBmpRefusal* aRefusal);
+    TEntry* Find(const char* aKey, uint32_t aHash, uint32_t aLength, unsigned int aRoot, const TImageRequest& aRequest);
     TEntry* FreeEntry();
     void DropImage(TEntry& aEntry);
     void Drop(TEntry& aEntry);
@@ -128,6 +142,10 @@ private:
     unsigned long iDecodes;
     unsigned long iLooks;
     bool iDrawing;
+    // Where the next lookup starts: a page's pictures are looked up in the
+    // order they were first kept, so the one after the last hit is tried
+    // first.
+    int iNextLook;
     const char* iStoreFolder;   // not owned
     CFolderChangeWatch iFolders;
     TEntry iEntries[KMaxEntries];

@@ -326,3 +326,57 @@ TEST(ImageCacheDrawTest, EveryChangeIsSeenAtTheNextDraw)
             }
         }
     }
+
+// Pictures looked up by device path are kept under the device root of the
+// lookup: the same device path under another root is another file, in a
+// draw as outside one. Paths alike but for their start stay apart.
+TEST(ImageCacheDeviceTest, DevicePathIsKeptUnderItsRoot)
+    {
+    EnsureDeviceFrameBuffer();
+    const int tmpRed = static_cast<int>(MakeRGB565(255, 0, 0));
+    const int tmpGreen = static_cast<int>(MakeRGB565(0, 255, 0));
+    const int tmpBlue = static_cast<int>(MakeRGB565(0, 0, 255));
+    const char KFirst[] = "/mnt/sdcard/one/a-picture-with-a-long-name.bmp";
+    const char KSecond[] = "/mnt/sdcard/two/a-picture-with-a-long-name.bmp";
+    CImageCache tmpCache;
+    TImageRequest tmpRequest;
+    tmpRequest.iMaxWidth = 320;
+    tmpRequest.iMaxHeight = 240;
+    TTempDir tmpRootA;
+    TTempDir tmpRootB;
+    for (const bool tmpDrawing : {true, false})
+        {
+        SCOPED_TRACE(tmpDrawing ? "in a draw" : "outside a draw");
+        for (int tmpRound = 0; tmpRound < 2; ++tmpRound)
+            {
+            for (const TTempDir* tmpRoot : {&tmpRootA, &tmpRootB})
+                {
+                const TDeviceRootScope tmpScope(tmpRoot->Path().c_str());
+                const bool tmpIsA = tmpRoot == &tmpRootA;
+                if (tmpRound == 0 && tmpDrawing)
+                    {
+                    for (const char* tmpFolder : {"/mnt", "/mnt/sdcard", "/mnt/sdcard/one", "/mnt/sdcard/two"})
+                        {
+                        mkdir(tmpRoot->HostPath(tmpFolder).c_str(), 0755);
+                        }
+                    WriteWholeFile(tmpRoot->HostPath(KFirst), Solid(2, 2, tmpIsA ? 0xFF0000 : 0x00FF00));
+                    WriteWholeFile(tmpRoot->HostPath(KSecond), Solid(2, 2, 0x0000FF));
+                    }
+                if (tmpDrawing)
+                    {
+                    tmpCache.BeginDraw();
+                    }
+                EXPECT_EQ(tmpIsA ? tmpRed : tmpGreen, FirstPixel(tmpCache.GetAtDevicePath(KFirst, tmpRequest, nullptr)));
+                EXPECT_EQ(tmpBlue, FirstPixel(tmpCache.GetAtDevicePath(KSecond, tmpRequest, nullptr)));
+                // The same file by its file-system path.
+                EXPECT_EQ(tmpIsA ? tmpRed : tmpGreen,
+                          FirstPixel(tmpCache.Get(tmpRoot->HostPath(KFirst).c_str(), tmpRequest, nullptr)));
+                // Found again, not decoded again.
+                const unsigned long tmpDecodes = tmpCache.GetDecodeCount();
+                EXPECT_EQ(tmpIsA ? tmpRed : tmpGreen, FirstPixel(tmpCache.GetAtDevicePath(KFirst, tmpRequest, nullptr)));
+                EXPECT_EQ(tmpDecodes, tmpCache.GetDecodeCount());
+                tmpCache.EndDraw();
+                }
+            }
+        }
+    }
