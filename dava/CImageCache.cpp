@@ -187,6 +187,22 @@ CImageCache::TEntry* CImageCache::FreeEntry()
     return tmpVictim;
     }
 
+// A free entry holding a copy of aKey (word-aligned, as new[] gives it) and
+// what it is compared by; no image yet.
+CImageCache::TEntry* CImageCache::NewEntry(const char* aKey, uint32_t aLength, uint32_t aHash, unsigned int aRoot,
+                                           const TImageRequest& aRequest)
+    {
+    TEntry* tmpEntry = FreeEntry();
+    tmpEntry->iPath = new (std::nothrow) char[aLength + 1];
+    FM_CHECK(__null != tmpEntry->iPath);
+    memcpy(tmpEntry->iPath, aKey, aLength + 1);
+    tmpEntry->iPathHash = aHash;
+    tmpEntry->iPathLength = aLength;
+    tmpEntry->iRoot = aRoot;
+    tmpEntry->iRequest = aRequest;
+    return tmpEntry;
+    }
+
 // Gives the image back; the path and its uses stay.
 void CImageCache::DropImage(TEntry& aEntry)
     {
@@ -335,15 +351,7 @@ MImage* CImageCache::Look(const char* aKey, unsigned int aRoot, const char* aPat
         }
     else
         {
-        tmpEntry = FreeEntry();
-        const size_t tmpPathSize = tmpPathLength + 1;
-        tmpEntry->iPath = new (std::nothrow) char[tmpPathSize];
-        FM_CHECK(__null != tmpEntry->iPath);
-        memcpy(tmpEntry->iPath, aKey, tmpPathSize);
-        tmpEntry->iPathHash = tmpPathHash;
-        tmpEntry->iPathLength = static_cast<uint32_t>(tmpPathLength);
-        tmpEntry->iRoot = aRoot;
-        tmpEntry->iRequest = aRequest;
+        tmpEntry = NewEntry(aKey, static_cast<uint32_t>(tmpPathLength), tmpPathHash, aRoot, aRequest);
         }
     CountUse(*tmpEntry);
     tmpEntry->iHeld = true;

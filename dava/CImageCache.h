@@ -127,6 +127,8 @@ private:
                  TBmpRefusal* aRefusal);
     TEntry* Find(const char* aKey, uint32_t aHash, uint32_t aLength, unsigned int aRoot, const TImageRequest& aRequest);
     TEntry* FreeEntry();
+    TEntry* NewEntry(const char* aKey, uint32_t aLength, uint32_t aHash, unsigned int aRoot,
+                     const TImageRequest& aRequest);
     void DropImage(TEntry& aEntry);
     void Drop(TEntry& aEntry);
     void CountUse(TEntry& aEntry);
