@@ -11,12 +11,14 @@
 # Installs what it needs when run as root; otherwise names what is missing.
 #
 # Tests, on an emulated ARMv4T core (-cpu ti925t) and ARMv5TEJ (-cpu arm926):
-#   - fieldmark-device-checks (the division helpers, the font verdicts);
+#   - fieldmark-device-checks (the division helpers, the device run-time's C
+#     functions and clocks, the font verdicts);
 #   - the glyphs of every menu text against the host build's, bit for bit,
 #     rendered by FreeType and drawn from the build's glyph atlas;
 #   - three whole captures of the ARM fieldmark-sim against the host's
 #     simulated navigation application; the ARMv4T one records its system
-#     calls, which must all exist in Linux 2.6.28 (scripts/check-syscalls.sh);
+#     calls, which must all exist in Linux 2.6.28, none a 64-bit time call
+#     that fails there first (scripts/check-syscalls.sh);
 #   - the GoogleTest suite on arm926 only, built against Debian's armel glibc
 #     and libstdc++ (which are ARMv5TE code) in build-arm/.
 set -euo pipefail
@@ -93,6 +95,13 @@ if bash scripts/check-device-formats.sh "$probe_dir/float.cpp" >/dev/null 2>&1; 
   fail "the format check passed a source asking printf for %5.1f"
 fi
 echo "device-build: the format check rejects a floating-point conversion"
+# The system-call check must catch a 64-bit time call, which fails first on
+# the device's kernel.
+printf '1 clock_gettime64(1,0x4000) = 0\n1 read(3,0x4000,16) = 16\n' >"$probe_dir/strace-time64.txt"
+if bash scripts/check-syscalls.sh "$probe_dir/strace-time64.txt" >/dev/null 2>&1; then
+  fail "the system-call check passed a record holding clock_gettime64"
+fi
+echo "device-build: the system-call check rejects a 64-bit time call"
 
 # The host build gives the reference glyphs, the application folder (the
 # font the product ships) and the simulated navigation application.
@@ -124,8 +133,9 @@ for cpu in "${KCpus[@]}"; do
   if [ "$cpu" = ti925t ]; then
     bash scripts/device-capture.sh "$cpu" "$probe_dir/strace.txt"
     bash scripts/check-syscalls.sh "$probe_dir/strace.txt" >"$probe_dir/syscalls.md" ||
-      { cat "$probe_dir/syscalls.md"; fail "the capture makes system calls that Linux 2.6.28 lacks"; }
-    echo "ok   every system call of the capture exists in Linux 2.6.28 or falls back there"
+      { cat "$probe_dir/syscalls.md"; fail "the capture makes system calls that Linux 2.6.28 lacks or that fail there first"; }
+    echo "ok   every system call of the capture exists in Linux 2.6.28 or falls back there, none a 64-bit time call"
+    echo "     $(tail -1 "$probe_dir/syscalls.md")"
     cp "$probe_dir/syscalls.md" "$build_dir/syscalls.md"
   else
     bash scripts/device-capture.sh "$cpu"

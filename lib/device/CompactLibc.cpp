@@ -1,20 +1,24 @@
-// Small forms of four C library functions for the device program, linked
-// before musl so that they take the place of musl's larger ones: strstr
-// (musl's two-way search, about 1.1 KB), qsort (musl's smoothsort, about
-// 1.6 KB), ioctl (musl's converts the time fields of some sound, video and
-// PPP requests for 64-bit time, about 1 KB) and fcntl (musl's also stands in
-// for F_DUPFD_CLOEXEC on kernels older than 2.6.24 and reads F_GETOWN's
-// process groups, about 0.4 KB). Their callers search and sort short
-// things: the few fixed names the program looks for, and FreeType's handful
-// of a font's hdmx records; the one ioctl asks the frame buffer for its
-// screen information, which holds no time; fcntl is asked for descriptor
-// and status flags only.
+// Small forms of five C library functions for the device program, linked
+// before musl so that they take the place of musl's larger or slower ones:
+// strstr (musl's two-way search, about 1.1 KB), qsort (musl's smoothsort,
+// about 1.6 KB), ioctl (musl's converts the time fields of some sound, video
+// and PPP requests for 64-bit time, about 1 KB), fcntl (musl's also stands
+// in for F_DUPFD_CLOEXEC on kernels older than 2.6.24 and reads F_GETOWN's
+// process groups, about 0.4 KB) and clock_gettime (musl's asks for
+// clock_gettime64 first, which Linux 2.6 lacks: a failed system call before
+// every clock read). Their callers search and sort short things: the few
+// fixed names the program looks for, and FreeType's handful of a font's
+// hdmx records; the one ioctl asks the frame buffer for its screen
+// information, which holds no time; fcntl is asked for descriptor and status
+// flags only; the clocks are read for deadlines, log times and the message
+// numbers, all well before 2038.
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 extern "C" {
@@ -86,4 +90,31 @@ int fcntl(int aDescriptor, int aCommand, ...)
     return static_cast<int>(syscall(SYS_fcntl, aDescriptor, aCommand, tmpArgument));
 #endif
     }
+
+#if defined(SYS_clock_gettime32)
+// The kernel's clock_gettime, whose seconds are 32 bits wide, widened into
+// musl's 64-bit time_t; -1 with errno set on failure (EINVAL for a clock the
+// kernel does not have). __clock_gettime is the name musl's own callers
+// (time, clock, gettimeofday) use, clock_gettime the public one: with both
+// here, musl's is not linked. The seconds are signed as the kernel's and
+// turn negative after January 2038.
+int __clock_gettime(clockid_t aClock, struct timespec* aNow);
+
+int __clock_gettime(clockid_t aClock, struct timespec* aNow)
+    {
+    long tmpNow[2];
+    if (syscall(SYS_clock_gettime32, aClock, tmpNow) != 0)
+        {
+        return -1;
+        }
+    aNow->tv_sec = tmpNow[0];
+    aNow->tv_nsec = tmpNow[1];
+    return 0;
+    }
+
+int clock_gettime(clockid_t aClock, struct timespec* aNow)
+    {
+    return __clock_gettime(aClock, aNow);
+    }
+#endif
 }

@@ -9,9 +9,9 @@
 // gives the dividend back, the remainder is smaller than the divisor and has
 // the dividend's sign. The 64-bit cases go through '/' and '%', so the
 // assembly entries and their register convention are checked too.
-// The device run-time's strstr, qsort, ioctl and fcntl
+// The device run-time's strstr, qsort, ioctl, fcntl and clock_gettime
 // (lib/device/CompactLibc.cpp, in place of musl's) are checked against what
-// the functions must give.
+// the functions must give; the clocks against the kernel's own answers.
 // A failed contract check, in a child process, must end it with abort and
 // one line naming the condition, the file and the line.
 #include <errno.h>
@@ -24,7 +24,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "lib/ContractCheck.h"
@@ -303,6 +305,108 @@ void CheckFcntl()
         }
     }
 
+const long KNanosecondsASecond = 1000000000l;
+
+long long Nanoseconds(long long aSeconds, long aNanoseconds)
+    {
+    return aSeconds * KNanosecondsASecond + aNanoseconds;
+    }
+
+// The kernel's answer for a clock, through its 32-bit call (the only one
+// Linux 2.6 has) made here by number; -1 when the kernel refuses it.
+long long KernelNanoseconds(clockid_t aClock)
+    {
+#if defined(SYS_clock_gettime32)
+    const long tmpCall = SYS_clock_gettime32;
+#else
+    const long tmpCall = SYS_clock_gettime;
+#endif
+    long tmpNow[2] = {};
+    if (syscall(tmpCall, aClock, tmpNow) != 0)
+        {
+        return -1;
+        }
+    return Nanoseconds(tmpNow[0], tmpNow[1]);
+    }
+
+// One read of a clock: its nanoseconds in range, and the time between the
+// kernel's answers just before and just after it.
+void CheckClockRead(clockid_t aClock, const char* aName)
+    {
+    const long long tmpBefore = KernelNanoseconds(aClock);
+    struct timespec tmpNow = {};
+    const int tmpResult = clock_gettime(aClock, &tmpNow);
+    const long long tmpAfter = KernelNanoseconds(aClock);
+    const long long tmpRead = Nanoseconds(static_cast<long long>(tmpNow.tv_sec), tmpNow.tv_nsec);
+    if (tmpResult != 0 || tmpBefore < 0 || tmpNow.tv_nsec < 0 || tmpNow.tv_nsec >= KNanosecondsASecond ||
+        tmpRead < tmpBefore || tmpRead > tmpAfter)
+        {
+        FailLibc("clock_gettime", aName, "the kernel's time");
+        }
+    }
+
+// clock_gettime: the realtime, monotonic and process clocks as the kernel
+// tells them; the realtime clock as gettimeofday and time() tell it; the
+// monotonic clock never back over many reads and on by a sleep; a clock the
+// kernel does not have refused with EINVAL, the time given left as it was.
+void CheckClocks()
+    {
+    CheckClockRead(CLOCK_REALTIME, "CLOCK_REALTIME");
+    CheckClockRead(CLOCK_MONOTONIC, "CLOCK_MONOTONIC");
+    CheckClockRead(CLOCK_PROCESS_CPUTIME_ID, "CLOCK_PROCESS_CPUTIME_ID");
+
+    struct timespec tmpRealtime = {};
+    long tmpDay[2] = {};
+#if defined(SYS_gettimeofday_time32)
+    const long tmpDayCall = SYS_gettimeofday_time32;
+#else
+    const long tmpDayCall = SYS_gettimeofday;
+#endif
+    const time_t tmpSeconds = time(nullptr);
+    if (clock_gettime(CLOCK_REALTIME, &tmpRealtime) != 0 || syscall(tmpDayCall, tmpDay, nullptr) != 0 ||
+        tmpRealtime.tv_sec < tmpSeconds || tmpRealtime.tv_sec > tmpSeconds + 1 ||
+        tmpDay[0] < tmpRealtime.tv_sec || tmpDay[0] > tmpRealtime.tv_sec + 1)
+        {
+        FailLibc("clock_gettime", "CLOCK_REALTIME", "the seconds of time() and gettimeofday");
+        }
+
+    struct timespec tmpFirst = {};
+    clock_gettime(CLOCK_MONOTONIC, &tmpFirst);
+    long long tmpLast = Nanoseconds(static_cast<long long>(tmpFirst.tv_sec), tmpFirst.tv_nsec);
+    for (int tmpRead = 0; tmpRead < 20000; ++tmpRead)
+        {
+        struct timespec tmpNow = {};
+        clock_gettime(CLOCK_MONOTONIC, &tmpNow);
+        const long long tmpAt = Nanoseconds(static_cast<long long>(tmpNow.tv_sec), tmpNow.tv_nsec);
+        if (tmpAt < tmpLast)
+            {
+            FailLibc("clock_gettime", "CLOCK_MONOTONIC", "never back");
+            break;
+            }
+        tmpLast = tmpAt;
+        }
+    const struct timespec tmpSleep = {0, 30000000l};
+    nanosleep(&tmpSleep, nullptr);
+    struct timespec tmpWoken = {};
+    clock_gettime(CLOCK_MONOTONIC, &tmpWoken);
+    if (Nanoseconds(static_cast<long long>(tmpWoken.tv_sec), tmpWoken.tv_nsec) - tmpLast < 30000000ll)
+        {
+        FailLibc("clock_gettime", "CLOCK_MONOTONIC", "30 ms on after a 30 ms sleep");
+        }
+
+    const clockid_t KMissing[] = {16, 1000};
+    for (const clockid_t tmpClock : KMissing)
+        {
+        struct timespec tmpKept = {12345, 678};
+        errno = 0;
+        if (clock_gettime(tmpClock, &tmpKept) != -1 || errno != EINVAL || tmpKept.tv_sec != 12345 ||
+            tmpKept.tv_nsec != 678)
+            {
+            FailLibc("clock_gettime", "a clock the kernel lacks", "-1, EINVAL, the time untouched");
+            }
+        }
+    }
+
 volatile int gCheckedSize = 4;
 
 void NeedsSize(int aSize)
@@ -362,8 +466,9 @@ int main()
     CheckQsort();
     CheckIoctl();
     CheckFcntl();
-    printf("%s strstr, qsort, ioctl and fcntl of the device run-time (%d failures)\n", gLibcFailures == 0 ? "ok  " : "FAIL",
-           gLibcFailures);
+    CheckClocks();
+    printf("%s strstr, qsort, ioctl, fcntl and clock_gettime of the device run-time (%d failures)\n",
+           gLibcFailures == 0 ? "ok  " : "FAIL", gLibcFailures);
     const bool tmpContract = CheckFailedContract();
     printf("%s a failed contract check names its condition, file and line\n", tmpContract ? "ok  " : "FAIL");
     const int tmpFontFailures = CheckFontVerdicts();
