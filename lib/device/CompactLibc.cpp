@@ -12,6 +12,7 @@
 // information, which holds no time; fcntl is asked for descriptor and status
 // flags only; the clocks are read for deadlines, log times and the message
 // numbers, all well before 2038.
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -91,20 +92,28 @@ int fcntl(int aDescriptor, int aCommand, ...)
 #endif
     }
 
-#if defined(SYS_clock_gettime32)
+#if defined(SYS_clock_gettime32) && defined(__arm__)
 // The kernel's clock_gettime, whose seconds are 32 bits wide, widened into
 // musl's 64-bit time_t; -1 with errno set on failure (EINVAL for a clock the
-// kernel does not have). __clock_gettime is the name musl's own callers
-// (time, clock, gettimeofday) use, clock_gettime the public one: with both
-// here, musl's is not linked. The seconds are signed as the kernel's and
-// turn negative after January 2038.
+// kernel does not have), the time given left as it was. The call is made
+// in place, as musl makes its own, rather than through syscall(), whose
+// six arguments taken from a va_list cost more than the rest of a read.
+// __clock_gettime is the name musl's own callers (time, clock,
+// gettimeofday) use, clock_gettime the public one: with both here, musl's
+// is not linked. The seconds are signed as the kernel's and turn negative
+// after January 2038.
 int __clock_gettime(clockid_t aClock, struct timespec* aNow);
 
 int __clock_gettime(clockid_t aClock, struct timespec* aNow)
     {
     long tmpNow[2];
-    if (syscall(SYS_clock_gettime32, aClock, tmpNow) != 0)
+    register long tmpResult __asm__("r0") = aClock;
+    register long* tmpTime __asm__("r1") = tmpNow;
+    register long tmpCall __asm__("r7") = SYS_clock_gettime32;
+    __asm__ volatile("svc 0" : "+r"(tmpResult) : "r"(tmpTime), "r"(tmpCall) : "memory");
+    if (tmpResult != 0)
         {
+        errno = static_cast<int>(-tmpResult);
         return -1;
         }
     aNow->tv_sec = tmpNow[0];
