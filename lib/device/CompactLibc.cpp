@@ -97,18 +97,26 @@ int fcntl(int aDescriptor, int aCommand, ...)
 // musl's 64-bit time_t; -1 with errno set on failure (EINVAL for a clock the
 // kernel does not have), the time given left as it was. The call is made
 // in place, as musl makes its own, rather than through syscall(), whose
-// six arguments taken from a va_list cost more than the rest of a read.
-// __clock_gettime is the name musl's own callers (time, clock,
-// gettimeofday) use, clock_gettime the public one: with both here, musl's
-// is not linked. The seconds are signed as the kernel's and turn negative
-// after January 2038.
+// six arguments taken from a va_list cost more than the rest of a read; the
+// kernel writes its two words at the start of aNow, which are then spread
+// to their wider fields. __clock_gettime is the name musl's own callers
+// (time, clock, gettimeofday) use, clock_gettime the public one: with both
+// here, musl's is not linked. The seconds are signed as the kernel's and
+// turn negative after January 2038.
 int __clock_gettime(clockid_t aClock, struct timespec* aNow);
+
+// The kernel's answer, as it lies at the start of the caller's timespec.
+struct __attribute__((may_alias)) TKernelTime
+    {
+    long iSeconds;
+    long iNanoseconds;
+    };
 
 int __clock_gettime(clockid_t aClock, struct timespec* aNow)
     {
-    long tmpNow[2];
+    static_assert(sizeof(aNow->tv_sec) == sizeof(TKernelTime), "the kernel's answer fits in the seconds");
     register long tmpResult __asm__("r0") = aClock;
-    register long* tmpTime __asm__("r1") = tmpNow;
+    register struct timespec* tmpTime __asm__("r1") = aNow;
     register long tmpCall __asm__("r7") = SYS_clock_gettime32;
     __asm__ volatile("svc 0" : "+r"(tmpResult) : "r"(tmpTime), "r"(tmpCall) : "memory");
     if (tmpResult != 0)
@@ -116,8 +124,9 @@ int __clock_gettime(clockid_t aClock, struct timespec* aNow)
         errno = static_cast<int>(-tmpResult);
         return -1;
         }
-    aNow->tv_sec = tmpNow[0];
-    aNow->tv_nsec = tmpNow[1];
+    const TKernelTime tmpKernel = *reinterpret_cast<const TKernelTime*>(aNow);
+    aNow->tv_nsec = tmpKernel.iNanoseconds;
+    aNow->tv_sec = tmpKernel.iSeconds;
     return 0;
     }
 
