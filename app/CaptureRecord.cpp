@@ -721,7 +721,8 @@ constexpr TColumnField KColumnFields[KColumnCount] = {
 };
 #undef FM_TEXT_FIELD
 #undef FM_NUMBER_FIELD
-// The state's column, the one read with the id when only the state counts.
+// The state's column, the one read with the id when only the state counts
+// (a power of two: the id's and its are told by one test).
 const int KStateColumn = 16;
 static_assert(KColumnFields[KStateColumn].iField == EFieldState, "the state's column");
 static_assert(sizeof(TCaptureRecord::iPoiName) <= 256 && sizeof(TCaptureRecord::iMapFolder) <= 256,
@@ -783,6 +784,169 @@ bool TakeColumns(const TLineColumns& aLine, TCaptureRecord& aRecord, bool aWhole
 
 namespace
 {
+// 0x80 in each byte of aWord that may be a stop: any byte below '-' (so
+// ',', '"', a line feed, a NUL, and blanks and the like that are checked
+// and passed over), or a '-' just after one. Cheaper than StopFlags, for a
+// scan that looks at each flagged byte anyway.
+__attribute__((always_inline)) inline uint32_t ShapeFlags(uint32_t aWord)
+    {
+    return (aWord - KByteOnes * '-') & ~aWord & KByteHighs;
+    }
+
+// The words of a line from aAt on, as FirstWord finds them, with
+// ShapeFlags.
+__attribute__((always_inline)) inline const TLineWord* FirstShapeWord(const char* aAt, uint32_t& aFlags)
+    {
+    const unsigned int tmpInWord = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(aAt) & 3);
+    const TLineWord* const tmpWord = reinterpret_cast<const TLineWord*>(aAt - tmpInWord);
+    aFlags = ShapeFlags(*tmpWord) & (~0u << (tmpInWord * 8));
+    return tmpWord;
+    }
+
+// The first word from aWord on with a byte ShapeFlags flags, and its
+// flags.
+__attribute__((always_inline)) inline const TLineWord* ShapeWord(const TLineWord* aWord, uint32_t& aFlags)
+    {
+    uint32_t tmpWord = 0;
+    uint32_t tmpFlags = 0;
+    const uint32_t tmpBelow = 0u - KByteOnes * '-';
+    for (;;)
+        {
+        tmpWord = *aWord;
+        tmpFlags = (tmpWord + tmpBelow) & ~tmpWord;
+        if ((tmpFlags & KByteHighs) != 0)
+            {
+            break;
+            }
+        ++aWord;
+        }
+    aFlags = tmpFlags & KByteHighs;
+    return aWord;
+    }
+
+// A line's shape, for a reader of its id and state alone.
+struct TLineShape
+    {
+    TColumn iId;
+    TColumn iState;
+    const char* iLineFeed;
+    char iUnquoted[KCaptureLineSize];
+    };
+
+// A quoted column at aQuote, column aColumn of the line (see SplitQuoted):
+// the id's or the state's text kept in aOut. Returns where the next column
+// starts, or null when the line ends here (aEnd: true when it ends well)
+// or is at fault (aReason).
+const char* SplitShapeQuoted(const char* aQuote, int aColumn, TLineShape& aOut, char*& aCopy, bool& aEnd,
+                             ECaptureLineResult& aReason)
+    {
+    TColumn tmpText = {nullptr, 0};
+    const char* const tmpAfter = SplitQuoted(aQuote, tmpText, aCopy, aOut.iUnquoted + sizeof(aOut.iUnquoted), aReason);
+    aEnd = false;
+    if (tmpAfter == nullptr)
+        {
+        aOut.iLineFeed = LineFeedFrom(aQuote);
+        return nullptr;
+        }
+    aOut.iId = aColumn == 0 ? tmpText : aOut.iId;
+    aOut.iState = aColumn == KStateColumn ? tmpText : aOut.iState;
+    if (*tmpAfter == ',')
+        {
+        return tmpAfter + 1;
+        }
+    aOut.iLineFeed = LineFeedFrom(tmpAfter);
+    aEnd = TrimmedEnd(tmpAfter, aOut.iLineFeed) == tmpAfter;
+    aReason = ECaptureLineTextAfterQuote;
+    return nullptr;
+    }
+
+// Splits the line at aLine as SplitLine does, with the same outcome and
+// line feed, keeping only the id's and the state's columns. A fault past
+// the last column SplitLine reads is told as too many columns, as there.
+bool SplitShape(const char* aLine, TLineShape& aOut, ECaptureLineResult& aReason)
+    {
+    uint32_t tmpFlags = 0;
+    const TLineWord* tmpWord = FirstShapeWord(aLine, tmpFlags);
+    char* tmpCopy = aOut.iUnquoted;
+    const char* tmpStart = aLine; // the column's
+    int tmpColumn = 0;
+    uint32_t tmpByteOf = 0x00010203u;
+    __asm__("" : "+r"(tmpByteOf));
+    for (;;)
+        {
+        // The next flagged byte: a ',' ends the column; a quote that
+        // starts it makes it a quoted one (a quote is flagged too, so the
+        // column's first byte needs no look of its own); a line feed or a
+        // NUL ends the line.
+        if (tmpFlags == 0)
+            {
+            tmpWord = ShapeWord(tmpWord + 1, tmpFlags);
+            }
+        const uint32_t tmpLowest = tmpFlags & (0u - tmpFlags);
+        tmpFlags ^= tmpLowest;
+        const char* const tmpStop = reinterpret_cast<const char*>(tmpWord) + (((tmpLowest >> 7) * tmpByteOf) >> 24);
+        const char tmpChar = *tmpStop;
+        if (tmpChar == ',')
+            {
+            if ((tmpColumn & ~KStateColumn) == 0)
+                {
+                TColumn& tmpKept = tmpColumn == 0 ? aOut.iId : aOut.iState;
+                tmpKept.iText = tmpStart;
+                tmpKept.iLength = static_cast<size_t>(tmpStop - tmpStart);
+                }
+            tmpStart = tmpStop + 1;
+            ++tmpColumn;
+            continue;
+            }
+        if (tmpChar == '"' && tmpStop == tmpStart)
+            {
+            if (tmpColumn >= KColumnCount)
+                {
+                aOut.iLineFeed = LineFeedFrom(tmpStart);
+                ++tmpColumn;
+                break;
+                }
+            bool tmpEnd = false;
+            tmpStart = SplitShapeQuoted(tmpStart, tmpColumn, aOut, tmpCopy, tmpEnd, aReason);
+            if (tmpStart == nullptr && !tmpEnd)
+                {
+                return false;
+                }
+            ++tmpColumn;
+            if (tmpStart == nullptr)
+                {
+                break;
+                }
+            tmpWord = FirstShapeWord(tmpStart, tmpFlags);
+            continue;
+            }
+        if (tmpChar != '\n' && tmpChar != '\0')
+            {
+            continue;
+            }
+        aOut.iLineFeed = tmpChar == '\n' ? tmpStop : LineFeedFrom(tmpStop);
+        if (tmpChar == '\0' && tmpColumn < KColumnCount)
+            {
+            aReason = ECaptureLineNulByte;
+            return false;
+            }
+        ++tmpColumn;
+        break;
+        }
+    // tmpColumn: the columns up to where the line ends or SplitLine stops.
+    if (tmpColumn > KColumnCount)
+        {
+        aReason = ECaptureLineTooManyColumns;
+        return false;
+        }
+    if (tmpColumn != KColumnCount && tmpColumn != KColumnCountWithoutMap)
+        {
+        aReason = ECaptureLineTooFewColumns;
+        return false;
+        }
+    return true;
+    }
+
 // Why the line from aLine to aLineFeed is no record: a header or an empty
 // line is told as such, any other line by aReason.
 ECaptureLineResult NoRecord(const char* aLine, const char* aLineFeed, ECaptureLineResult aReason)
@@ -808,13 +972,14 @@ ECaptureLineResult ParseCaptureLineInBlock(const char* aLine, const char*& aLine
 
 ECaptureLineResult ParseCaptureStateInBlock(const char* aLine, const char*& aLineFeed, TCaptureRecord& aRecord)
     {
-    TLineColumns tmpLine;
+    TLineShape tmpLine;
     ECaptureLineResult tmpReason = ECaptureLineRead;
-    const bool tmpSplit = SplitLine(aLine, tmpLine, tmpReason);
+    const bool tmpSplit = SplitShape(aLine, tmpLine, tmpReason);
     aLineFeed = tmpLine.iLineFeed;
-    if (tmpSplit && TakeColumn(tmpLine.iColumns[0], KColumnFields[0], aRecord, tmpReason)
-        && TakeState(tmpLine.iColumns[KStateColumn], aRecord, tmpReason))
+    uint32_t tmpId = 0;
+    if (tmpSplit && TakeNumber(tmpLine.iId, 0, UINT32_MAX, tmpId, tmpReason) && TakeState(tmpLine.iState, aRecord, tmpReason))
         {
+        aRecord.iId = tmpId;
         return ECaptureLineRead;
         }
     return NoRecord(aLine, aLineFeed, tmpReason);

@@ -20,6 +20,14 @@ void Require(bool aCondition)
         abort();
         }
     }
+
+// What a line's shape alone decides: told the same by every read.
+bool IsShapeOutcome(ECaptureLineResult aResult)
+    {
+    return aResult == ECaptureLineHeader || aResult == ECaptureLineEmpty || aResult == ECaptureLineTooManyColumns
+           || aResult == ECaptureLineTooFewColumns || aResult == ECaptureLineTextAfterQuote
+           || aResult == ECaptureLineNulByte || aResult == ECaptureLineOpenQuote;
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
@@ -40,12 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             const char* tmpLineFeed = nullptr;
             Require(ParseCaptureLineInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpInBlock, true) == tmpResult);
             Require(tmpLineFeed == tmpBlock + tmpShift + tmpLength);
-            // The id and state alone: read whenever the whole line reads,
-            // to the same id and state, and never read when the line's
-            // shape, id or state is at fault.
+            // The id and state alone: the same outcome when the line's
+            // shape decides it, and read whenever the whole line reads, to
+            // the same id and state.
             TCaptureRecord tmpState;
             const ECaptureLineResult tmpStateResult = ParseCaptureStateInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpState);
             Require(tmpLineFeed == tmpBlock + tmpShift + tmpLength);
+            Require((IsShapeOutcome(tmpResult) || IsShapeOutcome(tmpStateResult)) == (tmpStateResult == tmpResult && IsShapeOutcome(tmpResult)));
             Require(tmpResult != ECaptureLineRead
                     || (tmpStateResult == ECaptureLineRead && tmpState.iId == tmpInBlock.iId
                         && tmpState.iState == tmpInBlock.iState && strcmp(tmpState.iReason, tmpInBlock.iReason) == 0));

@@ -352,3 +352,70 @@ TEST(CaptureRecordTest, NumbersOfMoreThanNineDigitsAreCheckedForRange)
             }
         }
     }
+
+TEST(CaptureRecordTest, StateReadFindsTheShapeIdAndStateAndPassesOverTheOtherColumns)
+    {
+    const std::string tmpGood = Line(Example());
+    TCaptureRecord tmpQuotedState = Example();
+    tmpQuotedState.iState = ECaptureFailed;
+    strcpy(tmpQuotedState.iReason, "status 2, \"busy\"");
+    TCaptureRecord tmpCommas = Example();
+    strcpy(tmpCommas.iPoiName, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26");
+    const std::string tmpTooMany = tmpGood.substr(0, tmpGood.size() - 1) + ",x\n";
+    const struct
+        {
+        const char* iName;
+        std::string iLine;
+        ECaptureLineResult iResult;
+        } KCases[] = {
+        {"good", tmpGood, ECaptureLineRead},
+        {"quoted state with a comma and quotes", Line(tmpQuotedState), ECaptureLineRead},
+        {"commas inside quotes", Line(tmpCommas), ECaptureLineRead},
+        {"quoted id", "\"7\"" + tmpGood.substr(1), ECaptureLineRead},
+        {"carriage returns", tmpGood.substr(0, tmpGood.size() - 1) + "\r\r\n", ECaptureLineRead},
+        {"without the map folder", tmpGood.substr(0, tmpGood.rfind(',')) + "\n", ECaptureLineRead},
+        {"kind unknown", std::string(tmpGood).replace(tmpGood.find(",standard,"), 10, ",odd,"), ECaptureLineRead},
+        {"type value no number", std::string(tmpGood).replace(tmpGood.find(",1,Gatso,"), 9, ",x,Gatso,"), ECaptureLineRead},
+        {"header", std::string(KCaptureHeader) + "\n", ECaptureLineHeader},
+        {"empty", "\r\n", ECaptureLineEmpty},
+        {"too few columns", "7,4811730,1151667\n", ECaptureLineTooFewColumns},
+        {"too many columns", tmpTooMany, ECaptureLineTooManyColumns},
+        {"NUL past the last column", tmpTooMany.substr(0, tmpTooMany.size() - 1) + std::string("\0\n", 2),
+         ECaptureLineTooManyColumns},
+        {"quote past the last column", tmpTooMany.substr(0, tmpTooMany.size() - 2) + "\"x\n", ECaptureLineTooManyColumns},
+        {"only commas", std::string(40, ',') + "\n", ECaptureLineTooManyColumns},
+        {"NUL inside", std::string("7,48\0", 5) + tmpGood.substr(4), ECaptureLineNulByte},
+        {"text after a quote", std::string(tmpGood).replace(tmpGood.find("\"'Gatso"), 1, "\"\""), ECaptureLineTextAfterQuote},
+        {"never closed", tmpGood.substr(0, tmpGood.find("\"'Gatso") + 3) + "\n", ECaptureLineOpenQuote},
+        {"id not a number", "x" + tmpGood.substr(1), ECaptureLineNoNumber},
+        {"unknown state", std::string(tmpGood).replace(tmpGood.find(",kept,"), 6, ",lost,"), ECaptureLineUnknownState},
+        {"reason too long", std::string(tmpGood).replace(tmpGood.find(",kept,"), 6, ",failed: " + std::string(60, 'r') + ","),
+         ECaptureLineLongReason},
+    };
+    for (const auto& tmpCase : KCases)
+        {
+        SCOPED_TRACE(tmpCase.iName);
+        TCaptureRecord tmpWhole;
+        const ECaptureLineResult tmpWholeResult = ParseCaptureLine(tmpCase.iLine.data(), tmpCase.iLine.size(), tmpWhole);
+        for (size_t tmpShift = 0; tmpShift < 4; ++tmpShift)
+            {
+            alignas(4) char tmpBlock[2 * KCaptureLineSize];
+            const std::string tmpText = std::string(tmpShift, 'x') + tmpCase.iLine + "9,9,9\n";
+            memcpy(tmpBlock, tmpText.data(), tmpText.size());
+            TCaptureRecord tmpState;
+            const char* tmpLineFeed = nullptr;
+            EXPECT_EQ(tmpCase.iResult, ParseCaptureStateInBlock(tmpBlock + tmpShift, tmpLineFeed, tmpState)) << tmpShift;
+            EXPECT_EQ(tmpBlock + tmpShift + tmpCase.iLine.find('\n'), tmpLineFeed) << tmpShift;
+            if (tmpWholeResult == ECaptureLineRead)
+                {
+                EXPECT_EQ(tmpWhole.iId, tmpState.iId);
+                EXPECT_EQ(tmpWhole.iState, tmpState.iState);
+                EXPECT_STREQ(tmpWhole.iReason, tmpState.iReason);
+                }
+            else if (tmpCase.iResult == ECaptureLineRead)
+                {
+                EXPECT_EQ(7u, tmpState.iId);
+                }
+            }
+        }
+    }
