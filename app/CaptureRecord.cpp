@@ -415,6 +415,41 @@ __attribute__((noinline)) const char* TrimmedEnd(const char* aLine, const char* 
     return aLineFeed;
     }
 
+// 0x80 in each byte of aWord that may be '"', a line feed or a NUL (as
+// StopFlags, with '"' for ',').
+__attribute__((always_inline)) inline uint32_t QuoteFlags(uint32_t aWord)
+    {
+    const uint32_t tmpQuotes = aWord ^ (KByteOnes * '"');
+    return (((tmpQuotes - KByteOnes) & ~tmpQuotes) | ((aWord - KByteOnes * 0x0B) & ~aWord)) & KByteHighs;
+    }
+
+// The first '"', line feed or NUL at or after aAt in a line's buffer,
+// found a word at a time.
+const char* QuoteStop(const char* aAt)
+    {
+    const unsigned int tmpInWord = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(aAt) & 3);
+    const TLineWord* tmpWord = reinterpret_cast<const TLineWord*>(aAt - tmpInWord);
+    uint32_t tmpFlags = QuoteFlags(*tmpWord) & (~0u << (tmpInWord * 8));
+    for (;;)
+        {
+        while (tmpFlags == 0)
+            {
+            tmpFlags = QuoteFlags(*++tmpWord);
+            }
+        const uint32_t tmpLowest = tmpFlags & (0u - tmpFlags);
+        tmpFlags ^= tmpLowest;
+        // The lowest flag's byte, told by its bit's place.
+        const char* const tmpStop = reinterpret_cast<const char*>(tmpWord)
+                                    + ((tmpLowest & 0x8080u) != 0 ? ((tmpLowest & 0x80u) != 0 ? 0 : 1)
+                                                                  : ((tmpLowest & 0x800000u) != 0 ? 2 : 3));
+        const char tmpChar = *tmpStop;
+        if (tmpChar == '"' || tmpChar == '\n' || tmpChar == '\0')
+            {
+            return tmpStop;
+            }
+        }
+    }
+
 // A quoted column at aQuote: up to the quote that is not doubled, its
 // text in aColumn (copied to aCopy, up to aCopyEnd, once a doubled quote
 // is met). Returns what follows the closing quote, or null with aReason.
@@ -423,13 +458,8 @@ const char* SplitQuoted(const char* aQuote, TColumn& aColumn, char*& aCopy, char
     {
     const char* const tmpText = aQuote + 1;
     // Most quoted texts hold no quote: they are taken in place.
-    const char* tmpAt = tmpText;
-    char tmpFirst = '\0';
-    while ((tmpFirst = *tmpAt) != '"' && tmpFirst != '\n' && tmpFirst != '\0')
-        {
-        ++tmpAt;
-        }
-    if (tmpFirst == '"' && tmpAt[1] != '"')
+    const char* tmpAt = QuoteStop(tmpText);
+    if (*tmpAt == '"' && tmpAt[1] != '"')
         {
         aColumn.iText = tmpText;
         aColumn.iLength = static_cast<size_t>(tmpAt - tmpText);
