@@ -229,13 +229,21 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, const TSu
         }
     AddGlyphInk(tmpLeft, tmpTop, tmpRight, tmpBottom);
     const uint16_t tmpColour = static_cast<uint16_t>(aColour & 0xFFFFu);
-    // Every run holds at least one pixel.
-    const unsigned char* const tmpRuns = iData + static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
-    const unsigned char* const tmpEnd = tmpRuns + 3 * static_cast<size_t>(iRunCount);
-    for (const unsigned char* tmpRun = tmpRuns; tmpRun != tmpEnd; tmpRun += 3)
+    if (iRunCount == 0)
         {
-        char* tmpPixel = tmpCorner + tmpRun[0] * tmpColumnStep + tmpRun[1] * tmpRowStep;
-        unsigned int tmpLeftInRun = tmpRun[2];
+        return true;
+        }
+    // Every run holds at least one pixel. Each run's three bytes are read
+    // in turn, and the loop tests at its end: a glyph has many short runs.
+    const unsigned char* tmpRun = iData + static_cast<size_t>(iBitmapHeight) * iBitmapBytesPerLine;
+    const unsigned char* const tmpEnd = tmpRun + 3 * static_cast<size_t>(iRunCount);
+    do
+        {
+        const unsigned int tmpColumn = *tmpRun++;
+        const unsigned int tmpRow = *tmpRun++;
+        unsigned int tmpLeftInRun = *tmpRun++;
+        char* tmpPixel = tmpCorner + static_cast<ptrdiff_t>(tmpRow) * tmpRowStep;
+        tmpPixel += static_cast<ptrdiff_t>(tmpColumn) * tmpColumnStep;
         do
             {
             *reinterpret_cast<TPixelCell*>(tmpPixel) = tmpColour;
@@ -243,6 +251,7 @@ bool CBitmappedFont::CBitmapData::DrawRuns(MFrameBuffer& aFrameBuffer, const TSu
             }
         while (--tmpLeftInRun != 0);
         }
+    while (tmpRun != tmpEnd);
     return true;
 #else
     (void)aFrameBuffer;
